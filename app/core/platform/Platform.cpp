@@ -1,0 +1,52 @@
+#include "app/core/platform/Platform.h"
+
+namespace bn {
+namespace {
+std::optional<TargetPlatform> platformOverride;
+}
+
+TargetPlatform targetPlatform()
+{
+    if (platformOverride)
+        return *platformOverride;
+#if defined(Q_OS_MACOS)
+    return TargetPlatform::MacOS;
+#elif defined(Q_OS_WIN)
+    return TargetPlatform::Windows;
+#else
+    return TargetPlatform::Linux;
+#endif
+}
+
+void setTargetPlatformForTesting(std::optional<TargetPlatform> platform) { platformOverride = platform; }
+
+bool isDesktopPlatform()
+{
+    switch (targetPlatform()) {
+    case TargetPlatform::Linux:
+    case TargetPlatform::MacOS:
+    case TargetPlatform::Windows:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool usesFileLocalStore() { return isDesktopPlatform(); }
+
+QString systemName() { return isDesktopPlatform() ? QStringLiteral("Desktop") : QStringLiteral("Android"); }
+QString desktopBinName() { return QStringLiteral("Trash"); }
+QString desktopDeviceName() { return QStringLiteral("computer"); }
+QString desktopDeviceNameCapitalized() { return QStringLiteral("Computer"); }
+QString desktopFileManager() { return QStringLiteral("your file manager"); }
+
+QString storageScopeDescription()
+{
+    if (isDesktopPlatform())
+        return QStringLiteral(
+            "Reports the volume that holds your home folder. Space reserved for the system is not counted.");
+    return QStringLiteral(
+        "Measures Android\u2019s data volume, including apps and shared data. Other OS partitions are excluded.");
+}
+
+}  // namespace bn

@@ -1,0 +1,1 @@
+// Placeholder translation unit for areas that have no sources yet.

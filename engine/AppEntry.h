@@ -1,0 +1,34 @@
+#pragma once
+// What the engine hands to the app library's one exported entry, and the loader.
+#include <QString>
+#include <memory>
+
+#include "engine/AssetBundle.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/PluginRegistry.h"
+
+class QWidget;
+
+namespace engine {
+
+struct AppContext {
+    std::shared_ptr<BinaryMessenger> messenger;
+    QWidget* rootView = nullptr;  // the host's content area; the app fills it
+    std::shared_ptr<AssetBundle> assets;
+    std::shared_ptr<PluginRegistry> plugins;
+};
+
+// The app library exports `extern "C" int brightnook_app_main(engine::AppContext*)`.
+inline constexpr const char* kAppEntrySymbol = "brightnook_app_main";
+using AppEntryFunction = int (*)(AppContext*);
+
+struct LoadResult {
+    bool ok = false;
+    QString error;  // why the library or its entry could not be found
+};
+
+// dlopen()s libApp.so (next to the executable, then ../lib) or `libraryPath`
+// when given, and runs its entry with `context`.
+LoadResult loadAndRunApp(AppContext* context, const QString& libraryPath = {});
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// Named-channel byte messaging between the host and the app in one process.
+// Messages and replies are always delivered later on the Qt main thread
+// (queued), never inside send(). A handler replies exactly once; later replies
+// are ignored, and a reply object dropped without a reply answers empty
+// (not implemented). A reply whose channel handler has gone is still delivered
+// to the sender; a reply for a sender that has gone is dropped.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+class Reply {
+public:
+    virtual ~Reply() = default;
+    virtual void send(Bytes reply) = 0;  // first call wins
+};
+using ReplyPtr = std::shared_ptr<Reply>;
+
+using MessageHandler = std::function<void(const Bytes& message, ReplyPtr reply)>;
+using ReplyCallback = std::function<void(const Bytes& reply)>;
+
+class BinaryMessenger {
+public:
+    virtual ~BinaryMessenger() = default;
+    // Send a message on a channel; the callback (may be empty) gets the reply,
+    // an empty reply when no handler is set for the channel.
+    virtual void send(const std::string& channel, Bytes message, ReplyCallback onReply) = 0;
+    // Set (or with an empty handler, clear) the handler of a channel.
+    virtual void setMessageHandler(const std::string& channel, MessageHandler handler) = 0;
+};
+
+// The in-process messenger used by the host and the app.
+std::shared_ptr<BinaryMessenger> createMessenger();
+
+}  // namespace engine
