@@ -28,7 +28,9 @@ struct LoadResult {
 };
 
 // dlopen()s libApp.so (next to the executable, then ../lib) or `libraryPath`
-// when given, and runs its entry with `context`.
+// when given, and runs its entry with `context` on the calling thread. A
+// missing library or entry, a load error (dlerror text) or a nonzero status
+// from the entry gives ok == false with the reason. The library stays loaded.
 LoadResult loadAndRunApp(AppContext* context, const QString& libraryPath = {});
 
 }  // namespace engine

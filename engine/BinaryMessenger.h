@@ -4,7 +4,11 @@
 // (queued), never inside send(). A handler replies exactly once; later replies
 // are ignored, and a reply object dropped without a reply answers empty
 // (not implemented). A reply whose channel handler has gone is still delivered
-// to the sender; a reply for a sender that has gone is dropped.
+// to the sender; a reply for a sender that has gone is dropped: messages and
+// replies still queued when the messenger is destroyed are not delivered.
+// send() and Reply::send() may be called from any thread; handlers and reply
+// callbacks run on the main thread, and an exception they throw is caught
+// and logged (an unanswered reply then answers empty).
 #include <functional>
 #include <memory>
 #include <string>

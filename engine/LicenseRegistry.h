@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -22,11 +23,15 @@ class LicenseRegistry {
 public:
     static LicenseRegistry& instance();
     void addSource(LicenseSource source);
-    // Runs every source in order; onEntry returns false to cancel.
+    // Runs the sources registered now, in order, each after the previous one
+    // called done; onDone runs after the last. onEntry returns false to cancel:
+    // the running source's emit returns false, no later source runs and onDone
+    // is not called. Entries arrive on the thread the source emits from.
     void collect(std::function<bool(const LicenseEntry&)> onEntry, std::function<void()> onDone);
     void reset();  // tests
 
 private:
+    std::mutex mutex_;
     std::vector<LicenseSource> sources_;
 };
 

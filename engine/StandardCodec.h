@@ -3,6 +3,7 @@
 // (types, map order). decode never crashes or loops on malformed input.
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/Value.h"
 
@@ -13,7 +14,14 @@ struct DecodeError {
 };
 
 Bytes encode(const Value& value);
-// Decodes exactly one value filling the whole buffer.
+// Decodes exactly one value filling the whole buffer. Values nested deeper
+// than 512 levels are refused.
 std::variant<Value, DecodeError> decode(const Bytes& bytes);
+
+// Building blocks for formats made of several values (method calls, envelopes):
+// append one encoded value; decode exactly `count` values that fill the buffer
+// from `offset` on.
+void encodeTo(Bytes& out, const Value& value);
+std::variant<std::vector<Value>, DecodeError> decodeValues(const Bytes& bytes, std::size_t offset, std::size_t count);
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 // A message value of the binary codec: null, bool, int32, int64, double,
 // UTF-8 text, byte array, list and map (keys are values; map order is kept).
 #include <cstdint>
+#include <iosfwd>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -26,6 +29,22 @@ public:
     Value(bool v) : data_(v) {}
     Value(std::int32_t v) : data_(v) {}
     Value(std::int64_t v) : data_(v) {}
+    // Other integer types (qint64/long long is int64; the rest by value, as
+    // Value::integer does; unsigned values past INT64_MAX saturate).
+    template <typename T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, std::int32_t> &&
+                 !std::is_same_v<T, std::int64_t>)
+    Value(T v)
+    {
+        if constexpr (std::is_signed_v<T> && sizeof(T) == sizeof(std::int64_t)) {
+            data_ = static_cast<std::int64_t>(v);
+        } else if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t)) {
+            const auto max = static_cast<T>(std::numeric_limits<std::int64_t>::max());
+            *this = integer(v > max ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(v));
+        } else {
+            *this = integer(static_cast<std::int64_t>(v));
+        }
+    }
     Value(double v) : data_(v) {}
     Value(const char* v) : data_(std::string(v)) {}
     Value(std::string v) : data_(std::move(v)) {}
@@ -58,6 +77,8 @@ public:
     // Map lookup by text key; nullptr when this is not a map or the key is absent.
     const Value* find(std::string_view key) const;
 
+    // Exact equality: same type (int32 5 != int64 5) and same contents; doubles
+    // compare by bit pattern (NaN == NaN, 0.0 != -0.0), as the codec keeps them.
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
 
@@ -69,5 +90,7 @@ private:
 
 // Diagnostic text of a value (JSON-like), for logs and test failures.
 std::string debugString(const Value& v);
+// Prints debugString (also used by GoogleTest to show values).
+std::ostream& operator<<(std::ostream& os, const Value& v);
 
 }  // namespace engine

@@ -1,0 +1,329 @@
+// Wire format: one type byte, then the payload, little-endian, no padding.
+//   0 null, 1 true, 2 false, 3 int32 (4 bytes), 4 int64 (8 bytes),
+//   6 double (8 bytes, IEEE bits), 7 UTF-8 text (size, bytes), 8 byte array
+//   (size, bytes), 12 list (size, values), 13 map (size, key/value pairs).
+// Sizes: below 254 one byte; 254 then a 16-bit size; 255 then a 32-bit size.
+#include "engine/StandardCodec.h"
+
+#include <bit>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+enum Tag : std::uint8_t {
+    kNull = 0,
+    kTrue = 1,
+    kFalse = 2,
+    kInt32 = 3,
+    kInt64 = 4,
+    kDouble = 6,
+    kString = 7,
+    kBytes = 8,
+    kList = 12,
+    kMap = 13,
+};
+
+// Deeper values are refused on decode so hostile input cannot exhaust the stack.
+constexpr int kMaxDepth = 512;
+
+template <typename T>
+void putLittleEndian(Bytes& out, T value)
+{
+    using U = std::make_unsigned_t<T>;
+    U bits = static_cast<U>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+void putSize(Bytes& out, std::size_t size)
+{
+    if (size < 254) {
+        out.push_back(static_cast<std::uint8_t>(size));
+    } else if (size <= std::numeric_limits<std::uint16_t>::max()) {
+        out.push_back(254);
+        putLittleEndian(out, static_cast<std::uint16_t>(size));
+    } else {
+        // Messages are far below 4 GiB; larger payloads cannot be described.
+        out.push_back(255);
+        putLittleEndian(out, static_cast<std::uint32_t>(size));
+    }
+}
+
+void putRaw(Bytes& out, const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), p, p + size);
+}
+
+void write(Bytes& out, const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null:
+        out.push_back(kNull);
+        break;
+    case Value::Type::Bool:
+        out.push_back(*v.asBool() ? kTrue : kFalse);
+        break;
+    case Value::Type::Int32:
+        out.push_back(kInt32);
+        putLittleEndian(out, static_cast<std::int32_t>(*v.asInt()));
+        break;
+    case Value::Type::Int64:
+        out.push_back(kInt64);
+        putLittleEndian(out, *v.asInt());
+        break;
+    case Value::Type::Double:
+        out.push_back(kDouble);
+        putLittleEndian(out, std::bit_cast<std::uint64_t>(*v.asDouble()));
+        break;
+    case Value::Type::String: {
+        const std::string& s = *v.asString();
+        out.push_back(kString);
+        putSize(out, s.size());
+        putRaw(out, s.data(), s.size());
+        break;
+    }
+    case Value::Type::Bytes: {
+        const Bytes& b = *v.asBytes();
+        out.push_back(kBytes);
+        putSize(out, b.size());
+        putRaw(out, b.data(), b.size());
+        break;
+    }
+    case Value::Type::List: {
+        const List& list = *v.asList();
+        out.push_back(kList);
+        putSize(out, list.size());
+        for (const Value& item : list)
+            write(out, item);
+        break;
+    }
+    case Value::Type::Map: {
+        const Map& map = *v.asMap();
+        out.push_back(kMap);
+        putSize(out, map.size());
+        for (const auto& [key, value] : map) {
+            write(out, key);
+            write(out, value);
+        }
+        break;
+    }
+    }
+}
+
+// Reads from a byte range; every read checks what is left, so a declared size
+// can never make it read past the end or allocate more than the input holds.
+class Reader {
+public:
+    Reader(const Bytes& bytes, std::size_t offset) : data_(bytes.data()), size_(bytes.size()), pos_(offset) {}
+
+    std::size_t remaining() const { return size_ - pos_; }
+    const std::string& error() const { return error_; }
+    bool failed() const { return !error_.empty(); }
+
+    bool fail(std::string message)
+    {
+        if (error_.empty())
+            error_ = std::move(message) + " at offset " + std::to_string(pos_);
+        return false;
+    }
+
+    bool byte(std::uint8_t& out)
+    {
+        if (remaining() < 1)
+            return fail("unexpected end of data");
+        out = data_[pos_++];
+        return true;
+    }
+
+    template <typename T>
+    bool littleEndian(T& out)
+    {
+        if (remaining() < sizeof(T))
+            return fail("unexpected end of data");
+        using U = std::make_unsigned_t<T>;
+        U bits = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            bits |= static_cast<U>(static_cast<U>(data_[pos_ + i]) << (8 * i));
+        pos_ += sizeof(T);
+        out = static_cast<T>(bits);
+        return true;
+    }
+
+    bool size(std::size_t& out)
+    {
+        std::uint8_t first = 0;
+        if (!byte(first))
+            return false;
+        if (first < 254) {
+            out = first;
+        } else if (first == 254) {
+            std::uint16_t s = 0;
+            if (!littleEndian(s))
+                return false;
+            out = s;
+        } else {
+            std::uint32_t s = 0;
+            if (!littleEndian(s))
+                return false;
+            out = s;
+        }
+        return true;
+    }
+
+    // A size followed by that many raw bytes.
+    bool blob(const std::uint8_t*& begin, std::size_t& length)
+    {
+        if (!size(length))
+            return false;
+        if (length > remaining())
+            return fail("declared size " + std::to_string(length) + " exceeds the data");
+        begin = data_ + pos_;
+        pos_ += length;
+        return true;
+    }
+
+    bool value(Value& out, int depth)
+    {
+        if (depth > kMaxDepth)
+            return fail("values nested too deeply");
+        std::uint8_t tag = 0;
+        if (!byte(tag))
+            return false;
+        switch (tag) {
+        case kNull:
+            out = Value();
+            return true;
+        case kTrue:
+            out = Value(true);
+            return true;
+        case kFalse:
+            out = Value(false);
+            return true;
+        case kInt32: {
+            std::int32_t i = 0;
+            if (!littleEndian(i))
+                return false;
+            out = Value(i);
+            return true;
+        }
+        case kInt64: {
+            std::int64_t i = 0;
+            if (!littleEndian(i))
+                return false;
+            out = Value(i);
+            return true;
+        }
+        case kDouble: {
+            std::uint64_t bits = 0;
+            if (!littleEndian(bits))
+                return false;
+            out = Value(std::bit_cast<double>(bits));
+            return true;
+        }
+        case kString: {
+            const std::uint8_t* begin = nullptr;
+            std::size_t length = 0;
+            if (!blob(begin, length))
+                return false;
+            out = Value(std::string(reinterpret_cast<const char*>(begin), length));
+            return true;
+        }
+        case kBytes: {
+            const std::uint8_t* begin = nullptr;
+            std::size_t length = 0;
+            if (!blob(begin, length))
+                return false;
+            out = Value(Bytes(begin, begin + length));
+            return true;
+        }
+        case kList: {
+            std::size_t count = 0;
+            if (!size(count))
+                return false;
+            // Every value takes at least one byte.
+            if (count > remaining())
+                return fail("declared list size " + std::to_string(count) + " exceeds the data");
+            List list;
+            list.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                Value item;
+                if (!value(item, depth + 1))
+                    return false;
+                list.push_back(std::move(item));
+            }
+            out = Value(std::move(list));
+            return true;
+        }
+        case kMap: {
+            std::size_t count = 0;
+            if (!size(count))
+                return false;
+            if (count > remaining() / 2)
+                return fail("declared map size " + std::to_string(count) + " exceeds the data");
+            Map map;
+            map.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                Value key;
+                Value item;
+                if (!value(key, depth + 1) || !value(item, depth + 1))
+                    return false;
+                map.emplace_back(std::move(key), std::move(item));
+            }
+            out = Value(std::move(map));
+            return true;
+        }
+        default:
+            return fail("unknown type byte " + std::to_string(tag));
+        }
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_;
+    std::string error_;
+};
+
+}  // namespace
+
+void encodeTo(Bytes& out, const Value& value)
+{
+    write(out, value);
+}
+
+Bytes encode(const Value& value)
+{
+    Bytes out;
+    write(out, value);
+    return out;
+}
+
+std::variant<std::vector<Value>, DecodeError> decodeValues(const Bytes& bytes, std::size_t offset, std::size_t count)
+{
+    if (offset > bytes.size())
+        return DecodeError{"offset past the end of the data"};
+    Reader reader(bytes, offset);
+    std::vector<Value> values;
+    for (std::size_t i = 0; i < count; ++i) {
+        Value v;
+        if (!reader.value(v, 0))
+            return DecodeError{reader.error()};
+        values.push_back(std::move(v));
+    }
+    if (reader.remaining() != 0)
+        return DecodeError{std::to_string(reader.remaining()) + " trailing bytes after the data"};
+    return values;
+}
+
+std::variant<Value, DecodeError> decode(const Bytes& bytes)
+{
+    auto result = decodeValues(bytes, 0, 1);
+    if (auto* error = std::get_if<DecodeError>(&result))
+        return std::move(*error);
+    return std::move(std::get<std::vector<Value>>(result).front());
+}
+
+}  // namespace engine
