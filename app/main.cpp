@@ -1,8 +1,32 @@
-// The app library's one exported entry.
+// The app library's one exported entry: registers the licence texts, chooses
+// the local store, reads the local data once and then shows the root.
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/app/BrightNookApp.h"
+#include "app/app/Startup.h"
+#include "app/services/HostChannels.h"
+#include "app/services/LocalDataProviders.h"
 #include "engine/AppEntry.h"
 
 extern "C" __attribute__((visibility("default"))) int brightnook_app_main(engine::AppContext* context)
 {
-    (void)context;
+    if (!context || !context->rootView)
+        return 1;
+    bn::registerFaceModelLicences(context->assets);
+    auto store = bn::chooseLocalStore(context->messenger);
+    QPointer<QWidget> rootView = context->rootView;
+    auto messenger = context->messenger;
+    bn::readStartupData(store, [rootView, store, messenger](const bn::LocalData& data) {
+        if (!rootView)
+            return;
+        auto* root = new bn::BrightNookApp({bn::binaryMessengerProvider.overrideWithValue(messenger),
+                                            bn::localStoreProvider.overrideWithValue(store),
+                                            bn::initialLocalDataProvider.overrideWithValue(data)},
+                                           rootView);
+        auto* layout = new QVBoxLayout(rootView);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(root);
+    });
     return 0;
 }

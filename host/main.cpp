@@ -1,6 +1,30 @@
+// The host program: opens the main window, serves the app's channels and
+// loads the app library into the window.
 #include <QApplication>
+#include <QDebug>
+
+#include "engine/AppEntry.h"
+#include "host/src/MainWindow.h"
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("BrightNook"));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    auto messenger = engine::createMessenger();
+    bnhost::MainWindow window(messenger);
+
+    engine::AppContext context;
+    context.messenger = messenger;
+    context.rootView = window.rootView();
+    context.assets = engine::createDefaultAssetBundle();
+    context.plugins = window.plugins();
+    const engine::LoadResult loaded = engine::loadAndRunApp(&context);
+    if (!loaded.ok) {
+        qWarning().noquote() << "BrightNook could not load its app library:" << loaded.error;
+        window.showStartFailure(loaded.error);
+    }
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,52 @@
+#pragma once
+// The home page of the root: every top-level page alive side by side, a
+// sidebar on wide desktop windows and a bottom navigation bar otherwise.
+#include <QWidget>
+#include <vector>
+
+#include "app/app/Destination.h"
+#include "app/app/ShellPages.h"
+
+class QStackedWidget;
+
+namespace bn {
+
+class DesktopNavigation;
+class BottomNavigationBar;
+
+struct AppShellState {
+    int selectedIndex = 0;
+    int scanRequest = 0;  // only ever raised by one
+};
+
+class AppShell : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppShell(ShellPages pages = ShellPages::placeholders(), QWidget* parent = nullptr);
+
+    const AppShellState& state() const { return state_; }
+    // Wide: a desktop system and at least 900 wide.
+    bool isWide() const { return wide_; }
+    QWidget* page(int index) const;
+
+    void select(int index);
+    // The overview's scan request: select "Build caches" and raise the counter.
+    void requestBuildCacheScan();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void apply();
+    void updateLayoutForWidth(int width);
+
+    AppShellState state_;
+    std::vector<Destination> destinations_;
+    bool desktop_ = false;
+    bool wide_ = false;
+    QStackedWidget* pages_ = nullptr;
+    DesktopNavigation* sidebar_ = nullptr;
+    BottomNavigationBar* bottomBar_ = nullptr;
+};
+
+}  // namespace bn

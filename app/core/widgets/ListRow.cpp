@@ -1,0 +1,86 @@
+#include "app/core/widgets/ListRow.h"
+
+#include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/AppIcon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace bn {
+
+ListRow::ListRow(const QString& icon, const QString& title, const QString& subtitle, QWidget* trailing, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("bnListRow"));
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    const ComponentMetrics metrics = AppTheme::current().metrics();
+    const ColorScheme& c = AppTheme::colors();
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(metrics.listTilePadding.width(), metrics.listTilePadding.height(),
+                            metrics.listTilePadding.width(), metrics.listTilePadding.height());
+    row->setSpacing(16);
+    if (!icon.isEmpty()) {
+        icon_ = new AppIcon(icon, std::nullopt, c.icon, QString(), this);
+        row->addWidget(icon_, 0, Qt::AlignVCenter);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title_ = new QLabel(this);
+    title_->setWordWrap(true);
+    applyTextStyle(title_, TextStyle::TitleMedium, c.onSurface);
+    subtitle_ = new QLabel(this);
+    subtitle_->setWordWrap(true);
+    applyTextStyle(subtitle_, TextStyle::BodySmall, c.onSurfaceVariant);
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
+    setTitle(title);
+    setSubtitle(subtitle);
+}
+
+void ListRow::setTitle(const QString& title)
+{
+    title_->setText(title);
+    setAccessibleName(title);
+}
+
+void ListRow::setSubtitle(const QString& subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+    setAccessibleDescription(subtitle);
+}
+
+void ListRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ListRow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ListRow::paintEvent(QPaintEvent*)
+{
+    if (!underMouse() && !hasFocus())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), withOpacity(AppTheme::colors().onSurface, hasFocus() ? 0.10 : 0.08));
+}
+
+}  // namespace bn

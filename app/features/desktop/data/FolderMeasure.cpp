@@ -1,0 +1,233 @@
+#include "app/features/desktop/data/FolderMeasure.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "app/features/desktop/data/PosixFolder.h"
+#include "app/features/desktop/domain/FolderErrors.h"
+#include "app/features/desktop/domain/FolderFingerprint.h"
+#include "app/features/desktop/domain/FolderPaths.h"
+
+namespace bn {
+
+namespace {
+
+const char* typeName(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "file";
+    if (S_ISDIR(mode))
+        return "directory";
+    if (S_ISSOCK(mode))
+        return "unixDomainSock";
+    if (S_ISFIFO(mode))
+        return "pipe";
+    return "notFound";  // devices and anything else the type query does not name
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+}
+
+// The stored target of the link `name` in `dirFd`; false when it cannot be read.
+bool readLinkTarget(int dirFd, const char* name, std::string& target)
+{
+    target.resize(256);
+    for (;;) {
+        const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
+        if (n < 0)
+            return false;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (target.size() >= (1u << 20))
+            return false;
+        target.resize(target.size() * 2);
+    }
+}
+
+struct Walk {
+    const FolderCheck& check;
+    const FolderActivity& activity;
+    std::string pathBuffer;  // absolute path of the folder being listed, then "/" + entry
+    std::string linkTarget;
+    long entryLimit = kMeasureEntryLimit;
+    long entries = 0;
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+    std::uint32_t signature = 0;
+    bool complete = true;
+    bool stopped = false;
+
+    // Lists one folder (`relative` is "" for the measured folder itself) and
+    // appends its sub-folders to `pending`.
+    void listFolder(int folderFd, const std::string& relative, std::size_t basePathLen,
+                    std::vector<std::string>& pending)
+    {
+        DIR* dir = ::fdopendir(folderFd);
+        if (!dir) {
+            ::close(folderFd);
+            complete = false;
+            return;
+        }
+        const int fd = ::dirfd(dir);
+        Utf16Fnv1a prefix;
+        pathBuffer.resize(basePathLen);
+        if (!relative.empty()) {
+            prefix.addUtf8(relative);
+            prefix.addUnit('/');
+            pathBuffer += '/';
+            pathBuffer += relative;
+        }
+        pathBuffer += '/';
+        const std::size_t folderLen = pathBuffer.size();
+
+        try {
+            for (;;) {
+                errno = 0;
+                const dirent* entry = ::readdir(dir);
+                if (!entry) {
+                    if (errno != 0)
+                        complete = false;
+                    break;
+                }
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                    continue;
+                if (check)
+                    check();
+                const std::size_t nameLen = std::strlen(name);
+                if (activity) {
+                    pathBuffer.resize(folderLen);
+                    pathBuffer.append(name, nameLen);
+                    activity(pathBuffer);
+                }
+                if (++entries > entryLimit) {
+                    complete = false;
+                    stopped = true;
+                    break;
+                }
+                recordEntry(fd, name, nameLen, prefix, relative, pending);
+            }
+        } catch (...) {
+            ::closedir(dir);
+            throw;
+        }
+        ::closedir(dir);
+    }
+
+    void recordEntry(int fd, const char* name, std::size_t nameLen, Utf16Fnv1a hash, const std::string& relative,
+                     std::vector<std::string>& pending)
+    {
+        hash.addUtf8(std::string_view(name, nameLen));
+        struct stat st {};
+        if (!posix::statAt(fd, name, st)) {
+            // Gone between listing and status: recorded as "notFound" with zeros
+            // (the same in the scan and the review).
+            if (errno != ENOENT)
+                complete = false;
+            hash.addUtf8("|notFound|0|0|0");
+            signature += hash.value();
+            return;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!readLinkTarget(fd, name, linkTarget)) {
+                linkTarget.clear();
+                complete = false;
+            }
+            hash.addUtf8("|link|");
+            hash.addUtf8(linkTarget);
+            files = saturatingAdd(files, 1);
+            signature += hash.value();
+            return;
+        }
+        hash.addUnit('|');
+        hash.addUtf8(typeName(st.st_mode));
+        hash.addUnit('|');
+        hash.addNumber(st.st_size);
+        hash.addUnit('|');
+        hash.addNumber(posix::micros(st.st_mtim));
+        hash.addUnit('|');
+        hash.addNumber(posix::micros(st.st_ctim));
+        signature += hash.value();
+        if (S_ISDIR(st.st_mode)) {
+            std::string child;
+            child.reserve(relative.size() + 1 + nameLen);
+            if (!relative.empty()) {
+                child += relative;
+                child += '/';
+            }
+            child.append(name, nameLen);
+            pending.push_back(std::move(child));
+        } else if (S_ISREG(st.st_mode)) {
+            bytes = saturatingAdd(bytes, st.st_size);
+            files = saturatingAdd(files, 1);
+        }
+    }
+};
+
+}  // namespace
+
+GeneratedFolder measureFolder(const std::string& root, const std::string& path, const std::string& project,
+                              const std::string& kind, const FolderCheck& check, const FolderActivity& activity,
+                              long entryLimit)
+{
+    const auto normalized = normalizeAbsolutePath(path);
+    if (!normalized || !isStrictlyInside(*normalized, root))
+        throw FolderFileSystemError(folder_error_text::directoryChanged);
+    posix::UniqueFd top = posix::openFolderNoLinks(*normalized);
+    struct stat topStat {};
+    if (!top.valid() || ::fstat(top.get(), &topStat) != 0 || !S_ISDIR(topStat.st_mode))
+        throw FolderFileSystemError(folder_error_text::directoryChanged);
+
+    Walk walk{check, activity};
+    walk.entryLimit = entryLimit;
+    walk.pathBuffer.reserve(normalized->size() + 256);
+    walk.pathBuffer = *normalized;
+    std::vector<std::string> pending;
+    pending.emplace_back();
+    while (!pending.empty() && !walk.stopped) {
+        if (check)
+            check();
+        const std::string relative = std::move(pending.back());
+        pending.pop_back();
+        posix::UniqueFd folder = relative.empty() ? posix::UniqueFd(::openat(top.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                                                  : posix::openFolderBelow(top.get(), relative.c_str());
+        if (!folder.valid()) {
+            // Replaced by a link, moved away or unreadable: not entered.
+            walk.complete = false;
+            continue;
+        }
+        walk.listFolder(folder.release(), relative, normalized->size(), pending);
+    }
+
+    // The folder must still be the one we walked, reached without links.
+    posix::UniqueFd again = posix::openFolderNoLinks(*normalized);
+    struct stat againStat {};
+    if (!again.valid() || ::fstat(again.get(), &againStat) != 0 || againStat.st_dev != topStat.st_dev ||
+        againStat.st_ino != topStat.st_ino)
+        throw FolderFileSystemError(folder_error_text::changedDuringMeasurement);
+
+    GeneratedFolder folder;
+    folder.root = root;
+    folder.path = *normalized;
+    folder.project = project;
+    folder.kind = kind;
+    folder.bytes = walk.bytes;
+    folder.files = walk.files;
+    folder.complete = walk.complete;
+    folder.stamp = folderStamp(walk.signature, walk.files, walk.bytes, posix::micros(againStat.st_mtim));
+    return folder;
+}
+
+}  // namespace bn

@@ -1,0 +1,102 @@
+#pragma once
+// Finds the generated folders under the home ("developer") and "projects"
+// grants: Flutter, Gradle and Xcode projects by their markers, each project's
+// build and cache folders, and the shared Xcode and Gradle caches of the home
+// folder; measures each one and returns one list without nested or repeated
+// folders, largest first.
+//
+// Everything here is synchronous file-system work: run it off the UI thread
+// (FolderScanJob does). No symbolic link is ever followed. The scanner has no
+// mutable state; one instance may serve several threads.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/features/desktop/data/FolderMeasure.h"
+#include "app/features/desktop/domain/DesktopLocation.h"
+#include "app/features/desktop/domain/FolderErrors.h"
+#include "app/features/desktop/domain/GeneratedFolder.h"
+
+namespace bn {
+
+struct FolderScanCallbacks {
+    // Told every folder the walk visits and every entry the measuring visits
+    // (hundreds of thousands of calls: keep it cheap; the view lasts for the call).
+    std::function<void(std::string_view path)> onProgress;
+    // Polled between folders and entries; true ends the scan with FolderScanCancelled.
+    std::function<bool()> isCancelled;
+    // Told each folder that could not be listed, each start folder that could
+    // not be walked, and each generated folder whose path is not valid UTF-8
+    // (it cannot travel over the channel, so it is left out).
+    std::function<void(const std::string& path)> onSkipped;
+    // Optional: told each start folder whose walk finished (a caller can tell
+    // "nothing could be walked" from "nothing was found").
+    std::function<void(const std::string& path)> onWalked;
+};
+
+inline constexpr int kWalkDepthLimit = 12;
+inline constexpr long kWalkFolderLimit = 100000;
+
+// The bounds of one scan (tests make them small).
+struct FolderScanLimits {
+    long foldersPerStart = kWalkFolderLimit;     // folders visited per start folder
+    long entriesPerFolder = kMeasureEntryLimit;  // entries measured per generated folder
+};
+
+class FolderScanner {
+public:
+    // `runningExecutable`: resolved path of the program itself; a candidate
+    // that contains it is never offered. Defaults to /proc/self/exe.
+    FolderScanner();
+    explicit FolderScanner(std::string runningExecutable, FolderScanLimits limits = {});
+
+    static std::string currentExecutablePath();
+    const std::string& runningExecutable() const { return executable_; }
+
+    // All generated folders of the available "developer" and "projects"
+    // locations. For a "developer" location (the home folder: the host grants
+    // it only for the home folder) its Developer, Projects, Code, ... folders
+    // and project folders directly in it are walked, and its shared caches
+    // (.gradle/caches, .gradle/wrapper/dists, Library/Developer/Xcode/DerivedData/*)
+    // are added. Throws FolderScanCancelled only.
+    std::vector<GeneratedFolder> scanLocations(const std::vector<DesktopLocation>& locations,
+                                               const FolderScanCallbacks& callbacks) const;
+
+    // Walks one start folder of the grant `locationPath`, largest first.
+    // Throws FolderScanCancelled, or FolderFileSystemError "Outside granted
+    // location" / "Selected folder is too large. Choose a smaller projects folder.".
+    std::vector<GeneratedFolder> scan(const std::string& root, const std::string& locationPath,
+                                      const FolderScanCallbacks& callbacks) const;
+
+    // Project tests on a clean absolute folder path (reached without links).
+    bool flutterProject(const std::string& folder) const;
+    bool gradleProject(const std::string& folder) const;
+    bool xcodeProject(const std::string& folder) const;
+    // A regular file, not following links.
+    static bool regular(const std::string& path);
+
+    // Whether a folder still sits where its kind says (marker files included).
+    bool allowed(const GeneratedFolder& folder) const;
+
+    // See measureFolder.
+    GeneratedFolder measure(const std::string& root, const std::string& path, const std::string& project,
+                            const std::string& kind, const FolderCheck& check, const FolderActivity& activity = {}) const;
+
+    // Measures a folder again before removal: the fresh folder, or why it may
+    // not be removed (incomplete scan, gone, kind rule broken, incomplete
+    // re-measure, verification failure).
+    std::variant<GeneratedFolder, FolderRemovalRefusal> reviewForRemoval(const GeneratedFolder& folder) const;
+
+    // reviewForRemoval plus the stamp comparison: nullopt when the folder may
+    // be removed, else the refusal ("Changed since scan. …" with the fresh folder).
+    std::optional<FolderRemovalRefusal> checkRemoval(const GeneratedFolder& folder) const;
+
+private:
+    class Run;
+    std::string executable_;
+    FolderScanLimits limits_;
+};
+
+}  // namespace bn

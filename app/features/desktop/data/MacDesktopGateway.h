@@ -1,0 +1,52 @@
+#pragma once
+// The desktop gateway over the method channel "app.brightnook/desktop".
+// Replies arrive on the main thread; removal checks (re-measuring the folder)
+// run on a thread-pool thread first and never block the UI.
+#include <QThreadPool>
+#include <memory>
+
+#include "app/features/desktop/data/FolderScanner.h"
+#include "app/features/desktop/domain/DesktopGateway.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/MethodChannel.h"
+
+namespace bn {
+
+inline constexpr const char* kDesktopChannel = "app.brightnook/desktop";
+
+class MacDesktopGateway : public DesktopGateway, public PermanentDesktopGateway {
+public:
+    // A null messenger answers every call with an Io error. `pool` defaults
+    // to the global pool.
+    explicit MacDesktopGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
+                               std::shared_ptr<const FolderScanner> scanner = std::make_shared<FolderScanner>(),
+                               QThreadPool* pool = nullptr);
+
+    void load(DesktopCallback<Result<DesktopSetup>> done) override;
+    void grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done) override;
+    void forget(const std::string& id, DesktopCallback<Result<void>> done) override;
+    void saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
+                  DesktopCallback<Result<void>> done) override;
+    void trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done) override;
+    void restore(const std::string& token, DesktopCallback<Result<void>> done) override;
+    void deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done) override;
+
+    // Reads a "load" reply (exposed for tests).
+    static Result<DesktopSetup> readSetup(const engine::Value& reply);
+
+private:
+    using RawCallback = std::function<void(Result<engine::Value>)>;
+    void call(const std::string& method, const engine::Value& arguments, RawCallback done) const;
+    static void callHost(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& method,
+                         const engine::Value& arguments, RawCallback done);
+    // Runs checkRemoval off the UI thread, then (on the UI thread) either
+    // reports the refusal or sends the request.
+    void checkThenSend(const GeneratedFolder& folder, const std::string& method,
+                       std::function<void(std::optional<FolderRemovalRefusal>, Result<engine::Value>)> done) const;
+
+    std::shared_ptr<engine::BinaryMessenger> messenger_;
+    std::shared_ptr<const FolderScanner> scanner_;
+    QThreadPool* pool_;
+};
+
+}  // namespace bn

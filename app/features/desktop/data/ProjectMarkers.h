@@ -1,0 +1,37 @@
+#pragma once
+// Recognition of Flutter, Gradle and Xcode projects by their marker files.
+// Every test works on an open folder descriptor and never follows a link; a
+// missing, unreadable or unparsable marker answers false.
+#include <string>
+#include <vector>
+
+namespace bn {
+
+inline constexpr long kPubspecLimit = 1048576;
+
+// One entry of a folder listing, with its d_type (DT_UNKNOWN when the file
+// system does not say).
+struct FolderEntry {
+    std::string name;
+    unsigned char type = 0;
+};
+
+// Reads the whole listing of `folderFd` (the descriptor stays open). False on
+// a listing error.
+bool listFolder(int folderFd, std::vector<FolderEntry>& entries);
+
+// "pubspec.yaml" is a regular file of at most 1 MiB whose top-level map has
+// dependencies -> flutter -> sdk equal to "flutter".
+bool isFlutterProjectAt(int folderFd);
+// One of "settings.gradle", "settings.gradle.kts", "build.gradle",
+// "build.gradle.kts" is a regular file.
+bool isGradleProjectAt(int folderFd);
+// A folder "*.xcodeproj" holding a regular "project.pbxproj", or a folder
+// "*.xcworkspace" holding a regular "contents.xcworkspacedata".
+bool isXcodeProjectAt(int folderFd, const std::vector<FolderEntry>& entries);
+bool isXcodeProjectAt(int folderFd);
+
+// Whether a listing holds a name (cheap pre-test before a status call).
+bool hasEntry(const std::vector<FolderEntry>& entries, const char* name);
+
+}  // namespace bn

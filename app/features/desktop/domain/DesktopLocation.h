@@ -1,0 +1,21 @@
+#pragma once
+// One folder grant as the host reports it.
+#include <string>
+
+#include "app/core/utils/Result.h"
+#include "engine/Value.h"
+
+namespace bn {
+
+struct DesktopLocation {
+    std::string id;    // the grant's identifier
+    std::string path;  // absolute
+    std::string kind;  // "developer" (the home folder), "projects", "files", "applications", "downloads"
+    bool available = false;  // the grant can be used now
+
+    // "id", "path" and "kind" must be text (else a Type error); "available" is
+    // true only for the boolean true.
+    static Result<DesktopLocation> fromMap(const engine::Value& map);
+};
+
+}  // namespace bn

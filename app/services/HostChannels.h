@@ -1,0 +1,35 @@
+#pragma once
+// The app's road to its host: the messenger as a provider, and method calls as
+// Futures.
+//
+//   // start-up: container overrides with the engine's messenger
+//   ProviderContainer container({binaryMessengerProvider.overrideWithValue(context->messenger)});
+//   // tests: a real messenger with a fake host handler
+//   auto messenger = engine::createMessenger();
+//   engine::MethodChannel(messenger, kMediaChannel).setMethodCallHandler(...);
+//
+//   invokeHostMethod(messenger, kMediaChannel, "storage").then([](const Result<engine::Value>& r) { ... });
+#include <memory>
+#include <string>
+
+#include "app/core/state/Future.h"
+#include "app/core/state/ProviderContainer.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/Value.h"
+
+namespace bn {
+
+inline constexpr const char* kMediaChannel = "app.brightnook/media";
+
+// The messenger shared with the host; null until start-up overrides it (a
+// call through a null messenger fails with an Io error).
+extern const Provider<std::shared_ptr<engine::BinaryMessenger>> binaryMessengerProvider;
+
+// Sends a method call and completes, later on the main thread, with the
+// success value, Error::host(code, message) for a host error, or
+// Error::notImplemented(...) when the host does not implement the method.
+Future<engine::Value> invokeHostMethod(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                       const std::string& channel, const std::string& method,
+                                       const engine::Value& arguments = {});
+
+}  // namespace bn

@@ -1,0 +1,25 @@
+#pragma once
+// The local state file on disk: synchronous, small reads and writes used by
+// DeviceLocalStore once the host has named the path.
+//
+// Reading: no file at the path gives the defaults; anything but a regular file
+// of at most kMaxLocalStateFileBytes fails (a FIFO or device never blocks).
+// Writing: under an exclusive lock on "<path>.lock", the document goes to a
+// fresh "<path>.writing" (an existing one, even a symbolic link, is removed,
+// never followed), created with mode 0600, flushed to disk and renamed over
+// the path; missing parent folders are created with mode 0700. A failure
+// before the rename leaves the previous file untouched. A record that the
+// reader would reject is never written.
+#include <QString>
+
+#include "app/core/utils/Result.h"
+#include "app/services/LocalData.h"
+
+namespace bn {
+
+inline constexpr qint64 kMaxLocalStateFileBytes = 64 * 1024 * 1024;
+
+Result<LocalData> readLocalStateFile(const QString& path);
+Result<void> writeLocalStateFile(const QString& path, const LocalData& data);
+
+}  // namespace bn

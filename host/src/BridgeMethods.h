@@ -1,0 +1,75 @@
+#pragma once
+// The handlers behind the desktop channel's library methods and folder
+// methods. The bridge reads each call's arguments, applies the busy gate and
+// runs the returned job on its worker; a handler answers nullopt for a method
+// it does not have (the app then sees not implemented, and `busy` is never
+// set). The base classes have none of the methods.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Value.h"
+
+namespace bnhost {
+
+class DesktopAccessStore;
+class LibraryStopFlag;
+class SystemOpener;
+class ScanProgressStream;
+struct HostOptions;
+
+// What the handlers may keep references to; all live as long as the bridge.
+struct BridgeServices {
+    DesktopAccessStore& access;
+    LibraryStopFlag& stop;
+    SystemOpener& opener;
+    const HostOptions& options;
+};
+
+// Runs on the worker; returns the reply value or throws (see failure()).
+using Job = std::function<engine::Value()>;
+// Thread-safe: sends one progress map on the scan-progress stream.
+using ProgressSend = std::function<void(const engine::Value& progress)>;
+
+struct LibraryRemoval {
+    engine::Value entry;                  // map, or null when absent or not a map
+    std::optional<std::int64_t> days;     // "days" when an integer
+    std::optional<bool> unknown;          // "unknown" when a boolean
+    std::optional<engine::Value> keeper;  // "keeper" when a map
+};
+
+class LibraryMethods {
+public:
+    virtual ~LibraryMethods() = default;
+    // The jobs run after the bridge has reloaded the access store where the
+    // method table says so ("libraryLoad", "libraryScan").
+    // "current": the argument when present (any type; the handler checks it).
+    virtual std::optional<Job> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
+    virtual std::optional<Job> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
+    virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
+    virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
+    virtual std::optional<Job> trash(LibraryRemoval) { return std::nullopt; }
+    virtual std::optional<Job> deletePermanently(LibraryRemoval) { return std::nullopt; }
+    virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }
+    // Main thread, behind the gate: true when the item was revealed.
+    virtual std::optional<bool> reveal(const engine::Value& /*entry: map*/) { return std::nullopt; }
+};
+
+class FolderMethods {
+public:
+    virtual ~FolderMethods() = default;
+    // Worker, inside "load" after the store's reload: the stored folder scan
+    // when a valid one exists. Never throws.
+    virtual std::optional<engine::Value> storedScan() { return std::nullopt; }
+    virtual std::optional<Job> saveScan(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
+    virtual std::optional<Job> trash(engine::Value /*item: the call's arguments*/) { return std::nullopt; }
+    virtual std::optional<Job> deletePermanently(engine::Value /*item*/) { return std::nullopt; }
+    virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }
+};
+
+// The host's own handlers, made once when the bridge is created.
+std::unique_ptr<LibraryMethods> makeLibraryMethods(const BridgeServices& services);
+std::unique_ptr<FolderMethods> makeFolderMethods(const BridgeServices& services);
+
+}  // namespace bnhost

@@ -1,0 +1,307 @@
+#include "host/src/DesktopAccessStore.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QUuid>
+#include <array>
+
+#include "host/src/Failure.h"
+#include "host/src/GrantBookmark.h"
+#include "host/src/HostPaths.h"
+
+namespace bnhost {
+namespace {
+
+constexpr std::array<const char*, 5> kKindOrder = {"developer", "applications", "downloads", "files", "projects"};
+
+std::string text(const nlohmann::ordered_json& record, const char* key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool hasText(const nlohmann::ordered_json& record, const char* key)
+{
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string();
+}
+
+std::optional<BookmarkBytes> bookmarkOf(const nlohmann::ordered_json& record)
+{
+    const auto it = record.find("bookmark");
+    if (it == record.end() || !it->is_string())
+        return std::nullopt;
+    const std::string& encoded = it->get_ref<const std::string&>();
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return BookmarkBytes(decoded.decoded.begin(), decoded.decoded.end());
+}
+
+std::string encodeBookmark(const BookmarkBytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+        .toBase64()
+        .toStdString();
+}
+
+bool readableFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+DesktopAccessStore::DesktopAccessStore(std::optional<std::string> homeOverride,
+                                       std::optional<std::string> settingsPath)
+    : home_(resolvedPath(homeOverride ? *homeOverride : accountHome())),
+      file_(settingsPath ? *settingsPath : configHome() + "/BrightNook/settings.json")
+{
+}
+
+bool DesktopAccessStore::isKind(const std::string& kind)
+{
+    for (const char* k : kKindOrder)
+        if (kind == k)
+            return true;
+    return false;
+}
+
+std::string DesktopAccessStore::homeChild(const char* name) const
+{
+    return home_ == "/" ? std::string("/") + name : home_ + "/" + name;
+}
+
+void DesktopAccessStore::reload()
+{
+    active_.clear();
+    records_.clear();
+    if (broken_)
+        return;
+    nlohmann::ordered_json settings;
+    if (file_.read(settings) == SettingsFile::Status::broken) {
+        broken_ = true;
+        return;
+    }
+    if (const auto it = settings.find(kKey); it != settings.end() && it->is_array()) {
+        bool allMaps = true;
+        for (const auto& element : *it)
+            allMaps = allMaps && element.is_object();
+        if (allMaps)
+            records_.assign(it->begin(), it->end());
+    }
+    for (auto& record : records_)
+        activate(record);
+    writeRecords();
+}
+
+void DesktopAccessStore::activate(Record& record)
+{
+    const auto bookmark = bookmarkOf(record);
+    if (!bookmark || !hasText(record, "id") || !hasText(record, "kind"))
+        return;
+    const std::string kind = text(record, "kind");
+    if (!isKind(kind))
+        return;
+    const auto resolution = resolveBookmark(*bookmark);
+    if (!resolution)
+        return;
+    const std::string folder = resolvedPath(resolution->path);
+    if (!isValidUtf8(folder) || !readableFolder(folder) || !meetsRule(kind, folder))
+        return;
+    active_[text(record, "id")] = folder;
+    record["path"] = folder;
+    if (resolution->stale) {
+        try {
+            record["bookmark"] = encodeBookmark(makeBookmark(resolution->path));
+        } catch (const std::exception&) {
+            // Keeps working with the old bookmark; the next reload tries again.
+        }
+    }
+}
+
+bool DesktopAccessStore::meetsRule(const std::string& kind, const std::string& folder) const
+{
+    if (kind == "developer")
+        return folder == home_;
+    if (kind == "applications")
+        return folder == "/Applications" || folder == homeChild("Applications");
+    if (kind == "downloads")
+        return folder == resolvedPath(homeChild("Downloads"));
+    return kind == "files" || kind == "projects";
+}
+
+void DesktopAccessStore::writeRecords()
+{
+    if (broken_)
+        return;
+    // Other keys of the file are kept as they are on disk now.
+    nlohmann::ordered_json settings;
+    if (file_.read(settings) == SettingsFile::Status::broken) {
+        broken_ = true;
+        return;
+    }
+    settings[kKey] = nlohmann::ordered_json(records_);
+    file_.write(settings);
+}
+
+engine::Value DesktopAccessStore::location(const Record& record) const
+{
+    const std::string id = text(record, "id");
+    return engine::Value(engine::Map{
+        {"id", id},
+        {"kind", hasText(record, "kind") ? text(record, "kind") : std::string("projects")},
+        {"path", text(record, "path")},
+        {"available", hasText(record, "id") && active_.count(id) > 0},
+    });
+}
+
+std::optional<engine::Value> DesktopAccessStore::locationOf(const std::string& id) const
+{
+    for (const auto& record : records_)
+        if (hasText(record, "id") && text(record, "id") == id)
+            return location(record);
+    return std::nullopt;
+}
+
+engine::Value DesktopAccessStore::locations() const
+{
+    engine::List list;
+    list.reserve(records_.size());
+    for (const auto& record : records_)
+        list.push_back(location(record));
+    return engine::Value(std::move(list));
+}
+
+std::vector<ActiveGrant> DesktopAccessStore::activeGrants() const
+{
+    std::vector<ActiveGrant> grants;
+    for (const auto& record : records_) {
+        if (!hasText(record, "id"))
+            continue;
+        const auto it = active_.find(text(record, "id"));
+        if (it != active_.end())
+            grants.push_back({it->first, text(record, "kind"), it->second});
+    }
+    return grants;
+}
+
+std::optional<std::string> DesktopAccessStore::kindFor(const std::string& path) const
+{
+    std::vector<std::string> kinds;
+    for (const auto& record : records_) {
+        if (!hasText(record, "id"))
+            continue;
+        const auto it = active_.find(text(record, "id"));
+        if (it != active_.end() && it->second == path && hasText(record, "kind"))
+            kinds.push_back(text(record, "kind"));
+    }
+    for (const char* kind : kKindOrder)
+        for (const auto& k : kinds)
+            if (k == kind)
+                return k;
+    return std::nullopt;
+}
+
+engine::Value DesktopAccessStore::grant(const std::string& pickedPath, const std::string& kind)
+{
+    const std::string folder = resolvedPath(pickedPath);
+    if (!isKind(kind) || (kind == "developer" && folder != home_))
+        throw DesktopFailure(DesktopError::wrongLocation);
+    if (kind == "applications" && folder != "/Applications" && folder != homeChild("Applications"))
+        throw DesktopFailure(DesktopError::wrongLocation);
+    if (kind == "downloads" && folder != resolvedPath(homeChild("Downloads")))
+        throw DesktopFailure(DesktopError::wrongLocation);
+
+    // A path that is not UTF-8 cannot be stored or reported without changing it.
+    if (!isValidUtf8(pickedPath) || !isValidUtf8(folder))
+        throw DesktopFailure(DesktopError::denied);
+    const BookmarkBytes bookmark = makeBookmark(pickedPath);
+
+    std::string id;
+    for (const auto& record : records_) {
+        if (text(record, "path") == folder && text(record, "kind") == kind) {
+            id = text(record, "id");
+            break;
+        }
+    }
+    if (id.empty())
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+
+    std::erase_if(records_, [&](const Record& r) { return hasText(r, "id") && text(r, "id") == id; });
+    Record record = Record::object();
+    record["id"] = id;
+    record["kind"] = kind;
+    record["path"] = folder;
+    record["bookmark"] = encodeBookmark(bookmark);
+    records_.push_back(std::move(record));
+    writeRecords();
+    reload();
+
+    if (!active_.count(id))
+        throw DesktopFailure(DesktopError::denied);
+    return *locationOf(id);
+}
+
+bool DesktopAccessStore::covers(const std::string& requested, const Record& record) const
+{
+    const std::string kind = text(record, "kind");
+    const std::string path = text(record, "path");
+    if (requested == "files")
+        return kind == "developer" || kind == "files" || kind == "downloads";
+    if (requested == "downloads")
+        return kind == "downloads" || ((kind == "developer" || kind == "files") && path == home_) ||
+               (kind == "files" && path == resolvedPath(homeChild("Downloads")));
+    if (requested == "applications")
+        return kind == "applications" ||
+               (kind == "developer" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
+    if (requested == "projects")
+        return kind == "developer" || kind == "projects";
+    return false;
+}
+
+std::optional<engine::Value> DesktopAccessStore::existingGrant(const std::string& kind)
+{
+    std::vector<const Record*> activeRecords;
+    for (const auto& record : records_)
+        if (hasText(record, "id") && active_.count(text(record, "id")))
+            activeRecords.push_back(&record);
+
+    const bool homeRule = kind == "developer" || kind == "files" || kind == "downloads" ||
+                          (kind == "applications" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
+    if (homeRule) {
+        for (const Record* record : activeRecords) {
+            if (text(*record, "path") != home_)
+                continue;
+            if (text(*record, "kind") == "developer")
+                return location(*record);
+            const std::string id = text(*record, "id");
+            for (auto& r : records_) {
+                if (hasText(r, "id") && text(r, "id") == id) {
+                    r["kind"] = "developer";
+                    break;
+                }
+            }
+            writeRecords();
+            reload();
+            return locationOf(id);
+        }
+    }
+    for (const Record* record : activeRecords)
+        if (covers(kind, *record))
+            return location(*record);
+    return std::nullopt;
+}
+
+void DesktopAccessStore::forget(const std::string& id)
+{
+    std::erase_if(records_, [&](const Record& r) { return hasText(r, "id") && text(r, "id") == id; });
+    writeRecords();
+    reload();
+}
+
+}  // namespace bnhost

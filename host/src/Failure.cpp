@@ -1,0 +1,102 @@
+#include "host/src/Failure.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "host/src/folders/FolderError.h"
+
+namespace bnhost {
+namespace {
+
+engine::MethodError reply(const char* code, const char* message)
+{
+    return engine::MethodError{code, message, engine::Value()};
+}
+
+engine::MethodError unavailable()
+{
+    return reply("unavailable", "Contents or access changed. Try your file manager or reconnect this location.");
+}
+
+engine::MethodError systemFailure(const std::error_code& code)
+{
+    const bool errnoValue =
+        code.category() == std::generic_category() || code.category() == std::system_category();
+    if (errnoValue && (code.value() == EACCES || code.value() == EPERM))
+        return reply("access",
+                     "The system denied access. Use your file manager for items that need administrator "
+                     "approval.");
+    return unavailable();
+}
+
+const char* describe(DesktopError error)
+{
+    switch (error) {
+    case DesktopError::denied: return "Access could not be saved.";
+    case DesktopError::wrongLocation: return "Wrong location.";
+    case DesktopError::changed: return "The item changed.";
+    case DesktopError::invalidCache: return "Invalid stored document.";
+    }
+    return "Desktop error.";
+}
+
+}  // namespace
+
+DesktopFailure::DesktopFailure(DesktopError error) : std::runtime_error(describe(error)), error_(error) {}
+
+LibraryFailure::LibraryFailure(LibraryError error) : std::runtime_error("Library operation failed."), error_(error)
+{
+}
+
+engine::MethodError failure(LibraryError error)
+{
+    switch (error) {
+    case LibraryError::cancelled: return reply("cancelled", "Operation stopped.");
+    case LibraryError::outsideScope: return reply("access", "Reconnect this folder to continue.");
+    case LibraryError::unreadable:
+        return reply("access", "This item cannot be read. Review its permissions in your file manager.");
+    case LibraryError::resourceFork:
+        return reply("unsupported",
+                     "This file has extra data and cannot be compared safely. Review it in your file manager.");
+    case LibraryError::undoConflict:
+        return reply("conflict",
+                     "An item already exists here or access changed. Restore it from Trash in your file manager.");
+    case LibraryError::changed:
+    case LibraryError::revisionChanged:
+    case LibraryError::descriptorChanged:
+    case LibraryError::changedDuringRead:
+    case LibraryError::invalidFileType:
+        break;
+    }
+    return reply("changed", "This item changed since the scan. Refresh the scan before removing it.");
+}
+
+engine::MethodError failure(DesktopError)
+{
+    // The grant errors are answered by the grant completion; the rest are
+    // reported as an unavailable location.
+    return unavailable();
+}
+
+engine::MethodError failure(std::exception_ptr error)
+{
+    if (!error)
+        return unavailable();
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryFailure& e) {
+        return failure(e.error());
+    } catch (const DesktopFailure& e) {
+        return failure(e.error());
+    } catch (const FolderError& e) {
+        return e.permissionRefusal() ? systemFailure(std::error_code(e.error, std::generic_category()))
+                                     : unavailable();
+    } catch (const std::system_error& e) {
+        // std::filesystem::filesystem_error derives from std::system_error.
+        return systemFailure(e.code());
+    } catch (...) {
+        return unavailable();
+    }
+}
+
+}  // namespace bnhost

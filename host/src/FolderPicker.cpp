@@ -1,0 +1,47 @@
+#include "host/src/FolderPicker.h"
+
+namespace bnhost {
+
+FolderPanel folderPanelFor(const std::string& kind, const std::string& home)
+{
+    const std::string prefix = home == "/" ? std::string() : home;
+    FolderPanel panel;
+    panel.prompt = "Use this folder";
+    panel.directory = home;
+    if (kind == "developer") {
+        panel.title = "Choose your home folder";
+        panel.message =
+            "Allow your home folder once to review personal files, local apps and known build caches. "
+            "BrightNook remembers access. You confirm every removal.";
+    } else if (kind == "applications") {
+        panel.title = "Choose Applications";
+        panel.message =
+            "Allow your Applications folder to review app sizes and available last-opened history. "
+            "No app data is removed automatically.";
+        panel.directory = "/Applications";
+    } else if (kind == "downloads") {
+        panel.title = "Choose Downloads";
+        panel.message = "Allow your Downloads folder once to review files and move confirmed selections to Trash.";
+        panel.directory = prefix + "/Downloads";
+    } else if (kind == "files") {
+        panel.title = "Add a file location";
+        panel.message =
+            "Choose a folder of personal files to review. System folders, libraries and source projects are "
+            "excluded.";
+    } else {
+        panel.title = "Add a project location";
+        panel.message = "Choose a project or projects folder. BrightNook remembers access for future scans.";
+    }
+    return panel;
+}
+
+std::string wrongLocationMessage(const std::string& kind)
+{
+    if (kind == "downloads")
+        return "Select your Downloads folder.";
+    if (kind == "applications")
+        return "Select /Applications or your home Applications folder.";
+    return "Select your home folder, or use Add projects for another location.";
+}
+
+}  // namespace bnhost

@@ -1,0 +1,154 @@
+#include "host/src/HostPaths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace bnhost {
+
+std::string standardizedPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t next = path.find('/', i);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string part = path.substr(i, next - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        i = next + 1;
+    }
+    std::string out;
+    for (const auto& part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+std::string resolvedPath(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer))
+        return standardizedPath(buffer);
+    return standardizedPath(path);
+}
+
+std::string accountHome()
+{
+    std::string home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0])
+        home = entry->pw_dir;
+    else if (const char* env = std::getenv("HOME"); env && env[0])
+        home = env;
+    else
+        home = "/";
+    return home;
+}
+
+namespace {
+
+std::string xdgFolder(const char* variable, const char* fallback)
+{
+    if (const char* value = std::getenv(variable); value && value[0] == '/')
+        return standardizedPath(value);
+    return standardizedPath(accountHome() + fallback);
+}
+
+}  // namespace
+
+std::string configHome() { return xdgFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string dataHome() { return xdgFolder("XDG_DATA_HOME", "/.local/share"); }
+
+bool makeFolders(const std::string& path)
+{
+    const std::string target = standardizedPath(path);
+    std::size_t pos = 0;
+    for (;;) {
+        pos = target.find('/', pos + 1);
+        const std::string prefix = pos == std::string::npos ? target : target.substr(0, pos);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (pos == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> localStatePath()
+{
+    const std::string folder = dataHome();
+    if (!makeFolders(folder))
+        return std::nullopt;
+    return (folder == "/" ? std::string() : folder) + "/BrightNook/local-state.json";
+}
+
+bool isValidUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string fileUri(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace bnhost

@@ -1,0 +1,52 @@
+#include "host/src/ScanProgressReporter.h"
+
+#include <chrono>
+
+namespace bnhost {
+
+ScanProgressReporter::ScanProgressReporter(std::string session, Send send, Clock clock)
+    : session_(std::move(session)), send_(std::move(send)), clock_(std::move(clock))
+{
+    if (!clock_)
+        clock_ = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+}
+
+engine::Value ScanProgressReporter::progressMap() const
+{
+    engine::List paths(paths_.begin(), paths_.end());
+    return engine::Value(engine::Map{
+        {"session", session_},
+        {"checked", engine::Value::integer(checked_)},
+        {"paths", engine::Value(std::move(paths))},
+    });
+}
+
+void ScanProgressReporter::report(const std::string& path)
+{
+    ++checked_;
+    std::vector<std::string> next{path};
+    for (const auto& earlier : paths_) {
+        if (next.size() == 3)
+            break;
+        if (earlier != path)
+            next.push_back(earlier);
+    }
+    paths_ = std::move(next);
+    const double now = clock_();
+    if (!sentAny_ || now - last_ >= kInterval) {
+        sentAny_ = true;
+        last_ = now;
+        if (send_)
+            send_(progressMap());
+    }
+}
+
+void ScanProgressReporter::finish()
+{
+    if (send_)
+        send_(progressMap());
+}
+
+}  // namespace bnhost

@@ -1,0 +1,45 @@
+#include "host/src/ScriptedFolderPicker.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace bnhost {
+
+void ScriptedFolderPicker::open(const FolderPanel& panel, Done done)
+{
+    ++openCount_;
+    lastPanel_ = panel;
+    pending_ = std::move(done);
+    if (onOpen_)
+        onOpen_(panel);
+    if (!queued_.empty()) {
+        const std::string next = queued_.front();
+        queued_.pop_front();
+        apply(next);
+    }
+}
+
+void ScriptedFolderPicker::answer(const std::string& answer)
+{
+    if (pending_)
+        apply(answer);
+    else
+        queued_.push_back(answer);
+}
+
+void ScriptedFolderPicker::apply(const std::string& answer)
+{
+    if (answer == "hold" || !pending_)
+        return;
+    std::optional<std::string> folder;
+    if (answer != "cancel")
+        folder = answer;
+    Done done = std::move(pending_);
+    pending_ = nullptr;
+    // The panel closes later, as a real one would.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done = std::move(done), folder] { done(folder); },
+        Qt::QueuedConnection);
+}
+
+}  // namespace bnhost

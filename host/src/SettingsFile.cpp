@@ -1,0 +1,102 @@
+#include "host/src/SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "host/src/HostPaths.h"
+
+namespace bnhost {
+namespace {
+
+constexpr off_t kMaxSettingsBytes = 64 * 1024 * 1024;
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
+
+SettingsFile::Status SettingsFile::read(nlohmann::ordered_json& out) const
+{
+    out = nlohmann::ordered_json::object();
+    // Non-blocking so a FIFO at the path cannot hang the host.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Status::missing : Status::broken;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes) {
+        ::close(fd);
+        return Status::broken;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return Status::broken;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes)) {
+            ::close(fd);
+            return Status::broken;
+        }
+    }
+    ::close(fd);
+    auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (!doc.is_object())
+        return Status::broken;
+    out = std::move(doc);
+    return Status::loaded;
+}
+
+bool SettingsFile::write(const nlohmann::ordered_json& settings) const
+{
+    const auto slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos || slash == 0 ? "/" : path_.substr(0, slash);
+    if (!makeFolders(folder))
+        return false;
+    std::string text;
+    try {
+        text = settings.dump(2) + "\n";
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+    std::string temp = path_ + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(name.data(), path_.c_str()) != 0) {
+        ::unlink(name.data());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace bnhost

@@ -1,0 +1,53 @@
+#include "host/src/SystemOpener.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include "host/src/HostPaths.h"
+
+namespace bnhost {
+
+ProgramFinder defaultProgramFinder()
+{
+    return [](const std::string& name) {
+        return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
+    };
+}
+
+std::optional<SystemTarget> systemTargetFor(const std::string& tool, const std::string& home,
+                                            const ProgramFinder& findProgram)
+{
+    if (tool == "trash")
+        return SystemTarget{tool, SystemTarget::Kind::folder, "trash:///"};
+    if (tool == "downloads")
+        return SystemTarget{tool, SystemTarget::Kind::folder,
+                            fileUri((home == "/" ? std::string() : home) + "/Downloads")};
+    if (tool == "storage" && findProgram) {
+        for (const char* name : {"baobab", "filelight", "gnome-disks"}) {
+            const std::string program = findProgram(name);
+            if (!program.empty())
+                return SystemTarget{tool, SystemTarget::Kind::application, program};
+        }
+    }
+    return std::nullopt;
+}
+
+void RecordingSystemOpener::open(const SystemTarget& target, Done done)
+{
+    Request request{"open", target, {}};
+    requests.push_back(request);
+    if (onRequest)
+        onRequest(request);
+    done(answer);
+}
+
+bool RecordingSystemOpener::reveal(const std::string& path)
+{
+    Request request{"reveal", {}, path};
+    requests.push_back(request);
+    if (onRequest)
+        onRequest(request);
+    return answer;
+}
+
+}  // namespace bnhost

@@ -1,0 +1,86 @@
+#include "host/src/folders/DesktopFolderMethods.h"
+
+#include <system_error>
+
+#include "host/src/DesktopAccessStore.h"
+#include "host/src/Failure.h"
+#include "host/src/HostOptions.h"
+#include "host/src/HostPaths.h"
+
+namespace bnhost {
+
+namespace {
+
+template <typename T>
+T valueOrRaise(FolderResult<T> result)
+{
+    if (const FolderError* e = failureOf(result))
+        DesktopFolderMethods::raise(*e);
+    return std::get<T>(std::move(result));
+}
+
+}  // namespace
+
+DesktopFolderMethods::DesktopFolderMethods(const GrantView& grants, std::string ownBundle, std::string dataHome)
+    : authorization_(grants, std::move(ownBundle)),
+      store_(authorization_, dataHome),
+      operations_(authorization_, FreedesktopTrash(dataHome))
+{
+}
+
+void DesktopFolderMethods::raise(const FolderError& error)
+{
+    switch (error.kind) {
+    case FolderError::Kind::system:
+        throw std::system_error(error.error, std::generic_category());
+    case FolderError::Kind::invalidCache:
+        throw DesktopFailure(DesktopError::invalidCache);
+    case FolderError::Kind::changed:
+    case FolderError::Kind::unavailable:
+        break;
+    }
+    throw DesktopFailure(DesktopError::changed);
+}
+
+std::optional<engine::Value> DesktopFolderMethods::storedScan()
+{
+    return store_.load();
+}
+
+std::optional<Job> DesktopFolderMethods::saveScan(engine::Value document)
+{
+    return Job([this, document = std::move(document)] {
+        valueOrRaise(store_.save(document));
+        return engine::Value();
+    });
+}
+
+std::optional<Job> DesktopFolderMethods::trash(engine::Value item)
+{
+    return Job([this, item = std::move(item)] { return engine::Value(valueOrRaise(operations_.trash(item))); });
+}
+
+std::optional<Job> DesktopFolderMethods::deletePermanently(engine::Value item)
+{
+    return Job([this, item = std::move(item)] {
+        valueOrRaise(operations_.deletePermanently(item));
+        return engine::Value();
+    });
+}
+
+std::optional<Job> DesktopFolderMethods::restore(std::string token)
+{
+    return Job([this, token = std::move(token)] {
+        valueOrRaise(operations_.restore(token));
+        return engine::Value();
+    });
+}
+
+std::unique_ptr<FolderMethods> makeDesktopFolderMethods(const BridgeServices& services)
+{
+    return std::make_unique<DesktopFolderMethods>(services.access,
+                                                  services.options.ownBundle.value_or(fs::defaultOwnBundle()),
+                                                  dataHome());
+}
+
+}  // namespace bnhost

@@ -1,0 +1,42 @@
+#pragma once
+// The desktop channel's folder methods ("load"'s stored scan, "saveScan",
+// "trash", "deletePermanently", "restore") on top of the folder scan store and
+// the folder file operations. Jobs run on the bridge's worker and throw as
+// failure() expects: DesktopFailure(changed / invalidCache) for refusals and
+// std::system_error with the errno for system errors.
+#include <memory>
+#include <string>
+
+#include "host/src/BridgeMethods.h"
+#include "host/src/folders/DesktopFileOperations.h"
+#include "host/src/folders/FolderAuthorization.h"
+#include "host/src/folders/FolderError.h"
+#include "host/src/folders/FolderScanStore.h"
+
+namespace bnhost {
+
+class DesktopFolderMethods : public FolderMethods {
+public:
+    // `grants` must outlive this object.
+    DesktopFolderMethods(const GrantView& grants, std::string ownBundle, std::string dataHome);
+
+    std::optional<engine::Value> storedScan() override;
+    std::optional<Job> saveScan(engine::Value document) override;
+    std::optional<Job> trash(engine::Value item) override;
+    std::optional<Job> deletePermanently(engine::Value item) override;
+    std::optional<Job> restore(std::string token) override;
+
+    // Throws the error the way failure() reads it.
+    [[noreturn]] static void raise(const FolderError& error);
+
+private:
+    FolderAuthorization authorization_;
+    FolderScanStore store_;
+    DesktopFileOperations operations_;
+};
+
+// The host's folder methods: the bridge's access store, the host's own bundle
+// (options.ownBundle or the folder of /proc/self/exe) and the data folder.
+std::unique_ptr<FolderMethods> makeDesktopFolderMethods(const BridgeServices& services);
+
+}  // namespace bnhost

@@ -1,0 +1,176 @@
+#include "host/src/folders/FolderAuthorization.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace bnhost {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// No component of `path` is a symbolic link: resolving gives the same path.
+bool linkFree(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved && path == resolved.get();
+}
+
+bool hasGradleMarker(const std::string& project)
+{
+    static constexpr std::array markers = {"settings.gradle", "settings.gradle.kts", "build.gradle",
+                                           "build.gradle.kts"};
+    for (const char* marker : markers)
+        if (isRegularFile(project + "/" + marker))
+            return true;
+    return false;
+}
+
+bool endsWithExtension(const std::string& name, const std::string& extension)
+{
+    const std::string suffix = "." + extension;
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The project holds an Xcode project or workspace folder with its contents file.
+bool holdsXcodeProject(const std::string& project)
+{
+    const int fd = ::open(project.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        const std::string child = project + "/" + name;
+        if (endsWithExtension(name, "xcodeproj") && isRegularFile(child + "/project.pbxproj"))
+            return true;
+        if (endsWithExtension(name, "xcworkspace") && isRegularFile(child + "/contents.xcworkspacedata"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FolderAuthorization::FolderAuthorization(const GrantView& grants, std::string ownBundle)
+    : grants_(grants), ownBundle_(std::move(ownBundle))
+{
+}
+
+bool FolderAuthorization::authorized(const engine::Value& folder) const
+{
+    const std::optional<FolderItem> item = folderItemFrom(folder);
+    return item && authorized(*item);
+}
+
+bool FolderAuthorization::authorized(const FolderItem& folder) const
+{
+    return check(folder).has_value();
+}
+
+bool FolderAuthorization::activeRoot(const std::string& root) const
+{
+    for (const ActiveGrant& grant : grants_.activeGrants())
+        if (grant.path == root)
+            return true;
+    return false;
+}
+
+std::optional<fs::FileIdentity> FolderAuthorization::check(const FolderItem& folder) const
+{
+    if (!activeRoot(folder.root))
+        return std::nullopt;
+    const std::string& root = folder.root;
+    if (!fs::isNormalAbsolute(root) || !fs::isNormalAbsolute(folder.path) || !fs::isNormalAbsolute(folder.project))
+        return std::nullopt;
+    if (!fs::isStrictlyInside(folder.path, root))
+        return std::nullopt;
+    if (folder.project != root && !fs::isStrictlyInside(folder.project, root))
+        return std::nullopt;
+    if (!linkFree(folder.path) || !linkFree(folder.project))
+        return std::nullopt;
+    const std::optional<fs::FileIdentity> identity = fs::identityAt(AT_FDCWD, folder.path);
+    if (!identity || !S_ISDIR(identity->mode))
+        return std::nullopt;
+    if (!ownBundle_.empty() && (ownBundle_ == folder.path || fs::isStrictlyInside(ownBundle_, folder.path)))
+        return std::nullopt;
+    if (!labelAllows(folder))
+        return std::nullopt;
+    return identity;
+}
+
+bool FolderAuthorization::labelAllows(const FolderItem& folder) const
+{
+    const std::string& kind = folder.kind;
+    const std::string& project = folder.project;
+    const auto at = [&](const char* relative) { return folder.path == project + "/" + relative; };
+    const bool flutter = isRegularFile(project + "/pubspec.yaml");
+
+    if (kind == "Flutter build")
+        return at("build") && flutter;
+    if (kind == "Dart cache")
+        return at(".dart_tool") && flutter;
+    if (kind == "Gradle cache")
+        return at("android/.gradle") && flutter;
+    if (kind == "Gradle build")
+        return at("build") && hasGradleMarker(project);
+    if (kind == "Gradle project cache")
+        return at(".gradle") && hasGradleMarker(project);
+    if (kind == "Xcode build")
+        return at("build") && holdsXcodeProject(project);
+
+    const std::string home = grants_.home();
+    if (kind == "Gradle shared cache")
+        return project == home + "/.gradle" && at("caches");
+    if (kind == "Gradle downloads")
+        return project == home + "/.gradle" && at("wrapper/dists");
+
+    const bool derivedChild = project == home + "/Library/Developer/Xcode/DerivedData" &&
+                              fs::splitParent(folder.path).first == project;
+    if (kind == "Xcode DerivedData")
+        return derivedChild && isRegularFile(folder.path + "/info.plist") && isDirectory(folder.path + "/Build");
+    if (kind == "Xcode shared cache") {
+        static constexpr std::array shared = {"ModuleCache.noindex", "CompilationCache.noindex",
+                                              "SDKStatCaches.noindex", "SymbolCache.noindex"};
+        const std::string last = fs::splitParent(folder.path).second;
+        if (!derivedChild)
+            return false;
+        for (const char* name : shared)
+            if (last == name)
+                return true;
+        return false;
+    }
+    return false;
+}
+
+}  // namespace bnhost

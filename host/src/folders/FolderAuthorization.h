@@ -1,0 +1,40 @@
+#pragma once
+// Whether the host may store, trash or delete a generated folder that the app
+// found: it must lie strictly inside an active grant, be a real folder reached
+// without links, not hold the running host, and sit exactly where its kind
+// label allows, next to the marker files of its project.
+#include <optional>
+#include <string>
+
+#include "engine/Value.h"
+#include "host/src/GrantView.h"
+#include "host/src/folders/FolderItem.h"
+#include "host/src/folders/FsTools.h"
+
+namespace bnhost {
+
+class FolderAuthorization {
+public:
+    // `ownBundle`: the folder of the running host (refused as an item or
+    // inside one). Reads the grants through `grants`, which must outlive this.
+    explicit FolderAuthorization(const GrantView& grants, std::string ownBundle = fs::defaultOwnBundle());
+
+    bool authorized(const engine::Value& folder) const;
+    bool authorized(const FolderItem& folder) const;
+
+    // As `authorized`, answering the identity of the item as it was checked.
+    std::optional<fs::FileIdentity> check(const FolderItem& folder) const;
+
+    // Whether some active grant's folder is exactly `root`.
+    bool activeRoot(const std::string& root) const;
+
+    const GrantView& grants() const { return grants_; }
+
+private:
+    bool labelAllows(const FolderItem& folder) const;
+
+    const GrantView& grants_;
+    std::string ownBundle_;
+};
+
+}  // namespace bnhost

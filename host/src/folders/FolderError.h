@@ -1,0 +1,42 @@
+#pragma once
+// The one error type of the folder operations and the folder scan cache.
+//
+// How the desktop bridge reports it:
+//   kind == system and error is EACCES or EPERM  -> "access"
+//   every other error (changed, invalidCache, unavailable, other errno) -> "unavailable"
+// `permissionRefusal()` answers the first case.
+#include <cerrno>
+#include <variant>
+
+namespace bnhost {
+
+struct FolderError {
+    enum class Kind {
+        changed,       // the item is no longer what was checked (or no undo record)
+        invalidCache,  // a folder scan document was refused, or its encoding is too large
+        unavailable,   // refused without a system error: unsafe Trash, mount boundary, ...
+        system,        // a system call failed; `error` holds its errno
+    };
+    Kind kind = Kind::unavailable;
+    int error = 0;  // errno when kind == system, else 0
+
+    static FolderError changed() { return {Kind::changed, 0}; }
+    static FolderError invalidCache() { return {Kind::invalidCache, 0}; }
+    static FolderError unavailable() { return {Kind::unavailable, 0}; }
+    static FolderError fromErrno(int e) { return {Kind::system, e}; }
+
+    bool permissionRefusal() const { return kind == Kind::system && (error == EACCES || error == EPERM); }
+    bool operator==(const FolderError&) const = default;
+};
+
+// A value or the error; `std::monostate` stands for "nothing" on success.
+template <typename T>
+using FolderResult = std::variant<T, FolderError>;
+
+template <typename T>
+bool succeeded(const FolderResult<T>& r) { return r.index() == 0; }
+
+template <typename T>
+const FolderError* failureOf(const FolderResult<T>& r) { return std::get_if<FolderError>(&r); }
+
+}  // namespace bnhost

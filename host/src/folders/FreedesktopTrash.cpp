@@ -1,0 +1,297 @@
+#include "host/src/folders/FreedesktopTrash.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+namespace bnhost {
+
+namespace {
+
+using fs::UniqueFd;
+
+// Longest NAME such that "NAME.trashinfo" still fits a 255-byte file name.
+constexpr std::size_t kMaxTrashName = 255 - 10;
+constexpr int kMaxNameAttempts = 10000;
+
+FolderError lastError()
+{
+    return FolderError::fromErrno(errno);
+}
+
+// Opens (creating it 0700 when missing) a folder `name` inside `parentFd`
+// that must be a real folder owned by us; a link or a folder of another user
+// is refused.
+FolderResult<UniqueFd> ownFolder(int parentFd, const std::string& name)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UniqueFd fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.valid()) {
+            const std::optional<fs::FileIdentity> id = fs::identityAt(fd.get(), "");
+            if (!id)
+                return lastError();
+            if (!S_ISDIR(id->mode) || id->uid != ::geteuid())
+                return FolderError::unavailable();
+            return fd;
+        }
+        if (errno == ELOOP || errno == ENOTDIR)
+            return FolderError::unavailable();
+        if (errno != ENOENT)
+            return lastError();
+        if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST)
+            return lastError();
+    }
+    return FolderError::unavailable();
+}
+
+// Creates the data home with its missing parents (0700), like the other
+// data folders of the host.
+bool makeFolders(const std::string& path)
+{
+    std::string partial;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        partial = path.substr(0, end);
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+struct TrashTarget {
+    std::string dir;
+    UniqueFd dirFd;
+    std::string infoPathText;  // the Path= value, already encoded
+};
+
+// The home trash when the item lies on the data home's mount.
+FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, const fs::FileIdentity& item,
+                                                   const std::string& originalPath)
+{
+    if (dataHome.empty() || dataHome.front() != '/')
+        return std::optional<TrashTarget>();
+    UniqueFd home(::open(dataHome.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!home.valid() && errno == ENOENT && makeFolders(dataHome))
+        home = UniqueFd(::open(dataHome.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!home.valid()) {
+        // Without a data home the item can still go to its mount's trash.
+        return std::optional<TrashTarget>();
+    }
+    const std::optional<fs::FileIdentity> homeId = fs::identityAt(home.get(), "");
+    if (!homeId || !homeId->sameMount(item))
+        return std::optional<TrashTarget>();
+    FolderResult<UniqueFd> trash = ownFolder(home.get(), "Trash");
+    if (const FolderError* e = failureOf(trash))
+        return *e;
+    return std::optional<TrashTarget>(TrashTarget{dataHome + "/Trash", std::move(std::get<UniqueFd>(trash)),
+                                                  FreedesktopTrash::percentEncode(originalPath)});
+}
+
+// The trash at the top of the item's mount.
+FolderResult<TrashTarget> mountTrash(const fs::FileIdentity& item, const std::string& originalPath)
+{
+    const std::optional<std::string> top = fs::mountPointOf(item, originalPath);
+    if (!top)
+        return FolderError::unavailable();
+    UniqueFd topFd(::open(top->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!topFd.valid())
+        return lastError();
+    const std::optional<fs::FileIdentity> topId = fs::identityAt(topFd.get(), "");
+    if (!topId || !topId->sameMount(item))
+        return FolderError::unavailable();
+
+    const std::string prefix = *top == "/" ? std::string() : *top;
+    // Paths in a mount's trash are written relative to its top folder.
+    const std::string pathText = fs::isStrictlyInside(originalPath, *top) || *top == "/"
+                                     ? FreedesktopTrash::percentEncode(fs::relativeTo(originalPath, *top))
+                                     : FreedesktopTrash::percentEncode(originalPath);
+    const std::string uid = std::to_string(::geteuid());
+
+    const std::optional<fs::FileIdentity> shared = fs::identityAt(topFd.get(), ".Trash");
+    if (shared && S_ISDIR(shared->mode) && (shared->mode & S_ISVTX)) {
+        UniqueFd sharedFd(::openat(topFd.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (sharedFd.valid()) {
+            FolderResult<UniqueFd> own = ownFolder(sharedFd.get(), uid);
+            if (succeeded(own))
+                return TrashTarget{prefix + "/.Trash/" + uid, std::move(std::get<UniqueFd>(own)), pathText};
+            // An unusable folder of ours is refused; a .Trash we may not write
+            // into leaves the per-user trash below.
+            if (!failureOf(own)->permissionRefusal())
+                return *failureOf(own);
+        }
+    }
+    FolderResult<UniqueFd> own = ownFolder(topFd.get(), ".Trash-" + uid);
+    if (const FolderError* e = failureOf(own))
+        return *e;
+    return TrashTarget{prefix + "/.Trash-" + uid, std::move(std::get<UniqueFd>(own)), pathText};
+}
+
+// The first `limit` bytes of `name`, not cutting a UTF-8 sequence.
+std::string shortened(const std::string& name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+FreedesktopTrash::FreedesktopTrash(std::string dataHome) : dataHome_(std::move(dataHome)) {}
+
+std::string FreedesktopTrash::percentEncode(const std::string& path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time_t deletedAt)
+{
+    std::tm local {};
+    ::localtime_r(&deletedAt, &local);
+    char date[32] = {};
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    return "[Trash Info]\nPath=" + encodedPath + "\nDeletionDate=" + date + "\n";
+}
+
+FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std::string& name,
+                                                        const std::string& originalPath) const
+{
+    const std::optional<fs::FileIdentity> item = fs::identityAt(parentFd, name);
+    if (!item)
+        return lastError();
+    const std::optional<fs::FileIdentity> parent = fs::identityAt(parentFd, "");
+    if (!parent)
+        return lastError();
+    if (!item->sameMount(*parent))
+        return FolderError::unavailable();  // the item is a mount point
+
+    FolderResult<std::optional<TrashTarget>> home = homeTrash(dataHome_, *item, originalPath);
+    if (const FolderError* e = failureOf(home))
+        return *e;
+    TrashTarget target;
+    if (std::get<0>(home)) {
+        target = std::move(*std::get<0>(home));
+    } else {
+        FolderResult<TrashTarget> other = mountTrash(*item, originalPath);
+        if (const FolderError* e = failureOf(other))
+            return *e;
+        target = std::move(std::get<TrashTarget>(other));
+    }
+    const std::optional<fs::FileIdentity> trashId = fs::identityAt(target.dirFd.get(), "");
+    if (!trashId)
+        return lastError();
+    FolderResult<UniqueFd> files = ownFolder(target.dirFd.get(), "files");
+    if (const FolderError* e = failureOf(files))
+        return *e;
+    FolderResult<UniqueFd> info = ownFolder(target.dirFd.get(), "info");
+    if (const FolderError* e = failureOf(info))
+        return *e;
+    const int filesFd = std::get<UniqueFd>(files).get();
+    const int infoFd = std::get<UniqueFd>(info).get();
+    // Never a move across file systems: the files folder must share the item's mount.
+    const std::optional<fs::FileIdentity> filesId = fs::identityAt(filesFd, "");
+    if (!filesId || !filesId->sameMount(*item))
+        return FolderError::unavailable();
+
+    const std::string text = infoText(target.infoPathText, std::time(nullptr));
+    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+        const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
+        const std::string candidate = shortened(name, kMaxTrashName - suffix.size()) + suffix;
+        const std::string infoName = candidate + ".trashinfo";
+        UniqueFd infoFile(::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!infoFile.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return lastError();
+        }
+        const auto dropInfo = [&] { ::unlinkat(infoFd, infoName.c_str(), 0); };
+        const bool written = writeAll(infoFile.get(), text) && ::fsync(infoFile.get()) == 0;
+        const int writeError = errno;
+        if (::close(infoFile.release()) != 0 || !written) {
+            const int e = written ? errno : writeError;
+            dropInfo();
+            return FolderError::fromErrno(e ? e : EIO);
+        }
+        // The item must still be the one that was checked.
+        const std::optional<fs::FileIdentity> now = fs::identityAt(parentFd, name);
+        if (!now || !now->sameObject(*item)) {
+            dropInfo();
+            return FolderError::changed();
+        }
+        if (::renameat2(parentFd, name.c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
+            const int e = errno;
+            dropInfo();
+            if (e == EEXIST)
+                continue;  // a stray entry in files/ without an info file
+            return FolderError::fromErrno(e);
+        }
+        return TrashRecord{target.dir, *trashId, candidate, originalPath, *item};
+    }
+    return FolderError::unavailable();
+}
+
+FolderResult<std::monostate> FreedesktopTrash::restore(const TrashRecord& record, int parentFd,
+                                                       const std::string& name) const
+{
+    UniqueFd trash(::open(record.trashDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.valid())
+        return lastError();
+    const std::optional<fs::FileIdentity> trashId = fs::identityAt(trash.get(), "");
+    if (!trashId || !trashId->sameObject(record.trashIdentity))
+        return FolderError::changed();
+    UniqueFd files(::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!files.valid())
+        return lastError();
+    const std::optional<fs::FileIdentity> trashed = fs::identityAt(files.get(), record.name);
+    if (!trashed)
+        return lastError();
+    if (!trashed->sameObject(record.item))
+        return FolderError::changed();
+    if (::renameat2(files.get(), record.name.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0)
+        return errno == EEXIST ? FolderError::changed() : lastError();
+    // The item is back; a stale info file only shows as an empty entry.
+    UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (info.valid())
+        ::unlinkat(info.get(), (record.name + ".trashinfo").c_str(), 0);
+    return std::monostate{};
+}
+
+}  // namespace bnhost

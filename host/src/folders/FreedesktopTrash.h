@@ -1,0 +1,57 @@
+#pragma once
+// Moving items to the freedesktop.org Trash and back.
+//
+// The home trash is <data home>/Trash; an item on another mount goes to that
+// mount's $topdir/.Trash/$uid (when .Trash is a real sticky folder) or
+// $topdir/.Trash-$uid. Every Trash folder must be a real folder of ours: a
+// link or a folder of another user is refused and nothing is touched.
+// The info file is reserved first (O_EXCL), then the item is renamed into
+// files/ without replacing anything; a failed move removes the info file.
+// Nothing is ever copied across file systems, and nothing falls back to
+// deletion.
+#include <ctime>
+#include <string>
+#include <variant>
+
+#include "host/src/folders/FolderError.h"
+#include "host/src/folders/FsTools.h"
+
+namespace bnhost {
+
+// Where one trashed item went.
+struct TrashRecord {
+    std::string trashDir;            // the Trash folder that holds files/ and info/
+    fs::FileIdentity trashIdentity;  // that folder as it was when the item moved
+    std::string name;                // the item's name in files/ (info/<name>.trashinfo)
+    std::string originalPath;        // where the item was
+    fs::FileIdentity item;           // the moved item
+
+    std::string filesPath() const { return trashDir + "/files/" + name; }
+    std::string infoPath() const { return trashDir + "/info/" + name + ".trashinfo"; }
+};
+
+class FreedesktopTrash {
+public:
+    // `dataHome`: the folder that holds the home trash ("Trash" inside it).
+    explicit FreedesktopTrash(std::string dataHome = fs::defaultDataHome());
+
+    // Moves the entry `name` of the folder `parentFd` (whose item path is
+    // `originalPath`) to the Trash of the mount that holds it.
+    FolderResult<TrashRecord> moveToTrash(int parentFd, const std::string& name, const std::string& originalPath) const;
+
+    // Moves a trashed item back to `name` in `parentFd`, never replacing an
+    // entry (EEXIST gives `changed` and nothing moves), then removes its info
+    // file. A missing item gives the system error (ENOENT).
+    FolderResult<std::monostate> restore(const TrashRecord& record, int parentFd, const std::string& name) const;
+
+    const std::string& dataHome() const { return dataHome_; }
+
+    // The texts of an info file (exposed for tests).
+    static std::string percentEncode(const std::string& path);
+    static std::string infoText(const std::string& encodedPath, std::time_t deletedAt);
+
+private:
+    std::string dataHome_;
+};
+
+}  // namespace bnhost

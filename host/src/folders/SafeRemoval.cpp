@@ -1,0 +1,122 @@
+#include "host/src/folders/SafeRemoval.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bnhost {
+
+namespace {
+
+using fs::UniqueFd;
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// One open folder of the walk; `name` is its entry in the folder above.
+struct Frame {
+    std::unique_ptr<DIR, DirCloser> dir;
+    std::string name;
+};
+
+FolderError lastError()
+{
+    return FolderError::fromErrno(errno);
+}
+
+// Opens the sub-folder `name` of `parentFd` without following a link and
+// checks that it lies on `mount`.
+FolderResult<Frame> openFrame(int parentFd, const std::string& name, const fs::FileIdentity& mount,
+                              const fs::FileIdentity* expected)
+{
+    UniqueFd fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return lastError();
+    const std::optional<fs::FileIdentity> id = fs::identityAt(fd.get(), "");
+    if (!id)
+        return lastError();
+    if (expected && !id->sameObject(*expected))
+        return FolderError::changed();
+    if (!id->sameMount(mount))
+        return FolderError::unavailable();
+    DIR* dir = ::fdopendir(fd.get());
+    if (!dir)
+        return lastError();
+    fd.release();
+    return Frame{std::unique_ptr<DIR, DirCloser>(dir), name};
+}
+
+}  // namespace
+
+FolderResult<std::monostate> SafeRemoval::removeTree(int parentFd, const std::string& name,
+                                                     const fs::FileIdentity& expected)
+{
+    const std::optional<fs::FileIdentity> parent = fs::identityAt(parentFd, "");
+    if (!parent)
+        return lastError();
+    if (!parent->sameMount(expected))
+        return FolderError::unavailable();
+
+    std::vector<Frame> stack;
+    {
+        FolderResult<Frame> top = openFrame(parentFd, name, *parent, &expected);
+        if (const FolderError* e = failureOf(top))
+            return *e;
+        stack.push_back(std::move(std::get<Frame>(top)));
+    }
+    // An explicit stack keeps deep trees off the call stack.
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const int fd = ::dirfd(frame.dir.get());
+        errno = 0;
+        const dirent* entry = ::readdir(frame.dir.get());
+        if (!entry) {
+            if (errno != 0)
+                return lastError();
+            const std::string done = frame.name;
+            stack.pop_back();
+            const int above = stack.empty() ? parentFd : ::dirfd(stack.back().dir.get());
+            if (::unlinkat(above, done.c_str(), AT_REMOVEDIR) != 0)
+                return lastError();
+            continue;
+        }
+        const std::string child = entry->d_name;
+        if (child == "." || child == "..")
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return lastError();
+            isDir = S_ISDIR(st.st_mode);
+        }
+        if (!isDir) {
+            // Links, files and everything else: the entry itself goes.
+            if (::unlinkat(fd, child.c_str(), 0) != 0)
+                return lastError();
+            continue;
+        }
+        FolderResult<Frame> next = openFrame(fd, child, *parent, nullptr);
+        if (const FolderError* e = failureOf(next)) {
+            // Swapped for a link or a file since the listing: remove the entry itself.
+            if (e->kind == FolderError::Kind::system && (e->error == ELOOP || e->error == ENOTDIR)) {
+                if (::unlinkat(fd, child.c_str(), 0) != 0)
+                    return lastError();
+                continue;
+            }
+            return *e;
+        }
+        stack.push_back(std::move(std::get<Frame>(next)));
+    }
+    return std::monostate{};
+}
+
+}  // namespace bnhost

@@ -1,0 +1,22 @@
+#pragma once
+// Recursive removal through descriptors: every step is relative to an open
+// folder, no symbolic link is ever followed (a link is removed, never its
+// target) and the walk stops with an error at a mount boundary.
+#include <string>
+#include <variant>
+
+#include "host/src/folders/FolderError.h"
+#include "host/src/folders/FsTools.h"
+
+namespace bnhost {
+
+class SafeRemoval {
+public:
+    // Removes the folder `name` of `parentFd` with everything inside. The
+    // folder must still be `expected` (same device and inode) and lie on its
+    // parent's mount. What was removed before an error stays removed.
+    static FolderResult<std::monostate> removeTree(int parentFd, const std::string& name,
+                                                   const fs::FileIdentity& expected);
+};
+
+}  // namespace bnhost

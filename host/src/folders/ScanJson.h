@@ -1,0 +1,22 @@
+#pragma once
+// JSON text for stored documents, keeping map order. Encoding refuses what
+// JSON cannot hold faithfully (byte arrays, NaN or infinite numbers, keys
+// that are not text, text that is not UTF-8); both ways refuse nesting
+// deeper than 128 levels.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Value.h"
+
+namespace bnhost {
+
+std::optional<std::string> encodeJson(const engine::Value& value);
+std::optional<engine::Value> decodeJson(std::string_view text);
+
+// A number read as a 64-bit integer: integers as they are, finite doubles in
+// range cut toward zero; nullopt for anything else (NaN, infinities, 1e300,
+// texts, booleans).
+std::optional<std::int64_t> numberAsInt64(const engine::Value& value);
+
+}  // namespace bnhost

@@ -1,0 +1,308 @@
+// Folder grants: kinds and their rules, reuse, the settings file.
+#include <unistd.h>
+
+#include <QByteArray>
+#include <nlohmann/json.hpp>
+
+#include "bridge_fixture.h"
+#include "host/src/DesktopAccessStore.h"
+#include "host/src/GrantBookmark.h"
+
+namespace {
+
+using bridgetest::BridgeFixture;
+using bridgetest::errorCode;
+using bridgetest::errorMessage;
+using bridgetest::textField;
+using nlohmann::json;
+
+class AccessTest : public BridgeFixture {
+protected:
+    void SetUp() override
+    {
+        BridgeFixture::SetUp();
+        for (const char* dir : {"/Downloads", "/Documents", "/sub"})
+            bridgetest::makeDir(home + dir);
+        bridgetest::makeDir(root + "/elsewhere");
+    }
+    json stored() { return json::parse(bridgetest::readFile(settings)); }
+    json records() { return stored()[bnhost::DesktopAccessStore::kKey]; }
+    engine::Value locations()
+    {
+        const auto r = desktopNow("load");
+        return r.isSuccess() ? *r.value().find("locations") : engine::Value();
+    }
+};
+
+TEST_F(AccessTest, EachKindAcceptsOnlyItsFolder)
+{
+    bridgetest::makeDir(home + "/Applications");
+    start();
+    struct Case {
+        std::string kind, folder, error;
+    };
+    const std::string notHome = "Select your home folder, or use Add projects for another location.";
+    const std::vector<Case> cases = {
+        {"developer", home + "/sub", notHome},
+        {"developer", home, ""},
+        {"downloads", home + "/Documents", "Select your Downloads folder."},
+        {"downloads", home + "/Downloads", ""},
+        {"applications", home + "/Documents", "Select /Applications or your home Applications folder."},
+        {"applications", home + "/Applications", ""},
+        {"files", root + "/elsewhere", ""},
+        {"projects", home + "/sub/../Documents", ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = grantWith(c.kind, c.folder);
+        if (c.error.empty()) {
+            ASSERT_TRUE(r.isSuccess()) << c.kind << " " << errorMessage(r);
+            EXPECT_EQ(textField(r, "kind"), c.kind);
+            EXPECT_EQ(textField(r, "path"), bnhost::resolvedPath(c.folder));
+            EXPECT_EQ(*bridgetest::field(r, "available"), engine::Value(true));
+            EXPECT_EQ(textField(r, "id").size(), 36u);
+        } else {
+            EXPECT_EQ(errorCode(r), "wrongLocation") << c.kind << " " << c.folder;
+            EXPECT_EQ(errorMessage(r), c.error);
+        }
+        EXPECT_FALSE(bridge->busy());
+    }
+    // Four wrong picks stored nothing.
+    EXPECT_EQ(records().size(), 5u);
+}
+
+TEST_F(AccessTest, PanelSettingsPerKind)
+{
+    start();
+    struct Case {
+        const char* kind;
+        const char* title;
+        std::string directory;
+    };
+    for (const Case& c : {Case{"developer", "Choose your home folder", home},
+                          Case{"applications", "Choose Applications", "/Applications"},
+                          Case{"downloads", "Choose Downloads", home + "/Downloads"},
+                          Case{"files", "Add a file location", home}}) {
+        EXPECT_TRUE(grantWith(c.kind, "cancel").isSuccess());
+        ASSERT_TRUE(picker->lastPanel());
+        EXPECT_EQ(picker->lastPanel()->title, c.title);
+        EXPECT_EQ(picker->lastPanel()->directory, c.directory);
+        EXPECT_EQ(picker->lastPanel()->prompt, "Use this folder");
+    }
+    EXPECT_FALSE(std::ifstream(settings).good() && !records().empty());
+}
+
+TEST_F(AccessTest, UnreadableOrMissingPickIsDenied)
+{
+    start();
+    const auto r = grantWith("files", root + "/missing");
+    EXPECT_EQ(errorCode(r), "denied");
+    EXPECT_EQ(errorMessage(r), "Access could not be saved. Please try again.");
+    EXPECT_TRUE(locations().asList()->empty());
+}
+
+TEST_F(AccessTest, FolderNameThatIsNotUtf8IsDeniedUnchanged)
+{
+    const std::string folder = root + "/bad\xff";
+    bridgetest::makeDir(folder);
+    start();
+    EXPECT_EQ(errorCode(grantWith("files", folder)), "denied");
+    EXPECT_TRUE(locations().asList()->empty());
+    EXPECT_TRUE(bnhost::isValidUtf8("plain/\xc3\xa9/\xf0\x9f\x99\x82"));
+    for (const char* bad : {"\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80"})
+        EXPECT_FALSE(bnhost::isValidUtf8(bad)) << bad;
+}
+
+TEST_F(AccessTest, ReuseRules)
+{
+    start();
+    // A files grant of Documents does not serve "developer": the panel opens.
+    ASSERT_TRUE(grantWith("files", home + "/Documents").isSuccess());
+    EXPECT_TRUE(grantWith("developer", "cancel", true).isSuccess());
+    EXPECT_EQ(picker->openCount(), 2);
+
+    // A files grant of the home folder becomes the developer grant.
+    const auto filesHome = grantWith("files", home);
+    ASSERT_TRUE(filesHome.isSuccess());
+    const int panels = picker->openCount();
+    const auto reused = desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "files"}, {"reuse", true}}));
+    ASSERT_TRUE(reused.isSuccess());
+    EXPECT_EQ(textField(reused, "kind"), "developer");
+    EXPECT_EQ(textField(reused, "id"), textField(filesHome, "id"));
+    EXPECT_EQ(records().back()["kind"], "developer");
+
+    // The developer grant serves "downloads" without a panel.
+    const auto downloads =
+        desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "downloads"}, {"reuse", true}}));
+    ASSERT_TRUE(downloads.isSuccess());
+    EXPECT_EQ(textField(downloads, "kind"), "developer");
+    EXPECT_EQ(picker->openCount(), panels);
+
+    // "reuse" must be the boolean true.
+    picker->answer("cancel");
+    desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "downloads"}, {"reuse", 1}}));
+    EXPECT_EQ(picker->openCount(), panels + 1);
+}
+
+TEST_F(AccessTest, ApplicationsReuseNeedsReadableHomeApplications)
+{
+    start();
+    ASSERT_TRUE(grantWith("developer", home).isSuccess());
+    picker->answer("cancel");
+    desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "applications"}, {"reuse", true}}));
+    EXPECT_EQ(picker->openCount(), 2);
+
+    bridgetest::makeDir(home + "/Applications");
+    const auto r = desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "applications"}, {"reuse", true}}));
+    EXPECT_EQ(textField(r, "kind"), "developer");
+    EXPECT_EQ(picker->openCount(), 2);
+}
+
+TEST_F(AccessTest, SameFolderAgainKeepsItsIdAndMovesLast)
+{
+    start();
+    const auto first = grantWith("files", home + "/Documents");
+    ASSERT_TRUE(grantWith("projects", home + "/sub").isSuccess());
+    const auto again = grantWith("files", home + "/Documents");
+    EXPECT_EQ(textField(again, "id"), textField(first, "id"));
+    const json list = records();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["kind"], "projects");
+    EXPECT_EQ(list[1]["id"], textField(first, "id"));
+    // Another kind for the same folder is a second record.
+    EXPECT_NE(textField(grantWith("projects", home + "/Documents"), "id"), textField(first, "id"));
+}
+
+TEST_F(AccessTest, FolderReplacedAtTheSamePathIsNotAvailable)
+{
+    start();
+    const std::string folder = root + "/elsewhere";
+    ASSERT_TRUE(grantWith("files", folder).isSuccess());
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+    bridgetest::makeDir(root + "/placeholder");  // keeps the old inode number from being reused at once
+    bridgetest::makeDir(folder);
+    const auto list = locations();
+    ASSERT_EQ(list.asList()->size(), 1u);
+    EXPECT_EQ(*list.asList()->front().find("available"), engine::Value(false));
+    EXPECT_EQ(*list.asList()->front().find("path"), engine::Value(folder));
+
+    // The vanished folder's grant becomes usable again only by a new grant.
+    ASSERT_TRUE(grantWith("files", folder).isSuccess());
+    EXPECT_EQ(*locations().asList()->front().find("available"), engine::Value(true));
+}
+
+TEST_F(AccessTest, ForgetRemovesEveryRecordWithTheIdAndKeepsOthersWhole)
+{
+    start();
+    const auto kept = grantWith("projects", home + "/sub");
+    ASSERT_TRUE(kept.isSuccess());
+    json doc = stored();
+    json& list = doc[bnhost::DesktopAccessStore::kKey];
+    list[0]["note"] = "kept";
+    list.push_back({{"id", "dup"}, {"kind", "files"}, {"path", "/x"}, {"bookmark", "AAAA"}});
+    list.push_back({{"id", "odd"}, {"kind", "music"}, {"path", "/m"}, {"bookmark", "AAAA"}, {"extra", 1}});
+    list.push_back({{"id", "dup"}, {"kind", "projects"}});
+    doc["other.key"] = 7;
+    bridgetest::writeFile(settings, doc.dump());
+    ASSERT_EQ(locations().asList()->size(), 4u);
+
+    EXPECT_TRUE(desktopNow("forgetAccess", engine::Value(engine::Map{{"id", "dup"}})).isSuccess());
+    const json after = stored();
+    EXPECT_EQ(after.value("other.key", 0), 7);
+    const json& left = after[bnhost::DesktopAccessStore::kKey];
+    ASSERT_EQ(left.size(), 2u) << after.dump();
+    EXPECT_EQ(left[0].value("note", ""), "kept") << after.dump();
+    EXPECT_EQ(left[1], json({{"id", "odd"}, {"kind", "music"}, {"path", "/m"}, {"bookmark", "AAAA"}, {"extra", 1}}));
+
+    // The record of an unknown kind is listed, with its own kind, unavailable.
+    const auto list2 = locations();
+    ASSERT_EQ(list2.asList()->size(), 2u);
+    EXPECT_EQ(list2.asList()->at(1),
+              engine::Value(engine::Map{{"id", "odd"}, {"kind", "music"}, {"path", "/m"}, {"available", false}}));
+}
+
+TEST_F(AccessTest, BrokenSettingsFileIsNeverWrittenAndGivesNoGrants)
+{
+    bridgetest::makeDir(root + "/config");
+    bridgetest::makeDir(root + "/config/BrightNook");
+    for (const std::string& broken : {std::string("{\"brightnook.desktop.locations.v1\": [ {\"id\": "),
+                                     std::string("[1, 2]"), std::string("\xff\xfe")}) {
+        bridgetest::writeFile(settings, broken);
+        start();
+        EXPECT_TRUE(locations().asList()->empty());
+        EXPECT_EQ(errorCode(grantWith("files", home)), "denied");
+        EXPECT_TRUE(desktopNow("forgetAccess", engine::Value(engine::Map{{"id", "x"}})).isSuccess());
+        EXPECT_EQ(bridgetest::readFile(settings), broken);
+        EXPECT_FALSE(bridge->access().settingsUsable());
+        bridge.reset();
+    }
+}
+
+TEST_F(AccessTest, FirstRunWritesAnEmptyList)
+{
+    start();
+    EXPECT_TRUE(locations().asList()->empty());
+    EXPECT_EQ(records(), json::array());
+}
+
+TEST_F(AccessTest, DownloadsThroughALinkResolvesToItsTarget)
+{
+    ASSERT_EQ(::rmdir((home + "/Downloads").c_str()), 0);
+    bridgetest::makeDir(root + "/dl");
+    ASSERT_EQ(::symlink((root + "/dl").c_str(), (home + "/Downloads").c_str()), 0);
+    start();
+    const auto viaLink = grantWith("downloads", home + "/Downloads");
+    ASSERT_TRUE(viaLink.isSuccess()) << errorMessage(viaLink);
+    EXPECT_EQ(textField(viaLink, "path"), root + "/dl");
+    // The same folder picked directly is the same grant.
+    EXPECT_EQ(textField(grantWith("downloads", root + "/dl"), "id"), textField(viaLink, "id"));
+}
+
+TEST_F(AccessTest, StrongestKindForAFolder)
+{
+    bnhost::DesktopAccessStore store(home, settings);
+    store.reload();
+    ASSERT_NO_THROW(store.grant(home, "files"));
+    ASSERT_NO_THROW(store.grant(home, "developer"));
+    ASSERT_NO_THROW(store.grant(home + "/Downloads", "projects"));
+    ASSERT_NO_THROW(store.grant(home + "/Downloads", "downloads"));
+    EXPECT_EQ(store.kindFor(home), "developer");
+    EXPECT_EQ(store.kindFor(home + "/Downloads"), "downloads");
+    EXPECT_EQ(store.kindFor(home + "/"), std::nullopt);
+    EXPECT_EQ(store.activeGrants().size(), 4u);
+    EXPECT_EQ(store.home(), home);
+}
+
+TEST_F(AccessTest, DeviceChangeWithSameBirthTimeIsRenewed)
+{
+    const std::string folder = home + "/Documents";
+    const auto identity = bnhost::readIdentity(folder);
+    if (!identity.birthSeconds)
+        GTEST_SKIP() << "no birth time on this file system";
+    const json bookmark = {{"path", folder},
+                           {"dev", identity.device + 1},
+                           {"ino", identity.inode},
+                           {"birth", {*identity.birthSeconds, identity.birthNanoseconds}}};
+    const std::string encoded = QByteArray::fromStdString(bookmark.dump()).toBase64().toStdString();
+    bridgetest::makeDir(root + "/config");
+    bridgetest::makeDir(root + "/config/BrightNook");
+    bridgetest::writeFile(settings,
+                          json({{bnhost::DesktopAccessStore::kKey,
+                                 {{{"id", "g1"}, {"kind", "files"}, {"path", "/old"}, {"bookmark", encoded}}}}})
+                              .dump());
+    bnhost::DesktopAccessStore store(home, settings);
+    store.reload();
+    ASSERT_EQ(store.activeGrants().size(), 1u);
+    EXPECT_EQ(store.activeGrants()[0].id, "g1");
+    const json record = records()[0];
+    EXPECT_EQ(record["path"], folder);
+    EXPECT_NE(record["bookmark"], encoded);
+
+    // With another birth time the same inode is another folder.
+    json other = bookmark;
+    other["birth"] = {*identity.birthSeconds + 1, identity.birthNanoseconds};
+    other["dev"] = identity.device;
+    const auto bytes = other.dump();
+    EXPECT_FALSE(bnhost::resolveBookmark(bnhost::BookmarkBytes(bytes.begin(), bytes.end())));
+}
+
+}  // namespace

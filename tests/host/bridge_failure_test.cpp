@@ -1,0 +1,84 @@
+// The mapping of operation errors to error replies.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "host/src/Failure.h"
+#include "host/src/folders/FolderError.h"
+
+namespace {
+
+using bnhost::LibraryError;
+
+engine::MethodError mapped(std::exception_ptr e) { return bnhost::failure(std::move(e)); }
+
+template <typename E>
+engine::MethodError mappedThrow(const E& error)
+{
+    try {
+        throw error;
+    } catch (...) {
+        return mapped(std::current_exception());
+    }
+}
+
+TEST(FailureTest, SystemErrorsByErrno)
+{
+    const std::string denied =
+        "The system denied access. Use your file manager for items that need administrator approval.";
+    const std::string changed = "Contents or access changed. Try your file manager or reconnect this location.";
+    struct Case {
+        int error;
+        const char* code;
+        std::string message;
+    };
+    for (const Case& c : {Case{EACCES, "access", denied}, Case{EPERM, "access", denied},
+                          Case{ENOENT, "unavailable", changed}, Case{EXDEV, "unavailable", changed}}) {
+        const auto plain = mappedThrow(std::system_error(c.error, std::generic_category()));
+        EXPECT_EQ(plain.code, c.code) << c.error;
+        EXPECT_EQ(plain.message, c.message);
+        EXPECT_TRUE(plain.details.isNull());
+        const auto fs = mappedThrow(
+            std::filesystem::filesystem_error("x", std::error_code(c.error, std::system_category())));
+        EXPECT_EQ(fs.code, c.code) << c.error;
+    }
+    EXPECT_EQ(mappedThrow(std::runtime_error("boom")).code, "unavailable");
+    EXPECT_EQ(mappedThrow(bnhost::FolderError::fromErrno(EPERM)).message, denied);
+    EXPECT_EQ(mappedThrow(bnhost::FolderError::fromErrno(ENOENT)).code, "unavailable");
+    EXPECT_EQ(mappedThrow(bnhost::FolderError::changed()).message, changed);
+    EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::invalidCache)).message, changed);
+    EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::changed)).code, "unavailable");
+}
+
+TEST(FailureTest, LibraryErrors)
+{
+    struct Case {
+        LibraryError error;
+        const char* code;
+        const char* message;
+    };
+    const char* changed = "This item changed since the scan. Refresh the scan before removing it.";
+    for (const Case& c : {
+             Case{LibraryError::cancelled, "cancelled", "Operation stopped."},
+             Case{LibraryError::outsideScope, "access", "Reconnect this folder to continue."},
+             Case{LibraryError::unreadable, "access",
+                  "This item cannot be read. Review its permissions in your file manager."},
+             Case{LibraryError::resourceFork, "unsupported",
+                  "This file has extra data and cannot be compared safely. Review it in your file manager."},
+             Case{LibraryError::undoConflict, "conflict",
+                  "An item already exists here or access changed. Restore it from Trash in your file manager."},
+             Case{LibraryError::changed, "changed", changed},
+             Case{LibraryError::revisionChanged, "changed", changed},
+             Case{LibraryError::descriptorChanged, "changed", changed},
+             Case{LibraryError::changedDuringRead, "changed", changed},
+             Case{LibraryError::invalidFileType, "changed", changed},
+         }) {
+        const auto r = mappedThrow(bnhost::LibraryFailure(c.error));
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The busy gate, the stop flag and the method table of the desktop channel.
+#include <atomic>
+#include <thread>
+
+#include "bridge_fixture.h"
+#include "host/src/Failure.h"
+#include "host/src/LibraryStopFlag.h"
+
+namespace {
+
+using bridgetest::BridgeFixture;
+using bridgetest::errorCode;
+
+// A library whose scan runs until released or stopped, and whose hash obeys
+// the stop flag, as the real scanner does.
+class BlockingLibrary : public bnhost::LibraryMethods {
+public:
+    BlockingLibrary(bnhost::LibraryStopFlag& stop, std::shared_ptr<std::atomic<bool>> release)
+        : stop_(stop), release_(std::move(release))
+    {
+    }
+    std::optional<bnhost::Job> scan(std::string session, bnhost::ProgressSend progress) override
+    {
+        return [this, session, progress] {
+            while (!release_->load()) {
+                if (stop_.stopped()) {
+                    progress(engine::Value(engine::Map{{"session", session}}));
+                    throw bnhost::LibraryFailure(bnhost::LibraryError::cancelled);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return engine::Value(engine::Map{{"session", session}});
+        };
+    }
+    std::optional<bnhost::Job> hash(engine::Value) override
+    {
+        return [this] {
+            if (stop_.stopped())
+                throw bnhost::LibraryFailure(bnhost::LibraryError::cancelled);
+            return engine::Value(std::string(64, 'a'));
+        };
+    }
+
+private:
+    bnhost::LibraryStopFlag& stop_;
+    std::shared_ptr<std::atomic<bool>> release_;
+};
+
+class GateTest : public BridgeFixture {
+protected:
+    void useBlockingLibrary()
+    {
+        auto release = release_;
+        options().makeLibrary = [release](const bnhost::BridgeServices& services) {
+            return std::make_unique<BlockingLibrary>(services.stop, release);
+        };
+    }
+    std::shared_ptr<std::atomic<bool>> release_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(GateTest, HeldFolderPanelRefusesEverythingButProgressProbeAndCancel)
+{
+    auto& b = start();
+    picker->answer("hold");
+    auto grant = desktop("grantAccess", engine::Value(engine::Map{{"kind", "files"}}));
+    ASSERT_TRUE(bntest::spinUntil([&] { return picker->isOpen(); }));
+    EXPECT_TRUE(b.busy());
+
+    for (const char* method : {"load", "libraryBegin", "grantAccess", "forgetAccess", "noSuchMethod"}) {
+        const auto r = desktopNow(method, engine::Value(engine::Map{{"id", "x"}}));
+        EXPECT_EQ(errorCode(r), "busy") << method;
+        EXPECT_EQ(bridgetest::errorMessage(r), "Finish the current operation first.") << method;
+    }
+    const auto probe = desktopNow("libraryProgressAvailable");
+    ASSERT_TRUE(probe.isSuccess());
+    EXPECT_EQ(probe.value(), engine::Value(true));
+    const auto cancel = desktopNow("libraryCancel");
+    ASSERT_TRUE(cancel.isSuccess());
+    EXPECT_TRUE(cancel.value().isNull());
+    EXPECT_TRUE(b.stopFlag().stopped());
+    EXPECT_FALSE(grant.arrived());
+
+    picker->answer("cancel");
+    const auto closed = grant.get();
+    ASSERT_TRUE(closed.isSuccess());
+    EXPECT_TRUE(closed.value().isNull());
+    EXPECT_FALSE(b.busy());
+    EXPECT_EQ(picker->openCount(), 1);
+    // A refused "libraryBegin" had no effect on the stop flag.
+    EXPECT_TRUE(b.stopFlag().stopped());
+}
+
+TEST_F(GateTest, CancelLastsUntilLibraryBegin)
+{
+    useBlockingLibrary();
+    auto& b = start();
+    EXPECT_TRUE(desktopNow("libraryCancel").isSuccess());
+    EXPECT_EQ(errorCode(desktopNow("libraryHash")), "cancelled");
+    EXPECT_EQ(bridgetest::errorMessage(desktopNow("libraryHash")), "Operation stopped.");
+    EXPECT_TRUE(desktopNow("load").isSuccess());  // other operations do not clear it
+    EXPECT_TRUE(b.stopFlag().stopped());
+
+    EXPECT_TRUE(desktopNow("libraryBegin").isSuccess());
+    EXPECT_FALSE(b.stopFlag().stopped());
+    const auto hash = desktopNow("libraryHash", engine::Value(engine::Map{{"entry", engine::Map{}}}));
+    ASSERT_TRUE(hash.isSuccess());
+    EXPECT_EQ(hash.value(), engine::Value(std::string(64, 'a')));
+}
+
+TEST_F(GateTest, RunningOperationIsStoppedByCancelAndGatesOthers)
+{
+    useBlockingLibrary();
+    auto& b = start();
+    b.stopFlag().set(true);
+    auto scan = desktop("libraryScan", engine::Value(engine::Map{{"session", "s1"}}));
+    ASSERT_TRUE(bntest::spinUntil([&] { return b.busy(); }));
+    EXPECT_FALSE(b.stopFlag().stopped());  // "libraryScan" cleared it before starting
+
+    EXPECT_EQ(errorCode(desktopNow("libraryHash")), "busy");
+    EXPECT_EQ(errorCode(desktopNow("unknownThing")), "busy");
+    EXPECT_EQ(desktopNow("libraryProgressAvailable").value(), engine::Value(true));
+    EXPECT_FALSE(scan.arrived());
+
+    EXPECT_TRUE(desktopNow("libraryCancel").isSuccess());
+    EXPECT_EQ(errorCode(scan.get()), "cancelled");
+    EXPECT_FALSE(b.busy());
+}
+
+TEST_F(GateTest, FinishedOperationReplyAndBusyCleared)
+{
+    useBlockingLibrary();
+    auto& b = start();
+    auto scan = desktop("libraryScan", engine::Value(engine::Map{{"session", 5}}));
+    ASSERT_TRUE(bntest::spinUntil([&] { return b.busy(); }));
+    release_->store(true);
+    const auto r = scan.get();
+    ASSERT_TRUE(r.isSuccess());
+    // A session that is not text is the empty text.
+    EXPECT_EQ(r.value(), engine::Value(engine::Map{{"session", ""}}));
+    EXPECT_FALSE(b.busy());
+}
+
+TEST_F(GateTest, MethodsNotBuiltHereAnswerNotImplementedWithoutBusy)
+{
+    auto& b = start();
+    const engine::Value withToken(engine::Map{{"token", "t"}, {"entry", engine::Map{}}});
+    for (const char* method :
+         {"libraryLoad", "libraryScan", "libraryHash", "librarySave", "libraryTrash", "libraryDeletePermanently",
+          "libraryRestore", "libraryReveal", "saveScan", "trash", "deletePermanently", "restore", "whatever"}) {
+        EXPECT_TRUE(desktopNow(method, withToken).isNotImplemented()) << method;
+        EXPECT_FALSE(b.busy()) << method;
+    }
+}
+
+TEST_F(GateTest, ArgumentsThatAnswerBeforeAnyWork)
+{
+    auto& b = start();
+    // Missing or mistyped "token"/"id", and a kind outside the five.
+    EXPECT_TRUE(desktopNow("restore").isNotImplemented());
+    EXPECT_TRUE(desktopNow("restore", engine::Value(engine::Map{{"token", 3}})).isNotImplemented());
+    EXPECT_TRUE(desktopNow("forgetAccess", engine::Value(engine::Map{{"id", true}})).isNotImplemented());
+    EXPECT_TRUE(desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "Developer"}})).isNotImplemented());
+    EXPECT_EQ(picker->openCount(), 0);
+    EXPECT_FALSE(b.busy());
+    // "libraryReveal" without an entry map answers false.
+    EXPECT_EQ(desktopNow("libraryReveal", engine::Value(engine::Map{{"entry", "x"}})).value(), engine::Value(false));
+
+    // No kind at all prepares a "projects" grant.
+    picker->answer("cancel");
+    EXPECT_TRUE(desktopNow("grantAccess", engine::Value("not a map")).isSuccess());
+    ASSERT_TRUE(picker->lastPanel());
+    EXPECT_EQ(picker->lastPanel()->title, "Add a project location");
+}
+
+TEST_F(GateTest, LoadAnswersLocationsAndNoScan)
+{
+    start();
+    const auto r = desktopNow("load");
+    ASSERT_TRUE(r.isSuccess());
+    EXPECT_EQ(r.value(), engine::Value(engine::Map{{"locations", engine::List{}}}));
+}
+
+TEST_F(GateTest, SystemAndMediaAnswerWhileBusy)
+{
+    auto& b = start();
+    picker->answer("hold");
+    auto grant = desktop("grantAccess");
+    ASSERT_TRUE(bntest::spinUntil([&] { return b.busy(); }));
+    EXPECT_TRUE(call(bnhost::kMediaChannel, "requestAccess").get().isNotImplemented());
+    EXPECT_TRUE(call(bnhost::kMediaChannel, "localStatePath").get().isSuccess());
+    const auto open = call(bnhost::kSystemChannel, "open", engine::Value(engine::Map{{"tool", "downloads"}})).get();
+    EXPECT_EQ(open.value(), engine::Value(true));
+    picker->answer("cancel");
+    EXPECT_TRUE(grant.get().isSuccess());
+}
+
+}  // namespace

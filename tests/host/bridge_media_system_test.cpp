@@ -1,0 +1,137 @@
+// The media channel ("localStatePath", "storage") and the system channel's "open".
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include "bridge_fixture.h"
+
+namespace {
+
+using bridgetest::BridgeFixture;
+using bridgetest::errorCode;
+
+class MediaSystemTest : public BridgeFixture {
+protected:
+    engine::MethodResult media(const std::string& method) { return call(bnhost::kMediaChannel, method).get(); }
+    engine::MethodResult open(engine::Value arguments, const std::string& method = "open")
+    {
+        return call(bnhost::kSystemChannel, method, std::move(arguments)).get();
+    }
+    static engine::Value tool(const char* name) { return engine::Value(engine::Map{{"tool", name}}); }
+};
+
+TEST_F(MediaSystemTest, StorageReportsTheHomeFileSystem)
+{
+    start();
+    const auto r = media("storage");
+    ASSERT_TRUE(r.isSuccess());
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs(home.c_str(), &st), 0);
+    const auto& map = *r.value().asMap();
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(map[0].first, engine::Value("capacity"));
+    EXPECT_EQ(map[0].second, engine::Value(static_cast<std::int64_t>(st.f_blocks * st.f_frsize)));
+    EXPECT_EQ(map[1].first, engine::Value("available"));
+    ASSERT_TRUE(map[1].second.asInt());
+    // Free space moves with the machine; it stays within a few MiB here.
+    EXPECT_NEAR(static_cast<double>(*map[1].second.asInt()), static_cast<double>(st.f_bavail * st.f_frsize),
+                64.0 * 1024 * 1024);
+    EXPECT_EQ(map[2], std::make_pair(engine::Value("label"), engine::Value("Computer storage")));
+}
+
+TEST_F(MediaSystemTest, StorageOfAMissingHomeIsUnavailable)
+{
+    options().home = root + "/gone";
+    start();
+    const auto r = media("storage");
+    EXPECT_EQ(errorCode(r), "unavailable");
+    EXPECT_EQ(bridgetest::errorMessage(r), "Storage is unavailable.");
+}
+
+TEST_F(MediaSystemTest, LocalStatePathCreatesOnlyTheDataFolder)
+{
+    start();
+    const auto r = media("localStatePath");
+    ASSERT_TRUE(r.isSuccess());
+    EXPECT_EQ(r.value(), engine::Value(root + "/data/BrightNook/local-state.json"));
+    struct stat st {};
+    ASSERT_EQ(::stat((root + "/data").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_NE(::stat((root + "/data/BrightNook").c_str(), &st), 0);
+}
+
+TEST_F(MediaSystemTest, LocalStatePathUnavailableWhenTheFolderCannotBeMade)
+{
+    bridgetest::writeFile(root + "/file", "x");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root + "/file/data"));
+    start();
+    const auto r = media("localStatePath");
+    EXPECT_EQ(errorCode(r), "unavailable");
+    EXPECT_EQ(bridgetest::errorMessage(r), "Local settings are unavailable.");
+}
+
+TEST_F(MediaSystemTest, OtherMediaMethodsAreNotImplemented)
+{
+    start();
+    for (const char* method : {"requestAccess", "beginScan", "open"})
+        EXPECT_TRUE(media(method).isNotImplemented()) << method;
+}
+
+TEST_F(MediaSystemTest, OpenTable)
+{
+    options().findProgram = [](const std::string& name) {
+        return name == "filelight" || name == "gnome-disks" ? "/usr/bin/" + name : std::string();
+    };
+    start();
+    struct Case {
+        engine::Value arguments;
+        std::string method;
+        bool opened;
+        std::string location;
+    };
+    const std::vector<Case> cases = {
+        {tool("trash"), "open", true, "trash:///"},
+        {tool("downloads"), "open", true, "file://" + home + "/Downloads"},
+        {tool("storage"), "open", true, "/usr/bin/filelight"},
+        {tool("messages"), "open", false, ""},
+        {tool("photos"), "open", false, ""},
+        {engine::Value(), "open", false, ""},
+        {engine::Value(engine::Map{{"tool", 1}}), "open", false, ""},
+        {tool("trash"), "close", false, ""},
+    };
+    for (const auto& c : cases) {
+        opener->requests.clear();
+        const auto r = open(c.arguments, c.method);
+        ASSERT_TRUE(r.isSuccess());
+        EXPECT_EQ(r.value(), engine::Value(c.opened)) << engine::debugString(c.arguments);
+        if (c.location.empty()) {
+            EXPECT_TRUE(opener->requests.empty()) << engine::debugString(c.arguments);
+        } else {
+            ASSERT_EQ(opener->requests.size(), 1u);
+            EXPECT_EQ(opener->requests[0].target.location, c.location);
+        }
+    }
+}
+
+TEST_F(MediaSystemTest, OpenAnswersWhatTheOpenerSaysAndNoStorageToolIsFalse)
+{
+    options().findProgram = [](const std::string&) { return std::string(); };
+    start();
+    opener->answer = false;
+    EXPECT_EQ(open(tool("trash")).value(), engine::Value(false));
+    opener->requests.clear();
+    EXPECT_EQ(open(tool("storage")).value(), engine::Value(false));
+    EXPECT_TRUE(opener->requests.empty());
+}
+
+TEST_F(MediaSystemTest, DownloadsPathIsEncodedAsOneUri)
+{
+    home = root + "/h -x %y";
+    bridgetest::makeDir(home);
+    options().home = home;
+    start();
+    EXPECT_EQ(open(tool("downloads")).value(), engine::Value(true));
+    ASSERT_EQ(opener->requests.size(), 1u);
+    EXPECT_EQ(opener->requests[0].target.location, "file://" + root + "/h%20-x%20%25y/Downloads");
+}
+
+}  // namespace

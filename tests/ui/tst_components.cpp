@@ -1,0 +1,551 @@
+// The shared page components: width breakpoints, page widths, filters, the
+// selection bar, the information sheet and the platform-dependent button sizes.
+#include "app/core/platform/Platform.h"
+#include "app/core/theme/AppTheme.h"
+#include "app/core/theme/IconTheme.h"
+#include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/AppSpace.h"
+#include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/FilterBar.h"
+#include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageContent.h"
+#include "app/core/widgets/ProductHeader.h"
+#include "app/core/widgets/ProductSelectionBar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace bn;
+
+namespace {
+
+enum class SortOrder { Largest, Newest, Oldest };
+
+// Shows `widget` as a window of the given size and lets layouts settle.
+void showAt(QWidget& widget, int width, int height = 400)
+{
+    widget.resize(width, height);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QApplication::processEvents();
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+}  // namespace
+
+class ComponentsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+
+    void productHeaderStacksBelow560_data();
+    void productHeaderStacksBelow560();
+
+    void pageWidthFollowsTheWindow_data();
+    void pageWidthFollowsTheWindow();
+    void pageWidthFollowsWindowResizes();
+    void explicitMaxWidthWins();
+    void refreshRunsOnceAndShowsProgressUntilDone();
+
+    void filterBarArrangement_data();
+    void filterBarArrangement();
+
+    void filterControlWithoutActionOpensNoMenu();
+    void filterControlMenuChecksCurrentAndReportsChoice();
+    void filterControlUnknownCurrentShowsNothing();
+    void typedFilterControlPassesKeys();
+    void filterControlMayBeDeletedByItsAction();
+
+    void selectionBarArrangement_data();
+    void selectionBarArrangement();
+    void selectionBarButtonsRunActionsOrAreDisabled();
+
+    void buttonSizesFollowThePlatform_data();
+    void buttonSizesFollowThePlatform();
+    void navigationLabelsSelectedBrightAndBold();
+    void appliedThemeIsDarkWithThemedButtons();
+
+    void informationSheetScrollsAndGotItCloses();
+    void emptyPanelIconTakesThemeColourAtSize28();
+};
+
+void ComponentsTest::cleanup()
+{
+    setTargetPlatformForTesting(std::nullopt);
+    setTextScaleFactor(1.0);
+    qApp->setStyleSheet(QString());
+    setIconTheme(qApp, std::nullopt);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(top) || qobject_cast<InformationSheet*>(top))
+            top->close();
+}
+
+void ComponentsTest::productHeaderStacksBelow560_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("stacked");
+    QTest::newRow("559") << 559 << true;
+    QTest::newRow("560") << 560 << false;
+    QTest::newRow("900") << 900 << false;
+    QTest::newRow("320") << 320 << true;
+}
+
+void ComponentsTest::productHeaderStacksBelow560()
+{
+    QFETCH(int, width);
+    QFETCH(bool, stacked);
+    auto* trailing = new QPushButton(QStringLiteral("Scan"));
+    ProductHeader header(QStringLiteral("Build caches"), QStringLiteral("Generated folders in your projects"), trailing);
+    showAt(header, width, 300);
+    QCOMPARE(header.isStacked(), stacked);
+    const QRect texts = header.subtitleLabel()->parentWidget()->geometry();
+    const QRect button = trailing->geometry();
+    if (stacked) {
+        QCOMPARE(button.top(), texts.bottom() + 1 + 16);
+        QCOMPARE(button.left(), 0);
+    } else {
+        QCOMPARE(button.left(), texts.right() + 1 + 20);
+        QCOMPARE(button.right(), width - 1);
+    }
+}
+
+void ComponentsTest::pageWidthFollowsTheWindow_data()
+{
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("pageWidth");  // 0: the page fills the window
+    QTest::addColumn<int>("expected");
+    QTest::newRow("desktop 1200") << false << 1200 << 0 << 1120;
+    QTest::newRow("desktop 900") << false << 900 << 0 << 1120;
+    QTest::newRow("desktop 899") << false << 899 << 0 << 640;
+    QTest::newRow("narrow page in wide window") << false << 1200 << 600 << 1120;
+    QTest::newRow("phone 1200") << true << 1200 << 0 << 640;
+}
+
+void ComponentsTest::pageWidthFollowsTheWindow()
+{
+    QFETCH(bool, phone);
+    QFETCH(int, windowWidth);
+    QFETCH(int, pageWidth);
+    QFETCH(int, expected);
+    if (phone)
+        setTargetPlatformForTesting(TargetPlatform::Android);
+
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* page = new PageContent;
+    auto* child = new QLabel(QStringLiteral("Content"));
+    page->addWidget(child);
+    if (pageWidth > 0) {
+        page->setFixedWidth(pageWidth);
+        row->addStretch(1);
+    }
+    row->addWidget(page);
+    showAt(window, windowWidth);
+    QCOMPARE(page->effectiveMaxWidth(), expected);
+
+    // The column is at most that wide, centred, and its children fill it within the margins.
+    const int available = page->viewport()->width();
+    const int columnWidth = std::min(expected, available);
+    QCOMPARE(page->column()->width(), columnWidth);
+    QVERIFY(qAbs(page->column()->x() - (available - columnWidth) / 2) <= 1);
+    QCOMPARE(child->width(), columnWidth - 48);
+    QCOMPARE(child->x(), 24);
+    QCOMPARE(child->y(), 24);
+}
+
+void ComponentsTest::pageWidthFollowsWindowResizes()
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* page = new PageContent;
+    column->addWidget(page);
+    showAt(window, 1200);
+    QCOMPARE(page->effectiveMaxWidth(), 1120);
+    window.resize(899, 400);
+    settle();
+    QCOMPARE(page->column()->maximumWidth(), 640);
+    window.resize(1000, 400);
+    settle();
+    QCOMPARE(page->column()->maximumWidth(), 1120);
+}
+
+void ComponentsTest::explicitMaxWidthWins()
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new PageContent;
+    page->setMaxWidth(500);
+    column->addWidget(page);
+    showAt(window, 1200);
+    QCOMPARE(page->column()->width(), 500);
+}
+
+void ComponentsTest::refreshRunsOnceAndShowsProgressUntilDone()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new PageContent;
+    layout->addWidget(page);
+    int runs = 0;
+    std::function<void()> finish;
+    page->setRefreshAction([&](std::function<void()> done) {
+        ++runs;
+        finish = std::move(done);
+    });
+    showAt(window, 800);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* indicator = page->findChild<QWidget*>(QStringLiteral("bnRefreshIndicator"));
+    QVERIFY(indicator);
+    QVERIFY(!indicator->isVisible());
+
+    QTest::keyClick(&window, Qt::Key_F5);
+    QCOMPARE(runs, 1);
+    QVERIFY(page->isRefreshing());
+    QVERIFY(indicator->isVisible());
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);  // still running: ignored
+    QCOMPARE(runs, 1);
+
+    finish();
+    QVERIFY(!page->isRefreshing());
+    QVERIFY(!indicator->isVisible());
+    finish();  // a second call changes nothing
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(runs, 2);
+
+    // Finishing after the page is gone is harmless.
+    delete page;
+    finish();
+}
+
+void ComponentsTest::filterBarArrangement_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<qreal>("textScale");
+    QTest::addColumn<bool>("stacked");
+    QTest::newRow("wide, normal text") << 600 << 1.0 << false;
+    QTest::newRow("300 wide") << 300 << 1.0 << false;
+    QTest::newRow("299 wide") << 299 << 1.0 << true;
+    QTest::newRow("14 shown at 21") << 600 << 1.5 << false;
+    QTest::newRow("14 shown above 21") << 600 << 1.6 << true;
+    QTest::newRow("large text on a very wide page") << 1400 << 2.0 << true;
+}
+
+void ComponentsTest::filterBarArrangement()
+{
+    QFETCH(int, width);
+    QFETCH(qreal, textScale);
+    QFETCH(bool, stacked);
+    setTextScaleFactor(textScale);
+    const FilterControl::Options options{{1, QStringLiteral("All files")}, {2, QStringLiteral("Only the largest files")}};
+    auto* first = new FilterControl(QStringLiteral("Kind"), 1, options, [](const QVariant&) {});
+    auto* second = new FilterControl(QStringLiteral("Sort"), 2, options, [](const QVariant&) {});
+    FilterBar bar({first, second});
+    showAt(bar, width, 300);
+    bar.resize(width, bar.sizeHint().height());
+    settle();
+    QCOMPARE(bar.isStacked(), stacked);
+    QCOMPARE(first->y(), 12);
+    if (stacked) {
+        QCOMPARE(first->width(), width);
+        QCOMPARE(second->width(), width);
+        QCOMPARE(second->y(), first->geometry().bottom() + 1 + 12);
+    } else {
+        QVERIFY(qAbs(first->width() - second->width()) <= 1);
+        QCOMPARE(second->x(), first->geometry().right() + 1 + 12);
+        QCOMPARE(second->geometry().right(), width - 1);
+    }
+}
+
+void ComponentsTest::filterControlWithoutActionOpensNoMenu()
+{
+    FilterControl control(QStringLiteral("Sort"), 2, {{1, QStringLiteral("Largest")}, {2, QStringLiteral("Newest")}});
+    showAt(control, 240, 60);
+    QVERIFY(!control.isEnabled());
+    QCOMPARE(control.currentText(), QStringLiteral("Newest"));
+    QCOMPARE(control.accessibleDescription(), QStringLiteral("Newest"));
+    QTest::mouseClick(&control, Qt::LeftButton);
+    control.click();
+    settle();
+    QVERIFY(!control.openMenu());
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void ComponentsTest::filterControlMenuChecksCurrentAndReportsChoice()
+{
+    AppTheme::build().apply(*qApp);
+    QList<QVariant> chosen;
+    FilterControl control(QStringLiteral("Sort"), QStringLiteral("new"),
+                          {{QStringLiteral("big"), QStringLiteral("Largest")},
+                           {QStringLiteral("new"), QStringLiteral("Newest")},
+                           {QStringLiteral("old"), QStringLiteral("Oldest")}},
+                          [&](const QVariant& key) { chosen.append(key); });
+    showAt(control, 240, 60);
+    QVERIFY(control.isEnabled());
+    QCOMPARE(control.toolTip(), QStringLiteral("Sort"));
+    QTest::mouseClick(&control, Qt::LeftButton);
+    QMenu* menu = control.openMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->toolTip(), QStringLiteral("Sort"));
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Largest"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("Oldest"));
+    QCOMPARE(menu->actionGeometry(actions[0]).height(), 48);
+    QVERIFY(!actions[0]->isChecked());
+    QVERIFY(actions[1]->isChecked());
+    QVERIFY(!actions[2]->isChecked());
+    actions[2]->trigger();
+    QCOMPARE(chosen, QList<QVariant>{QStringLiteral("old")});
+    // The control shows what its owner says is current, not the click.
+    QCOMPARE(control.currentText(), QStringLiteral("Newest"));
+    menu->close();
+}
+
+void ComponentsTest::filterControlUnknownCurrentShowsNothing()
+{
+    int calls = 0;
+    FilterControl control(QStringLiteral("Kind"), 99, {{1, QStringLiteral("Files")}, {2, QStringLiteral("Apps")}},
+                          [&](const QVariant&) { ++calls; });
+    showAt(control, 240, 60);
+    QCOMPARE(control.currentText(), QString());
+    control.repaint();  // paints without the missing entry
+    QTest::mouseClick(&control, Qt::LeftButton);
+    QMenu* menu = control.openMenu();
+    QVERIFY(menu);
+    for (QAction* action : menu->actions())
+        QVERIFY(!action->isChecked());
+    menu->actions().at(0)->trigger();
+    QCOMPARE(calls, 1);
+    menu->close();
+
+    // Empty options are no different.
+    control.setOptions({});
+    QCOMPARE(control.currentText(), QString());
+    control.repaint();
+}
+
+void ComponentsTest::typedFilterControlPassesKeys()
+{
+    SortOrder picked = SortOrder::Largest;
+    std::unique_ptr<FilterControl> control(makeFilterControl<SortOrder>(
+        QStringLiteral("Order"), SortOrder::Newest,
+        {{SortOrder::Largest, QStringLiteral("Largest")}, {SortOrder::Newest, QStringLiteral("Newest")},
+         {SortOrder::Oldest, QStringLiteral("Oldest")}},
+        [&](const SortOrder& order) { picked = order; }));
+    QCOMPARE(control->currentText(), QStringLiteral("Newest"));
+    showAt(*control, 240, 60);
+    control->click();
+    QVERIFY(control->openMenu());
+    QVERIFY(control->openMenu()->actions().at(1)->isChecked());
+    control->openMenu()->actions().at(2)->trigger();
+    QCOMPARE(picked, SortOrder::Oldest);
+    control->openMenu()->close();
+}
+
+void ComponentsTest::filterControlMayBeDeletedByItsAction()
+{
+    QPointer<FilterControl> control;
+    int calls = 0;
+    control = new FilterControl(QStringLiteral("Kind"), 1, {{1, QStringLiteral("Files")}, {2, QStringLiteral("Apps")}},
+                                [&](const QVariant&) {
+                                    ++calls;
+                                    delete control.data();  // the page rebuilds itself
+                                });
+    showAt(*control, 240, 60);
+    control->click();
+    QPointer<QMenu> menu = control->openMenu();
+    QVERIFY(menu);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(calls, 1);
+    QVERIFY(control.isNull());
+    QTRY_VERIFY(menu.isNull());
+}
+
+void ComponentsTest::selectionBarArrangement_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("stacked");
+    QTest::newRow("559") << 559 << true;
+    QTest::newRow("560") << 560 << false;
+    QTest::newRow("1400") << 1400 << false;
+}
+
+void ComponentsTest::selectionBarArrangement()
+{
+    QFETCH(int, width);
+    QFETCH(bool, stacked);
+    ProductSelectionBar bar(QStringLiteral("3 selected · 1.2 GB"), QStringLiteral("Review selection"), [] {}, [] {});
+    showAt(bar, width, 200);
+    QCOMPARE(bar.isStacked(), stacked);
+    const QRect summary = bar.summaryLabel()->geometry();
+    const QRect buttons = bar.reviewButton()->parentWidget()->geometry();
+    if (stacked) {
+        QCOMPARE(buttons.top(), summary.bottom() + 1 + 12);
+    } else {
+        QCOMPARE(buttons.left(), summary.right() + 1 + 16);
+        // The content is at most 1120 wide, centred, with margins of 18.
+        const QWidget* content = bar.summaryLabel()->parentWidget();
+        QCOMPARE(content->width(), std::min(width, 1120));
+        QCOMPARE(summary.left(), 18);
+    }
+    QCOMPARE(bar.deselectButton()->text(), QStringLiteral("Deselect all"));
+    QCOMPARE(bar.reviewButton()->text(), QStringLiteral("Review selection"));
+}
+
+void ComponentsTest::selectionBarButtonsRunActionsOrAreDisabled()
+{
+    int deselected = 0;
+    int reviewed = 0;
+    ProductSelectionBar bar(QStringLiteral("2 selected"), QStringLiteral("Review selection"), [&] { ++deselected; }, nullptr);
+    showAt(bar, 800, 200);
+    QVERIFY(bar.deselectButton()->isEnabled());
+    QVERIFY(!bar.reviewButton()->isEnabled());
+    QTest::mouseClick(bar.deselectButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.reviewButton(), Qt::LeftButton);
+    QCOMPARE(deselected, 1);
+    QCOMPARE(reviewed, 0);
+
+    bar.setReviewAction([&] { ++reviewed; });
+    bar.setDeselectAction(nullptr);
+    QVERIFY(!bar.deselectButton()->isEnabled());
+    QTest::mouseClick(bar.reviewButton(), Qt::LeftButton);
+    QTest::mouseClick(bar.deselectButton(), Qt::LeftButton);
+    QCOMPARE(reviewed, 1);
+    QCOMPARE(deselected, 1);
+
+    // Very narrow: the buttons wrap under each other.
+    bar.resize(200, 300);
+    settle();
+    QVERIFY(bar.buttonsWrapped());
+    QVERIFY(bar.reviewButton()->y() > bar.deselectButton()->geometry().bottom());
+}
+
+void ComponentsTest::buttonSizesFollowThePlatform_data()
+{
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<int>("buttonHeight");
+    QTest::addColumn<QSize>("iconButton");
+    QTest::newRow("desktop") << false << 40 << QSize(36, 36);
+    QTest::newRow("phone") << true << 48 << QSize(44, 44);
+}
+
+void ComponentsTest::buttonSizesFollowThePlatform()
+{
+    QFETCH(bool, phone);
+    QFETCH(int, buttonHeight);
+    QFETCH(QSize, iconButton);
+    if (phone)
+        setTargetPlatformForTesting(TargetPlatform::Android);
+    AppTheme::build().apply(*qApp);
+
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    QPushButton* buttons[] = {makeFilledButton(QStringLiteral("Scan")), makeOutlinedButton(QStringLiteral("Choose folder")),
+                              makeTextButton(QStringLiteral("Deselect all"))};
+    for (QPushButton* button : buttons)
+        row->addWidget(button, 0, Qt::AlignTop);
+    QToolButton* icon = makeIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    showAt(window, 700, 200);
+    for (QPushButton* button : buttons) {
+        QVERIFY2(button->height() >= buttonHeight, qPrintable(button->text()));
+        // Not taller than needed either: the minimum is the height.
+        QCOMPARE(button->sizeHint().height(), buttonHeight);
+    }
+    QCOMPARE(icon->size(), iconButton);
+    QCOMPARE(icon->iconSize(), QSize(19, 19));
+    QCOMPARE(icon->accessibleName(), QStringLiteral("Refresh"));
+}
+
+void ComponentsTest::navigationLabelsSelectedBrightAndBold()
+{
+    const AppTheme theme = AppTheme::build();
+    const TextStyleSpec selected = theme.navigationLabelStyle(true);
+    const TextStyleSpec other = theme.navigationLabelStyle(false);
+    QCOMPARE(selected.pixelSize, 11.0);
+    QCOMPARE(selected.weight, 600);
+    QCOMPARE(other.weight, 400);
+    QCOMPARE(theme.navigationLabelColor(true), QColor(0xFFF1F3F7));
+    QCOMPARE(theme.navigationLabelColor(false), QColor(0xFFA0A9B9));
+    QVERIFY(selected.font().weight() > other.font().weight());
+}
+
+void ComponentsTest::appliedThemeIsDarkWithThemedButtons()
+{
+    AppTheme::build().apply(*qApp);
+    QCOMPARE(qApp->palette().color(QPalette::Window), QColor(0xFF101216));
+    QCOMPARE(qApp->palette().color(QPalette::WindowText), QColor(0xFFF1F3F7));
+    QCOMPARE(qApp->palette().color(QPalette::Highlight), QColor(0xFFB6ADFF));
+
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    QPushButton* filled = makeFilledButton(QStringLiteral("Scan"));
+    QPushButton* outlined = makeOutlinedButton(QStringLiteral("Choose"));
+    row->addWidget(filled);
+    row->addWidget(outlined);
+    showAt(window, 400, 100);
+    // Sample away from the rounded corners and the label.
+    const QImage shot = window.grab().toImage();
+    const auto at = [&shot](QWidget* w, int x, int y) { return QColor(shot.pixel(w->mapTo(w->window(), QPoint(x, y)))); };
+    QCOMPARE(at(filled, 8, filled->height() / 2), QColor(0xFFB6ADFF));
+    QCOMPARE(at(outlined, outlined->width() / 2, 0), QColor(0xFF303640));
+    QCOMPARE(at(outlined, 8, outlined->height() / 2), QColor(0xFF101216));  // page shows through
+}
+
+void ComponentsTest::informationSheetScrollsAndGotItCloses()
+{
+    QWidget window;
+    showAt(window, 800, 500);
+    auto* body = new QLabel;
+    body->setWordWrap(true);
+    body->setText(QStringList(60, QStringLiteral("Every removal is checked against the disk first.")).join(QLatin1Char('\n')));
+    bool closed = false;
+    InformationSheet* sheet = showInformationSheet(&window, QStringLiteral("How sizes are counted"), body, [&] { closed = true; });
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->titleLabel()->text(), QStringLiteral("How sizes are counted"));
+    QVERIFY(sheet->height() <= 500 * 9 / 10);
+    QVERIFY(sheet->scrollArea()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(sheet->gotItButton()->text(), QStringLiteral("Got it"));
+    QVERIFY(sheet->gotItButton()->width() >= sheet->scrollArea()->viewport()->width() - 48 - 1);
+
+    QPointer<InformationSheet> alive(sheet);
+    QTest::mouseClick(sheet->gotItButton(), Qt::LeftButton);
+    QVERIFY(closed);
+    QTRY_VERIFY(alive.isNull());  // deleted once closed
+}
+
+void ComponentsTest::emptyPanelIconTakesThemeColourAtSize28()
+{
+    QWidget host;
+    setIconTheme(&host, IconTheme{22, QColor(0xFFD0D5DF), std::nullopt});
+    auto* panel = new EmptyPanel(QStringLiteral("folder_outlined"), QStringLiteral("No folders yet"),
+                                 QStringLiteral("Choose a folder to scan."), nullptr, &host);
+    QCOMPARE(panel->iconView()->resolvedSize(), 28);
+    QCOMPARE(panel->iconView()->resolvedColor(), QColor(0xFFD0D5DF));
+    QCOMPARE(panel->titleLabel()->text(), QStringLiteral("No folders yet"));
+    QCOMPARE(panel->objectName(), QStringLiteral("bnEmptyPanel"));
+}
+
+QTEST_MAIN(ComponentsTest)
+#include "tst_components.moc"

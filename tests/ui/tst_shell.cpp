@@ -1,0 +1,102 @@
+// The navigation shell: breakpoints, destinations and the scan request.
+#include <QStackedWidget>
+#include <QtTest>
+
+#include "app/app/AppShell.h"
+#include "app/app/BottomNavigationBar.h"
+#include "app/app/DesktopNavigation.h"
+#include "app/core/platform/Platform.h"
+
+using namespace bn;
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { setTargetPlatformForTesting(std::nullopt); }
+
+    void sidebarFromNineHundredPixels_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sidebar");
+        QTest::newRow("899 wide") << 899 << false;
+        QTest::newRow("900 wide") << 900 << true;
+        QTest::newRow("1400 wide") << 1400 << true;
+    }
+    void sidebarFromNineHundredPixels()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sidebar);
+        AppShell shell;
+        shell.resize(width, 700);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto* side = shell.findChild<DesktopNavigation*>(QStringLiteral("desktop-sidebar"));
+        auto* bottom = shell.findChild<BottomNavigationBar*>(QStringLiteral("bottom-navigation"));
+        QVERIFY(side && bottom);
+        QCOMPARE(shell.isWide(), sidebar);
+        QCOMPARE(side->isVisible(), sidebar);
+        QCOMPARE(bottom->isVisible(), !sidebar);
+        QCOMPARE(bottom->count(), 4);
+        if (sidebar)
+            QCOMPARE(side->width(), 224);
+        // The rows are found by their keys, in destination order.
+        QCOMPARE(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-2"))->text(), QStringLiteral("Build caches"));
+    }
+
+    void phoneHasThreeDestinationsAndNoSidebar()
+    {
+        setTargetPlatformForTesting(TargetPlatform::Android);
+        AppShell shell;
+        shell.resize(1400, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto* bottom = shell.findChild<BottomNavigationBar*>(QStringLiteral("bottom-navigation"));
+        QVERIFY(!shell.isWide());
+        QVERIFY(bottom->isVisible());
+        QStringList labels;
+        for (int i = 0; i < bottom->count(); ++i)
+            labels << bottom->item(i)->text();
+        QCOMPARE(labels, (QStringList{QStringLiteral("Home"), QStringLiteral("Clean"), QStringLiteral("Settings")}));
+        QCOMPARE(shell.findChild<QStackedWidget*>(QStringLiteral("app-pages"))->count(), 3);
+        shell.requestBuildCacheScan();  // no build caches on a phone
+        QCOMPARE(shell.state().selectedIndex, 0);
+        QCOMPARE(shell.state().scanRequest, 0);
+    }
+
+    void scanRequestSelectsBuildCachesAndCountsEachPress()
+    {
+        AppShell shell;
+        QWidget* buildCaches = shell.page(2);
+        QCOMPARE(buildCaches->property("scanRequest").toInt(), 0);
+        QCOMPARE(buildCaches->property("reloadOnResume").toBool(), false);
+        shell.requestBuildCacheScan();
+        shell.requestBuildCacheScan();
+        QCOMPARE(shell.state().selectedIndex, 2);
+        QCOMPARE(shell.state().scanRequest, 2);
+        QCOMPARE(buildCaches->property("scanRequest").toInt(), 2);
+        QCOMPARE(buildCaches->property("reloadOnResume").toBool(), true);
+        shell.select(3);
+        QCOMPARE(buildCaches->property("reloadOnResume").toBool(), false);
+        QCOMPARE(shell.state().scanRequest, 2);
+    }
+
+    void pagesStayAliveWhenSwitching()
+    {
+        AppShell shell;
+        shell.resize(1000, 700);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto* pages = shell.findChild<QStackedWidget*>(QStringLiteral("app-pages"));
+        QWidget* overview = shell.page(0);
+        overview->setProperty("marker", 42);
+        QTest::mouseClick(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-3")), Qt::LeftButton);
+        QCOMPARE(shell.state().selectedIndex, 3);
+        QCOMPARE(pages->currentIndex(), 3);
+        QTest::mouseClick(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-0")), Qt::LeftButton);
+        QCOMPARE(pages->currentWidget(), overview);
+        QCOMPARE(overview->property("marker").toInt(), 42);
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "tst_shell.moc"

@@ -1,0 +1,53 @@
+#pragma once
+// Runs one hostctl session: feeds the input lines to a real DesktopBridge on
+// the engine's messenger and prints every reply, event, panel and opening.
+#include <QElapsedTimer>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JsonValues.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/EventChannel.h"
+#include "host/src/DesktopBridge.h"
+#include "host/src/HostOptions.h"
+#include "host/src/ScriptedFolderPicker.h"
+#include "host/src/SystemOpener.h"
+
+namespace hostctl {
+
+struct Settings {
+    bnhost::HostOptions options;
+    bool timing = false;
+    double timeoutSeconds = 600;
+};
+
+class Driver {
+public:
+    enum Status { ok = 0, badInput = 2, timedOut = 3 };
+
+    explicit Driver(Settings settings);
+    ~Driver();
+    Status run(const std::vector<std::string>& lines);
+
+private:
+    Status handleLine(const std::string& line, std::size_t number);
+    Status send(const Json& request, std::size_t number);
+    bool waitFor(const std::function<bool()>& done);
+    void print(const Json& line);
+    void settle();
+
+    Settings settings_;
+    QElapsedTimer clock_;
+    std::shared_ptr<engine::BinaryMessenger> messenger_;
+    std::shared_ptr<bnhost::ScriptedFolderPicker> picker_;
+    std::shared_ptr<bnhost::RecordingSystemOpener> opener_;
+    std::unique_ptr<bnhost::DesktopBridge> bridge_;
+    std::unique_ptr<engine::EventSubscription> subscription_;
+    std::map<std::string, bool> pending_;  // request id (as JSON text) -> outstanding
+    std::size_t outstanding_ = 0;
+};
+
+}  // namespace hostctl
