@@ -1,16 +1,19 @@
 #include "host/src/BridgeMethods.h"
 
+#include "host/src/folders/DesktopFolderMethods.h"
+
 namespace bnhost {
 
-// The library scanner and the folder file operations plug in here.
+// The desktop library scanner plugs in here; until it does, its methods
+// answer not implemented.
 std::unique_ptr<LibraryMethods> makeLibraryMethods(const BridgeServices&)
 {
     return std::make_unique<LibraryMethods>();
 }
 
-std::unique_ptr<FolderMethods> makeFolderMethods(const BridgeServices&)
+std::unique_ptr<FolderMethods> makeFolderMethods(const BridgeServices& services)
 {
-    return std::make_unique<FolderMethods>();
+    return makeDesktopFolderMethods(services);
 }
 
 }  // namespace bnhost

@@ -140,13 +140,13 @@ TEST_F(GateTest, FinishedOperationReplyAndBusyCleared)
     EXPECT_FALSE(b.busy());
 }
 
-TEST_F(GateTest, MethodsNotBuiltHereAnswerNotImplementedWithoutBusy)
+TEST_F(GateTest, LibraryMethodsAndUnknownNamesAnswerNotImplementedWithoutBusy)
 {
     auto& b = start();
     const engine::Value withToken(engine::Map{{"token", "t"}, {"entry", engine::Map{}}});
     for (const char* method :
          {"libraryLoad", "libraryScan", "libraryHash", "librarySave", "libraryTrash", "libraryDeletePermanently",
-          "libraryRestore", "libraryReveal", "saveScan", "trash", "deletePermanently", "restore", "whatever"}) {
+          "libraryRestore", "libraryReveal", "whatever"}) {
         EXPECT_TRUE(desktopNow(method, withToken).isNotImplemented()) << method;
         EXPECT_FALSE(b.busy()) << method;
     }
