@@ -1,11 +1,16 @@
 #include "app/app/AppPages.h"
 
+#include "app/core/platform/Platform.h"
+#include "app/features/desktop/presentation/home/DesktopHomePage.h"
+
 namespace bn {
 
 ShellPages appShellPages(ProviderContainer& container)
 {
-    (void)container;
-    return ShellPages::placeholders();
+    ShellPages pages = ShellPages::placeholders();
+    if (isDesktopPlatform())
+        pages.overview = desktopHomePageFactory(container);
+    return pages;
 }
 
 }  // namespace bn

@@ -1,0 +1,139 @@
+#include "app/features/desktop/presentation/home/StorageMetricGrid.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "app/core/theme/AppTheme.h"
+
+namespace bn {
+
+namespace {
+
+const QString kCleanedUp = QStringLiteral("Cleaned up");
+const QString kLastScan = QStringLiteral("Last scan");
+
+}  // namespace
+
+QString cleanedUpExplanation()
+{
+    return QStringLiteral(
+        "Known sizes of completed removals, minus BrightNook Undo. Items in Trash still use storage until emptied.");
+}
+
+StorageMetricGrid::StorageMetricGrid(QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this))
+{
+    setObjectName(QStringLiteral("storage-metrics"));
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(kGap);
+    grid_->setVerticalSpacing(kGap);
+}
+
+int StorageMetricGrid::columnsForWidth(int width)
+{
+    if (width >= 680)
+        return 4;
+    if (width >= 360)
+        return 2;
+    return 1;
+}
+
+void StorageMetricGrid::setMetrics(const std::vector<StorageMetric>& metrics)
+{
+    if (metrics == metrics_)
+        return;
+    const bool sameLabels = metrics.size() == metrics_.size() &&
+                            std::equal(metrics.begin(), metrics.end(), metrics_.begin(),
+                                       [](const auto& a, const auto& b) { return a.label == b.label; });
+    metrics_ = metrics;
+    if (!sameLabels) {
+        rebuild();
+        return;
+    }
+    for (std::size_t i = 0; i < metrics_.size(); ++i)
+        cells_[i].value->setText(metrics_[i].value);
+}
+
+void StorageMetricGrid::rebuild()
+{
+    for (const Cell& cell : cells_)
+        delete cell.box;
+    cells_.clear();
+    const auto& colors = AppTheme::colors();
+    for (const StorageMetric& metric : metrics_) {
+        auto* box = new QWidget(this);
+        box->setObjectName(QStringLiteral("metric"));
+        // Equal shares of the width, whatever the texts need.
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+
+        auto* caption = new QLabel(metric.label, box);
+        caption->setObjectName(QStringLiteral("metric-label"));
+        applyTextStyle(caption, TextStyle::LabelMedium, colors.onSurfaceVariant);
+
+        const bool cleanedUp = metric.label == kCleanedUp;
+        auto* value = new QLabel(metric.value, box);
+        value->setObjectName(QStringLiteral("metric-value"));
+        applyTextStyle(value, TextStyle::TitleLarge, cleanedUp ? colors.primary : colors.onSurface);
+        value->setToolTip(cleanedUp ? cleanedUpExplanation() : metric.label);
+        value->setAccessibleName(metric.label);
+        value->setAccessibleDescription(metric.value);
+
+        column->addWidget(caption);
+        column->addWidget(value);
+        cells_.push_back(Cell{box, caption, value});
+    }
+    columns_ = 0;  // place them all again
+    arrange(columnsForWidth(width()));
+}
+
+void StorageMetricGrid::arrange(int columns)
+{
+    if (columns == columns_)
+        return;
+    for (int c = 0; c < std::max(columns_, 4); ++c)
+        grid_->setColumnStretch(c, 0);
+    columns_ = columns;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const Cell& cell = cells_[i];
+        grid_->removeWidget(cell.box);
+        grid_->addWidget(cell.box, int(i) / columns, int(i) % columns);
+        const bool toEnd = columns == 4 && metrics_[i].label == kLastScan;
+        const Qt::Alignment alignment = toEnd ? Qt::AlignTrailing : Qt::AlignLeading;
+        cell.caption->setAlignment(alignment | Qt::AlignVCenter);
+        cell.value->setAlignment(alignment | Qt::AlignVCenter);
+    }
+    for (int c = 0; c < columns; ++c)
+        grid_->setColumnStretch(c, 1);
+    // Place the cells for the new width now rather than on the next event loop turn.
+    grid_->activate();
+}
+
+void StorageMetricGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(columnsForWidth(event->size().width()));
+}
+
+QLabel* StorageMetricGrid::valueLabel(const QString& label) const
+{
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (metrics_[i].label == label)
+            return cells_[i].value;
+    }
+    return nullptr;
+}
+
+QLabel* StorageMetricGrid::captionLabel(const QString& label) const
+{
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (metrics_[i].label == label)
+            return cells_[i].caption;
+    }
+    return nullptr;
+}
+
+}  // namespace bn

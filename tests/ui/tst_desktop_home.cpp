@@ -1,0 +1,340 @@
+// The desktop overview: the storage panel (texts, used-space bar, metrics
+// and their columns), the four key numbers, "Scan computer", "Open", the
+// shell's page factory and refreshing the storage reading.
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <limits>
+
+#include "app/core/theme/AppTheme.h"
+#include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/ProductHeader.h"
+#include "app/features/desktop/presentation/home/DesktopHomePage.h"
+#include "app/features/desktop/presentation/home/DesktopHomeScreen.h"
+#include "app/features/desktop/presentation/home/HomeMetrics.h"
+#include "app/features/desktop/presentation/home/StorageOverview.h"
+#include "app/features/desktop/presentation/home/StorageUsageBar.h"
+#include "app/services/LocalDataProviders.h"
+#include "app/services/StorageService.h"
+
+using namespace bn;
+
+namespace {
+
+// A storage service whose readings the test completes.
+class FakeStorageService : public StorageService {
+public:
+    Future<StorageSnapshot> readStorage() override
+    {
+        pending.emplace_back();
+        return pending.back().future();
+    }
+    void finish(Result<StorageSnapshot> result) { pending.back().complete(std::move(result)); }
+    std::vector<Promise<StorageSnapshot>> pending;
+};
+
+StorageSnapshot snapshot(std::optional<qint64> capacity, std::optional<qint64> available,
+                         QString label = StorageSnapshot::defaultLabel())
+{
+    auto made = StorageSnapshot::create(capacity, available, std::nullopt, std::move(label));
+    Q_ASSERT(made);
+    return made.value();
+}
+
+LocalData dataWithTotals(qint64 trashedBytes, qint64 removedBytes)
+{
+    LocalData data = LocalData::defaults();
+    data.cleanup.trashedBytes = trashedBytes;
+    data.cleanup.trashedItems = 1;
+    data.cleanup.removedBytes = removedBytes;
+    data.cleanup.removedItems = 1;
+    return data;
+}
+
+QString metricValue(StorageOverview* overview, const char* label)
+{
+    QLabel* value = overview->metricGrid()->valueLabel(QString::fromUtf8(label));
+    return value ? value->text() : QStringLiteral("<missing>");
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class DesktopHomeTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeStorageService> storage;
+    std::unique_ptr<ProviderContainer> container;
+
+    void makeContainer(LocalData initial)
+    {
+        storage = std::make_shared<FakeStorageService>();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            storageServiceProvider.overrideWithValue(storage),
+            initialLocalDataProvider.overrideWithValue(std::move(initial)),
+        });
+    }
+    std::unique_ptr<DesktopHomeScreen> makeScreen(DesktopHomeScreen::Actions actions = {})
+    {
+        auto screen = std::make_unique<DesktopHomeScreen>(*container, std::move(actions));
+        screen->resize(1000, 900);
+        screen->show();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::build().apply(*qApp); }
+    void cleanup()
+    {
+        container.reset();
+        storage.reset();
+    }
+
+    void usageBarSegments_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<std::optional<qint64>>("available");
+        QTest::addColumn<int>("segments");
+        QTest::addColumn<int>("filled");  // segments 0..filled-1 are filled
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("half, wide") << 800 << std::optional<qint64>(500) << 56 << 28 << "50 percent used";
+        QTest::newRow("half, narrow") << 419 << std::optional<qint64>(500) << 28 << 14 << "50 percent used";
+        QTest::newRow("420 is wide") << 420 << std::optional<qint64>(500) << 56 << 28 << "50 percent used";
+        // 12.5 percent: the half rounds away from zero; 7 of 56 have i/n < 0.125.
+        QTest::newRow("half percent rounds up") << 800 << std::optional<qint64>(875) << 56 << 7 << "13 percent used";
+        QTest::newRow("full") << 800 << std::optional<qint64>(0) << 56 << 56 << "100 percent used";
+        QTest::newRow("empty disk") << 800 << std::optional<qint64>(1000) << 56 << 0 << "0 percent used";
+        QTest::newRow("not measured") << 800 << std::optional<qint64>() << 56 << 0 << "Storage not measured";
+    }
+    void usageBarSegments()
+    {
+        QFETCH(int, width);
+        QFETCH(std::optional<qint64>, available);
+        QFETCH(int, segments);
+        QFETCH(int, filled);
+        QFETCH(QString, spoken);
+
+        StorageOverview overview;
+        overview.setSnapshot(available ? snapshot(1000, available) : StorageSnapshot());
+        overview.resize(width, 400);
+        overview.show();
+        StorageUsageBar* bar = overview.usageBar();
+        QCOMPARE(bar->segmentCount(), segments);
+        for (int i = 0; i < segments; ++i)
+            QVERIFY2(bar->isSegmentFilled(i) == (i < filled), qPrintable(QString::number(i)));
+        QCOMPARE(bar->accessibleName(), spoken);
+        // The colours fade to their targets.
+        const auto& colors = AppTheme::colors();
+        QTRY_VERIFY([&] {
+            for (int i = 0; i < segments; ++i) {
+                if (bar->segmentColor(i) != (i < filled ? colors.primary : colors.surfaceContainerLow))
+                    return false;
+            }
+            return true;
+        }());
+    }
+
+    void zeroCapacityIsNotMeasured()
+    {
+        StorageOverview overview;
+        overview.setSnapshot(snapshot(0, 0));
+        QCOMPARE(overview.usageBar()->accessibleName(), QStringLiteral("Storage not measured"));
+        QVERIFY(!overview.usageBar()->isSegmentFilled(0));
+        QCOMPARE(overview.usedLabel()->text(), QStringLiteral("0 B used"));
+    }
+
+    void panelTexts_data()
+    {
+        QTest::addColumn<StorageSnapshot>("shown");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("available");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("total");  // empty: hidden
+        const QString dash(QChar(0x2014));
+        QTest::newRow("not measured") << StorageSnapshot() << false << "Computer storage" << dash << "Not measured"
+                                      << "Storage unavailable" << "";
+        QTest::newRow("reading") << StorageSnapshot() << true << "Computer storage" << dash
+                                 << QStringLiteral("Reading storage\u2026") << "Storage unavailable" << "";
+        QTest::newRow("measured") << snapshot(500'000'000'000, 125'000'000'000) << false << "Computer storage"
+                                  << "125.0 GB" << "Available space" << "375.0 GB used" << "500.0 GB total";
+        QTest::newRow("re-reading keeps the numbers")
+            << snapshot(500'000'000'000, 125'000'000'000) << true << "Computer storage" << "125.0 GB"
+            << QStringLiteral("Reading storage\u2026") << "375.0 GB used" << "500.0 GB total";
+        QTest::newRow("own label") << snapshot(2'000, 1'000, QStringLiteral("Data volume")) << false
+                                   << "Data volume" << "1.0 KB" << "Available space" << "1.0 KB used"
+                                   << "2.0 KB total";
+        QTest::newRow("capacity only") << snapshot(2'000, std::nullopt) << false << "Computer storage" << dash
+                                       << "Not measured" << "Storage unavailable" << "2.0 KB total";
+    }
+    void panelTexts()
+    {
+        QFETCH(StorageSnapshot, shown);
+        QFETCH(bool, loading);
+        StorageOverview overview;
+        overview.setSnapshot(shown);
+        overview.setLoading(loading);
+        QTEST(overview.titleLabel()->text(), "title");
+        QTEST(overview.availableLabel()->text(), "available");
+        QTEST(overview.statusLabel()->text(), "status");
+        QTEST(overview.usedLabel()->text(), "used");
+        QFETCH(QString, total);
+        QCOMPARE(overview.totalLabel()->isVisibleTo(&overview), !total.isEmpty());
+        if (!total.isEmpty())
+            QCOMPARE(overview.totalLabel()->text(), total);
+        QCOMPARE(overview.refreshButton()->toolTip(), QStringLiteral("Refresh storage"));
+    }
+
+    void metricColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("680") << 680 << 4;
+        QTest::newRow("679") << 679 << 2;
+        QTest::newRow("360") << 360 << 2;
+        QTest::newRow("359") << 359 << 1;
+    }
+    void metricColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        StorageMetricGrid grid;
+        grid.setMetrics({{"Files scanned", "1"}, {"Applications", "2"}, {"Cleaned up", "0 B"}, {"Last scan", "May 1"}});
+        grid.resize(width, 200);
+        grid.show();
+        QCOMPARE(grid.columnCount(), columns);
+        const bool toEnd = columns == 4;
+        QCOMPARE(bool(grid.valueLabel("Last scan")->alignment() & Qt::AlignTrailing), toEnd);
+        QCOMPARE(bool(grid.captionLabel("Last scan")->alignment() & Qt::AlignTrailing), toEnd);
+        QVERIFY(!(grid.valueLabel("Applications")->alignment() & Qt::AlignTrailing));
+        // Equal shares: (width - gaps) / columns.
+        const int share = (width - StorageMetricGrid::kGap * (columns - 1)) / columns;
+        const int got = grid.valueLabel("Files scanned")->parentWidget()->width();
+        QVERIFY2(qAbs(got - share) <= 1, qPrintable(QStringLiteral("%1 != %2").arg(got).arg(share)));
+    }
+
+    void metricsBeforeAnyScan()
+    {
+        makeContainer(dataWithTotals(1'500'000, 500'000));
+        auto screen = makeScreen();
+        StorageOverview* overview = screen->storageOverview();
+        const QString dash(QChar(0x2014));
+        QCOMPARE(metricValue(overview, "Files scanned"), dash);
+        QCOMPARE(metricValue(overview, "Applications"), dash);
+        QCOMPARE(metricValue(overview, "Cleaned up"), QStringLiteral("2.0 MB"));
+        QCOMPARE(metricValue(overview, "Last scan"), QStringLiteral("Not scanned"));
+
+        QLabel* cleaned = overview->metricGrid()->valueLabel("Cleaned up");
+        QCOMPARE(cleaned->toolTip(), cleanedUpExplanation());
+        QCOMPARE(cleaned->palette().color(QPalette::WindowText), AppTheme::colors().primary);
+        QCOMPARE(overview->metricGrid()->valueLabel("Files scanned")->toolTip(), QStringLiteral("Files scanned"));
+        QCOMPARE(overview->metricGrid()->columnCount(), 4);
+
+        // A scan reported through the library seam.
+        HomeLibrarySummary library;
+        library.files = 1200;
+        library.applications = 34;
+        library.scannedAt = QDateTime(QDate(2026, 5, 1), QTime(12, 0));
+        screen->setLibrarySummary(library);
+        QCOMPARE(metricValue(overview, "Files scanned"), QStringLiteral("1200"));
+        QCOMPARE(metricValue(overview, "Applications"), QStringLiteral("34"));
+        QCOMPARE(metricValue(overview, "Last scan"), QStringLiteral("May 1"));
+    }
+
+    void cleanedUpUnavailableWithoutLocalData()
+    {
+        makeContainer(LocalData::startupFallback());
+        auto screen = makeScreen();
+        QCOMPARE(metricValue(screen->storageOverview(), "Cleaned up"), QStringLiteral("Unavailable"));
+    }
+
+    void cleanedUpSumDoesNotOverflow()
+    {
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const auto metrics = homeMetrics({}, dataWithTotals(max, max));
+        QCOMPARE(metrics[2].label, QStringLiteral("Cleaned up"));
+        QCOMPARE(metrics[2].value, formatStorageBytes(max));
+        QVERIFY(metrics[2].value != noSizeText());
+    }
+
+    void scanAndOpenActions()
+    {
+        makeContainer(LocalData::defaults());
+        QStringList calls;
+        DesktopHomeScreen::Actions actions;
+        actions.onOpenBuildCaches = [&] { calls << "open"; };
+        actions.onScanBuildCaches = [&] { calls << "scan"; };
+        actions.onOpenClean = [&] { calls << "clean"; };
+        auto screen = makeScreen(actions);
+        QCOMPARE(screen->header()->titleLabel()->text(), QStringLiteral("Storage overview"));
+        QCOMPARE(screen->scanButton()->text(), QStringLiteral("Scan computer"));
+        QVERIFY(screen->scanButton()->isEnabled());
+        screen->scanButton()->click();
+        screen->openBuildCachesButton()->click();
+        QCOMPARE(calls, QStringList({"scan", "open"}));
+
+        // A busy library disables the scan.
+        HomeLibrarySummary busy;
+        busy.busy = true;
+        screen->setLibrarySummary(busy);
+        QVERIFY(!screen->scanButton()->isEnabled());
+        screen->setLibrarySummary({});
+        QVERIFY(screen->scanButton()->isEnabled());
+
+        // Without a scan action the button opens the build caches.
+        calls.clear();
+        actions.onScanBuildCaches = nullptr;
+        auto plain = makeScreen(actions);
+        plain->scanButton()->click();
+        QCOMPARE(calls, QStringList({"open"}));
+    }
+
+    void shellFactoryWiresDestinations()
+    {
+        makeContainer(LocalData::defaults());
+        QList<int> selected;
+        int scans = 0;
+        ShellActions shell{[&](int index) { selected << index; }, [&] { ++scans; }};
+        std::unique_ptr<QWidget> page(desktopHomePageFactory(*container)(shell, nullptr));
+        auto* screen = qobject_cast<DesktopHomeScreen*>(page.get());
+        QVERIFY(screen);
+        screen->scanButton()->click();
+        screen->openBuildCachesButton()->click();
+        screen->actions().onOpenClean();
+        QCOMPARE(scans, 1);
+        QCOMPARE(selected, QList<int>({2, 1}));
+    }
+
+    void refreshReadsStorageAgain()
+    {
+        makeContainer(LocalData::defaults());
+        auto screen = makeScreen();
+        StorageOverview* overview = screen->storageOverview();
+        QCOMPARE(storage->pending.size(), std::size_t(1));
+        QCOMPARE(overview->statusLabel()->text(), QStringLiteral("Reading storage\u2026"));
+        storage->finish(snapshot(500'000'000'000, 125'000'000'000));
+        QCOMPARE(overview->statusLabel()->text(), QStringLiteral("Available space"));
+
+        // While the new reading runs the previous numbers stay.
+        overview->refreshButton()->click();
+        QCOMPARE(storage->pending.size(), std::size_t(2));
+        QCOMPARE(overview->statusLabel()->text(), QStringLiteral("Reading storage\u2026"));
+        QCOMPARE(overview->availableLabel()->text(), QStringLiteral("125.0 GB"));
+        storage->finish(snapshot(500'000'000'000, 250'000'000'000));
+        QCOMPARE(overview->availableLabel()->text(), QStringLiteral("250.0 GB"));
+        QCOMPARE(overview->usageBar()->accessibleName(), QStringLiteral("50 percent used"));
+
+        // A failed reading shows no numbers rather than the old ones.
+        overview->refreshButton()->click();
+        storage->finish(Error::host("unavailable", "Storage is unavailable."));
+        QCOMPARE(overview->availableLabel()->text(), noSizeText());
+        QCOMPARE(overview->statusLabel()->text(), QStringLiteral("Not measured"));
+        QCOMPARE(overview->usedLabel()->text(), QStringLiteral("Storage unavailable"));
+    }
+};
+
+QTEST_MAIN(DesktopHomeTest)
+#include "tst_desktop_home.moc"
