@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 #include <iostream>
 
 #include "engine/MethodChannel.h"
@@ -57,13 +57,15 @@ void Driver::print(const Json& line)
 
 bool Driver::waitFor(const std::function<bool()>& done)
 {
-    const qint64 limit = static_cast<qint64>(settings_.timeoutSeconds * 1000);
+    // Waiting blocks until something happens; the tick makes sure something
+    // does, so the deadline is seen even when no reply ever comes.
+    QTimer tick;
+    tick.setInterval(20);
+    tick.start();
     while (!done()) {
-        if (clock_.elapsed() >= limit)
+        if (std::chrono::steady_clock::now() >= settings_.deadline)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!done())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -74,10 +76,19 @@ void Driver::settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-Driver::Status Driver::run(const std::vector<std::string>& lines)
+Driver::Status Driver::run(LineReader& input)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Status status = handleLine(lines[i], i + 1);
+    std::string line;
+    for (std::size_t number = 1;; ++number) {
+        // Nothing runs while the next line is awaited, as though the whole
+        // input had been there at once: requests sent back to back still
+        // meet the busy gate.
+        const LineReader::Outcome outcome = input.next(line, settings_.deadline);
+        if (outcome == LineReader::Outcome::timedOut)
+            return timedOut;
+        if (outcome == LineReader::Outcome::end)
+            break;
+        const Status status = handleLine(line, number);
         if (status != ok)
             return status;
     }

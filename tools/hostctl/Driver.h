@@ -2,6 +2,7 @@
 // Runs one hostctl session: feeds the input lines to a real DesktopBridge on
 // the engine's messenger and prints every reply, event, panel and opening.
 #include <QElapsedTimer>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "JsonValues.h"
+#include "LineReader.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/EventChannel.h"
 #include "host/src/DesktopBridge.h"
@@ -21,7 +23,9 @@ namespace hostctl {
 struct Settings {
     bnhost::HostOptions options;
     bool timing = false;
-    double timeoutSeconds = 600;
+    // Every wait gives up once this moment has passed (--timeout, counted
+    // from the start of the process).
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
 };
 
 class Driver {
@@ -30,11 +34,15 @@ public:
 
     explicit Driver(Settings settings);
     ~Driver();
-    Status run(const std::vector<std::string>& lines);
+    // Handles each input line as it comes; at the end of input waits for
+    // every outstanding reply.
+    Status run(LineReader& input);
 
 private:
     Status handleLine(const std::string& line, std::size_t number);
     Status send(const Json& request, std::size_t number);
+    // Runs the event loop until `done` holds (true) or the deadline passes
+    // (false). Sleeps between events instead of spinning.
     bool waitFor(const std::function<bool()>& done);
     void print(const Json& line);
     void settle();

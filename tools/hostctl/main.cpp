@@ -2,13 +2,16 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "Driver.h"
+#include "Watchdog.h"
 #include "host/src/HostPaths.h"
 
 namespace {
@@ -31,6 +34,8 @@ bool isFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
+    double timeoutSeconds = 600;
     hostctl::Settings settings;
     std::string home;
     std::string script;
@@ -71,14 +76,23 @@ int main(int argc, char** argv)
             if (!next(value))
                 return usage("--timeout needs seconds");
             try {
-                settings.timeoutSeconds = std::stod(value);
+                timeoutSeconds = std::stod(value);
             } catch (const std::exception&) {
                 return usage("--timeout needs seconds");
             }
+            // Also keeps the deadline within the clock's range.
+            if (!std::isfinite(timeoutSeconds) || timeoutSeconds < 0 || timeoutSeconds > 1e7)
+                return usage("--timeout needs seconds");
         } else {
             return usage("unknown option " + arg);
         }
     }
+    settings.deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(timeoutSeconds));
+    // From here on nothing may outlast the deadline: not reading standard
+    // input, not starting Qt, not the bridge's worker, not tearing down.
+    const hostctl::Watchdog watchdog(settings.deadline, hostctl::Driver::timedOut);
+
     if (home.empty())
         return usage("--home is required");
     if (!isFolder(home))
@@ -89,21 +103,26 @@ int main(int argc, char** argv)
     ::setenv("XDG_CONFIG_HOME", (prefix + "/.config").c_str(), 1);
     settings.options.home = home;
 
-    std::vector<std::string> lines;
-    {
-        std::ifstream file;
-        if (!script.empty()) {
-            file.open(script);
-            if (!file)
-                return usage("cannot read " + script);
-        }
-        std::istream& in = script.empty() ? std::cin : file;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+    std::unique_ptr<hostctl::LineReader> input;
+    if (script.empty()) {
+        input = std::make_unique<hostctl::LineReader>(std::cin);
+    } else {
+        auto file = std::make_unique<std::ifstream>(script);
+        if (!*file)
+            return usage("cannot read " + script);
+        input = std::make_unique<hostctl::LineReader>(std::move(file));
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     hostctl::Driver driver(std::move(settings));
-    return driver.run(lines);
+    const hostctl::Driver::Status status = driver.run(*input);
+    if (status == hostctl::Driver::timedOut) {
+        // Leave at once: an orderly shutdown would wait for whatever the
+        // bridge's worker is still doing.
+        std::cout.flush();
+        std::cerr << "brightnook-hostctl: timed out\n" << std::flush;
+        std::_Exit(hostctl::Driver::timedOut);
+    }
+    return status;
 }
