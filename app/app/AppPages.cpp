@@ -1,6 +1,7 @@
 #include "app/app/AppPages.h"
 
 #include "app/core/platform/Platform.h"
+#include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 
 namespace bn {
@@ -8,8 +9,10 @@ namespace bn {
 ShellPages appShellPages(ProviderContainer& container)
 {
     ShellPages pages = ShellPages::placeholders();
-    if (isDesktopPlatform())
+    if (isDesktopPlatform()) {
         pages.overview = desktopHomePageFactory(container);
+        pages.buildCaches = buildCachesPageFactory(container);
+    }
     return pages;
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// What the Build caches page needs from the desktop library of files and
+// applications: load its stored scan after the folders, scan it after a
+// folder scan, stop that scan, and grant the library's own locations.
+//
+// The library controller offers this by overriding desktopLibraryLinkProvider;
+// until then the provider holds null and the page does without: no library
+// load or scan follows, and the library's "Add folder" / "Add Applications
+// folder" actions are not offered.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/core/state/ProviderContainer.h"
+
+namespace bn {
+
+class DesktopLibraryLink {
+public:
+    virtual ~DesktopLibraryLink() = default;
+
+    // Reads the library's stored scan.
+    virtual void loadStored() = 0;
+    // Runs the library scan that follows a folder scan and calls `done` once
+    // on the main thread when it ends (it reports its own progress and
+    // failures). The caller holds the desktop operation lock meanwhile: the
+    // library must run this scan under the caller's lease, not take its own.
+    virtual void scanAfterFolders(std::function<void()> done) = 0;
+    // Stops a running library scan.
+    virtual void cancelScan() = 0;
+    // Grants a library location ("files", "applications", "downloads");
+    // `done(granted)` once on the main thread.
+    virtual void grant(const std::string& kind, bool additional, std::function<void(bool granted)> done) = 0;
+};
+
+// Null until the desktop library is there.
+extern const Provider<std::shared_ptr<DesktopLibraryLink>> desktopLibraryLinkProvider;
+
+}  // namespace bn

@@ -1,0 +1,54 @@
+#pragma once
+// The host's progress events of the desktop library scan, as one app-wide
+// feed of ScanActivity values.
+//
+//   auto feed = container.read(desktopScanActivityProvider);   // shared_ptr<const DesktopScanActivityFeedState>
+//   container.watch(desktopScanActivityProvider, this, [this](const auto& s) { if (s->latest) show(*s->latest); });
+//
+// Created on first use: asks "libraryProgressAvailable" on the desktop channel
+// and, only when the answer is the boolean true, listens to the event channel
+// "app.brightnook/scan_progress" and publishes every map event as the latest
+// activity (other events are ignored). A host without the method or the
+// channel, or a host error (from the question or from the stream), ends the
+// feed quietly; any other failure ends it with `error` set.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/core/state/ProviderContainer.h"
+#include "app/features/desktop/application/ScanActivity.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/EventChannel.h"
+
+namespace bn {
+
+inline constexpr const char* kScanProgressChannel = "app.brightnook/scan_progress";
+
+struct DesktopScanActivityFeedState {
+    std::optional<ScanActivity> latest;  // the newest event read
+    std::uint64_t received = 0;          // events read so far
+    bool listening = false;              // the event stream is open
+    bool ended = false;                  // no more values will come
+    QString error;                       // set when the feed ended on an unexpected failure
+};
+
+class DesktopScanActivityFeed : public Notifier<DesktopScanActivityFeedState> {
+public:
+    explicit DesktopScanActivityFeed(std::shared_ptr<engine::BinaryMessenger> messenger);
+
+protected:
+    void onDispose() override;
+
+private:
+    void startListening();
+    void endQuietly();
+    void endWith(const QString& error);
+
+    std::shared_ptr<engine::BinaryMessenger> messenger_;
+    std::unique_ptr<engine::EventSubscription> subscription_;
+};
+
+extern const NotifierProvider<DesktopScanActivityFeed> desktopScanActivityProvider;
+
+}  // namespace bn

@@ -1,0 +1,15 @@
+#pragma once
+// The shell's "Build caches" destination.
+//
+//   pages.buildCaches = buildCachesPageFactory(container);
+#include "app/app/ShellPages.h"
+#include "app/core/state/ProviderContainer.h"
+
+namespace bn {
+
+// Builds a DesktopScreen (no back button, "Saved folders" not opened); the
+// shell then sets its "scanRequest" and "reloadOnResume" properties.
+// `container` must outlive the pages it builds.
+ShellPageFactory buildCachesPageFactory(ProviderContainer& container);
+
+}  // namespace bn

@@ -1,0 +1,393 @@
+// The Build caches page: needs-access and empty states, the scan panel, the
+// folder list with chips and selection bar, the removal choice dialogs, the
+// shell's scan request property and Undo across page re-creation.
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/ProductHeader.h"
+#include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/BuildCacheFolderCard.h"
+#include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
+#include "app/features/desktop/presentation/BuildCachesPage.h"
+#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
+#include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "tests/app/build_cache_fakes.h"
+
+using namespace bn;
+using bntest::folder;
+using bntest::location;
+
+class BuildCachesPageTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<bntest::FakeDesktopGateway> gateway;
+    std::shared_ptr<bntest::FakeFolderScanRunner> runner;
+    std::unique_ptr<ProviderContainer> container;
+    const std::string home = "/home/ada";
+
+    std::unique_ptr<DesktopScreen> makePage(DesktopScreen::Options options = {})
+    {
+        auto page = std::make_unique<DesktopScreen>(*container, std::move(options));
+        page->resize(1000, 900);
+        page->show();
+        return page;
+    }
+    void waitIdle()
+    {
+        bntest::drainEvents(5);
+        QTRY_VERIFY(!container->read(buildCacheControllerProvider)->busy);
+        bntest::drainEvents(5);
+    }
+    std::shared_ptr<const BuildCacheState> state() { return container->read(buildCacheControllerProvider); }
+    QList<BuildCacheFolderCard*> cards(DesktopScreen& page)
+    {
+        QList<BuildCacheFolderCard*> shown;
+        for (auto* card : page.folderList()->findChildren<BuildCacheFolderCard*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!card->isHidden())  // replaced cards wait hidden for their deferred deletion
+                shown.append(card);
+        }
+        return shown;
+    }
+    DesktopRemovalDialog* openDialog(QWidget& page)
+    {
+        for (auto* dialog : page.findChildren<DesktopRemovalDialog*>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+    // A loaded page with three stored folders of three categories.
+    std::unique_ptr<DesktopScreen> pageWithFolders()
+    {
+        gateway->setup.locations = {location("g1", home, "developer")};
+        gateway->setup.folders = {folder(home, "app/build", 900), folder(home, "ios/build", 500, "Xcode build"),
+                                  folder(home, "droid/.gradle", 100, "Gradle project cache")};
+        gateway->setup.scannedAt = QDateTime(QDate(2026, 3, 14), QTime(9, 30));
+        auto page = makePage();
+        waitIdle();
+        return page;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        gateway = std::make_shared<bntest::FakeDesktopGateway>();
+        runner = std::make_shared<bntest::FakeFolderScanRunner>();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopGatewayProvider.overrideWithValue(gateway),
+            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            folderScanRunnerProvider.overrideWithValue(runner),
+            pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
+            storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
+        });
+    }
+    void cleanup() { container.reset(); }
+
+    void needsAccessBeforeAnyGrant()
+    {
+        auto page = makePage();
+        waitIdle();
+        QCOMPARE(page->header()->titleLabel()->text(), QStringLiteral("Build caches"));
+        QCOMPARE(page->summaryCard()->headlineLabel()->text(), QStringLiteral("Scan your computer"));
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("Allow access once. Review before removing."));
+        QVERIFY(page->summaryCard()->lastScanLabel()->isHidden());
+        QVERIFY(page->summaryCard()->scanButton()->isEnabled());
+        QVERIFY(page->scanPanel()->isHidden());
+        QVERIFY(page->chipRow()->isHidden());
+        QVERIFY(page->undoButton()->isHidden());
+        QVERIFY(page->selectionBar()->isHidden());
+        QVERIFY(cards(*page).isEmpty());
+        QVERIFY(!page->folderList()->findChild<EmptyPanel*>());  // nothing scanned yet
+        QCOMPARE(page->findChild<QToolButton*>(QStringLiteral("info-button"))->toolTip(),
+                 QStringLiteral("About computer cleanup"));
+    }
+
+    void scanningShowsThePanelWithStop()
+    {
+        gateway->setup.locations = {location("g1", home, "developer")};
+        auto page = makePage();
+        waitIdle();
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("1 saved location"));
+        QTest::mouseClick(page->summaryCard()->scanButton(), Qt::LeftButton);
+        QTRY_COMPARE(int(runner->runs.size()), 1);
+        runner->progress({home + "/app/build/out.o", home + "/app/build"}, 41);
+        QVERIFY(page->scanPanel()->isVisible());
+        QCOMPARE(page->scanPanel()->titleLabel()->text(), QStringLiteral("Scanning build caches"));
+        QCOMPARE(page->scanPanel()->countLabel()->text(), QStringLiteral("41 items checked"));
+        QCOMPARE(page->scanPanel()->progressBar()->maximum(), 0);  // running bar
+        QCOMPARE(page->scanPanel()->stopButton()->text(), QStringLiteral("Stop scan"));
+        const auto names = page->scanPanel()->findChildren<QLabel*>(QStringLiteral("scan-panel-path"));
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0]->text(), QStringLiteral("out.o"));
+        QVERIFY(!page->summaryCard()->scanButton()->isEnabled());
+        QVERIFY(!page->foldersButton()->isEnabled());
+
+        QTest::mouseClick(page->scanPanel()->stopButton(), Qt::LeftButton);
+        QVERIFY(*runner->last().cancelled);
+        runner->complete({});
+        waitIdle();
+        QVERIFY(page->scanPanel()->isHidden());
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("Scan stopped. Your previous results are still available."));
+    }
+
+    void panelCountLineAndBarForTotals()
+    {
+        DesktopScanPanel panel;
+        DesktopScanPanelModel model;
+        model.title = QStringLiteral("Comparing");
+        model.total = 0;
+        model.unitLabel = QStringLiteral("files");
+        panel.setModel(model);
+        QCOMPARE(panel.countLabel()->text(), QStringLiteral("0 of 0 files"));
+        QCOMPARE(panel.progressBar()->maximum(), 0);
+        model.total = 4;
+        model.processed = 1;
+        panel.setModel(model);
+        QCOMPARE(panel.progressBar()->value(), 250);
+        QVERIFY(panel.stopButton()->isHidden());
+    }
+
+    void folderListWithChipsAndEmptyCategory()
+    {
+        auto page = pageWithFolders();
+        QVERIFY(page->chipRow()->isVisible());
+        QStringList chips;
+        for (auto* chip : page->chipRow()->findChildren<QPushButton*>())
+            chips << chip->text();
+        QCOMPARE(chips, (QStringList{"All", "Flutter", "Xcode", "Gradle"}));
+        QVERIFY(page->chipRow()->findChild<QPushButton*>(QStringLiteral("chip-All"))->isChecked());
+        QCOMPARE(page->summaryCard()->headlineLabel()->text(), QStringLiteral("1.5 KiB in build caches"));
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("1 saved location · 3 folders"));
+        QCOMPARE(page->summaryCard()->lastScanLabel()->text(), QStringLiteral("Last scan · Mar 14"));
+
+        auto list = cards(*page);
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0]->objectName(), QString::fromStdString("cache-" + home + "/app/build"));
+        QCOMPARE(list[0]->titleLabel()->text(), QStringLiteral("app · Flutter build"));
+        QCOMPARE(list[0]->sizeLabel()->text(), QStringLiteral("900 B · 3 files"));
+        QCOMPARE(list[0]->pathLabel()->text(), QStringLiteral("app/build"));
+
+        QTest::mouseClick(page->chipRow()->findChild<QPushButton*>(QStringLiteral("chip-Xcode")), Qt::LeftButton);
+        list = cards(*page);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0]->titleLabel()->text(), QStringLiteral("ios · Xcode build"));
+        QVERIFY(page->chipRow()->findChild<QPushButton*>(QStringLiteral("chip-Xcode"))->isChecked());
+        QVERIFY(!page->chipRow()->findChild<QPushButton*>(QStringLiteral("chip-All"))->isChecked());
+
+        // A category without folders.
+        gateway->setup.folders.pop_back();
+        auto* controller = container->notifier(buildCacheControllerProvider).get();
+        controller->setFilter(QStringLiteral("All"));
+        controller->setSelected(home + "/droid/.gradle", true);
+        controller->remove(DesktopRemovalChoice::Trash);
+        waitIdle();
+        controller->setFilter(QStringLiteral("Gradle"));
+        EmptyPanel* empty = nullptr;
+        for (auto* panel : page->folderList()->findChildren<EmptyPanel*>()) {
+            if (!panel->isHidden())
+                empty = panel;
+        }
+        QVERIFY(empty);
+        QCOMPARE(empty->titleLabel()->text(), QStringLiteral("No folders in this category"));
+        QCOMPARE(empty->messageLabel()->text(), QStringLiteral("Choose another category."));
+    }
+
+    void selectionBarAndTrashThroughTheRemovalChoice()
+    {
+        auto page = pageWithFolders();
+        auto list = cards(*page);
+        list[0]->checkBox()->click();
+        QVERIFY(page->selectionBar()->isVisible());
+        QCOMPARE(page->selectionBar()->summaryLabel()->text(), QStringLiteral("1 selected · 900 B"));
+        QCOMPARE(page->selectionBar()->reviewButton()->text(), QStringLiteral("Review selection"));
+
+        page->selectionBar()->reviewButton()->click();
+        auto* dialog = openDialog(*page);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove 1 folder?"));
+        QCOMPARE(dialog->textLabel()->text(),
+                 QStringLiteral("900 B selected. Close active builds first. Projects will rebuild and may download "
+                                "dependencies again.\n\nTrash supports Undo. Empty Trash to free space. Permanent "
+                                "deletion skips Trash and cannot be undone."));
+        QStringList buttons;
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            buttons << button->text();
+        QCOMPARE(buttons, (QStringList{"Cancel", "Delete permanently", "Move to Trash"}));
+
+        dialog->button(QStringLiteral("removal-trash"))->click();
+        waitIdle();
+        QCOMPARE(gateway->removed, (std::vector<std::string>{home + "/app/build"}));
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("1 folders moved to Trash."));
+        QVERIFY(page->undoButton()->isVisible());
+        QVERIFY(page->selectionBar()->isHidden());
+        QCOMPARE(cards(*page).size(), 2);
+
+        page->undoButton()->click();
+        waitIdle();
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("1 folders restored."));
+        QVERIFY(page->undoButton()->isHidden());
+        QCOMPARE(cards(*page).size(), 3);
+    }
+
+    void permanentDeletionNeedsTheSecondConfirmation()
+    {
+        auto page = pageWithFolders();
+        cards(*page)[1]->checkBox()->click();
+        cards(*page)[2]->checkBox()->click();
+
+        // Delete permanently, then Cancel in the second dialog: nothing is removed.
+        page->reviewSelection();
+        openDialog(*page)->button(QStringLiteral("removal-permanent"))->click();
+        auto* second = openDialog(*page);
+        QVERIFY(second);
+        QCOMPARE(second->titleLabel()->text(), QStringLiteral("Permanently delete 2 folders?"));
+        QCOMPARE(second->textLabel()->text(),
+                 QStringLiteral("600 B will be deleted immediately. These items will not go to Trash. This cannot be undone."));
+        second->button(QStringLiteral("removal-cancel"))->click();
+        waitIdle();
+        QVERIFY(gateway->removed.empty());
+        QCOMPARE(state()->selected.size(), std::size_t(2));
+
+        // Dismissing the first dialog answers nothing either.
+        page->reviewSelection();
+        openDialog(*page)->reject();
+        waitIdle();
+        QVERIFY(gateway->removed.empty());
+
+        page->reviewSelection();
+        openDialog(*page)->button(QStringLiteral("removal-permanent"))->click();
+        openDialog(*page)->button(QStringLiteral("removal-permanent"))->click();
+        waitIdle();
+        QCOMPARE(gateway->permanentlyRemoved.size(), std::size_t(2));
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("2 folders permanently deleted."));
+        QVERIFY(page->undoButton()->isHidden());
+    }
+
+    void removalChoiceWithoutNote()
+    {
+        QWidget context;
+        context.show();
+        std::optional<std::optional<DesktopRemovalChoice>> answer;
+        chooseDesktopRemoval(&context, false, 2048, 1, QString(), QStringLiteral("file"),
+                             [&](std::optional<DesktopRemovalChoice> choice) { answer = choice; });
+        auto* dialog = context.findChild<DesktopRemovalDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->textLabel()->text(),
+                 QStringLiteral("2.0 KiB selected. Trash supports Undo. Empty Trash to free space."));
+        QVERIFY(!dialog->button(QStringLiteral("removal-permanent")));
+        dialog->button(QStringLiteral("removal-trash"))->click();
+        QVERIFY(answer.has_value());
+        QCOMPARE(*answer, std::optional<DesktopRemovalChoice>(DesktopRemovalChoice::Trash));
+    }
+
+    void removalPanelAndStopCleanup()
+    {
+        auto page = pageWithFolders();
+        for (auto* card : cards(*page))
+            card->checkBox()->click();
+        gateway->holdRemovals = true;
+        page->reviewSelection();
+        openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
+        QTRY_COMPARE(int(gateway->held.size()), 1);
+        QVERIFY(page->scanPanel()->isVisible());
+        QCOMPARE(page->scanPanel()->titleLabel()->text(), QStringLiteral("Moving folders to Trash"));
+        QCOMPARE(page->scanPanel()->countLabel()->text(), QStringLiteral("0 of 3 folders"));
+        QCOMPARE(page->scanPanel()->stopButton()->text(), QStringLiteral("Stop cleanup"));
+        QVERIFY(!cards(*page)[1]->checkBox()->isEnabled());  // busy
+        page->scanPanel()->stopButton()->click();
+        gateway->releaseOne();
+        waitIdle();
+        QCOMPARE(page->messageLabel()->text(),
+                 QStringLiteral("1 folders moved to Trash. Cleanup stopped; remaining folders were kept."));
+        QCOMPARE(page->selectionBar()->summaryLabel()->text(), QStringLiteral("2 selected · 600 B"));
+    }
+
+    void scanRequestPropertyScansOncePerRaisedValue()
+    {
+        gateway->setup.locations = {location("g1", home, "developer")};
+        ShellPageFactory factory = buildCachesPageFactory(*container);
+        std::unique_ptr<QWidget> page(factory(ShellActions{}, nullptr));
+        QVERIFY(qobject_cast<DesktopScreen*>(page.get()));
+        page->setProperty(kScanRequestProperty, 0);
+        page->setProperty(kReloadOnResumeProperty, true);
+        QCOMPARE(page->property(kReloadOnResumeProperty).toBool(), true);
+        waitIdle();
+        QVERIFY(runner->runs.empty());
+
+        page->setProperty(kScanRequestProperty, 1);
+        QVERIFY(runner->runs.empty());  // after the next event loop turn
+        QTRY_COMPARE(int(runner->runs.size()), 1);
+        page->setProperty(kScanRequestProperty, 1);  // the shell sets it again on every change
+        page->setProperty(kScanRequestProperty, 2);  // raised while scanning: waits
+        bntest::drainEvents();
+        QCOMPARE(int(runner->runs.size()), 1);
+        runner->complete({});
+        QTRY_COMPARE(int(runner->runs.size()), 2);
+        runner->complete({});
+        waitIdle();
+        QCOMPARE(int(runner->runs.size()), 2);
+    }
+
+    void undoSurvivesPageRecreation()
+    {
+        {
+            auto page = pageWithFolders();
+            cards(*page)[0]->checkBox()->click();
+            page->reviewSelection();
+            openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
+            waitIdle();
+            QVERIFY(page->undoButton()->isVisible());
+        }
+        auto again = makePage();
+        waitIdle();
+        QVERIFY(again->undoButton()->isVisible());
+        QCOMPARE(cards(*again).size(), 2);
+    }
+
+    void twoPagesShowTheSameState()
+    {
+        auto shell = pageWithFolders();
+        DesktopScreen::Options pushed;
+        pushed.onBack = [] {};
+        auto settings = makePage(pushed);
+        waitIdle();
+        QVERIFY(settings->findChild<QToolButton*>(QStringLiteral("back-button")));
+        QVERIFY(!shell->findChild<QToolButton*>(QStringLiteral("back-button")));
+        cards(*settings)[1]->checkBox()->click();
+        QVERIFY(cards(*shell)[1]->checkBox()->isChecked());
+        QCOMPARE(shell->selectionBar()->summaryLabel()->text(), QStringLiteral("1 selected · 500 B"));
+        settings.reset();  // leaving the pushed page keeps everything
+        QCOMPARE(state()->selected.size(), std::size_t(1));
+        QVERIFY(cards(*shell)[1]->checkBox()->isChecked());
+    }
+
+    void savedFoldersSheetOpensWhenAsked()
+    {
+        gateway->setup.locations = {location("g1", home, "developer"), location("g2", "/srv/code", "projects", false)};
+        DesktopScreen::Options options;
+        options.manageLocations = true;
+        auto page = makePage(options);
+        waitIdle();
+        QTRY_VERIFY(page->savedFoldersSheet());
+        auto sheet = page->savedFoldersSheet();
+        QCOMPARE(SavedFoldersSheet::rowTitle(gateway->setup.locations[0]), QStringLiteral("Home folder"));
+        QCOMPARE(SavedFoldersSheet::rowTitle(gateway->setup.locations[1]), QStringLiteral("code"));
+        QVERIFY(!sheet->button(QStringLiteral("choose-home-folder")));  // a home grant exists
+        QVERIFY(sheet->button(QStringLiteral("add-project-folder")));
+        QVERIFY(!sheet->button(QStringLiteral("add-folder")));  // no desktop library yet
+        sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
+        waitIdle();
+        QTRY_COMPARE(int(state()->locations.size()), 1);
+        QVERIFY(!page->savedFoldersSheet());
+    }
+};
+
+QTEST_MAIN(BuildCachesPageTest)
+#include "tst_build_caches_page.moc"
