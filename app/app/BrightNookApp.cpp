@@ -1,6 +1,7 @@
 #include "app/app/BrightNookApp.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "app/app/AppPages.h"
@@ -16,6 +17,9 @@ BrightNookApp::BrightNookApp(std::vector<Override> overrides, QWidget* parent)
     // One dark theme whatever the stored theme setting says.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         AppTheme::build().apply(*app);
+    // The app speaks US English only, whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     container_->attachTo(this);
     if (QWidget* top = window(); top != this)
         top->setWindowTitle(QStringLiteral("BrightNook"));

@@ -89,7 +89,9 @@ bool makeFolders(const std::string& path)
 std::optional<std::string> localStatePath()
 {
     const std::string folder = dataHome();
-    if (!makeFolders(folder))
+    // The app reads the path as text: a name that is not UTF-8 would reach it
+    // changed and send its reads and writes elsewhere.
+    if (!isValidUtf8(folder) || !makeFolders(folder))
         return std::nullopt;
     return (folder == "/" ? std::string() : folder) + "/BrightNook/local-state.json";
 }

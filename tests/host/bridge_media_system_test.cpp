@@ -59,14 +59,20 @@ TEST_F(MediaSystemTest, LocalStatePathCreatesOnlyTheDataFolder)
     EXPECT_NE(::stat((root + "/data/BrightNook").c_str(), &st), 0);
 }
 
-TEST_F(MediaSystemTest, LocalStatePathUnavailableWhenTheFolderCannotBeMade)
+TEST_F(MediaSystemTest, LocalStatePathUnavailableWhenTheFolderIsUnusable)
 {
     bridgetest::writeFile(root + "/file", "x");
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root + "/file/data"));
     start();
-    const auto r = media("localStatePath");
-    EXPECT_EQ(errorCode(r), "unavailable");
-    EXPECT_EQ(bridgetest::errorMessage(r), "Local settings are unavailable.");
+    // A folder that cannot be made, and one whose name is not UTF-8 (the app
+    // would read it as another path).
+    for (const std::string data : {root + "/file/data", root + "/d\xff"}) {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data));
+        const auto r = media("localStatePath");
+        EXPECT_EQ(errorCode(r), "unavailable") << data;
+        EXPECT_EQ(bridgetest::errorMessage(r), "Local settings are unavailable.") << data;
+        struct stat st {};
+        EXPECT_NE(::stat(data.c_str(), &st), 0) << data;
+    }
 }
 
 TEST_F(MediaSystemTest, OtherMediaMethodsAreNotImplemented)

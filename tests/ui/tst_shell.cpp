@@ -3,9 +3,14 @@
 #include <QtTest>
 
 #include "app/app/AppShell.h"
+#include "app/app/BrightNookApp.h"
 #include "app/app/BottomNavigationBar.h"
 #include "app/app/DesktopNavigation.h"
 #include "app/core/platform/Platform.h"
+#include "app/services/HostChannels.h"
+#include "app/services/LocalDataProviders.h"
+#include "app/services/MemoryLocalStore.h"
+#include "engine/BinaryMessenger.h"
 
 using namespace bn;
 
@@ -95,6 +100,26 @@ private Q_SLOTS:
         QTest::mouseClick(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-0")), Qt::LeftButton);
         QCOMPARE(pages->currentWidget(), overview);
         QCOMPARE(overview->property("marker").toInt(), 42);
+    }
+
+    // The root fixes title, theme and locale whatever the system or the
+    // stored setting say.
+    void rootFixesTitleDarkThemeAndUsEnglish()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        LocalData stored = LocalData::defaults();
+        stored.theme = ThemeMode::Light;
+        auto store = std::make_shared<MemoryLocalStore>(stored);
+        QWidget window;
+        auto* root = new BrightNookApp({binaryMessengerProvider.overrideWithValue(engine::createMessenger()),
+                                        localStoreProvider.overrideWithValue(std::shared_ptr<LocalStore>(store)),
+                                        initialLocalDataProvider.overrideWithValue(stored)},
+                                       &window);
+        QCOMPARE(window.windowTitle(), QStringLiteral("BrightNook"));
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        QCOMPARE(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1,234.5"));
+        QCOMPARE(qApp->palette().color(QPalette::Window), QColor(0x10, 0x12, 0x16));
+        QVERIFY(root->findChild<AppShell*>());
     }
 };
 
