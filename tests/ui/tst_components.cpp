@@ -15,15 +15,19 @@
 #include "app/core/widgets/ProductSelectionBar.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <memory>
 
 using namespace bn;
@@ -80,6 +84,8 @@ private Q_SLOTS:
     void buttonSizesFollowThePlatform();
     void navigationLabelsSelectedBrightAndBold();
     void appliedThemeIsDarkWithThemedButtons();
+    void checkBoxIndicatorStandsOutOnACard_data();
+    void checkBoxIndicatorStandsOutOnACard();
 
     void informationSheetScrollsAndGotItCloses();
     void emptyPanelIconTakesThemeColourAtSize28();
@@ -511,6 +517,72 @@ void ComponentsTest::appliedThemeIsDarkWithThemedButtons()
     QCOMPARE(at(filled, 8, filled->height() / 2), QColor(0xFFB6ADFF));
     QCOMPARE(at(outlined, outlined->width() / 2, 0), QColor(0xFF303640));
     QCOMPARE(at(outlined, 8, outlined->height() / 2), QColor(0xFF101216));  // page shows through
+}
+
+void ComponentsTest::checkBoxIndicatorStandsOutOnACard_data()
+{
+    // Colours on the card surface 0xFF171A20; a disabled box is onSurface
+    // (0xFFF1F3F7) at 38% over it. `mark` invalid: no check mark expected.
+    const QColor card(0xFF171A20);
+    const QColor disabled(0xFF6A6D72);
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("edge");
+    QTest::addColumn<QColor>("inside");
+    QTest::addColumn<QColor>("mark");
+    QTest::newRow("unchecked") << false << true << QColor(0xFFA0A9B9) << card << QColor();
+    QTest::newRow("checked") << true << true << QColor(0xFFB6ADFF) << QColor(0xFFB6ADFF) << QColor(0xFF211A46);
+    QTest::newRow("unchecked disabled") << false << false << disabled << card << QColor();
+    QTest::newRow("checked disabled") << true << false << disabled << disabled << card;
+}
+
+void ComponentsTest::checkBoxIndicatorStandsOutOnACard()
+{
+    QFETCH(bool, checked);
+    QFETCH(bool, enabled);
+    QFETCH(QColor, edge);
+    QFETCH(QColor, inside);
+    QFETCH(QColor, mark);
+    AppTheme::build().apply(*qApp);
+
+    QFrame card;
+    setStyleKind(&card, StyleKind::Card);
+    auto* row = new QHBoxLayout(&card);
+    row->setContentsMargins(18, 14, 18, 14);
+    auto* box = new QCheckBox(&card);
+    box->setChecked(checked);
+    box->setEnabled(enabled);
+    row->addWidget(box, 0, Qt::AlignVCenter);
+    showAt(card, 200, 80);
+
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QCOMPARE(indicator.size(), QSize(18, 18));
+    const QImage shot = card.grab().toImage();
+    const QPoint origin = box->mapTo(&card, indicator.topLeft());
+    const auto at = [&](int x, int y) { return QColor(shot.pixel(origin + QPoint(x, y))); };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    const auto describe = [](const QColor& c) { return c.name().toLatin1(); };
+
+    // The 2 px border on the left and top edges, then a point inside clear of the check mark.
+    QVERIFY2(near(at(1, 9), edge), describe(at(1, 9)).constData());
+    QVERIFY2(near(at(9, 1), edge), describe(at(9, 1)).constData());
+    QVERIFY2(near(at(9, 3), inside), describe(at(9, 3)).constData());
+    if (!mark.isValid()) {
+        // Nothing is painted inside the border: the card shows through.
+        for (int y = 2; y < 16; ++y)
+            for (int x = 2; x < 16; ++x)
+                QVERIFY2(near(at(x, y), inside), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        return;
+    }
+    int markPixels = 0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 18; ++x)
+            markPixels += near(at(x, y), mark);
+    QVERIFY2(markPixels >= 12, qPrintable(QString::number(markPixels)));
 }
 
 void ComponentsTest::informationSheetScrollsAndGotItCloses()

@@ -1,10 +1,10 @@
 #include "app/core/theme/AppTheme.h"
 
+#include "app/core/theme/AppStyle.h"
 #include "app/core/theme/IconTheme.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 #include <optional>
 
@@ -237,8 +237,7 @@ QString AppTheme::styleSheet() const
 
 void AppTheme::apply(QApplication& app) const
 {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new AppStyle(colors(), metrics_.checkBoxSize));
     app.setPalette(palette());
     app.setFont(textStyleSpec(TextStyle::BodyMedium).font());
     app.setStyleSheet(styleSheet());

@@ -55,8 +55,9 @@ public:
     QPalette palette() const;
     QString styleSheet() const;
 
-    // Fusion style, the dark palette, the body font, the style sheet and the
-    // default icon theme (size 22, colour 0xFFD0D5DF) for the whole application.
+    // The app style (Fusion with themed check boxes), the dark palette, the
+    // body font, the style sheet and the default icon theme (size 22, colour
+    // 0xFFD0D5DF) for the whole application.
     void apply(QApplication& app) const;
 
 private:

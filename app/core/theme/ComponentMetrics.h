@@ -35,6 +35,8 @@ struct ComponentMetrics {
 
     int dividerThickness = 1;
 
+    int checkBoxSize = 18;                 // the check box square
+
     QSize inputPadding{16, 12};
     int inputRadius = 8;
 

@@ -1,6 +1,5 @@
 #include "app/features/desktop/data/FolderScanner.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,15 +51,6 @@ bool skippedByWalk(std::string_view name)
 bool isXcodeSharedCacheName(std::string_view name)
 {
     return std::find(std::begin(kXcodeSharedCaches), std::end(kXcodeSharedCaches), name) != std::end(kXcodeSharedCaches);
-}
-
-bool isFolderEntry(int folderFd, const FolderEntry& entry)
-{
-    if (entry.type == DT_DIR)
-        return true;
-    if (entry.type != DT_UNKNOWN)
-        return false;
-    return posix::isFolderAt(folderFd, entry.name.c_str());
 }
 
 // A folder path, not following a final link.

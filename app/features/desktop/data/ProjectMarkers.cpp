@@ -45,15 +45,6 @@ bool readSmallRegularFile(int folderFd, const char* name, long limit, std::strin
     return true;
 }
 
-bool isFolderEntry(int folderFd, const FolderEntry& entry)
-{
-    if (entry.type == DT_DIR)
-        return true;
-    if (entry.type != DT_UNKNOWN)
-        return false;
-    return posix::isFolderAt(folderFd, entry.name.c_str());
-}
-
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -101,6 +92,15 @@ bool hasEntry(const std::vector<FolderEntry>& entries, const char* name)
         if (entry.name == name)
             return true;
     return false;
+}
+
+bool isFolderEntry(int folderFd, const FolderEntry& entry)
+{
+    if (entry.type == DT_DIR)
+        return true;
+    if (entry.type != DT_UNKNOWN)
+        return false;
+    return posix::isFolderAt(folderFd, entry.name.c_str());
 }
 
 bool isFlutterProjectAt(int folderFd)

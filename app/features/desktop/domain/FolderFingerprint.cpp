@@ -2,44 +2,25 @@
 
 #include <charconv>
 
+#include "app/features/desktop/domain/FolderPaths.h"
+
 namespace bn {
 
 void Utf16Fnv1a::addUtf8(std::string_view bytes)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     std::uint32_t h = h_;
     while (i < n) {
-        const unsigned char c = s[i];
+        const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
             h = (h ^ c) * kPrime;
             ++i;
             continue;
         }
-        std::size_t len = 0;
         char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        }
-        bool valid = len != 0 && i + len <= n;
-        for (std::size_t k = 1; valid && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                valid = false;
-            else
-                cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (valid && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                      (cp >= 0xD800 && cp <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
+        const std::size_t len = decodeUtf8Sequence(bytes.substr(i), cp);
+        if (len == 0) {
             h = (h ^ (0xDC00u + c)) * kPrime;  // one escaped byte, then resynchronise
             ++i;
             continue;
