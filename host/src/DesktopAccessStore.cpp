@@ -10,6 +10,7 @@
 #include "host/src/Failure.h"
 #include "host/src/GrantBookmark.h"
 #include "host/src/HostPaths.h"
+#include "host/src/folders/FsTools.h"
 
 namespace bnhost {
 namespace {
@@ -111,7 +112,7 @@ void DesktopAccessStore::activate(Record& record)
     if (!resolution)
         return;
     const std::string folder = resolvedPath(resolution->path);
-    if (!isValidUtf8(folder) || !readableFolder(folder) || !meetsRule(kind, folder))
+    if (!fs::validUtf8(folder) || !readableFolder(folder) || !meetsRule(kind, folder))
         return;
     active_[text(record, "id")] = folder;
     record["path"] = folder;
@@ -218,7 +219,7 @@ engine::Value DesktopAccessStore::grant(const std::string& pickedPath, const std
         throw DesktopFailure(DesktopError::wrongLocation);
 
     // A path that is not UTF-8 cannot be stored or reported without changing it.
-    if (!isValidUtf8(pickedPath) || !isValidUtf8(folder))
+    if (!fs::validUtf8(pickedPath) || !fs::validUtf8(folder))
         throw DesktopFailure(DesktopError::denied);
     const BookmarkBytes bookmark = makeBookmark(pickedPath);
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/src/folders/FsTools.h"
+
 namespace bnhost {
 
 std::string standardizedPath(const std::string& path)
@@ -91,48 +93,9 @@ std::optional<std::string> localStatePath()
     const std::string folder = dataHome();
     // The app reads the path as text: a name that is not UTF-8 would reach it
     // changed and send its reads and writes elsewhere.
-    if (!isValidUtf8(folder) || !makeFolders(folder))
+    if (!fs::validUtf8(folder) || !makeFolders(folder))
         return std::nullopt;
     return (folder == "/" ? std::string() : folder) + "/BrightNook/local-state.json";
-}
-
-bool isValidUtf8(const std::string& text)
-{
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 std::string fileUri(const std::string& path)

@@ -23,9 +23,6 @@ bool makeFolders(const std::string& path);
 // The app's local state file: dataHome() (created 0700 when missing) +
 // "/BrightNook/local-state.json"; nullopt when the data folder cannot be made.
 std::optional<std::string> localStatePath();
-// Whether `text` is well-formed UTF-8 (paths that are not are never stored
-// or sent, and never converted).
-bool isValidUtf8(const std::string& text);
 // file:// URI of an absolute path, every byte outside the unreserved set
 // percent-encoded.
 std::string fileUri(const std::string& path);

@@ -9,26 +9,12 @@
 #include <vector>
 
 #include "host/src/HostPaths.h"
+#include "host/src/folders/FsTools.h"
 
 namespace bnhost {
 namespace {
 
 constexpr off_t kMaxSettingsBytes = 64 * 1024 * 1024;
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -90,7 +76,7 @@ bool SettingsFile::write(const nlohmann::ordered_json& settings) const
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
     if (fd < 0)
         return false;
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool written = fs::writeAll(fd, text) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(name.data(), path_.c_str()) != 0) {
         ::unlink(name.data());

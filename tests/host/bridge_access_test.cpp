@@ -7,6 +7,7 @@
 #include "bridge_fixture.h"
 #include "host/src/DesktopAccessStore.h"
 #include "host/src/GrantBookmark.h"
+#include "host/src/folders/FsTools.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ TEST_F(AccessTest, FolderNameThatIsNotUtf8IsDeniedUnchanged)
     start();
     EXPECT_EQ(errorCode(grantWith("files", folder)), "denied");
     EXPECT_TRUE(locations().asList()->empty());
-    EXPECT_TRUE(bnhost::isValidUtf8("plain/\xc3\xa9/\xf0\x9f\x99\x82"));
+    EXPECT_TRUE(bnhost::fs::validUtf8("plain/\xc3\xa9/\xf0\x9f\x99\x82"));
     for (const char* bad : {"\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80"})
-        EXPECT_FALSE(bnhost::isValidUtf8(bad)) << bad;
+        EXPECT_FALSE(bnhost::fs::validUtf8(bad)) << bad;
 }
 
 TEST_F(AccessTest, ReuseRules)

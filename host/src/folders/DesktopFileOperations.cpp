@@ -41,6 +41,25 @@ FolderResult<UniqueFd> reach(const FolderItem& folder, const fs::FileIdentity& c
     return parent;
 }
 
+// A folder that passed the authorization and was reached from its grant root:
+// its parent folder, its name there and the identity it was checked with.
+struct ReachedFolder {
+    UniqueFd parent;
+    std::string name;
+    fs::FileIdentity checked;
+};
+
+FolderResult<ReachedFolder> checkAndReach(const FolderAuthorization& authorization, const FolderItem& folder)
+{
+    const std::optional<fs::FileIdentity> checked = authorization.check(folder);
+    if (!checked)
+        return FolderError::changed();
+    FolderResult<UniqueFd> parent = reach(folder, *checked);
+    if (const FolderError* e = failureOf(parent))
+        return *e;
+    return ReachedFolder{std::move(std::get<UniqueFd>(parent)), fs::splitParent(folder.path).second, *checked};
+}
+
 bool existsAt(int dirFd, const std::string& name)
 {
     struct stat st {};
@@ -64,14 +83,11 @@ FolderResult<std::string> DesktopFileOperations::trash(const engine::Value& fold
 
 FolderResult<std::string> DesktopFileOperations::trash(const FolderItem& folder)
 {
-    const std::optional<fs::FileIdentity> checked = authorization_.check(folder);
-    if (!checked)
-        return FolderError::changed();
-    FolderResult<UniqueFd> parent = reach(folder, *checked);
-    if (const FolderError* e = failureOf(parent))
+    FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
+    if (const FolderError* e = failureOf(reached))
         return *e;
-    const int parentFd = std::get<UniqueFd>(parent).get();
-    const std::string name = fs::splitParent(folder.path).second;
+    const int parentFd = std::get<ReachedFolder>(reached).parent.get();
+    const std::string& name = std::get<ReachedFolder>(reached).name;
 
     FolderResult<TrashRecord> moved = trash_.moveToTrash(parentFd, name, folder.path);
     if (const FolderError* e = failureOf(moved))
@@ -99,16 +115,13 @@ FolderResult<std::monostate> DesktopFileOperations::deletePermanently(const engi
 
 FolderResult<std::monostate> DesktopFileOperations::deletePermanently(const FolderItem& folder)
 {
-    const std::optional<fs::FileIdentity> checked = authorization_.check(folder);
-    if (!checked)
-        return FolderError::changed();
-    FolderResult<UniqueFd> parent = reach(folder, *checked);
-    if (const FolderError* e = failureOf(parent))
+    FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
+    if (const FolderError* e = failureOf(reached))
         return *e;
-    const int parentFd = std::get<UniqueFd>(parent).get();
-    const std::string name = fs::splitParent(folder.path).second;
+    const int parentFd = std::get<ReachedFolder>(reached).parent.get();
+    const std::string& name = std::get<ReachedFolder>(reached).name;
 
-    FolderResult<std::monostate> removed = SafeRemoval::removeTree(parentFd, name, *checked);
+    FolderResult<std::monostate> removed = SafeRemoval::removeTree(parentFd, name, std::get<ReachedFolder>(reached).checked);
     if (const FolderError* e = failureOf(removed))
         return *e;
     if (existsAt(parentFd, name))

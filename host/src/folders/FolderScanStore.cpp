@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/src/folders/FsTools.h"
 #include "host/src/folders/ScanJson.h"
 
 namespace bnhost {
@@ -62,23 +63,6 @@ bool makeFolders(const std::string& path)
     if (!S_ISDIR(st.st_mode)) {
         errno = ENOTDIR;
         return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -150,7 +134,7 @@ FolderResult<std::monostate> FolderScanStore::save(const engine::Value& document
     UniqueFd out(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid())
         return FolderError::fromErrno(errno);
-    bool ok = writeAll(out.get(), *text) && ::fsync(out.get()) == 0;
+    bool ok = fs::writeAll(out.get(), *text) && ::fsync(out.get()) == 0;
     int error = errno;
     if (::close(out.release()) != 0 && ok) {
         ok = false;

@@ -145,20 +145,6 @@ std::string shortened(const std::string& name, std::size_t limit)
     return name.substr(0, cut);
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 FreedesktopTrash::FreedesktopTrash(std::string dataHome) : dataHome_(std::move(dataHome)) {}
@@ -243,7 +229,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             return lastError();
         }
         const auto dropInfo = [&] { ::unlinkat(infoFd, infoName.c_str(), 0); };
-        const bool written = writeAll(infoFile.get(), text) && ::fsync(infoFile.get()) == 0;
+        const bool written = fs::writeAll(infoFile.get(), text) && ::fsync(infoFile.get()) == 0;
         const int writeError = errno;
         if (::close(infoFile.release()) != 0 || !written) {
             const int e = written ? errno : writeError;

@@ -173,6 +173,23 @@ std::optional<std::string> mountPointOf(const FileIdentity& item, const std::str
     return byDevice;
 }
 
+bool writeAll(int fd, std::string_view text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool validUtf8(std::string_view text)
 {
     std::size_t i = 0;

@@ -58,6 +58,10 @@ UniqueFd walkNoLinks(int dirfd, const std::string& relative, int flags);
 // fallback match by device), read from /proc/self/mountinfo.
 std::optional<std::string> mountPointOf(const FileIdentity& item, const std::string& itemPath);
 
+// Writes all of `text` to `fd`, going on after interruptions; false with
+// errno set when the write fails.
+bool writeAll(int fd, std::string_view text);
+
 // Path texts.
 bool validUtf8(std::string_view text);
 // Absolute, UTF-8, no NUL, no empty, "." or ".." component, no trailing "/".
