@@ -135,6 +135,10 @@ TEST(FolderPaths, ContainmentComparesWholeComponents)
     EXPECT_FALSE(bn::isStrictlyInside("h/proj/build", "h/proj"));
     EXPECT_TRUE(bn::isStrictlyInside("/h", "/"));
     EXPECT_FALSE(bn::isStrictlyInside("/", "/"));
+    // A NUL would cut the path short in the system calls.
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(bn::isStrictlyInside("/h/proj/build\0/etc"sv, "/h/proj"));
+    EXPECT_EQ(bn::normalizeAbsolutePath("/h/proj\0x"sv), std::nullopt);
 
     EXPECT_EQ(bn::normalizeAbsolutePath("/h//proj/./a/../build/"), "/h/proj/build");
     EXPECT_EQ(bn::normalizeAbsolutePath("/../.."), "/");

@@ -194,6 +194,21 @@ TEST(FolderScannerWalk, FindsEachKindOfProjectCandidate)
     EXPECT_NE(std::find(rec.progress.begin(), rec.progress.end(), tree.path("ws/lib/build/classes")), rec.progress.end());
 }
 
+TEST(FolderScannerWalk, GrantPathIsUsedInItsNormalForm)
+{
+    bntest::FolderTree tree;
+    tree.file("ws/lib/build.gradle", "");
+    tree.file("ws/lib/build/classes", "c");
+    FolderScanner scanner("/nonexistent/exe");
+    for (const std::string& written : {tree.path("ws") + "/", tree.path("ws") + "//", tree.path("ws/lib/..")}) {
+        Recorder rec;
+        const auto result = scanner.scanLocations({projects(written)}, rec.callbacks());
+        ASSERT_EQ(result.size(), 1u) << written;
+        EXPECT_EQ(result.front().path, tree.path("ws/lib/build")) << written;
+        EXPECT_EQ(result.front().root, tree.path("ws")) << written;
+    }
+}
+
 TEST(FolderScannerWalk, DepthTwelveIsTestedButNotListed)
 {
     bntest::FolderTree tree;

@@ -272,6 +272,26 @@ TEST_F(FolderOperationsTest, ItemOnAnotherMountGoesToThatMountsTrash)
     EXPECT_EQ(read(top + "/.Trash/" + uid + "/files/build/x.txt"), "x");
 }
 
+TEST_F(FolderOperationsTest, MountWithoutAWritableTopHasNoTrash)
+{
+    const std::string top = home + "/disk";
+    if (!mountTmpfs(top))
+        GTEST_SKIP() << "cannot mount here";
+    const std::string p = top + "/app";
+    write(p + "/pubspec.yaml");
+    write(p + "/build/x.txt", "x");
+    // Like a second disk whose top folder belongs to root: no .Trash, and no
+    // way to make our own there.
+    if (!makeImmutable(top))
+        GTEST_SKIP() << "chattr is not available";
+
+    const auto moved = operations->trash(buildOf(p));
+    ASSERT_FALSE(bnhost::succeeded(moved));
+    EXPECT_EQ(errorOf(moved).kind, bnhost::FolderError::Kind::unavailable);
+    EXPECT_EQ(read(p + "/build/x.txt"), "x");
+    EXPECT_FALSE(exists(data + "/Trash/files/build"));
+}
+
 }  // namespace
 
 namespace {

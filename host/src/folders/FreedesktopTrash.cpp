@@ -129,8 +129,10 @@ FolderResult<TrashTarget> mountTrash(const fs::FileIdentity& item, const std::st
         }
     }
     FolderResult<UniqueFd> own = ownFolder(topFd.get(), ".Trash-" + uid);
+    // A top folder we may not write into means this volume has no Trash for
+    // us: that is no refusal an administrator could lift for the item.
     if (const FolderError* e = failureOf(own))
-        return *e;
+        return e->permissionRefusal() ? FolderError::unavailable() : *e;
     return TrashTarget{prefix + "/.Trash-" + uid, std::move(std::get<UniqueFd>(own)), pathText};
 }
 

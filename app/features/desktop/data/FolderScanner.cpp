@@ -177,7 +177,7 @@ public:
                 throw FolderFileSystemError(folder_error_text::tooLarge);
             const bool listed = fd.valid() && listFolder(fd.get(), entries);
             if (fd.valid())
-                collectCandidates(fd.get(), folder, listed ? &entries : nullptr, locationPath, own, found);
+                collectCandidates(fd.get(), folder, listed ? &entries : nullptr, *grant, own, found);
             if (depth >= kWalkDepthLimit)
                 continue;
             if (!listed) {
@@ -294,7 +294,15 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
         if (!location.available || (location.kind != "developer" && location.kind != "projects"))
             continue;
         run.check();
-        const std::string& home = location.path;
+        // Grants come resolved from the host; one that is not a plain absolute
+        // path (say with a trailing "/") is used in its normal form, so what
+        // is found under it is also inside it.
+        const std::optional<std::string> normalHome = normalizeAbsolutePath(location.path);
+        if (!normalHome) {
+            run.skipped(location.path);
+            continue;
+        }
+        const std::string& home = *normalHome;
         std::vector<std::string> starts;
         if (location.kind == "developer") {
             for (const char* name : kHomeFolders)
@@ -357,7 +365,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
             if (!isFolderPath(start))
                 continue;
             try {
-                for (auto& folder : run.walk(start, location.path)) {
+                for (auto& folder : run.walk(start, home)) {
                     const std::string key = folder.path;
                     run.known.try_emplace(key, std::move(folder));
                 }

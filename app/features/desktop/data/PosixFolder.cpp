@@ -24,6 +24,13 @@ int openat2NoLinks(int dirFd, const char* path, std::uint64_t resolve)
     return static_cast<int>(syscall(SYS_openat2, dirFd, path, &how, sizeof how));
 }
 
+// Kernels before 5.6 lack openat2; some sandboxes refuse unknown calls with
+// EPERM. Either way the open is done again without it.
+bool openat2Missing(int error)
+{
+    return error == ENOSYS || error == E2BIG || error == EPERM;
+}
+
 }  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
@@ -45,7 +52,7 @@ UniqueFd::~UniqueFd()
 UniqueFd openFolderNoLinks(const std::string& path)
 {
     int fd = openat2NoLinks(AT_FDCWD, path.c_str(), RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
-    if (fd >= 0 || errno != ENOSYS)
+    if (fd >= 0 || !openat2Missing(errno))
         return UniqueFd(fd);
     // Older kernels: check the resolution first, then open the last component
     // without following it.
@@ -63,7 +70,7 @@ UniqueFd openFolderNoLinks(const std::string& path)
 UniqueFd openFolderBelow(int dirFd, const char* relative)
 {
     int fd = openat2NoLinks(dirFd, relative, RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH);
-    if (fd >= 0 || errno != ENOSYS)
+    if (fd >= 0 || !openat2Missing(errno))
         return UniqueFd(fd);
     // Older kernels: one component at a time, none followed.
     UniqueFd current(::openat(dirFd, ".", kFolderFlags));

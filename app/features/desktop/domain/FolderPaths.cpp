@@ -6,7 +6,8 @@ namespace bn {
 
 bool isCleanAbsolutePath(std::string_view path)
 {
-    if (path.empty() || path.front() != '/')
+    // A NUL would end the path early in every system call.
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return false;
     if (path.size() == 1)
         return true;
@@ -27,7 +28,7 @@ bool isCleanAbsolutePath(std::string_view path)
 
 std::optional<std::string> normalizeAbsolutePath(std::string_view path)
 {
-    if (path.empty() || path.front() != '/')
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::vector<std::string_view> parts;
     std::size_t start = 0;
