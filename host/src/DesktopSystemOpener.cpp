@@ -53,11 +53,8 @@ void DesktopSystemOpener::open(const SystemTarget& target, Done done)
         return;
     }
     const std::string tool = target.tool;
-    std::function<bool()> fallback;
-    if (tool == "trash")
-        fallback = [tool, location] { return startProgram(tool, "gio", {"open", location}); };
-    else
-        fallback = [tool, location] { return startProgram(tool, "xdg-open", {location}); };
+    // Without a file manager on the bus, gio opens the Trash and a folder alike.
+    std::function<bool()> fallback = [tool, location] { return startProgram(tool, "gio", {"open", location}); };
     callFileManager("ShowFolders", location, std::move(fallback), std::move(done));
 }
 
