@@ -95,9 +95,14 @@ TEST_F(DesktopScanActivityFeedTest, EmitsMapEventsOnlyWhenTheHostOffersProgress)
     ASSERT_TRUE(bntest::spinUntil([&] { return host->sink != nullptr; }));
     host->sink->success(Value(Map{{"session", "s1"}, {"paths", Value(List{"/a"})}, {"checked", 3}}));
     host->sink->success(Value("not a map"));  // ignored
+    host->sink->success(Value(Map{{"session", "s1"}, {"checked", "many"}}));  // unreadable: reported, not the end
+    ASSERT_TRUE(bntest::spinUntil([&] { return !feed()->error.isEmpty(); }));
+    EXPECT_EQ(feed()->received, 1u);
+    EXPECT_FALSE(feed()->ended);
     host->sink->success(Value(Map{{"session", "s1"}, {"checked", 4}}));
     ASSERT_TRUE(bntest::spinUntil([&] { return feed()->received == 2; }));
     EXPECT_EQ(feed()->latest->checked, 4);
+    EXPECT_TRUE(feed()->error.isEmpty());
     EXPECT_FALSE(feed()->ended);
 
     host->sink->error("unavailable", "Gone");  // a platform error ends the feed quietly

@@ -245,6 +245,36 @@ TEST_F(BuildCacheScanTest, ScanRequestsRunOncePerRaisedValueAndWaitWhileBusy)
     EXPECT_FALSE(state()->scanPending);
 }
 
+TEST_F(BuildCacheScanTest, ScanRequestsMadeWhileTheFirstLoadFailsAreDropped)
+{
+    makeContainer();
+    gateway->loadError = bn::Error::host("unavailable", "Broken");
+
+    // One request raised while the first load runs (and fails), one after it.
+    caches()->load();
+    caches()->requestScan(1);
+    waitIdle();
+    ASSERT_FALSE(state()->loaded);
+    caches()->requestScan(2);
+    drainEvents();
+    EXPECT_FALSE(state()->scanPending);
+
+    // A later grant loads: neither request starts a scan by itself.
+    gateway->loadError.reset();
+    gateway->grantAnswer = std::optional<bn::DesktopLocation>(location("g1", home, "developer"));
+    caches()->grant(true);
+    waitIdle();
+    ASSERT_TRUE(state()->loaded);
+    drainEvents(20);
+    EXPECT_TRUE(runner->runs.empty());
+
+    // The next raised value scans.
+    caches()->requestScan(3);
+    ASSERT_TRUE(spinUntil([&] { return runner->runs.size() == 1; }));
+    runner->complete({});
+    waitIdle();
+}
+
 TEST_F(BuildCacheScanTest, AnotherDesktopOperationHoldingTheLockDelaysRequestsAndDisablesControls)
 {
     loadWith({});

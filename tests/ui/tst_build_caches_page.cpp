@@ -154,6 +154,40 @@ private Q_SLOTS:
         QVERIFY(panel.stopButton()->isHidden());
     }
 
+    void panelStaysNarrowWithALongPath()
+    {
+        QWidget window;
+        auto* panel = new DesktopScanPanel(&window);
+        DesktopScanPanelModel model;
+        model.title = QStringLiteral("Scanning build caches");
+        model.stoppable = true;
+        model.stopLabel = QStringLiteral("Stop scan");
+        const QString parent = QStringLiteral("/home/ada/") + QStringLiteral("generated-sources/").repeated(30);
+        ScanActivity activity;
+        activity.paths = {parent + QStringLiteral("x").repeated(150) + QStringLiteral(".o"), parent};
+        model.activity = activity;
+        panel->setModel(model);
+        QVERIFY2(panel->minimumSizeHint().width() < 360, QByteArray::number(panel->minimumSizeHint().width()));
+
+        // The narrowest window: the panel keeps its stop button and cuts the paths.
+        panel->setGeometry(0, 0, 420, panel->sizeHint().height());
+        window.resize(420, panel->height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bntest::drainEvents(5);
+        QVERIFY(panel->stopButton()->isVisible());
+        QVERIFY(panel->rect().contains(panel->stopButton()->geometry()));
+        auto* name = panel->findChild<QLabel*>(QStringLiteral("scan-panel-path"));
+        auto* folder = panel->findChild<QLabel*>(QStringLiteral("scan-panel-parent"));
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QVERIFY(folder->text().contains(QChar(0x2026)));
+        for (QLabel* label : {name, folder}) {
+            const QRect shown(label->mapTo(panel, QPoint(0, 0)), label->size());
+            QVERIFY(panel->rect().contains(shown));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        }
+    }
+
     void folderListWithChipsAndEmptyCategory()
     {
         auto page = pageWithFolders();
@@ -333,6 +367,36 @@ private Q_SLOTS:
         runner->complete({});
         waitIdle();
         QCOMPARE(int(runner->runs.size()), 2);
+    }
+
+    void reloadOnResumeWaitsWhileASheetOrDialogIsOpen()
+    {
+        auto page = pageWithFolders();
+        page->setReloadOnResume(true);
+        const int loads = gateway->loads;
+        auto resume = [&] {
+            Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+            waitIdle();
+        };
+        resume();
+        QCOMPARE(gateway->loads, loads + 1);
+
+        page->manageLocations();
+        QTRY_VERIFY(page->savedFoldersSheet() && page->savedFoldersSheet()->isVisible());
+        resume();
+        QCOMPARE(gateway->loads, loads + 1);
+        page->savedFoldersSheet()->reject();
+        QTRY_VERIFY(!page->savedFoldersSheet());
+
+        cards(*page)[0]->checkBox()->click();
+        page->reviewSelection();
+        auto* dialog = openDialog(*page);
+        QVERIFY(dialog);
+        resume();
+        QCOMPARE(gateway->loads, loads + 1);
+        dialog->reject();
+        resume();
+        QCOMPARE(gateway->loads, loads + 2);
     }
 
     void undoSurvivesPageRecreation()

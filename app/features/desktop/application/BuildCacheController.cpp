@@ -217,7 +217,15 @@ void BuildCacheController::load()
         return;
     }
     pendingLoad_ = false;
-    runLoad([this] { endOperation(); });
+    loadAhead_ = true;
+    runLoad([this] {
+        loadAhead_ = false;
+        // A scan request waiting for this load is dropped when it did not
+        // load: a later grant must not start it by surprise.
+        if (!state()->loaded && !pendingLoad_ && state()->scanPending)
+            update([](BuildCacheState& s) { s.scanPending = false; });
+        endOperation();
+    });
 }
 
 void BuildCacheController::runLoad(Step done)
@@ -358,10 +366,15 @@ void BuildCacheController::requestScan(int request)
 {
     if (request <= state()->lastScanRequest)
         return;
-    update([request](BuildCacheState& s) {
+    // Before anything is loaded a request can only wait for a load that is
+    // running or still to come; with none ahead it is dropped.
+    const bool waits = state()->loaded || loadAhead_ || pendingLoad_;
+    update([request, waits](BuildCacheState& s) {
         s.lastScanRequest = request;
-        s.scanPending = true;
+        s.scanPending = waits;
     });
+    if (!waits)
+        return;
     if (state()->loaded && !state()->busy && !lock_->held()) {
         update([](BuildCacheState& s) { s.scanPending = false; });
         scan();

@@ -60,7 +60,9 @@ public:
     bool hasLibrary() const { return static_cast<bool>(library_); }
     void forget(const std::string& id);
     // A scan request counter: each value above the last one acted on asks for
-    // one scan, run at once when idle and loaded, else as soon as it is.
+    // one scan, run at once when idle and loaded, else as soon as it is. A
+    // request made before anything loaded waits only for the load that is
+    // running or still to come, and is dropped when that load fails.
     void requestScan(int request);
     // "Stop scan" / "Stop cleanup".
     void stop();
@@ -120,6 +122,7 @@ private:
     std::shared_ptr<RestoreRun> restoring_;
     std::shared_ptr<int> pages_ = std::make_shared<int>(0);
     bool pendingLoad_ = false;
+    bool loadAhead_ = true;  // a load is running, or none has run yet
     bool pendingScheduled_ = false;
 };
 

@@ -34,13 +34,16 @@ void DesktopScanActivityFeed::startListening()
         if (!token.alive() || !event.isMap())
             return;
         auto activity = ScanActivity::fromMap(event);
+        auto next = *state();
         if (!activity) {
-            endWith(activity.error().message);
+            // One unreadable event is reported; the events after it still count.
+            next.error = activity.error().message;
+            setState(std::move(next));
             return;
         }
-        auto next = *state();
         next.latest = activity.value();
         next.received += 1;
+        next.error.clear();
         setState(std::move(next));
     };
     callbacks.onError = [this, token](const engine::MethodError&) {

@@ -8,9 +8,11 @@
 // Created on first use: asks "libraryProgressAvailable" on the desktop channel
 // and, only when the answer is the boolean true, listens to the event channel
 // "app.brightnook/scan_progress" and publishes every map event as the latest
-// activity (other events are ignored). A host without the method or the
-// channel, or a host error (from the question or from the stream), ends the
-// feed quietly; any other failure ends it with `error` set.
+// activity (other events are ignored). A map event that cannot be read sets
+// `error` and the feed goes on; the next readable event clears it. A host
+// without the method or the channel, or a host error (from the question or
+// from the stream), ends the feed quietly; any other failure of the question
+// ends it with `error` set.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -30,7 +32,7 @@ struct DesktopScanActivityFeedState {
     std::uint64_t received = 0;          // events read so far
     bool listening = false;              // the event stream is open
     bool ended = false;                  // no more values will come
-    QString error;                       // set when the feed ended on an unexpected failure
+    QString error;                       // why the last event was unreadable, or why the feed ended
 };
 
 class DesktopScanActivityFeed : public Notifier<DesktopScanActivityFeedState> {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -13,6 +14,61 @@
 #include "app/core/widgets/Buttons.h"
 
 namespace bn {
+
+namespace {
+
+// A one-line label that cuts its text with an ellipsis to the width it is
+// given. It asks for the whole text's width but can shrink to almost
+// nothing, so a long path never makes the panel wider than its window.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+        : QLabel(text, parent), full_(text), mode_(mode)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(full_) + horizontalPadding(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QChar(0x2026)) + horizontalPadding(),
+                QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            elide();
+    }
+
+private:
+    int horizontalPadding() const
+    {
+        const QMargins margins = contentsMargins();
+        return margins.left() + margins.right() + 2 * margin();
+    }
+    void elide()
+    {
+        const int room = std::max(0, contentsRect().width() - 2 * margin());
+        const QString shown = fontMetrics().elidedText(full_, mode_, room);
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString full_;
+    Qt::TextElideMode mode_;
+};
+
+}  // namespace
 
 DesktopScanPanel::DesktopScanPanel(QWidget* parent) : QFrame(parent)
 {
@@ -104,17 +160,15 @@ void DesktopScanPanel::showPaths(const QStringList& paths)
                              0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel(row);
+        auto* name = new ElidedLabel(info.fileName().isEmpty() ? paths[i] : info.fileName(), Qt::ElideRight, row);
         name->setObjectName(QStringLiteral("scan-panel-path"));
         applyTextStyle(name, TextStyle::BodyMedium, newest ? colors.onSurface : colors.onSurfaceVariant);
-        name->setText(name->fontMetrics().elidedText(info.fileName().isEmpty() ? paths[i] : info.fileName(),
-                                                     Qt::ElideRight, 520));
         name->setToolTip(paths[i]);
         texts->addWidget(name);
         if (newest) {
-            auto* parent = new QLabel(row);
+            auto* parent = new ElidedLabel(info.path(), Qt::ElideMiddle, row);
+            parent->setObjectName(QStringLiteral("scan-panel-parent"));
             applyTextStyle(parent, TextStyle::BodySmall, colors.onSurfaceVariant);
-            parent->setText(parent->fontMetrics().elidedText(info.path(), Qt::ElideMiddle, 520));
             texts->addWidget(parent);
         }
         rowLayout->addLayout(texts, 1);

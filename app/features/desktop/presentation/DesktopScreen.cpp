@@ -1,5 +1,6 @@
 #include "app/features/desktop/presentation/DesktopScreen.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,6 +180,11 @@ void DesktopScreen::setScanRequest(int request)
 
 void DesktopScreen::onApplicationActive()
 {
+    // A sheet or dialog open over the page (the saved folders, the removal
+    // choice) means the page is not what the user is looking at.
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((sheet_ && sheet_->isVisible()) || (modal && modal != window()))
+        return;
     const auto& state = *controller_->state();
     if (reloadOnResume_ && isVisible() && state.loaded && !state.controlsBusy())
         controller_->load();
