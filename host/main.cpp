@@ -4,7 +4,7 @@
 #include <QDebug>
 
 #include "engine/AppEntry.h"
-#include "host/src/MainWindow.h"
+#include "host/src/window/MainWindow.h"
 
 int main(int argc, char** argv)
 {

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.h"
-#include "host/src/DesktopAccessStore.h"
-#include "host/src/GrantBookmark.h"
+#include "host/src/grants/DesktopAccessStore.h"
+#include "host/src/grants/GrantBookmark.h"
 #include "host/src/folders/FsTools.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/src/Failure.h"
+#include "host/src/bridge/Failure.h"
 #include "host/src/folders/FolderError.h"
 
 namespace {

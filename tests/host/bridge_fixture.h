@@ -14,10 +14,10 @@
 
 #include "engine/BinaryMessenger.h"
 #include "engine/MethodChannel.h"
-#include "host/src/DesktopBridge.h"
-#include "host/src/HostPaths.h"
-#include "host/src/ScriptedFolderPicker.h"
-#include "host/src/SystemOpener.h"
+#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/storage/HostPaths.h"
+#include "host/src/grants/ScriptedFolderPicker.h"
+#include "host/src/system/SystemOpener.h"
 #include "tests/support/TestSupport.h"
 
 namespace bridgetest {

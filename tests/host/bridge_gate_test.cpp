@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "bridge_fixture.h"
-#include "host/src/Failure.h"
-#include "host/src/LibraryStopFlag.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/library/LibraryStopFlag.h"
 
 namespace {
 

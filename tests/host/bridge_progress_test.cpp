@@ -3,8 +3,8 @@
 
 #include "bridge_fixture.h"
 #include "engine/EventChannel.h"
-#include "host/src/ScanProgressReporter.h"
-#include "host/src/ScanProgressStream.h"
+#include "host/src/bridge/ScanProgressReporter.h"
+#include "host/src/bridge/ScanProgressStream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "bridge_fixture.h"
-#include "host/src/QtFolderPicker.h"
+#include "host/src/grants/QtFolderPicker.h"
 
 namespace {
 

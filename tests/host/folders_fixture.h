@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/src/GrantView.h"
+#include "host/src/grants/GrantView.h"
 
 namespace folders_test {
 

@@ -1,5 +1,5 @@
-#include "host/src/Failure.h"
-#include "host/src/folders/DesktopFolderMethods.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/bridge/DesktopFolderMethods.h"
 #include "tests/host/folders_fixture.h"
 
 namespace {

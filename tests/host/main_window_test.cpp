@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/MethodChannel.h"
-#include "host/src/MainWindow.h"
+#include "host/src/window/MainWindow.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "LineReader.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/EventChannel.h"
-#include "host/src/DesktopBridge.h"
-#include "host/src/HostOptions.h"
-#include "host/src/ScriptedFolderPicker.h"
-#include "host/src/SystemOpener.h"
+#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostOptions.h"
+#include "host/src/grants/ScriptedFolderPicker.h"
+#include "host/src/system/SystemOpener.h"
 
 namespace hostctl {
 

@@ -12,7 +12,7 @@
 
 #include "Driver.h"
 #include "Watchdog.h"
-#include "host/src/HostPaths.h"
+#include "host/src/storage/HostPaths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Value.h"
-#include "host/src/GrantView.h"
+#include "host/src/grants/GrantView.h"
 #include "host/src/folders/FolderItem.h"
 #include "host/src/folders/FsTools.h"
 

@@ -1,4 +1,4 @@
-#include "host/src/SettingsFile.h"
+#include "host/src/grants/SettingsFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/src/HostPaths.h"
+#include "host/src/storage/HostPaths.h"
 #include "host/src/folders/FsTools.h"
 
 namespace bnhost {

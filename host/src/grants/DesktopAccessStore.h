@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/Value.h"
-#include "host/src/GrantView.h"
-#include "host/src/SettingsFile.h"
+#include "host/src/grants/GrantView.h"
+#include "host/src/grants/SettingsFile.h"
 
 namespace bnhost {
 

@@ -1,4 +1,4 @@
-#include "host/src/ScriptedFolderPicker.h"
+#include "host/src/grants/ScriptedFolderPicker.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

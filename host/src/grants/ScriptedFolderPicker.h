@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "host/src/FolderPicker.h"
+#include "host/src/grants/FolderPicker.h"
 
 namespace bnhost {
 

@@ -1,4 +1,4 @@
-#include "host/src/ScanProgressReporter.h"
+#include "host/src/bridge/ScanProgressReporter.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
-#include "host/src/MediaHandler.h"
+#include "host/src/storage/MediaHandler.h"
 
-#include "host/src/HostPaths.h"
-#include "host/src/StorageNumbers.h"
+#include "host/src/storage/HostPaths.h"
+#include "host/src/storage/StorageNumbers.h"
 
 namespace bnhost {
 

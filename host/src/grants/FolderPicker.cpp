@@ -1,4 +1,4 @@
-#include "host/src/FolderPicker.h"
+#include "host/src/grants/FolderPicker.h"
 
 namespace bnhost {
 

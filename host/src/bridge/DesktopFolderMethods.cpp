@@ -1,11 +1,11 @@
-#include "host/src/folders/DesktopFolderMethods.h"
+#include "host/src/bridge/DesktopFolderMethods.h"
 
 #include <system_error>
 
-#include "host/src/DesktopAccessStore.h"
-#include "host/src/Failure.h"
-#include "host/src/HostOptions.h"
-#include "host/src/HostPaths.h"
+#include "host/src/grants/DesktopAccessStore.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/bridge/HostOptions.h"
+#include "host/src/storage/HostPaths.h"
 
 namespace bnhost {
 

@@ -1,9 +1,9 @@
-#include "host/src/SystemOpener.h"
+#include "host/src/system/SystemOpener.h"
 
 #include <QStandardPaths>
 #include <QString>
 
-#include "host/src/HostPaths.h"
+#include "host/src/storage/HostPaths.h"
 
 namespace bnhost {
 

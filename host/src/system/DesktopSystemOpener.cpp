@@ -1,4 +1,4 @@
-#include "host/src/DesktopSystemOpener.h"
+#include "host/src/system/DesktopSystemOpener.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -8,7 +8,7 @@
 #include <QtGlobal>
 #include <memory>
 
-#include "host/src/HostPaths.h"
+#include "host/src/storage/HostPaths.h"
 
 namespace bnhost {
 namespace {

@@ -1,12 +1,12 @@
-#include "host/src/MainWindow.h"
+#include "host/src/window/MainWindow.h"
 
 #include <QLabel>
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "host/src/DesktopBridge.h"
-#include "host/src/HostOptions.h"
-#include "host/src/QtFolderPicker.h"
+#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostOptions.h"
+#include "host/src/grants/QtFolderPicker.h"
 
 namespace bnhost {
 

@@ -1,4 +1,4 @@
-#include "host/src/GrantBookmark.h"
+#include "host/src/grants/GrantBookmark.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

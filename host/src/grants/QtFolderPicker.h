@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "host/src/FolderPicker.h"
+#include "host/src/grants/FolderPicker.h"
 
 namespace bnhost {
 

@@ -2,7 +2,7 @@
 // Opens folders through the file manager's D-Bus interface
 // (org.freedesktop.FileManager1), falling back to gio/xdg-open, and starts
 // applications directly. Programs get an argument vector, never a shell.
-#include "host/src/SystemOpener.h"
+#include "host/src/system/SystemOpener.h"
 
 namespace bnhost {
 

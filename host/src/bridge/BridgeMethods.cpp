@@ -1,6 +1,6 @@
-#include "host/src/BridgeMethods.h"
+#include "host/src/bridge/BridgeMethods.h"
 
-#include "host/src/folders/DesktopFolderMethods.h"
+#include "host/src/bridge/DesktopFolderMethods.h"
 
 namespace bnhost {
 

@@ -1,4 +1,4 @@
-#include "host/src/Failure.h"
+#include "host/src/bridge/Failure.h"
 
 #include <cerrno>
 #include <system_error>

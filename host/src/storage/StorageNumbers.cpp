@@ -1,4 +1,4 @@
-#include "host/src/StorageNumbers.h"
+#include "host/src/storage/StorageNumbers.h"
 
 #include <sys/statvfs.h>
 

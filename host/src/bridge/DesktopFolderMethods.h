@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/src/BridgeMethods.h"
+#include "host/src/bridge/BridgeMethods.h"
 #include "host/src/folders/DesktopFileOperations.h"
 #include "host/src/folders/FolderAuthorization.h"
 #include "host/src/folders/FolderError.h"

@@ -1,4 +1,4 @@
-#include "host/src/HostPaths.h"
+#include "host/src/storage/HostPaths.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

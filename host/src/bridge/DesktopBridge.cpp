@@ -1,18 +1,18 @@
-#include "host/src/DesktopBridge.h"
+#include "host/src/bridge/DesktopBridge.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <variant>
 
-#include "host/src/DesktopSystemOpener.h"
-#include "host/src/Failure.h"
-#include "host/src/FolderPicker.h"
-#include "host/src/HostPaths.h"
-#include "host/src/MediaHandler.h"
-#include "host/src/ScanProgressStream.h"
-#include "host/src/SerialWorker.h"
-#include "host/src/SystemOpener.h"
+#include "host/src/system/DesktopSystemOpener.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/grants/FolderPicker.h"
+#include "host/src/storage/HostPaths.h"
+#include "host/src/storage/MediaHandler.h"
+#include "host/src/bridge/ScanProgressStream.h"
+#include "host/src/bridge/SerialWorker.h"
+#include "host/src/system/SystemOpener.h"
 
 namespace bnhost {
 namespace {

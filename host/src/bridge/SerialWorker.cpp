@@ -1,4 +1,4 @@
-#include "host/src/SerialWorker.h"
+#include "host/src/bridge/SerialWorker.h"
 
 namespace bnhost {
 

@@ -10,10 +10,10 @@
 #include "engine/BinaryMessenger.h"
 #include "engine/EventChannel.h"
 #include "engine/MethodChannel.h"
-#include "host/src/BridgeMethods.h"
-#include "host/src/DesktopAccessStore.h"
-#include "host/src/HostOptions.h"
-#include "host/src/LibraryStopFlag.h"
+#include "host/src/bridge/BridgeMethods.h"
+#include "host/src/grants/DesktopAccessStore.h"
+#include "host/src/bridge/HostOptions.h"
+#include "host/src/library/LibraryStopFlag.h"
 
 namespace bnhost {
 

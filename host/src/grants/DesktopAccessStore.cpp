@@ -1,4 +1,4 @@
-#include "host/src/DesktopAccessStore.h"
+#include "host/src/grants/DesktopAccessStore.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <QUuid>
 #include <array>
 
-#include "host/src/Failure.h"
-#include "host/src/GrantBookmark.h"
-#include "host/src/HostPaths.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/grants/GrantBookmark.h"
+#include "host/src/storage/HostPaths.h"
 #include "host/src/folders/FsTools.h"
 
 namespace bnhost {

@@ -1,4 +1,4 @@
-#include "host/src/QtFolderPicker.h"
+#include "host/src/grants/QtFolderPicker.h"
 
 #include <QFile>
 #include <QFileDialog>

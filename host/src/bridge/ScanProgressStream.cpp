@@ -1,4 +1,4 @@
-#include "host/src/ScanProgressStream.h"
+#include "host/src/bridge/ScanProgressStream.h"
 
 #include <QMetaObject>
 
