@@ -7,6 +7,7 @@ packages=(
   libopencv-dev libyaml-cpp-dev nlohmann-json3-dev libssl-dev
   libgtest-dev libgmock-dev
   e2fsprogs util-linux
+  libglib2.0-bin gvfs dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do
