@@ -1,4 +1,4 @@
-#include "app/features/desktop/domain/FolderPaths.h"
+#include "base/Paths.h"
 
 #include <vector>
 
@@ -6,7 +6,6 @@ namespace bn {
 
 bool isCleanAbsolutePath(std::string_view path)
 {
-    // A NUL would end the path early in every system call.
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return false;
     if (path.size() == 1)
@@ -78,6 +77,16 @@ std::string_view lastComponent(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::pair<std::string, std::string> splitParent(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {".", std::string(path)};
+    if (slash == 0)
+        return {"/", std::string(path.substr(1))};
+    return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+}
+
 std::string joinPath(std::string_view folder, std::string_view name)
 {
     std::string out;
@@ -87,18 +96,6 @@ std::string joinPath(std::string_view folder, std::string_view name)
         out.push_back('/');
     out.append(name);
     return out;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = decodeUtf8Sequence(text.substr(i), cp);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
 }
 
 }  // namespace bn
