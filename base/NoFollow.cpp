@@ -9,24 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Paths.h"
+
 namespace bn::fs {
 
 namespace {
-
-std::vector<std::string_view> components(std::string_view path)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 // Kernels before 5.6 lack openat2; some sandboxes refuse unknown calls with
 // EPERM. Either way the open is done again without it.
@@ -39,7 +26,7 @@ bool openat2Missing(int error)
 
 UniqueFd walkNoLinks(int dirfd, const std::string& relative, int flags)
 {
-    const std::vector<std::string_view> parts = components(relative);
+    const std::vector<std::string_view> parts = pathComponents(relative);
     UniqueFd current;
     int base = dirfd;
     if (!relative.empty() && relative.front() == '/') {

@@ -5,8 +5,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bn {
+
+// The non-empty components of `path` ("/a//b/" -> {"a", "b"}).
+std::vector<std::string_view> pathComponents(std::string_view path);
 
 // True for an absolute path without NUL, without empty, "." or ".."
 // components and without a trailing "/" ("/" itself is clean).

@@ -4,11 +4,11 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TestFiles.h"
 
 namespace base_test {
 
@@ -20,19 +20,8 @@ protected:
         root = std::filesystem::canonical(dir.path().toStdString()).string();
     }
 
-    static void write(const std::string& path, const std::string& text = "x")
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    static std::string read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static void write(const std::string& path, const std::string& text = "x") { bntest::writeFile(path, text); }
+    static std::string read(const std::string& path) { return bntest::readFile(path); }
 
     static mode_t modeOf(const std::string& path)
     {
