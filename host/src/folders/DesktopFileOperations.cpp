@@ -23,7 +23,9 @@ FolderResult<UniqueFd> openParent(const std::string& root, const std::string& pa
     if (!rootFd.valid())
         return errno == ELOOP || errno == ENOTDIR ? FolderError::changed() : FolderError::fromErrno(errno);
     const std::string parent = bn::splitParent(path).first;
-    UniqueFd parentFd = fs::openNoLinks(rootFd.get(), std::string(bn::relativeInside(parent, root).value_or("")), O_PATH | O_DIRECTORY);
+    // "" when the parent is the root itself.
+    const std::string below(bn::relativeInside(parent, root).value_or(""));
+    UniqueFd parentFd = fs::openNoLinks(rootFd.get(), below, O_PATH | O_DIRECTORY);
     if (!parentFd.valid())
         return errno == ELOOP || errno == ENOTDIR ? FolderError::changed() : FolderError::fromErrno(errno);
     return parentFd;
