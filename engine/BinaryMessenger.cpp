@@ -1,12 +1,12 @@
 #include "engine/BinaryMessenger.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QtGlobal>
 #include <atomic>
 #include <exception>
 #include <map>
 #include <mutex>
+
+#include "base/MainThread.h"
 
 namespace engine {
 
@@ -16,12 +16,8 @@ namespace {
 // Safe to call from any thread.
 void postToMain(std::function<void()> job)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
+    if (!bn::postToMain(std::move(job)))
         qWarning("engine: no application object; a channel message was dropped");
-        return;
-    }
-    QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
 }
 
 // Runs a handler or callback so that nothing it throws reaches the event loop.

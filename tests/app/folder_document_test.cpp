@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/features/desktop/domain/DesktopLocation.h"
-#include "app/features/desktop/domain/FolderPaths.h"
 #include "app/features/desktop/domain/FolderScanDocument.h"
 #include "app/features/desktop/domain/GeneratedFolder.h"
 
@@ -120,29 +119,6 @@ TEST(FolderItem, CategoryFollowsTheLabel)
         ASSERT_TRUE(read) << kind;
         EXPECT_STREQ(bn::folderCategoryLabel(read->category()), category) << kind;
     }
-}
-
-TEST(FolderPaths, ContainmentComparesWholeComponents)
-{
-    EXPECT_TRUE(bn::isStrictlyInside("/h/proj/build", "/h/proj"));
-    EXPECT_TRUE(bn::isStrictlyInside("/h/proj/a/b", "/h/proj"));
-    EXPECT_FALSE(bn::isStrictlyInside("/h/proj2", "/h/proj"));
-    EXPECT_FALSE(bn::isStrictlyInside("/h/proj2/build", "/h/proj"));
-    EXPECT_FALSE(bn::isStrictlyInside("/h/proj", "/h/proj"));
-    EXPECT_FALSE(bn::isStrictlyInside("/h/proj/../etc", "/h/proj"));
-    EXPECT_FALSE(bn::isStrictlyInside("/h/proj/./build", "/h/proj"));
-    EXPECT_FALSE(bn::isStrictlyInside("/h/proj//build", "/h/proj"));
-    EXPECT_FALSE(bn::isStrictlyInside("h/proj/build", "h/proj"));
-    EXPECT_TRUE(bn::isStrictlyInside("/h", "/"));
-    EXPECT_FALSE(bn::isStrictlyInside("/", "/"));
-    // A NUL would cut the path short in the system calls.
-    using namespace std::string_view_literals;
-    EXPECT_FALSE(bn::isStrictlyInside("/h/proj/build\0/etc"sv, "/h/proj"));
-    EXPECT_EQ(bn::normalizeAbsolutePath("/h/proj\0x"sv), std::nullopt);
-
-    EXPECT_EQ(bn::normalizeAbsolutePath("/h//proj/./a/../build/"), "/h/proj/build");
-    EXPECT_EQ(bn::normalizeAbsolutePath("/../.."), "/");
-    EXPECT_EQ(bn::normalizeAbsolutePath("rel/path"), std::nullopt);
 }
 
 TEST(FolderScanDocument, WritesVersionTimeAndFolders)

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/domain/FolderPaths.h"
+#include "base/Paths.h"
 
 namespace bntest {
 

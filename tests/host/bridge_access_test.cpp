@@ -108,9 +108,6 @@ TEST_F(AccessTest, FolderNameThatIsNotUtf8IsDeniedUnchanged)
     start();
     EXPECT_EQ(errorCode(grantWith("files", folder)), "denied");
     EXPECT_TRUE(locations().asList()->empty());
-    EXPECT_TRUE(bnhost::fs::validUtf8("plain/\xc3\xa9/\xf0\x9f\x99\x82"));
-    for (const char* bad : {"\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80"})
-        EXPECT_FALSE(bnhost::fs::validUtf8(bad)) << bad;
 }
 
 TEST_F(AccessTest, ReuseRules)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/src/grants/GrantView.h"
+#include "tests/support/TestFiles.h"
 
 namespace folders_test {
 
@@ -76,19 +77,8 @@ protected:
 
     static void mkdirs(const std::string& path) { std::filesystem::create_directories(path); }
 
-    static void write(const std::string& path, const std::string& text = "x")
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    static std::string read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static void write(const std::string& path, const std::string& text = "x") { bntest::writeFile(path, text); }
+    static std::string read(const std::string& path) { return bntest::readFile(path); }
 
     static bool exists(const std::string& path)
     {

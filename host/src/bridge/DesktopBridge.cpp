@@ -8,11 +8,12 @@
 #include "host/src/system/DesktopSystemOpener.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/grants/FolderPicker.h"
-#include "host/src/storage/HostPaths.h"
 #include "host/src/storage/MediaHandler.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/SerialWorker.h"
 #include "host/src/system/SystemOpener.h"
+#include "base/MainThread.h"
+#include "base/UserFolders.h"
 
 namespace bnhost {
 namespace {
@@ -93,7 +94,7 @@ DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger,
         if (self)
             self->handle(call, std::move(reply));
     });
-    media_.setMethodCallHandler(mediaHandler(options_.home ? access_.home() : accountHome()));
+    media_.setMethodCallHandler(mediaHandler(options_.home ? access_.home() : bn::fs::homeFolder()));
 }
 
 DesktopBridge::~DesktopBridge()
@@ -313,9 +314,7 @@ void DesktopBridge::openSystemTool(const engine::MethodCall& call, engine::Metho
         return;
     }
     opener_->open(*target, [reply](bool opened) mutable {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [reply, opened]() mutable { reply.success(opened); },
-            Qt::QueuedConnection);
+        bn::postToMain([reply, opened]() mutable { reply.success(opened); });
     });
 }
 

@@ -5,7 +5,7 @@
 #include "host/src/grants/DesktopAccessStore.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/HostOptions.h"
-#include "host/src/storage/HostPaths.h"
+#include "base/UserFolders.h"
 
 namespace bnhost {
 
@@ -80,7 +80,7 @@ std::unique_ptr<FolderMethods> makeDesktopFolderMethods(const BridgeServices& se
 {
     return std::make_unique<DesktopFolderMethods>(services.access,
                                                   services.options.ownBundle.value_or(fs::defaultOwnBundle()),
-                                                  dataHome());
+                                                  bn::fs::dataHome());
 }
 
 }  // namespace bnhost

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/src/folders/SafeRemoval.h"
+#include "base/Paths.h"
 
 namespace bnhost {
 
@@ -21,8 +22,10 @@ FolderResult<UniqueFd> openParent(const std::string& root, const std::string& pa
     UniqueFd rootFd = fs::openNoLinks(AT_FDCWD, root, O_PATH | O_DIRECTORY);
     if (!rootFd.valid())
         return errno == ELOOP || errno == ENOTDIR ? FolderError::changed() : FolderError::fromErrno(errno);
-    const std::string parent = fs::splitParent(path).first;
-    UniqueFd parentFd = fs::openNoLinks(rootFd.get(), fs::relativeTo(parent, root), O_PATH | O_DIRECTORY);
+    const std::string parent = bn::splitParent(path).first;
+    // "" when the parent is the root itself.
+    const std::string below(bn::relativeInside(parent, root).value_or(""));
+    UniqueFd parentFd = fs::openNoLinks(rootFd.get(), below, O_PATH | O_DIRECTORY);
     if (!parentFd.valid())
         return errno == ELOOP || errno == ENOTDIR ? FolderError::changed() : FolderError::fromErrno(errno);
     return parentFd;
@@ -35,7 +38,7 @@ FolderResult<UniqueFd> reach(const FolderItem& folder, const fs::FileIdentity& c
     if (!succeeded(parent))
         return parent;
     const std::optional<fs::FileIdentity> now =
-        fs::identityAt(std::get<UniqueFd>(parent).get(), fs::splitParent(folder.path).second);
+        fs::identityAt(std::get<UniqueFd>(parent).get(), bn::splitParent(folder.path).second);
     if (!now || !S_ISDIR(now->mode) || !now->sameObject(checked))
         return FolderError::changed();
     return parent;
@@ -57,7 +60,7 @@ FolderResult<ReachedFolder> checkAndReach(const FolderAuthorization& authorizati
     FolderResult<UniqueFd> parent = reach(folder, *checked);
     if (const FolderError* e = failureOf(parent))
         return *e;
-    return ReachedFolder{std::move(std::get<UniqueFd>(parent)), fs::splitParent(folder.path).second, *checked};
+    return ReachedFolder{std::move(std::get<UniqueFd>(parent)), bn::splitParent(folder.path).second, *checked};
 }
 
 bool existsAt(int dirFd, const std::string& name)
@@ -144,7 +147,7 @@ FolderResult<std::monostate> DesktopFileOperations::restore(const std::string& t
     if (const FolderError* e = failureOf(parent))
         return *e;
     FolderResult<std::monostate> moved =
-        trash_.restore(record.trashed, std::get<UniqueFd>(parent).get(), fs::splitParent(record.former).second);
+        trash_.restore(record.trashed, std::get<UniqueFd>(parent).get(), bn::splitParent(record.former).second);
     if (const FolderError* e = failureOf(moved))
         return *e;
     undo_.erase(found);

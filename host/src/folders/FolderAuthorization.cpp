@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/Paths.h"
+#include "base/ResolvedPath.h"
+#include "base/Utf8.h"
+
 namespace bnhost {
 
 namespace {
@@ -33,8 +37,13 @@ bool isDirectory(const std::string& path)
 // No component of `path` is a symbolic link: resolving gives the same path.
 bool linkFree(const std::string& path)
 {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    return resolved && path == resolved.get();
+    return bn::fs::resolvedPath(path) == path;
+}
+
+// Clean, absolute and UTF-8: a path the app sent as text and can compare.
+bool isNormalPath(const std::string& path)
+{
+    return bn::isCleanAbsolutePath(path) && bn::isValidUtf8(path);
 }
 
 bool hasGradleMarker(const std::string& project)
@@ -111,18 +120,18 @@ std::optional<fs::FileIdentity> FolderAuthorization::check(const FolderItem& fol
     if (!activeRoot(folder.root))
         return std::nullopt;
     const std::string& root = folder.root;
-    if (!fs::isNormalAbsolute(root) || !fs::isNormalAbsolute(folder.path) || !fs::isNormalAbsolute(folder.project))
+    if (!isNormalPath(root) || !isNormalPath(folder.path) || !isNormalPath(folder.project))
         return std::nullopt;
-    if (!fs::isStrictlyInside(folder.path, root))
+    if (!bn::isStrictlyInside(folder.path, root))
         return std::nullopt;
-    if (folder.project != root && !fs::isStrictlyInside(folder.project, root))
+    if (folder.project != root && !bn::isStrictlyInside(folder.project, root))
         return std::nullopt;
     if (!linkFree(folder.path) || !linkFree(folder.project))
         return std::nullopt;
     const std::optional<fs::FileIdentity> identity = fs::identityAt(AT_FDCWD, folder.path);
     if (!identity || !S_ISDIR(identity->mode))
         return std::nullopt;
-    if (!ownBundle_.empty() && (ownBundle_ == folder.path || fs::isStrictlyInside(ownBundle_, folder.path)))
+    if (!ownBundle_.empty() && (ownBundle_ == folder.path || bn::isStrictlyInside(ownBundle_, folder.path)))
         return std::nullopt;
     if (!labelAllows(folder))
         return std::nullopt;
@@ -156,13 +165,13 @@ bool FolderAuthorization::labelAllows(const FolderItem& folder) const
         return project == home + "/.gradle" && at("wrapper/dists");
 
     const bool derivedChild = project == home + "/Library/Developer/Xcode/DerivedData" &&
-                              fs::splitParent(folder.path).first == project;
+                              bn::splitParent(folder.path).first == project;
     if (kind == "Xcode DerivedData")
         return derivedChild && isRegularFile(folder.path + "/info.plist") && isDirectory(folder.path + "/Build");
     if (kind == "Xcode shared cache") {
         static constexpr std::array shared = {"ModuleCache.noindex", "CompilationCache.noindex",
                                               "SDKStatCaches.noindex", "SymbolCache.noindex"};
-        const std::string last = fs::splitParent(folder.path).second;
+        const std::string last = bn::splitParent(folder.path).second;
         if (!derivedChild)
             return false;
         for (const char* name : shared)

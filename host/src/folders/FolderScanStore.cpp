@@ -4,18 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QUuid>
 #include <algorithm>
 #include <cerrno>
 
-#include "host/src/folders/FsTools.h"
+#include "base/AtomicFile.h"
+#include "base/Fd.h"
+#include "base/Folders.h"
 #include "host/src/folders/ScanJson.h"
 
 namespace bnhost {
 
 namespace {
 
-using fs::UniqueFd;
+using bn::fs::UniqueFd;
 
 constexpr const char* kFileName = "last-scan.json";
 
@@ -41,29 +42,6 @@ bool textKeyedMap(const engine::Value& v)
     for (const auto& entry : *map)
         if (!entry.first.isString())
             return false;
-    return true;
-}
-
-// Creates `path` and its missing parents with mode 0700.
-bool makeFolders(const std::string& path)
-{
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string partial = path.substr(0, end);
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        start = end + 1;
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
     return true;
 }
 
@@ -108,7 +86,7 @@ FolderResult<std::string> FolderScanStore::cacheFile() const
     if (dataHome_.empty() || dataHome_.front() != '/')
         return FolderError::unavailable();
     const std::string folder = dataHome_ + "/BrightNook/DesktopIndex";
-    if (!makeFolders(folder))
+    if (!bn::fs::makeFolders(folder, 0700))
         return FolderError::fromErrno(errno);
     return folder + "/" + kFileName;
 }
@@ -125,30 +103,11 @@ FolderResult<std::monostate> FolderScanStore::save(const engine::Value& document
     if (const FolderError* e = failureOf(file))
         return *e;
 
-    const std::string folder = fs::splitParent(std::get<std::string>(file)).first;
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return FolderError::fromErrno(errno);
-    const std::string temp = std::string(".") + kFileName + "." +
-                             QUuid::createUuid().toString(QUuid::Id128).toStdString() + ".writing";
-    UniqueFd out(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out.valid())
-        return FolderError::fromErrno(errno);
-    bool ok = fs::writeAll(out.get(), *text) && ::fsync(out.get()) == 0;
-    int error = errno;
-    if (::close(out.release()) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::renameat(dir.get(), temp.c_str(), dir.get(), kFileName) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlinkat(dir.get(), temp.c_str(), 0);
-        return FolderError::fromErrno(error ? error : EIO);
-    }
-    ::fsync(dir.get());
+    // The scan is saved once renamed; a failed flush of the folder after that
+    // does not undo it.
+    const auto failure = bn::fs::writeFileAtomically(std::get<std::string>(file), *text, {.mode = 0600});
+    if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)
+        return FolderError::fromErrno(failure->error);
     return std::monostate{};
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Value.h"
 #include "host/src/folders/FolderAuthorization.h"
 #include "host/src/folders/FolderError.h"
+#include "base/UserFolders.h"
 
 namespace bnhost {
 
@@ -20,7 +21,7 @@ public:
     static constexpr std::size_t kMaxFolders = 10000;
 
     // `dataHome`: the user's data folder ($XDG_DATA_HOME or ~/.local/share).
-    FolderScanStore(const FolderAuthorization& authorization, std::string dataHome = fs::defaultDataHome());
+    FolderScanStore(const FolderAuthorization& authorization, std::string dataHome = bn::fs::dataHome());
 
     // {"version": 1, "scannedAt": as received, "folders": the kept folder maps
     // unchanged and in order}. invalidCache when "version" is not 1,

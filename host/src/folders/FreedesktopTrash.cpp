@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/Folders.h"
+#include "base/Paths.h"
+#include "base/PercentEncoding.h"
+
 namespace bnhost {
 
 namespace {
@@ -48,24 +52,6 @@ FolderResult<UniqueFd> ownFolder(int parentFd, const std::string& name)
     return FolderError::unavailable();
 }
 
-// Creates the data home with its missing parents (0700), like the other
-// data folders of the host.
-bool makeFolders(const std::string& path)
-{
-    std::string partial;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        partial = path.substr(0, end);
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 struct TrashTarget {
     std::string dir;
     UniqueFd dirFd;
@@ -79,7 +65,7 @@ FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, 
     if (dataHome.empty() || dataHome.front() != '/')
         return std::optional<TrashTarget>();
     UniqueFd home(::open(dataHome.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!home.valid() && errno == ENOENT && makeFolders(dataHome))
+    if (!home.valid() && errno == ENOENT && bn::fs::makeFolders(dataHome, 0700))
         home = UniqueFd(::open(dataHome.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!home.valid()) {
         // Without a data home the item can still go to its mount's trash.
@@ -92,7 +78,7 @@ FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, 
     if (const FolderError* e = failureOf(trash))
         return *e;
     return std::optional<TrashTarget>(TrashTarget{dataHome + "/Trash", std::move(std::get<UniqueFd>(trash)),
-                                                  FreedesktopTrash::percentEncode(originalPath)});
+                                                  bn::percentEncodePath(originalPath)});
 }
 
 // The trash at the top of the item's mount.
@@ -110,9 +96,8 @@ FolderResult<TrashTarget> mountTrash(const fs::FileIdentity& item, const std::st
 
     const std::string prefix = *top == "/" ? std::string() : *top;
     // Paths in a mount's trash are written relative to its top folder.
-    const std::string pathText = fs::isStrictlyInside(originalPath, *top) || *top == "/"
-                                     ? FreedesktopTrash::percentEncode(fs::relativeTo(originalPath, *top))
-                                     : FreedesktopTrash::percentEncode(originalPath);
+    const std::optional<std::string_view> relative = bn::relativeInside(originalPath, *top);
+    const std::string pathText = bn::percentEncodePath(relative ? *relative : originalPath);
     const std::string uid = std::to_string(::geteuid());
 
     const std::optional<fs::FileIdentity> shared = fs::identityAt(topFd.get(), ".Trash");
@@ -150,25 +135,6 @@ std::string shortened(const std::string& name, std::size_t limit)
 }  // namespace
 
 FreedesktopTrash::FreedesktopTrash(std::string dataHome) : dataHome_(std::move(dataHome)) {}
-
-std::string FreedesktopTrash::percentEncode(const std::string& path)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0F]);
-        }
-    }
-    return out;
-}
 
 std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time_t deletedAt)
 {

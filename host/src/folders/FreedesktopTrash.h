@@ -15,6 +15,7 @@
 
 #include "host/src/folders/FolderError.h"
 #include "host/src/folders/FsTools.h"
+#include "base/UserFolders.h"
 
 namespace bnhost {
 
@@ -33,7 +34,7 @@ struct TrashRecord {
 class FreedesktopTrash {
 public:
     // `dataHome`: the folder that holds the home trash ("Trash" inside it).
-    explicit FreedesktopTrash(std::string dataHome = fs::defaultDataHome());
+    explicit FreedesktopTrash(std::string dataHome = bn::fs::dataHome());
 
     // Moves the entry `name` of the folder `parentFd` (whose item path is
     // `originalPath`) to the Trash of the mount that holds it.
@@ -46,8 +47,7 @@ public:
 
     const std::string& dataHome() const { return dataHome_; }
 
-    // The texts of an info file (exposed for tests).
-    static std::string percentEncode(const std::string& path);
+    // The text of an info file (exposed for tests).
     static std::string infoText(const std::string& encodedPath, std::time_t deletedAt);
 
 private:

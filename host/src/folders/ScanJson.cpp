@@ -4,7 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "host/src/folders/FsTools.h"
+#include "base/Utf8.h"
 
 namespace bnhost {
 
@@ -32,7 +32,7 @@ std::optional<Json> toJson(const engine::Value& v, int depth)
         return Json(d);
     }
     case engine::Value::Type::String:
-        if (!fs::validUtf8(*v.asString()))
+        if (!bn::isValidUtf8(*v.asString()))
             return std::nullopt;
         return Json(*v.asString());
     case engine::Value::Type::Bytes:
@@ -51,7 +51,7 @@ std::optional<Json> toJson(const engine::Value& v, int depth)
         Json out = Json::object();
         for (const auto& [key, value] : *v.asMap()) {
             const std::string* k = key.asString();
-            if (!k || !fs::validUtf8(*k) || out.contains(*k))
+            if (!k || !bn::isValidUtf8(*k) || out.contains(*k))
                 return std::nullopt;
             std::optional<Json> j = toJson(value, depth + 1);
             if (!j)

@@ -10,7 +10,8 @@
 #include "host/src/bridge/Failure.h"
 #include "host/src/grants/GrantBookmark.h"
 #include "host/src/storage/HostPaths.h"
-#include "host/src/folders/FsTools.h"
+#include "base/UserFolders.h"
+#include "base/Utf8.h"
 
 namespace bnhost {
 namespace {
@@ -59,8 +60,8 @@ bool readableFolder(const std::string& path)
 
 DesktopAccessStore::DesktopAccessStore(std::optional<std::string> homeOverride,
                                        std::optional<std::string> settingsPath)
-    : home_(resolvedPath(homeOverride ? *homeOverride : accountHome())),
-      file_(settingsPath ? *settingsPath : configHome() + "/BrightNook/settings.json")
+    : home_(resolvedPath(homeOverride ? *homeOverride : bn::fs::homeFolder())),
+      file_(settingsPath ? *settingsPath : bn::fs::configHome() + "/BrightNook/settings.json")
 {
 }
 
@@ -112,7 +113,7 @@ void DesktopAccessStore::activate(Record& record)
     if (!resolution)
         return;
     const std::string folder = resolvedPath(resolution->path);
-    if (!fs::validUtf8(folder) || !readableFolder(folder) || !meetsRule(kind, folder))
+    if (!bn::isValidUtf8(folder) || !readableFolder(folder) || !meetsRule(kind, folder))
         return;
     active_[text(record, "id")] = folder;
     record["path"] = folder;
@@ -219,7 +220,7 @@ engine::Value DesktopAccessStore::grant(const std::string& pickedPath, const std
         throw DesktopFailure(DesktopError::wrongLocation);
 
     // A path that is not UTF-8 cannot be stored or reported without changing it.
-    if (!fs::validUtf8(pickedPath) || !fs::validUtf8(folder))
+    if (!bn::isValidUtf8(pickedPath) || !bn::isValidUtf8(folder))
         throw DesktopFailure(DesktopError::denied);
     const BookmarkBytes bookmark = makeBookmark(pickedPath);
 

@@ -1,7 +1,6 @@
 #include "host/src/grants/ScriptedFolderPicker.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "base/MainThread.h"
 
 namespace bnhost {
 
@@ -37,9 +36,7 @@ void ScriptedFolderPicker::apply(const std::string& answer)
     Done done = std::move(pending_);
     pending_ = nullptr;
     // The panel closes later, as a real one would.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done = std::move(done), folder] { done(folder); },
-        Qt::QueuedConnection);
+    bn::postToMain([done = std::move(done), folder] { done(folder); });
 }
 
 }  // namespace bnhost

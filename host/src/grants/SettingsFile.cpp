@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
-#include "host/src/storage/HostPaths.h"
-#include "host/src/folders/FsTools.h"
+#include "base/AtomicFile.h"
+#include "base/Folders.h"
+#include "base/Paths.h"
 
 namespace bnhost {
 namespace {
@@ -60,9 +59,7 @@ SettingsFile::Status SettingsFile::read(nlohmann::ordered_json& out) const
 
 bool SettingsFile::write(const nlohmann::ordered_json& settings) const
 {
-    const auto slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos || slash == 0 ? "/" : path_.substr(0, slash);
-    if (!makeFolders(folder))
+    if (!bn::fs::makeFolders(bn::splitParent(path_).first, 0700))
         return false;
     std::string text;
     try {
@@ -70,19 +67,10 @@ bool SettingsFile::write(const nlohmann::ordered_json& settings) const
     } catch (const nlohmann::json::exception&) {
         return false;
     }
-    std::string temp = path_ + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0)
-        return false;
-    const bool written = fs::writeAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(name.data(), path_.c_str()) != 0) {
-        ::unlink(name.data());
-        return false;
-    }
-    return true;
+    // The settings are in place once renamed; a failed flush of the folder
+    // after that does not undo them.
+    const auto failure = bn::fs::writeFileAtomically(path_, text, {.mode = 0600});
+    return !failure || failure->step == bn::fs::AtomicWriteFailure::Step::flushFolder;
 }
 
 }  // namespace bnhost

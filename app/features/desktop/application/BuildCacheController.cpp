@@ -1,7 +1,5 @@
 #include "app/features/desktop/application/BuildCacheController.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QtDebug>
 #include <algorithm>
 
@@ -9,6 +7,7 @@
 #include "app/core/utils/ByteFormat.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
+#include "base/MainThread.h"
 
 namespace bn {
 
@@ -131,13 +130,10 @@ void BuildCacheController::update(const std::function<void(BuildCacheState&)>& c
 
 void BuildCacheController::post(Step step)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [token = aliveToken(), step = std::move(step)] {
-            if (token.alive())
-                step();
-        },
-        Qt::QueuedConnection);
+    postToMain([token = aliveToken(), step = std::move(step)] {
+        if (token.alive())
+            step();
+    });
 }
 
 Subscription BuildCacheController::attachPage()

@@ -1,11 +1,10 @@
 #include "app/features/desktop/application/BuildCacheServices.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QThreadPool>
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "base/MainThread.h"
 
 namespace bn {
 
@@ -47,8 +46,7 @@ void FileSystemPathPresence::findMissing(std::vector<std::string> paths,
                                          std::function<void(std::set<std::string>)> done)
 {
     if (paths.empty()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done = std::move(done)] { done({}); }, Qt::QueuedConnection);
+        postToMain([done = std::move(done)] { done({}); });
         return;
     }
     QThreadPool::globalInstance()->start([paths = std::move(paths), done = std::move(done)]() mutable {
@@ -57,10 +55,7 @@ void FileSystemPathPresence::findMissing(std::vector<std::string> paths,
             if (missing(path))
                 gone.insert(path);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done = std::move(done), gone = std::move(gone)]() mutable { done(std::move(gone)); },
-            Qt::QueuedConnection);
+        postToMain([done = std::move(done), gone = std::move(gone)]() mutable { done(std::move(gone)); });
     });
 }
 

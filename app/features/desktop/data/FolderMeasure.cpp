@@ -13,7 +13,7 @@
 #include "app/features/desktop/data/PosixFolder.h"
 #include "app/features/desktop/domain/FolderErrors.h"
 #include "app/features/desktop/domain/FolderFingerprint.h"
-#include "app/features/desktop/domain/FolderPaths.h"
+#include "base/Paths.h"
 
 namespace bn {
 

@@ -1,13 +1,13 @@
 #include "app/features/desktop/data/FolderScanJob.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 #include <QRunnable>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <unordered_set>
+
+#include "base/MainThread.h"
 
 namespace bn {
 
@@ -43,13 +43,10 @@ void FolderScanJob::start(ProgressCallback onProgress, FinishedCallback onFinish
     auto locations = locations_;
     // Runs on the UI thread (the job lives there), and only while the job exists.
     auto post = [self](std::function<void()> fn) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, fn = std::move(fn)] {
-                if (self)
-                    fn();
-            },
-            Qt::QueuedConnection);
+        postToMain([self, fn = std::move(fn)] {
+            if (self)
+                fn();
+        });
     };
 
     auto task = [shared, scanner, locations, onProgress, onFinished, post, self]() {

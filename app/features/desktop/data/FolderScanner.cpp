@@ -11,7 +11,8 @@
 
 #include "app/features/desktop/data/PosixFolder.h"
 #include "app/features/desktop/data/ProjectMarkers.h"
-#include "app/features/desktop/domain/FolderPaths.h"
+#include "base/Paths.h"
+#include "base/Utf8.h"
 
 namespace bn {
 

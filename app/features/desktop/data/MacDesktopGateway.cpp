@@ -1,18 +1,11 @@
 #include "app/features/desktop/data/MacDesktopGateway.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "app/features/desktop/domain/FolderScanDocument.h"
+#include "base/MainThread.h"
 
 namespace bn {
 
 namespace {
-
-void postToMain(std::function<void()> fn)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-}
 
 Result<void> asVoid(const Result<engine::Value>& reply)
 {

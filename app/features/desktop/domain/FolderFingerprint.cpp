@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/features/desktop/domain/FolderPaths.h"
+#include "base/Utf8.h"
 
 namespace bn {
 

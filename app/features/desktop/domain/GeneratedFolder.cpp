@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/features/desktop/domain/FolderPaths.h"
+#include "base/Paths.h"
 
 namespace bn {
 

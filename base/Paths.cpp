@@ -1,12 +1,24 @@
-#include "app/features/desktop/domain/FolderPaths.h"
-
-#include <vector>
+#include "base/Paths.h"
 
 namespace bn {
 
+std::vector<std::string_view> pathComponents(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
 bool isCleanAbsolutePath(std::string_view path)
 {
-    // A NUL would end the path early in every system call.
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return false;
     if (path.size() == 1)
@@ -31,19 +43,13 @@ std::optional<std::string> normalizeAbsolutePath(std::string_view path)
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return std::nullopt;
     std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view part = path.substr(start, end - start);
+    for (const std::string_view part : pathComponents(path)) {
         if (part == "..") {
             if (!parts.empty())
                 parts.pop_back();
-        } else if (!part.empty() && part != ".") {
+        } else if (part != ".") {
             parts.push_back(part);
         }
-        start = end + 1;
     }
     if (parts.empty())
         return std::string("/");
@@ -78,6 +84,16 @@ std::string_view lastComponent(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::pair<std::string, std::string> splitParent(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {".", std::string(path)};
+    if (slash == 0)
+        return {"/", std::string(path.substr(1))};
+    return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+}
+
 std::string joinPath(std::string_view folder, std::string_view name)
 {
     std::string out;
@@ -87,18 +103,6 @@ std::string joinPath(std::string_view folder, std::string_view name)
         out.push_back('/');
     out.append(name);
     return out;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = decodeUtf8Sequence(text.substr(i), cp);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
 }
 
 }  // namespace bn
