@@ -120,6 +120,9 @@ std::optional<fs::FileIdentity> FolderAuthorization::check(const FolderItem& fol
     if (!activeRoot(folder.root))
         return std::nullopt;
     const std::string& root = folder.root;
+    // A grant of the whole file system authorizes no removal.
+    if (root == "/")
+        return std::nullopt;
     if (!isNormalPath(root) || !isNormalPath(folder.path) || !isNormalPath(folder.project))
         return std::nullopt;
     if (!bn::isStrictlyInside(folder.path, root))
