@@ -128,6 +128,17 @@ TEST(DesktopGateway, LoadFailures)
     }
 }
 
+TEST(DesktopGateway, NoMessengerIsAnIoErrorAnsweredLater)
+{
+    HostDesktopGateway gateway(nullptr);
+    std::optional<bn::Result<void>> forgot;
+    gateway.forget("9", [&](bn::Result<void> r) { forgot.emplace(std::move(r)); });
+    EXPECT_FALSE(forgot) << "answered inside the call";
+    ASSERT_TRUE(bntest::spinUntil([&] { return forgot.has_value(); }));
+    ASSERT_FALSE(*forgot);
+    EXPECT_EQ(forgot->error().kind, ErrorKind::Io);
+}
+
 TEST(DesktopGateway, GrantForgetSaveAndRestoreArguments)
 {
     FakeHost host;
