@@ -39,7 +39,7 @@ constexpr const char* kDeniedMessage = "Access could not be saved. Please try ag
 // A folder item the host cannot read is answered as one that changed.
 Job refusedItem()
 {
-    return [] () -> engine::Value { throw DesktopFailure(DesktopError::changed); };
+    return []() -> engine::Value { throw DesktopFailure(DesktopError::changed); };
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ struct DesktopBridge::Route {
     std::variant<Answers, Works> handler;
 };
 
-const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& method)
+const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& name)
 {
     using B = DesktopBridge;
     using Gate = Route::Gate;
@@ -89,7 +89,7 @@ const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& method)
         {method::restore,                    Gate::busy,  Reload::no,        &B::restoreFolder},
     };
     for (const Route& route : routes)
-        if (route.method == method)
+        if (route.method == name)
             return &route;
     return nullptr;
 }

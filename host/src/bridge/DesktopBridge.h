@@ -46,7 +46,7 @@ public:
 
 private:
     struct Route;
-    static const Route* routeFor(const std::string& method);
+    static const Route* routeFor(const std::string& name);
 
     void background(engine::MethodReply reply, Job action);
     void runOrNotImplemented(engine::MethodReply reply, std::optional<Job> job, bool reloadFirst);
