@@ -2,6 +2,7 @@
 
 #include "app/services/HostChannels.h"
 #include "app/services/LocalStateFile.h"
+#include "protocol/MediaMethods.h"
 
 namespace bn {
 
@@ -13,7 +14,7 @@ DeviceLocalStore::DeviceLocalStore(std::shared_ptr<engine::BinaryMessenger> mess
 Future<QString> DeviceLocalStore::file() const
 {
     Promise<QString> promise;
-    invokeHostMethod(messenger_, kMediaChannel, "localStatePath").then([promise](const Result<engine::Value>& reply) {
+    invokeHostMethod(messenger_, protocol::kMediaChannel, protocol::media_method::localStatePath).then([promise](const Result<engine::Value>& reply) {
         if (!reply) {
             promise.complete(reply.error());
             return;

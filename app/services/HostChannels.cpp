@@ -1,5 +1,8 @@
 #include "app/services/HostChannels.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "engine/MethodChannel.h"
 
 namespace bn {
@@ -11,9 +14,15 @@ Future<engine::Value> invokeHostMethod(const std::shared_ptr<engine::BinaryMesse
                                        const std::string& channel, const std::string& method,
                                        const engine::Value& arguments)
 {
-    if (!messenger)
-        return Future<engine::Value>::ready(Error::io(QStringLiteral("The host is not connected.")));
     Promise<engine::Value> promise;
+    if (!messenger) {
+        const Error unconnected = Error::io(QStringLiteral("The host is not connected."));
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return Future<engine::Value>::ready(unconnected);
+        QMetaObject::invokeMethod(app, [promise, unconnected] { promise.complete(unconnected); }, Qt::QueuedConnection);
+        return promise.future();
+    }
     engine::MethodChannel(messenger, channel)
         .invokeMethod(method, arguments, [promise, method](const engine::MethodResult& result) {
             if (result.isSuccess())

@@ -6,9 +6,10 @@
 //   ProviderContainer container({binaryMessengerProvider.overrideWithValue(context->messenger)});
 //   // tests: a real messenger with a fake host handler
 //   auto messenger = engine::createMessenger();
-//   engine::MethodChannel(messenger, kMediaChannel).setMethodCallHandler(...);
+//   engine::MethodChannel(messenger, protocol::kMediaChannel).setMethodCallHandler(...);
 //
-//   invokeHostMethod(messenger, kMediaChannel, "storage").then([](const Result<engine::Value>& r) { ... });
+//   invokeHostMethod(messenger, protocol::kMediaChannel, protocol::media_method::storage)
+//       .then([](const Result<engine::Value>& r) { ... });
 #include <memory>
 #include <string>
 
@@ -16,18 +17,18 @@
 #include "app/core/state/ProviderContainer.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/Value.h"
+#include "protocol/Channels.h"
 
 namespace bn {
-
-inline constexpr const char* kMediaChannel = "app.brightnook/media";
 
 // The messenger shared with the host; null until start-up overrides it (a
 // call through a null messenger fails with an Io error).
 extern const Provider<std::shared_ptr<engine::BinaryMessenger>> binaryMessengerProvider;
 
-// Sends a method call and completes, later on the main thread, with the
-// success value, Error::host(code, message) for a host error, or
-// Error::notImplemented(...) when the host does not implement the method.
+// The one way the app calls its host. Sends a method call and completes,
+// later on the main thread, with the success value, Error::host(code,
+// message) for a host error, Error::notImplemented(...) when the host does not
+// implement the method, or an Io error when there is no messenger.
 Future<engine::Value> invokeHostMethod(const std::shared_ptr<engine::BinaryMessenger>& messenger,
                                        const std::string& channel, const std::string& method,
                                        const engine::Value& arguments = {});

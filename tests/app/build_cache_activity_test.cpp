@@ -3,7 +3,7 @@
 
 #include "app/features/desktop/application/DesktopOperationLock.h"
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
-#include "app/features/desktop/data/MacDesktopGateway.h"
+#include "app/features/desktop/data/HostDesktopGateway.h"
 #include "app/services/HostChannels.h"
 #include "engine/EventChannel.h"
 #include "engine/MethodChannel.h"
@@ -71,14 +71,14 @@ struct DesktopScanActivityFeedTest : ::testing::Test {
 
     void answerAvailability(std::function<void(engine::MethodReply&)> answer)
     {
-        engine::MethodChannel(messenger, bn::kDesktopChannel)
+        engine::MethodChannel(messenger, protocol::kDesktopChannel)
             .setMethodCallHandler([answer](const engine::MethodCall& call, engine::MethodReply reply) {
                 if (call.method == "libraryProgressAvailable")
                     answer(reply);
                 else
                     reply.notImplemented();
             });
-        engine::EventChannel(messenger, bn::kScanProgressChannel).setStreamHandler(host);
+        engine::EventChannel(messenger, protocol::kScanProgressChannel).setStreamHandler(host);
         container = std::make_unique<bn::ProviderContainer>(
             std::vector<bn::Override>{bn::binaryMessengerProvider.overrideWithValue(messenger)});
     }

@@ -1,14 +1,14 @@
 // The desktop gateway against a fake host on a real messenger.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/MacDesktopGateway.h"
+#include "app/features/desktop/data/HostDesktopGateway.h"
 #include "engine/MethodChannel.h"
 #include "tests/app/folder_test_fixture.h"
 #include "tests/support/TestSupport.h"
 
 using bn::ErrorKind;
 using bn::GeneratedFolder;
-using bn::MacDesktopGateway;
+using bn::HostDesktopGateway;
 using engine::Map;
 using engine::Value;
 
@@ -71,7 +71,7 @@ TEST(DesktopGateway, LoadReadsGrantsAndTheStoredScan)
                                    Value(Map{{"id", "2"}, {"path", "/p"}, {"kind", "projects"}, {"available", false}})}},
         {"scan", Map{{"version", 1}, {"scannedAt", engine::Value::integer(1700000000000)},
                      {"folders", engine::List{Value(folderItem("/h", "/h/a/build", "/h/a", 5))}}}}};
-    MacDesktopGateway gateway(host.messenger);
+    HostDesktopGateway gateway(host.messenger);
     auto setup = await<bn::Result<bn::DesktopSetup>>([&](auto done) { gateway.load(done); });
     ASSERT_TRUE(setup) << setup.error().message.toStdString();
     ASSERT_EQ(setup->locations.size(), 2u);
@@ -109,7 +109,7 @@ TEST(DesktopGateway, LoadFailures)
     for (const auto& c : cases) {
         FakeHost host;
         host.answers["load"] = c.answer;
-        MacDesktopGateway gateway(host.messenger);
+        HostDesktopGateway gateway(host.messenger);
         auto setup = await<bn::Result<bn::DesktopSetup>>([&](auto done) { gateway.load(done); });
         if (c.kind == ErrorKind::Argument) {  // success expected
             ASSERT_TRUE(setup) << c.name;
@@ -128,6 +128,17 @@ TEST(DesktopGateway, LoadFailures)
     }
 }
 
+TEST(DesktopGateway, NoMessengerIsAnIoErrorAnsweredLater)
+{
+    HostDesktopGateway gateway(nullptr);
+    std::optional<bn::Result<void>> forgot;
+    gateway.forget("9", [&](bn::Result<void> r) { forgot.emplace(std::move(r)); });
+    EXPECT_FALSE(forgot) << "answered inside the call";
+    ASSERT_TRUE(bntest::spinUntil([&] { return forgot.has_value(); }));
+    ASSERT_FALSE(*forgot);
+    EXPECT_EQ(forgot->error().kind, ErrorKind::Io);
+}
+
 TEST(DesktopGateway, GrantForgetSaveAndRestoreArguments)
 {
     FakeHost host;
@@ -135,7 +146,7 @@ TEST(DesktopGateway, GrantForgetSaveAndRestoreArguments)
     host.answers["forgetAccess"] = {};
     host.answers["saveScan"] = {};
     host.answers["restore"] = {FakeHost::Kind::Error, {}, "unavailable", "Contents or access changed."};
-    MacDesktopGateway gateway(host.messenger);
+    HostDesktopGateway gateway(host.messenger);
 
     auto granted = await<bn::Result<std::optional<bn::DesktopLocation>>>([&](auto d) { gateway.grant(true, d); });
     ASSERT_TRUE(granted);
@@ -179,7 +190,7 @@ protected:
     bntest::FolderTree tree;
     GeneratedFolder folder;
     FakeHost host;
-    MacDesktopGateway gateway{host.messenger, std::make_shared<bn::FolderScanner>("/nonexistent/exe")};
+    HostDesktopGateway gateway{host.messenger, std::make_shared<bn::FolderScanner>("/nonexistent/exe")};
 };
 
 TEST_F(DesktopGatewayRemoval, UnchangedFolderIsSentAndAnswersTheToken)
@@ -229,7 +240,7 @@ TEST(DesktopGateway, MissingRemovalMethodIsNotImplemented)
     auto scanner = std::make_shared<bn::FolderScanner>("/nonexistent/exe");
     const auto folder = scanner->measure(tree.root(), tree.path("p/build"), tree.path("p"), "Flutter build", {});
     FakeHost host;  // answers nothing
-    MacDesktopGateway gateway(host.messenger, scanner);
+    HostDesktopGateway gateway(host.messenger, scanner);
     auto result = await<bn::RemovalResult<std::string>>([&](auto d) { gateway.trash(folder, d); });
     ASSERT_FALSE(result.refused());
     EXPECT_EQ(result.answer().error().kind, ErrorKind::NotImplemented);

@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         messenger = engine::createMessenger();
-        engine::MethodChannel(messenger, kMediaChannel)
+        engine::MethodChannel(messenger, protocol::kMediaChannel)
             .setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodReply reply) {
                 ++calls;
                 EXPECT_EQ(call.method, "storage");

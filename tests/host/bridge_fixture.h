@@ -112,7 +112,7 @@ protected:
     }
     Call desktop(const std::string& method, engine::Value arguments = {})
     {
-        return call(bnhost::kDesktopChannel, method, std::move(arguments));
+        return call(protocol::kDesktopChannel, method, std::move(arguments));
     }
     engine::MethodResult desktopNow(const std::string& method, engine::Value arguments = {})
     {

@@ -172,6 +172,18 @@ TEST_F(GateTest, ArgumentsThatAnswerBeforeAnyWork)
     EXPECT_EQ(picker->lastPanel()->title, "Add a project location");
 }
 
+TEST_F(GateTest, FolderItemOfAnotherShapeIsUnavailable)
+{
+    auto& b = start();
+    const engine::Value noPath(engine::Map{{"root", home}, {"project", home}, {"kind", "Flutter build"}});
+    for (const char* method : {"trash", "deletePermanently"}) {
+        for (const engine::Value& item : {engine::Value(engine::Map{}), engine::Value("not a map"), noPath}) {
+            EXPECT_EQ(errorCode(desktopNow(method, item)), "unavailable") << method;
+            EXPECT_FALSE(b.busy()) << method;
+        }
+    }
+}
+
 TEST_F(GateTest, LoadAnswersLocationsAndNoScan)
 {
     start();
@@ -186,9 +198,9 @@ TEST_F(GateTest, SystemAndMediaAnswerWhileBusy)
     picker->answer("hold");
     auto grant = desktop("grantAccess");
     ASSERT_TRUE(bntest::spinUntil([&] { return b.busy(); }));
-    EXPECT_TRUE(call(bnhost::kMediaChannel, "requestAccess").get().isNotImplemented());
-    EXPECT_TRUE(call(bnhost::kMediaChannel, "localStatePath").get().isSuccess());
-    const auto open = call(bnhost::kSystemChannel, "open", engine::Value(engine::Map{{"tool", "downloads"}})).get();
+    EXPECT_TRUE(call(protocol::kMediaChannel, "requestAccess").get().isNotImplemented());
+    EXPECT_TRUE(call(protocol::kMediaChannel, "localStatePath").get().isSuccess());
+    const auto open = call(protocol::kSystemChannel, "open", engine::Value(engine::Map{{"tool", "downloads"}})).get();
     EXPECT_EQ(open.value(), engine::Value(true));
     picker->answer("cancel");
     EXPECT_TRUE(grant.get().isSuccess());

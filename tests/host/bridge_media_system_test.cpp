@@ -11,10 +11,10 @@ using bridgetest::errorCode;
 
 class MediaSystemTest : public BridgeFixture {
 protected:
-    engine::MethodResult media(const std::string& method) { return call(bnhost::kMediaChannel, method).get(); }
+    engine::MethodResult media(const std::string& method) { return call(protocol::kMediaChannel, method).get(); }
     engine::MethodResult open(engine::Value arguments, const std::string& method = "open")
     {
-        return call(bnhost::kSystemChannel, method, std::move(arguments)).get();
+        return call(protocol::kSystemChannel, method, std::move(arguments)).get();
     }
     static engine::Value tool(const char* name) { return engine::Value(engine::Map{{"tool", name}}); }
 };

@@ -60,7 +60,7 @@ class ProgressStreamTest : public BridgeFixture {
 protected:
     std::unique_ptr<engine::EventSubscription> listen()
     {
-        return engine::EventChannel(messenger, bnhost::kProgressChannel)
+        return engine::EventChannel(messenger, protocol::kScanProgressChannel)
             .listen(engine::Value(), engine::EventCallbacks{[this](const engine::Value& v) { events.push_back(v); },
                                                             {}, {}});
     }

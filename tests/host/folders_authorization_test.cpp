@@ -5,7 +5,7 @@
 namespace {
 
 using bnhost::FolderAuthorization;
-using bnhost::FolderItem;
+using protocol::FolderItem;
 
 class FolderAuthorizationTest : public folders_test::TempHome {
 protected:

@@ -17,13 +17,7 @@ protected:
         methods.emplace(grants, "", data);
     }
 
-    Value item() const
-    {
-        return Value(engine::Map{{Value("root"), Value(home)},
-                                 {Value("path"), Value(home + "/p/build")},
-                                 {Value("project"), Value(home + "/p")},
-                                 {Value("kind"), Value("Flutter build")}});
-    }
+    protocol::FolderItem item() const { return {home, home + "/p/build", home + "/p", "Flutter build"}; }
 
     // The reply code of a job, or "" when it succeeded.
     static std::string codeOf(const std::optional<bnhost::Job>& job, Value* result = nullptr)
@@ -59,7 +53,6 @@ TEST_F(FolderMethodsTest, JobsAnswerAndMapTheirErrors)
     EXPECT_EQ(codeOf(methods->trash(item())), "unavailable");
     EXPECT_EQ(codeOf(methods->restore(*token.asString())), "");
     EXPECT_EQ(codeOf(methods->restore(*token.asString())), "unavailable");
-    EXPECT_EQ(codeOf(methods->trash(Value(engine::Map{}))), "unavailable");
 
     if (makeImmutable(home + "/p/build/out.txt")) {
         EXPECT_EQ(codeOf(methods->deletePermanently(item())), "access");

@@ -10,7 +10,7 @@ namespace {
 using bnhost::DesktopFileOperations;
 using bnhost::FolderAuthorization;
 using bnhost::FolderError;
-using bnhost::FolderItem;
+using protocol::FolderItem;
 
 class FolderOperationsTest : public folders_test::TempHome {
 protected:

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/MethodChannel.h"
+#include "protocol/Channels.h"
 
 namespace hostctl {
 namespace {
@@ -127,7 +128,7 @@ Driver::Status Driver::handleLine(const std::string& line, std::size_t number)
         return waitFor([this] { return outstanding_ == 0; }) ? ok : timedOut;
     if (name == "listen") {
         settle();
-        engine::EventChannel channel(messenger_, bnhost::kProgressChannel);
+        engine::EventChannel channel(messenger_, protocol::kScanProgressChannel);
         subscription_ = channel.listen(engine::Value(),
                                        engine::EventCallbacks{
                                            [this](const engine::Value& event) { print(Json{{"event", toJson(event)}}); },
@@ -194,7 +195,7 @@ Driver::Status Driver::send(const Json& request, std::size_t number)
     pending_[key] = true;
     ++outstanding_;
     const qint64 sentAt = clock_.elapsed();
-    engine::MethodChannel(messenger_, "app.brightnook/" + channelName)
+    engine::MethodChannel(messenger_, protocol::kChannelPrefix + channelName)
         .invokeMethod(method.get<std::string>(), arguments,
                       [this, id, key, sentAt](const engine::MethodResult& result) {
                           Json line{{"id", id}};

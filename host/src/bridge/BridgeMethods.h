@@ -1,7 +1,7 @@
 #pragma once
 // The handlers behind the desktop channel's library methods and folder
-// methods. The bridge reads each call's arguments, applies the busy gate and
-// runs the returned job on its worker; a handler answers nullopt for a method
+// methods. The bridge reads each call's arguments into the protocol's types,
+// applies the busy gate and runs the returned job on its worker; a handler answers nullopt for a method
 // it does not have (the app then sees not implemented, and `busy` is never
 // set). The base classes have none of the methods.
 #include <functional>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/Value.h"
+#include "protocol/FolderItem.h"
+#include "protocol/LibraryRemoval.h"
 
 namespace bnhost {
 
@@ -32,13 +34,6 @@ using Job = std::function<engine::Value()>;
 // Thread-safe: sends one progress map on the scan-progress stream.
 using ProgressSend = std::function<void(const engine::Value& progress)>;
 
-struct LibraryRemoval {
-    engine::Value entry;                  // map, or null when absent or not a map
-    std::optional<std::int64_t> days;     // "days" when an integer
-    std::optional<bool> unknown;          // "unknown" when a boolean
-    std::optional<engine::Value> keeper;  // "keeper" when a map
-};
-
 class LibraryMethods {
 public:
     virtual ~LibraryMethods() = default;
@@ -49,8 +44,8 @@ public:
     virtual std::optional<Job> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
     virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
     virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
-    virtual std::optional<Job> trash(LibraryRemoval) { return std::nullopt; }
-    virtual std::optional<Job> deletePermanently(LibraryRemoval) { return std::nullopt; }
+    virtual std::optional<Job> trash(protocol::LibraryRemoval) { return std::nullopt; }
+    virtual std::optional<Job> deletePermanently(protocol::LibraryRemoval) { return std::nullopt; }
     virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }
     // Main thread, behind the gate: true when the item was revealed.
     virtual std::optional<bool> reveal(const engine::Value& /*entry: map*/) { return std::nullopt; }
@@ -63,8 +58,8 @@ public:
     // when a valid one exists. Never throws.
     virtual std::optional<engine::Value> storedScan() { return std::nullopt; }
     virtual std::optional<Job> saveScan(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
-    virtual std::optional<Job> trash(engine::Value /*item: the call's arguments*/) { return std::nullopt; }
-    virtual std::optional<Job> deletePermanently(engine::Value /*item*/) { return std::nullopt; }
+    virtual std::optional<Job> trash(protocol::FolderItem) { return std::nullopt; }
+    virtual std::optional<Job> deletePermanently(protocol::FolderItem) { return std::nullopt; }
     virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }
 };
 

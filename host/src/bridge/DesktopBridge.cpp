@@ -14,44 +14,86 @@
 #include "host/src/system/SystemOpener.h"
 #include "base/MainThread.h"
 #include "base/UserFolders.h"
+#include "protocol/DesktopMethods.h"
+#include "protocol/ErrorCodes.h"
+#include "protocol/FolderItem.h"
+#include "protocol/LibraryRemoval.h"
+#include "protocol/LoadReply.h"
+#include "protocol/SystemMethods.h"
 
 namespace bnhost {
 namespace {
 
-const engine::Value& argumentsMap(const engine::Value& arguments)
-{
-    static const engine::Value empty{engine::Map{}};
-    return arguments.isMap() ? arguments : empty;
-}
+namespace method = protocol::desktop_method;
+namespace key = protocol::desktop_key;
 
-std::optional<std::string> textArgument(const engine::Value& arguments, const char* key)
+std::optional<std::string> textArgument(const engine::Value& arguments, const char* name)
 {
-    const engine::Value* value = arguments.find(key);
+    const engine::Value* value = arguments.find(name);
     if (value && value->isString())
         return *value->asString();
     return std::nullopt;
 }
 
-engine::Value mapArgument(const engine::Value& arguments, const char* key)
-{
-    const engine::Value* value = arguments.find(key);
-    return value && value->isMap() ? *value : engine::Value();
-}
+constexpr const char* kDeniedMessage = "Access could not be saved. Please try again.";
 
-LibraryRemoval removalArguments(const engine::Value& arguments)
+// A folder item the host cannot read is answered as one that changed.
+Job refusedItem()
 {
-    LibraryRemoval removal;
-    removal.entry = mapArgument(arguments, "entry");
-    if (const engine::Value* days = arguments.find("days"); days && days->isInt())
-        removal.days = days->asInt();
-    if (const engine::Value* unknown = arguments.find("unknown"); unknown && unknown->isBool())
-        removal.unknown = unknown->asBool();
-    if (const engine::Value* keeper = arguments.find("keeper"); keeper && keeper->isMap())
-        removal.keeper = *keeper;
-    return removal;
+    return []() -> engine::Value { throw DesktopFailure(DesktopError::changed); };
 }
 
 }  // namespace
+
+// One row of the desktop channel's method table.
+struct DesktopBridge::Route {
+    // probe: answered even while another operation runs; busy: refused then
+    // with the "busy" error.
+    enum class Gate { probe, busy };
+    // no: the access store is used as it is; first: the worker reloads it
+    // before the job; byHandler: the handler reloads it on the main thread
+    // once it accepted the arguments.
+    enum class Reload { no, first, byHandler };
+    using Answers = void (DesktopBridge::*)(const engine::Value& arguments, engine::MethodReply reply);
+    using Works = std::optional<Job> (DesktopBridge::*)(const engine::Value& arguments);
+
+    std::string_view method;
+    Gate gate;
+    Reload reload;
+    std::variant<Answers, Works> handler;
+};
+
+const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& name)
+{
+    using B = DesktopBridge;
+    using Gate = Route::Gate;
+    using Reload = Route::Reload;
+    static const Route routes[] = {
+        // method                            gate         access store       handler
+        {method::libraryProgressAvailable,   Gate::probe, Reload::no,        &B::answerProgressAvailable},
+        {method::libraryCancel,              Gate::probe, Reload::no,        &B::cancelLibrary},
+        {method::libraryLoad,                Gate::busy,  Reload::first,     &B::loadLibrary},
+        {method::libraryScan,                Gate::busy,  Reload::first,     &B::scanLibrary},
+        {method::libraryHash,                Gate::busy,  Reload::no,        &B::hashInLibrary},
+        {method::libraryBegin,               Gate::busy,  Reload::no,        &B::beginLibrary},
+        {method::librarySave,                Gate::busy,  Reload::no,        &B::saveLibrary},
+        {method::libraryTrash,               Gate::busy,  Reload::no,        &B::trashInLibrary},
+        {method::libraryDeletePermanently,   Gate::busy,  Reload::no,        &B::deleteInLibrary},
+        {method::libraryRestore,             Gate::busy,  Reload::no,        &B::restoreInLibrary},
+        {method::libraryReveal,              Gate::busy,  Reload::no,        &B::revealInLibrary},
+        {method::load,                       Gate::busy,  Reload::first,     &B::load},
+        {method::grantAccess,                Gate::busy,  Reload::byHandler, &B::grantAccess},
+        {method::forgetAccess,               Gate::busy,  Reload::no,        &B::forgetAccess},
+        {method::saveScan,                   Gate::busy,  Reload::no,        &B::saveScan},
+        {method::trash,                      Gate::busy,  Reload::no,        &B::trashFolder},
+        {method::deletePermanently,          Gate::busy,  Reload::no,        &B::deleteFolder},
+        {method::restore,                    Gate::busy,  Reload::no,        &B::restoreFolder},
+    };
+    for (const Route& route : routes)
+        if (route.method == name)
+            return &route;
+    return nullptr;
+}
 
 DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostOptions options,
                              QObject* parent)
@@ -63,10 +105,10 @@ DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger,
       opener_(options_.opener ? options_.opener : std::make_shared<DesktopSystemOpener>()),
       picker_(options_.picker),
       worker_(std::make_unique<SerialWorker>()),
-      desktop_(messenger_, kDesktopChannel),
-      media_(messenger_, kMediaChannel),
-      system_(messenger_, kSystemChannel),
-      progressChannel_(messenger_, kProgressChannel)
+      desktop_(messenger_, protocol::kDesktopChannel),
+      media_(messenger_, protocol::kMediaChannel),
+      system_(messenger_, protocol::kSystemChannel),
+      progressChannel_(messenger_, protocol::kScanProgressChannel)
 {
     if (!options_.findProgram)
         options_.findProgram = defaultProgramFinder();
@@ -107,90 +149,132 @@ DesktopBridge::~DesktopBridge()
 
 void DesktopBridge::handle(const engine::MethodCall& call, engine::MethodReply reply)
 {
-    const engine::Value& args = argumentsMap(call.arguments);
-    const std::string& method = call.method;
-
-    if (method == "libraryProgressAvailable") {
-        reply.success(true);
+    const Route* route = routeFor(call.method);
+    // An unknown method waits at the gate like the others.
+    if (busy_ && !(route && route->gate == Route::Gate::probe)) {
+        reply.error(protocol::error_code::busy, kBusyMessage);
         return;
     }
-    if (method == "libraryCancel") {
-        stop_.set(true);
-        reply.success();
-        return;
-    }
-    if (busy_) {
-        reply.error(kBusyCode, kBusyMessage);
-        return;
-    }
-
-    if (method == "libraryLoad") {
-        std::optional<engine::Value> current;
-        if (const engine::Value* value = args.find("current"))
-            current = *value;
-        runOrNotImplemented(std::move(reply), library_->load(std::move(current)), true);
-    } else if (method == "libraryScan") {
-        stop_.set(false);
-        const std::string session = textArgument(args, "session").value_or("");
-        const std::shared_ptr<ScanProgressStream> stream = progress_;
-        ProgressSend send = [stream](const engine::Value& progress) { stream->send(progress); };
-        runOrNotImplemented(std::move(reply), library_->scan(session, std::move(send)), true);
-    } else if (method == "libraryHash") {
-        const engine::Value* entry = args.find("entry");
-        runOrNotImplemented(std::move(reply),
-                            library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{})));
-    } else if (method == "libraryBegin") {
-        stop_.set(false);
-        reply.success();
-    } else if (method == "librarySave") {
-        runOrNotImplemented(std::move(reply), library_->save(call.arguments));
-    } else if (method == "libraryTrash") {
-        runOrNotImplemented(std::move(reply), library_->trash(removalArguments(args)));
-    } else if (method == "libraryDeletePermanently") {
-        runOrNotImplemented(std::move(reply), library_->deletePermanently(removalArguments(args)));
-    } else if (method == "libraryRestore") {
-        runOrNotImplemented(std::move(reply), library_->restore(textArgument(args, "token").value_or("")));
-    } else if (method == "libraryReveal") {
-        const engine::Value* entry = args.find("entry");
-        if (!entry || !entry->isMap()) {
-            reply.success(false);
-            return;
-        }
-        const std::optional<bool> revealed = library_->reveal(*entry);
-        if (revealed)
-            reply.success(*revealed);
-        else
-            reply.notImplemented();
-    } else if (method == "load") {
-        load(std::move(reply));
-    } else if (method == "grantAccess") {
-        grantAccess(args, std::move(reply));
-    } else if (method == "forgetAccess") {
-        const auto id = textArgument(args, "id");
-        if (!id) {
-            reply.notImplemented();
-            return;
-        }
-        background(std::move(reply), [this, id = *id] {
-            access_.forget(id);
-            return engine::Value();
-        });
-    } else if (method == "saveScan") {
-        runOrNotImplemented(std::move(reply), folders_->saveScan(call.arguments));
-    } else if (method == "trash") {
-        runOrNotImplemented(std::move(reply), folders_->trash(call.arguments));
-    } else if (method == "deletePermanently") {
-        runOrNotImplemented(std::move(reply), folders_->deletePermanently(call.arguments));
-    } else if (method == "restore") {
-        const auto token = textArgument(args, "token");
-        if (!token) {
-            reply.notImplemented();
-            return;
-        }
-        runOrNotImplemented(std::move(reply), folders_->restore(*token));
-    } else {
+    if (!route) {
         reply.notImplemented();
+        return;
     }
+    if (const auto* answers = std::get_if<Route::Answers>(&route->handler)) {
+        (this->*(*answers))(call.arguments, std::move(reply));
+        return;
+    }
+    const auto works = std::get<Route::Works>(route->handler);
+    runOrNotImplemented(std::move(reply), (this->*works)(call.arguments), route->reload == Route::Reload::first);
+}
+
+void DesktopBridge::answerProgressAvailable(const engine::Value&, engine::MethodReply reply)
+{
+    reply.success(true);
+}
+
+void DesktopBridge::cancelLibrary(const engine::Value&, engine::MethodReply reply)
+{
+    stop_.set(true);
+    reply.success();
+}
+
+void DesktopBridge::beginLibrary(const engine::Value&, engine::MethodReply reply)
+{
+    stop_.set(false);
+    reply.success();
+}
+
+void DesktopBridge::revealInLibrary(const engine::Value& arguments, engine::MethodReply reply)
+{
+    const engine::Value* entry = arguments.find(key::entry);
+    if (!entry || !entry->isMap()) {
+        reply.success(false);
+        return;
+    }
+    const std::optional<bool> revealed = library_->reveal(*entry);
+    if (revealed)
+        reply.success(*revealed);
+    else
+        reply.notImplemented();
+}
+
+std::optional<Job> DesktopBridge::loadLibrary(const engine::Value& arguments)
+{
+    std::optional<engine::Value> current;
+    if (const engine::Value* value = arguments.find(key::current))
+        current = *value;
+    return library_->load(std::move(current));
+}
+
+std::optional<Job> DesktopBridge::scanLibrary(const engine::Value& arguments)
+{
+    stop_.set(false);
+    const std::string session = textArgument(arguments, key::session).value_or("");
+    const std::shared_ptr<ScanProgressStream> stream = progress_;
+    ProgressSend send = [stream](const engine::Value& progress) { stream->send(progress); };
+    return library_->scan(session, std::move(send));
+}
+
+std::optional<Job> DesktopBridge::hashInLibrary(const engine::Value& arguments)
+{
+    const engine::Value* entry = arguments.find(key::entry);
+    return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
+}
+
+std::optional<Job> DesktopBridge::saveLibrary(const engine::Value& arguments)
+{
+    return library_->save(arguments);
+}
+
+std::optional<Job> DesktopBridge::trashInLibrary(const engine::Value& arguments)
+{
+    return library_->trash(protocol::LibraryRemoval::fromValue(arguments));
+}
+
+std::optional<Job> DesktopBridge::deleteInLibrary(const engine::Value& arguments)
+{
+    return library_->deletePermanently(protocol::LibraryRemoval::fromValue(arguments));
+}
+
+std::optional<Job> DesktopBridge::restoreInLibrary(const engine::Value& arguments)
+{
+    return library_->restore(textArgument(arguments, key::token).value_or(""));
+}
+
+std::optional<Job> DesktopBridge::forgetAccess(const engine::Value& arguments)
+{
+    const auto id = textArgument(arguments, key::id);
+    if (!id)
+        return std::nullopt;
+    return Job([this, id = *id] {
+        access_.forget(id);
+        return engine::Value();
+    });
+}
+
+std::optional<Job> DesktopBridge::saveScan(const engine::Value& arguments)
+{
+    return folders_->saveScan(arguments);
+}
+
+std::optional<Job> DesktopBridge::trashFolder(const engine::Value& arguments)
+{
+    const auto item = protocol::FolderItem::fromValue(arguments);
+    return item ? folders_->trash(*item) : refusedItem();
+}
+
+std::optional<Job> DesktopBridge::deleteFolder(const engine::Value& arguments)
+{
+    const auto item = protocol::FolderItem::fromValue(arguments);
+    return item ? folders_->deletePermanently(*item) : refusedItem();
+}
+
+std::optional<Job> DesktopBridge::restoreFolder(const engine::Value& arguments)
+{
+    const auto token = textArgument(arguments, key::token);
+    if (!token)
+        return std::nullopt;
+    return folders_->restore(*token);
 }
 
 void DesktopBridge::runOrNotImplemented(engine::MethodReply reply, std::optional<Job> job, bool reloadFirst)
@@ -236,35 +320,31 @@ void DesktopBridge::background(engine::MethodReply reply, Job action)
     });
 }
 
-void DesktopBridge::load(engine::MethodReply reply)
+std::optional<Job> DesktopBridge::load(const engine::Value&)
 {
-    background(std::move(reply), [this] {
-        access_.reload();
-        engine::Map result{{"locations", access_.locations()}};
-        std::optional<engine::Value> scan;
+    return Job([this] {
+        protocol::LoadReply result{access_.locations(), std::nullopt};
         try {
-            scan = folders_->storedScan();
+            result.scan = folders_->storedScan();
         } catch (...) {
             // "load" never fails: a problem with the stored scan leaves it out.
         }
-        if (scan)
-            result.emplace_back("scan", std::move(*scan));
-        return engine::Value(std::move(result));
+        return result.toValue();
     });
 }
 
 void DesktopBridge::grantAccess(const engine::Value& arguments, engine::MethodReply reply)
 {
-    const std::string kind = textArgument(arguments, "kind").value_or("projects");
+    const std::string kind = textArgument(arguments, key::kind).value_or(protocol::location_kind::projects);
     if (!DesktopAccessStore::isKind(kind)) {
         reply.notImplemented();
         return;
     }
     access_.reload();
-    const engine::Value* reuse = arguments.find("reuse");
+    const engine::Value* reuse = arguments.find(key::reuse);
     if (reuse && reuse->asBool() == std::optional<bool>(true)) {
         if (auto existing = access_.existingGrant(kind)) {
-            reply.success(*existing);
+            reply.success(existing->toValue());
             return;
         }
     }
@@ -284,31 +364,32 @@ void DesktopBridge::grantAccess(const engine::Value& arguments, engine::MethodRe
                           return;
                       }
                       try {
-                          reply.success(self->access_.grant(*folder, kind));
+                          reply.success(self->access_.grant(*folder, kind).toValue());
                       } catch (const DesktopFailure& e) {
                           if (e.error() == DesktopError::wrongLocation)
-                              reply.error("wrongLocation", wrongLocationMessage(kind));
+                              reply.error(protocol::error_code::wrongLocation, wrongLocationMessage(kind));
                           else
-                              reply.error("denied", "Access could not be saved. Please try again.");
+                              reply.error(protocol::error_code::denied, kDeniedMessage);
                       } catch (...) {
-                          reply.error("denied", "Access could not be saved. Please try again.");
+                          reply.error(protocol::error_code::denied, kDeniedMessage);
                       }
                   });
 }
 
 void DesktopBridge::openSystemTool(const engine::MethodCall& call, engine::MethodReply reply)
 {
-    const auto tool = call.method == "open" && call.arguments.isMap() ? textArgument(call.arguments, "tool")
-                                                                       : std::nullopt;
+    const auto tool = call.method == protocol::system_method::open && call.arguments.isMap()
+                          ? textArgument(call.arguments, protocol::system_key::tool)
+                          : std::nullopt;
     if (!tool) {
         reply.success(false);
         return;
     }
-    if (!busy_ && (*tool == "trash" || *tool == "downloads"))
+    if (!busy_ && (*tool == protocol::system_tool::trash || *tool == protocol::system_tool::downloads))
         access_.reload();
     const auto target = systemTargetFor(*tool, access_.home(), options_.findProgram);
     if (!target) {
-        if (*tool == "storage")
+        if (*tool == protocol::system_tool::storage)
             qWarning("BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
         reply.success(false);
         return;

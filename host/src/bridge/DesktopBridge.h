@@ -3,7 +3,8 @@
 // and "system" method channels and the "scan_progress" event channel. At most
 // one desktop operation runs at a time (the busy gate); long work runs on one
 // worker thread and every reply and every change of `busy` happens on the
-// main thread.
+// main thread. The desktop channel's methods, their place at the gate and
+// whether the access store is reloaded first are one table in the .cpp.
 #include <QObject>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "host/src/grants/DesktopAccessStore.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/library/LibraryStopFlag.h"
+#include "protocol/Channels.h"
 
 namespace bnhost {
 
@@ -21,11 +23,6 @@ class FolderPicker;
 class ScanProgressStream;
 class SerialWorker;
 class SystemOpener;
-
-inline constexpr const char* kDesktopChannel = "app.brightnook/desktop";
-inline constexpr const char* kMediaChannel = "app.brightnook/media";
-inline constexpr const char* kSystemChannel = "app.brightnook/system";
-inline constexpr const char* kProgressChannel = "app.brightnook/scan_progress";
 
 class DesktopBridge : public QObject {
     Q_OBJECT
@@ -48,10 +45,33 @@ public:
     const HostOptions& options() const { return options_; }
 
 private:
+    struct Route;
+    static const Route* routeFor(const std::string& name);
+
     void background(engine::MethodReply reply, Job action);
-    void runOrNotImplemented(engine::MethodReply reply, std::optional<Job> job, bool reloadFirst = false);
-    void load(engine::MethodReply reply);
+    void runOrNotImplemented(engine::MethodReply reply, std::optional<Job> job, bool reloadFirst);
+
+    // The desktop methods. Those that take the reply answer it themselves;
+    // the others return the job for the worker (nullopt: not implemented).
+    void answerProgressAvailable(const engine::Value& arguments, engine::MethodReply reply);
+    void cancelLibrary(const engine::Value& arguments, engine::MethodReply reply);
+    void beginLibrary(const engine::Value& arguments, engine::MethodReply reply);
+    void revealInLibrary(const engine::Value& arguments, engine::MethodReply reply);
     void grantAccess(const engine::Value& arguments, engine::MethodReply reply);
+    std::optional<Job> loadLibrary(const engine::Value& arguments);
+    std::optional<Job> scanLibrary(const engine::Value& arguments);
+    std::optional<Job> hashInLibrary(const engine::Value& arguments);
+    std::optional<Job> saveLibrary(const engine::Value& arguments);
+    std::optional<Job> trashInLibrary(const engine::Value& arguments);
+    std::optional<Job> deleteInLibrary(const engine::Value& arguments);
+    std::optional<Job> restoreInLibrary(const engine::Value& arguments);
+    std::optional<Job> load(const engine::Value& arguments);
+    std::optional<Job> forgetAccess(const engine::Value& arguments);
+    std::optional<Job> saveScan(const engine::Value& arguments);
+    std::optional<Job> trashFolder(const engine::Value& arguments);
+    std::optional<Job> deleteFolder(const engine::Value& arguments);
+    std::optional<Job> restoreFolder(const engine::Value& arguments);
+
     void openSystemTool(const engine::MethodCall& call, engine::MethodReply reply);
 
     HostOptions options_;

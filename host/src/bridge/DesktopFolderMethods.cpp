@@ -55,12 +55,12 @@ std::optional<Job> DesktopFolderMethods::saveScan(engine::Value document)
     });
 }
 
-std::optional<Job> DesktopFolderMethods::trash(engine::Value item)
+std::optional<Job> DesktopFolderMethods::trash(protocol::FolderItem item)
 {
     return Job([this, item = std::move(item)] { return engine::Value(valueOrRaise(operations_.trash(item))); });
 }
 
-std::optional<Job> DesktopFolderMethods::deletePermanently(engine::Value item)
+std::optional<Job> DesktopFolderMethods::deletePermanently(protocol::FolderItem item)
 {
     return Job([this, item = std::move(item)] {
         valueOrRaise(operations_.deletePermanently(item));

@@ -22,8 +22,8 @@ public:
 
     std::optional<engine::Value> storedScan() override;
     std::optional<Job> saveScan(engine::Value document) override;
-    std::optional<Job> trash(engine::Value item) override;
-    std::optional<Job> deletePermanently(engine::Value item) override;
+    std::optional<Job> trash(protocol::FolderItem item) override;
+    std::optional<Job> deletePermanently(protocol::FolderItem item) override;
     std::optional<Job> restore(std::string token) override;
 
     // Throws the error the way failure() reads it.

@@ -4,9 +4,12 @@
 #include <system_error>
 
 #include "host/src/folders/FolderError.h"
+#include "protocol/ErrorCodes.h"
 
 namespace bnhost {
 namespace {
+
+namespace codes = protocol::error_code;
 
 engine::MethodError reply(const char* code, const char* message)
 {
@@ -15,7 +18,7 @@ engine::MethodError reply(const char* code, const char* message)
 
 engine::MethodError unavailable()
 {
-    return reply("unavailable", "Contents or access changed. Try your file manager or reconnect this location.");
+    return reply(codes::unavailable, "Contents or access changed. Try your file manager or reconnect this location.");
 }
 
 engine::MethodError systemFailure(const std::error_code& code)
@@ -23,7 +26,7 @@ engine::MethodError systemFailure(const std::error_code& code)
     const bool errnoValue =
         code.category() == std::generic_category() || code.category() == std::system_category();
     if (errnoValue && (code.value() == EACCES || code.value() == EPERM))
-        return reply("access",
+        return reply(codes::access,
                      "The system denied access. Use your file manager for items that need administrator "
                      "approval.");
     return unavailable();
@@ -51,15 +54,15 @@ LibraryFailure::LibraryFailure(LibraryError error) : std::runtime_error("Library
 engine::MethodError failure(LibraryError error)
 {
     switch (error) {
-    case LibraryError::cancelled: return reply("cancelled", "Operation stopped.");
-    case LibraryError::outsideScope: return reply("access", "Reconnect this folder to continue.");
+    case LibraryError::cancelled: return reply(codes::cancelled, "Operation stopped.");
+    case LibraryError::outsideScope: return reply(codes::access, "Reconnect this folder to continue.");
     case LibraryError::unreadable:
-        return reply("access", "This item cannot be read. Review its permissions in your file manager.");
+        return reply(codes::access, "This item cannot be read. Review its permissions in your file manager.");
     case LibraryError::resourceFork:
-        return reply("unsupported",
+        return reply(codes::unsupported,
                      "This file has extra data and cannot be compared safely. Review it in your file manager.");
     case LibraryError::undoConflict:
-        return reply("conflict",
+        return reply(codes::conflict,
                      "An item already exists here or access changed. Restore it from Trash in your file manager.");
     case LibraryError::changed:
     case LibraryError::revisionChanged:
@@ -68,7 +71,7 @@ engine::MethodError failure(LibraryError error)
     case LibraryError::invalidFileType:
         break;
     }
-    return reply("changed", "This item changed since the scan. Refresh the scan before removing it.");
+    return reply(codes::changed, "This item changed since the scan. Refresh the scan before removing it.");
 }
 
 engine::MethodError failure(DesktopError)

@@ -44,8 +44,7 @@ private:
     LibraryError error_;
 };
 
-// Error replies of the desktop channel.
-inline constexpr const char* kBusyCode = "busy";
+// The message of the desktop channel's "busy" error.
 inline constexpr const char* kBusyMessage = "Finish the current operation first.";
 
 // Maps an operation's error to its reply. System errors are std::system_error

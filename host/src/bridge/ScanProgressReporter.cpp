@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "protocol/DesktopMethods.h"
+
 namespace bnhost {
 
 ScanProgressReporter::ScanProgressReporter(std::string session, Send send, Clock clock)
@@ -17,9 +19,9 @@ engine::Value ScanProgressReporter::progressMap() const
 {
     engine::List paths(paths_.begin(), paths_.end());
     return engine::Value(engine::Map{
-        {"session", session_},
-        {"checked", engine::Value::integer(checked_)},
-        {"paths", engine::Value(std::move(paths))},
+        {protocol::progress_key::session, session_},
+        {protocol::progress_key::checked, engine::Value::integer(checked_)},
+        {protocol::progress_key::paths, engine::Value(std::move(paths))},
     });
 }
 

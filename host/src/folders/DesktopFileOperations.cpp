@@ -32,7 +32,7 @@ FolderResult<UniqueFd> openParent(const std::string& root, const std::string& pa
 }
 
 // The checked folder's parent, with the folder in it still the checked one.
-FolderResult<UniqueFd> reach(const FolderItem& folder, const fs::FileIdentity& checked)
+FolderResult<UniqueFd> reach(const protocol::FolderItem& folder, const fs::FileIdentity& checked)
 {
     FolderResult<UniqueFd> parent = openParent(folder.root, folder.path);
     if (!succeeded(parent))
@@ -52,7 +52,7 @@ struct ReachedFolder {
     fs::FileIdentity checked;
 };
 
-FolderResult<ReachedFolder> checkAndReach(const FolderAuthorization& authorization, const FolderItem& folder)
+FolderResult<ReachedFolder> checkAndReach(const FolderAuthorization& authorization, const protocol::FolderItem& folder)
 {
     const std::optional<fs::FileIdentity> checked = authorization.check(folder);
     if (!checked)
@@ -76,15 +76,7 @@ DesktopFileOperations::DesktopFileOperations(const FolderAuthorization& authoriz
 {
 }
 
-FolderResult<std::string> DesktopFileOperations::trash(const engine::Value& folder)
-{
-    const std::optional<FolderItem> item = folderItemFrom(folder);
-    if (!item)
-        return FolderError::changed();
-    return trash(*item);
-}
-
-FolderResult<std::string> DesktopFileOperations::trash(const FolderItem& folder)
+FolderResult<std::string> DesktopFileOperations::trash(const protocol::FolderItem& folder)
 {
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
     if (const FolderError* e = failureOf(reached))
@@ -108,15 +100,7 @@ FolderResult<std::string> DesktopFileOperations::trash(const FolderItem& folder)
     return token;
 }
 
-FolderResult<std::monostate> DesktopFileOperations::deletePermanently(const engine::Value& folder)
-{
-    const std::optional<FolderItem> item = folderItemFrom(folder);
-    if (!item)
-        return FolderError::changed();
-    return deletePermanently(*item);
-}
-
-FolderResult<std::monostate> DesktopFileOperations::deletePermanently(const FolderItem& folder)
+FolderResult<std::monostate> DesktopFileOperations::deletePermanently(const protocol::FolderItem& folder)
 {
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
     if (const FolderError* e = failureOf(reached))

@@ -8,7 +8,6 @@
 #include <string>
 #include <variant>
 
-#include "engine/Value.h"
 #include "host/src/folders/FolderAuthorization.h"
 #include "host/src/folders/FolderError.h"
 #include "host/src/folders/FreedesktopTrash.h"
@@ -21,13 +20,11 @@ public:
 
     // Moves the folder to the Trash; answers a new undo token (UUID text).
     // changed when the item is not authorized or changed on the way.
-    FolderResult<std::string> trash(const engine::Value& folder);
-    FolderResult<std::string> trash(const FolderItem& folder);
+    FolderResult<std::string> trash(const protocol::FolderItem& folder);
 
     // Deletes the folder and everything inside. What was removed before an
     // error stays removed.
-    FolderResult<std::monostate> deletePermanently(const engine::Value& folder);
-    FolderResult<std::monostate> deletePermanently(const FolderItem& folder);
+    FolderResult<std::monostate> deletePermanently(const protocol::FolderItem& folder);
 
     // Puts a trashed folder back. changed for an unknown token, a root that is
     // no longer an active grant, an entry at the old place or a linked parent;

@@ -98,11 +98,11 @@ FolderAuthorization::FolderAuthorization(const GrantView& grants, std::string ow
 
 bool FolderAuthorization::authorized(const engine::Value& folder) const
 {
-    const std::optional<FolderItem> item = folderItemFrom(folder);
+    const std::optional<protocol::FolderItem> item = protocol::FolderItem::fromValue(folder);
     return item && authorized(*item);
 }
 
-bool FolderAuthorization::authorized(const FolderItem& folder) const
+bool FolderAuthorization::authorized(const protocol::FolderItem& folder) const
 {
     return check(folder).has_value();
 }
@@ -115,7 +115,7 @@ bool FolderAuthorization::activeRoot(const std::string& root) const
     return false;
 }
 
-std::optional<fs::FileIdentity> FolderAuthorization::check(const FolderItem& folder) const
+std::optional<fs::FileIdentity> FolderAuthorization::check(const protocol::FolderItem& folder) const
 {
     if (!activeRoot(folder.root))
         return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<fs::FileIdentity> FolderAuthorization::check(const FolderItem& fol
     return identity;
 }
 
-bool FolderAuthorization::labelAllows(const FolderItem& folder) const
+bool FolderAuthorization::labelAllows(const protocol::FolderItem& folder) const
 {
     const std::string& kind = folder.kind;
     const std::string& project = folder.project;

@@ -8,7 +8,7 @@
 
 #include "engine/Value.h"
 #include "host/src/grants/GrantView.h"
-#include "host/src/folders/FolderItem.h"
+#include "protocol/FolderItem.h"
 #include "host/src/folders/FsTools.h"
 
 namespace bnhost {
@@ -20,10 +20,10 @@ public:
     explicit FolderAuthorization(const GrantView& grants, std::string ownBundle = fs::defaultOwnBundle());
 
     bool authorized(const engine::Value& folder) const;
-    bool authorized(const FolderItem& folder) const;
+    bool authorized(const protocol::FolderItem& folder) const;
 
     // As `authorized`, answering the identity of the item as it was checked.
-    std::optional<fs::FileIdentity> check(const FolderItem& folder) const;
+    std::optional<fs::FileIdentity> check(const protocol::FolderItem& folder) const;
 
     // Whether some active grant's folder is exactly `root`.
     bool activeRoot(const std::string& root) const;
@@ -31,7 +31,7 @@ public:
     const GrantView& grants() const { return grants_; }
 
 private:
-    bool labelAllows(const FolderItem& folder) const;
+    bool labelAllows(const protocol::FolderItem& folder) const;
 
     const GrantView& grants_;
     std::string ownBundle_;

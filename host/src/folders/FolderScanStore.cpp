@@ -11,6 +11,7 @@
 #include "base/Fd.h"
 #include "base/Folders.h"
 #include "host/src/folders/ScanJson.h"
+#include "protocol/DesktopMethods.h"
 
 namespace bnhost {
 
@@ -22,9 +23,9 @@ constexpr const char* kFileName = "last-scan.json";
 
 bool keepFolder(const engine::Value& folder, const FolderAuthorization& authorization)
 {
-    const engine::Value* bytes = folder.find("bytes");
-    const engine::Value* files = folder.find("files");
-    const engine::Value* stamp = folder.find("stamp");
+    const engine::Value* bytes = folder.find(protocol::saved_folder_key::bytes);
+    const engine::Value* files = folder.find(protocol::saved_folder_key::files);
+    const engine::Value* stamp = folder.find(protocol::saved_folder_key::stamp);
     if (!bytes || !files || !stamp || !stamp->isString())
         return false;
     const std::optional<std::int64_t> b = numberAsInt64(*bytes);
@@ -54,10 +55,11 @@ FolderScanStore::FolderScanStore(const FolderAuthorization& authorization, std::
 
 FolderResult<engine::Value> FolderScanStore::filteredScan(const engine::Value& document) const
 {
-    const engine::Value* version = document.find("version");
-    const engine::Value* scannedAt = document.find("scannedAt");
-    const engine::Value* folders = document.find("folders");
-    if (!version || numberAsInt64(*version) != 1 || (version->isDouble() && *version->asDouble() != 1.0))
+    const engine::Value* version = document.find(protocol::scan_key::version);
+    const engine::Value* scannedAt = document.find(protocol::scan_key::scannedAt);
+    const engine::Value* folders = document.find(protocol::scan_key::folders);
+    if (!version || numberAsInt64(*version) != protocol::kScanDocumentVersion ||
+        (version->isDouble() && *version->asDouble() != protocol::kScanDocumentVersion))
         return FolderError::invalidCache();
     if (!scannedAt || numberAsInt64(*scannedAt).value_or(0) < 1)
         return FolderError::invalidCache();
@@ -75,9 +77,9 @@ FolderResult<engine::Value> FolderScanStore::filteredScan(const engine::Value& d
         if (keepFolder(folder, authorization_))
             kept.push_back(folder);
     return engine::Value(engine::Map{
-        {engine::Value("version"), engine::Value::integer(1)},
-        {engine::Value("scannedAt"), *scannedAt},
-        {engine::Value("folders"), engine::Value(std::move(kept))},
+        {engine::Value(protocol::scan_key::version), engine::Value::integer(protocol::kScanDocumentVersion)},
+        {engine::Value(protocol::scan_key::scannedAt), *scannedAt},
+        {engine::Value(protocol::scan_key::folders), engine::Value(std::move(kept))},
     });
 }
 

@@ -151,18 +151,18 @@ void DesktopAccessStore::writeRecords()
     file_.write(settings);
 }
 
-engine::Value DesktopAccessStore::location(const Record& record) const
+protocol::Location DesktopAccessStore::location(const Record& record) const
 {
     const std::string id = text(record, "id");
-    return engine::Value(engine::Map{
-        {"id", id},
-        {"kind", hasText(record, "kind") ? text(record, "kind") : std::string("projects")},
-        {"path", text(record, "path")},
-        {"available", hasText(record, "id") && active_.count(id) > 0},
-    });
+    return protocol::Location{
+        id,
+        hasText(record, "kind") ? text(record, "kind") : std::string(protocol::location_kind::projects),
+        text(record, "path"),
+        hasText(record, "id") && active_.count(id) > 0,
+    };
 }
 
-std::optional<engine::Value> DesktopAccessStore::locationOf(const std::string& id) const
+std::optional<protocol::Location> DesktopAccessStore::locationOf(const std::string& id) const
 {
     for (const auto& record : records_)
         if (hasText(record, "id") && text(record, "id") == id)
@@ -170,13 +170,13 @@ std::optional<engine::Value> DesktopAccessStore::locationOf(const std::string& i
     return std::nullopt;
 }
 
-engine::Value DesktopAccessStore::locations() const
+std::vector<protocol::Location> DesktopAccessStore::locations() const
 {
-    engine::List list;
+    std::vector<protocol::Location> list;
     list.reserve(records_.size());
     for (const auto& record : records_)
         list.push_back(location(record));
-    return engine::Value(std::move(list));
+    return list;
 }
 
 std::vector<ActiveGrant> DesktopAccessStore::activeGrants() const
@@ -209,7 +209,7 @@ std::optional<std::string> DesktopAccessStore::kindFor(const std::string& path) 
     return std::nullopt;
 }
 
-engine::Value DesktopAccessStore::grant(const std::string& pickedPath, const std::string& kind)
+protocol::Location DesktopAccessStore::grant(const std::string& pickedPath, const std::string& kind)
 {
     const std::string folder = resolvedPath(pickedPath);
     if (!isKind(kind) || (kind == "developer" && folder != home_))
@@ -266,7 +266,7 @@ bool DesktopAccessStore::covers(const std::string& requested, const Record& reco
     return false;
 }
 
-std::optional<engine::Value> DesktopAccessStore::existingGrant(const std::string& kind)
+std::optional<protocol::Location> DesktopAccessStore::existingGrant(const std::string& kind)
 {
     std::vector<const Record*> activeRecords;
     for (const auto& record : records_)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Value.h"
+#include "protocol/Location.h"
 #include "host/src/grants/GrantView.h"
 #include "host/src/grants/SettingsFile.h"
 
@@ -30,18 +30,17 @@ public:
     // records and is never written during this run.
     void reload();
 
-    // One location map per record, in stored order:
-    // {"id", "kind", "path", "available"}.
-    engine::Value locations() const;
+    // One location per record, in stored order.
+    std::vector<protocol::Location> locations() const;
 
-    // Stores the folder picked for `kind` and returns its location map.
+    // Stores the folder picked for `kind` and returns its location.
     // Throws DesktopFailure(wrongLocation) for a folder outside the kind's
     // rule, DesktopFailure(denied) when the stored grant is not usable, and
     // the system's error when the folder cannot be read for its bookmark.
-    engine::Value grant(const std::string& pickedPath, const std::string& kind);
+    protocol::Location grant(const std::string& pickedPath, const std::string& kind);
     // An active grant that may serve `kind` (home rule first), or nullopt.
     // May turn a home-folder grant into a "developer" grant.
-    std::optional<engine::Value> existingGrant(const std::string& kind);
+    std::optional<protocol::Location> existingGrant(const std::string& kind);
     // Removes every record with this id, writes and reloads.
     void forget(const std::string& id);
 
@@ -63,8 +62,8 @@ private:
     bool meetsRule(const std::string& kind, const std::string& folder) const;
     bool covers(const std::string& requested, const Record& record) const;
     void writeRecords();
-    engine::Value location(const Record& record) const;
-    std::optional<engine::Value> locationOf(const std::string& id) const;
+    protocol::Location location(const Record& record) const;
+    std::optional<protocol::Location> locationOf(const std::string& id) const;
     std::string homeChild(const char* name) const;
 
     std::string home_;

@@ -2,26 +2,26 @@
 
 #include "host/src/storage/HostPaths.h"
 #include "host/src/storage/StorageNumbers.h"
+#include "protocol/ErrorCodes.h"
+#include "protocol/StorageReply.h"
 
 namespace bnhost {
 
 engine::MethodCallHandler mediaHandler(std::string home)
 {
     return [home = std::move(home)](const engine::MethodCall& call, engine::MethodReply reply) {
-        if (call.method == "localStatePath") {
+        if (call.method == protocol::media_method::localStatePath) {
             if (const auto path = localStatePath())
                 reply.success(*path);
             else
-                reply.error("unavailable", "Local settings are unavailable.");
-        } else if (call.method == "storage") {
+                reply.error(protocol::error_code::unavailable, "Local settings are unavailable.");
+        } else if (call.method == protocol::media_method::storage) {
             if (const auto numbers = storageNumbers(home))
-                reply.success(engine::Value(engine::Map{
-                    {"capacity", engine::Value(numbers->capacity)},
-                    {"available", engine::Value(numbers->available)},
-                    {"label", "Computer storage"},
-                }));
+                reply.success(protocol::StorageReply{numbers->capacity, numbers->available, std::nullopt,
+                                                     "Computer storage"}
+                                  .toValue());
             else
-                reply.error("unavailable", "Storage is unavailable.");
+                reply.error(protocol::error_code::unavailable, "Storage is unavailable.");
         } else {
             reply.notImplemented();
         }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "host/src/storage/HostPaths.h"
+#include "protocol/SystemMethods.h"
 
 namespace bnhost {
 
@@ -17,12 +18,12 @@ ProgramFinder defaultProgramFinder()
 std::optional<SystemTarget> systemTargetFor(const std::string& tool, const std::string& home,
                                             const ProgramFinder& findProgram)
 {
-    if (tool == "trash")
+    if (tool == protocol::system_tool::trash)
         return SystemTarget{tool, SystemTarget::Kind::folder, "trash:///"};
-    if (tool == "downloads")
+    if (tool == protocol::system_tool::downloads)
         return SystemTarget{tool, SystemTarget::Kind::folder,
                             fileUri((home == "/" ? std::string() : home) + "/Downloads")};
-    if (tool == "storage" && findProgram) {
+    if (tool == protocol::system_tool::storage && findProgram) {
         for (const char* name : {"baobab", "filelight", "gnome-disks"}) {
             const std::string program = findProgram(name);
             if (!program.empty())

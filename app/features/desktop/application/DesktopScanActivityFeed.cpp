@@ -1,14 +1,14 @@
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
 
-#include "app/features/desktop/data/MacDesktopGateway.h"
 #include "app/services/HostChannels.h"
+#include "protocol/DesktopMethods.h"
 
 namespace bn {
 
 DesktopScanActivityFeed::DesktopScanActivityFeed(std::shared_ptr<engine::BinaryMessenger> messenger)
     : Notifier(std::make_shared<const DesktopScanActivityFeedState>()), messenger_(std::move(messenger))
 {
-    invokeHostMethod(messenger_, kDesktopChannel, "libraryProgressAvailable")
+    invokeHostMethod(messenger_, protocol::kDesktopChannel, protocol::desktop_method::libraryProgressAvailable)
         .then([this, token = aliveToken()](const Result<engine::Value>& answer) {
             if (!token.alive())
                 return;
@@ -54,7 +54,7 @@ void DesktopScanActivityFeed::startListening()
         if (token.alive())
             endQuietly();
     };
-    subscription_ = engine::EventChannel(messenger_, kScanProgressChannel).listen({}, std::move(callbacks));
+    subscription_ = engine::EventChannel(messenger_, protocol::kScanProgressChannel).listen({}, std::move(callbacks));
     if (isAlive() && !state()->ended) {
         auto next = *state();
         next.listening = true;

@@ -7,7 +7,7 @@
 //
 // Created on first use: asks "libraryProgressAvailable" on the desktop channel
 // and, only when the answer is the boolean true, listens to the event channel
-// "app.brightnook/scan_progress" and publishes every map event as the latest
+// protocol::kScanProgressChannel and publishes every map event as the latest
 // activity (other events are ignored). A map event that cannot be read sets
 // `error` and the feed goes on; the next readable event clears it. A host
 // without the method or the channel, or a host error (from the question or
@@ -24,8 +24,6 @@
 #include "engine/EventChannel.h"
 
 namespace bn {
-
-inline constexpr const char* kScanProgressChannel = "app.brightnook/scan_progress";
 
 struct DesktopScanActivityFeedState {
     std::optional<ScanActivity> latest;  // the newest event read

@@ -1,6 +1,6 @@
 #include "app/features/desktop/data/DesktopProviders.h"
 
-#include "app/features/desktop/data/MacDesktopGateway.h"
+#include "app/features/desktop/data/HostDesktopGateway.h"
 #include "app/services/HostChannels.h"
 
 namespace bn {
@@ -10,7 +10,7 @@ const Provider<std::shared_ptr<const FolderScanner>> folderScannerProvider{
 
 const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider{
     "desktopGateway", [](Ref& ref) {
-        return std::shared_ptr<DesktopGateway>(std::make_shared<MacDesktopGateway>(
+        return std::shared_ptr<DesktopGateway>(std::make_shared<HostDesktopGateway>(
             ref.watch(binaryMessengerProvider), ref.watch(folderScannerProvider)));
     }};
 

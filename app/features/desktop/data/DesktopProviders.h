@@ -16,7 +16,7 @@
 namespace bn {
 
 extern const Provider<std::shared_ptr<const FolderScanner>> folderScannerProvider;
-// A MacDesktopGateway over binaryMessengerProvider's messenger.
+// A HostDesktopGateway over binaryMessengerProvider's messenger.
 extern const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider;
 // desktopGatewayProvider's object when it implements permanent deletion, else null.
 extern const Provider<std::shared_ptr<PermanentDesktopGateway>> permanentDesktopGatewayProvider;

@@ -4,6 +4,7 @@
 
 #include "app/core/utils/Result.h"
 #include "engine/Value.h"
+#include "protocol/Location.h"
 
 namespace bn {
 
@@ -13,8 +14,9 @@ struct DesktopLocation {
     std::string kind;  // "developer" (the home folder), "projects", "files", "applications", "downloads"
     bool available = false;  // the grant can be used now
 
-    // "id", "path" and "kind" must be text (else a Type error); "available" is
-    // true only for the boolean true.
+    static DesktopLocation from(const protocol::Location& location);
+    // Reads a location map (protocol::Location): "id", "path" and "kind" must
+    // be text (else a Type error); "available" is true only for the boolean true.
     static Result<DesktopLocation> fromMap(const engine::Value& map);
 };
 

@@ -1,5 +1,7 @@
 #include "app/features/desktop/domain/FolderScanDocument.h"
 
+#include "protocol/DesktopMethods.h"
+
 namespace bn {
 
 engine::Value folderScanDocument(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt)
@@ -9,9 +11,9 @@ engine::Value folderScanDocument(const std::vector<GeneratedFolder>& folders, co
     for (const auto& folder : folders)
         items.push_back(folder.toJson());
     return engine::Map{
-        {"version", engine::Value::integer(1)},
-        {"scannedAt", engine::Value::integer(scannedAt.toMSecsSinceEpoch())},
-        {"folders", std::move(items)},
+        {protocol::scan_key::version, engine::Value::integer(protocol::kScanDocumentVersion)},
+        {protocol::scan_key::scannedAt, engine::Value::integer(scannedAt.toMSecsSinceEpoch())},
+        {protocol::scan_key::folders, std::move(items)},
     };
 }
 
@@ -22,7 +24,7 @@ Result<StoredFolderScan> readStoredFolderScan(const engine::Value* scan)
         return stored;
     if (!scan->isMap())
         return Error::type(QStringLiteral("Stored scan must be a map"));
-    const engine::Value* folders = scan->find("folders");
+    const engine::Value* folders = scan->find(protocol::scan_key::folders);
     const engine::List* list = folders ? folders->asList() : nullptr;
     if (!list)
         return Error::type(QStringLiteral("Stored scan \"folders\" must be a list"));
@@ -33,7 +35,7 @@ Result<StoredFolderScan> readStoredFolderScan(const engine::Value* scan)
             return folder.error();
         stored.folders.push_back(std::move(folder).value());
     }
-    const engine::Value* at = scan->find("scannedAt");
+    const engine::Value* at = scan->find(protocol::scan_key::scannedAt);
     const auto ms = at ? at->asInt() : std::nullopt;
     if (!ms)
         return Error::type(QStringLiteral("Stored scan \"scannedAt\" must be an integer"));

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "base/Paths.h"
+#include "protocol/DesktopMethods.h"
+#include "protocol/FolderItem.h"
 
 namespace bn {
 
@@ -55,21 +57,23 @@ FolderCategory GeneratedFolder::category() const
 
 engine::Value GeneratedFolder::toJson() const
 {
+    namespace folder_key = protocol::folder_key;
+    namespace saved_key = protocol::saved_folder_key;
     return engine::Map{
-        {"root", root},
-        {"path", path},
-        {"project", project},
-        {"kind", kind},
-        {"bytes", engine::Value::integer(bytes)},
-        {"files", engine::Value::integer(files)},
-        {"stamp", stamp},
-        {"complete", complete},
+        {folder_key::root, root},
+        {folder_key::path, path},
+        {folder_key::project, project},
+        {folder_key::kind, kind},
+        {saved_key::bytes, engine::Value::integer(bytes)},
+        {saved_key::files, engine::Value::integer(files)},
+        {saved_key::stamp, stamp},
+        {saved_key::complete, complete},
     };
 }
 
 engine::Value GeneratedFolder::toRemovalMap() const
 {
-    return engine::Map{{"path", path}, {"project", project}, {"kind", kind}, {"root", root}};
+    return protocol::FolderItem{root, path, project, kind}.toValue();
 }
 
 Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
@@ -78,8 +82,9 @@ Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
         return Error::type(QStringLiteral("Folder item must be a map"));
     GeneratedFolder folder;
     const std::pair<const char*, std::string*> texts[] = {
-        {"root", &folder.root}, {"path", &folder.path}, {"project", &folder.project},
-        {"kind", &folder.kind}, {"stamp", &folder.stamp},
+        {protocol::folder_key::root, &folder.root},       {protocol::folder_key::path, &folder.path},
+        {protocol::folder_key::project, &folder.project}, {protocol::folder_key::kind, &folder.kind},
+        {protocol::saved_folder_key::stamp, &folder.stamp},
     };
     for (const auto& [key, target] : texts) {
         const engine::Value* v = map.find(key);
@@ -88,7 +93,8 @@ Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
             return typeError(key, "text");
         *target = *s;
     }
-    const std::pair<const char*, std::int64_t*> numbers[] = {{"bytes", &folder.bytes}, {"files", &folder.files}};
+    const std::pair<const char*, std::int64_t*> numbers[] = {{protocol::saved_folder_key::bytes, &folder.bytes},
+                                                                      {protocol::saved_folder_key::files, &folder.files}};
     for (const auto& [key, target] : numbers) {
         const engine::Value* v = map.find(key);
         const auto n = v ? v->asInt() : std::nullopt;
@@ -96,7 +102,7 @@ Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
             return typeError(key, "an integer");
         *target = *n;
     }
-    const engine::Value* complete = map.find("complete");
+    const engine::Value* complete = map.find(protocol::saved_folder_key::complete);
     folder.complete = complete && complete->asBool() == std::optional<bool>(true);
 
     if (!isCleanAbsolutePath(folder.root) || !isStrictlyInside(folder.path, folder.root) ||

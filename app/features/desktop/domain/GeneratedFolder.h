@@ -51,7 +51,7 @@ struct GeneratedFolder {
     // The folder item map: "root", "path", "project", "kind", "bytes", "files",
     // "stamp", "complete", in this order.
     engine::Value toJson() const;
-    // The smaller map of the removal methods: "path", "project", "kind", "root".
+    // The folder item of the removal methods (protocol::FolderItem).
     engine::Value toRemovalMap() const;
 
     // Reads one folder item. A missing or mistyped key fails with a Type error;

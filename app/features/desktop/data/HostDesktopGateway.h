@@ -1,24 +1,23 @@
 #pragma once
-// The desktop gateway over the method channel "app.brightnook/desktop".
-// Replies arrive on the main thread; removal checks (re-measuring the folder)
-// run on a thread-pool thread first and never block the UI.
+// The desktop gateway that talks to the host over the desktop channel
+// (protocol::kDesktopChannel). Replies arrive on the main thread; removal
+// checks (re-measuring the folder) run on a thread-pool thread first and never
+// block the UI.
 #include <QThreadPool>
 #include <memory>
 
 #include "app/features/desktop/data/FolderScanner.h"
 #include "app/features/desktop/domain/DesktopGateway.h"
 #include "engine/BinaryMessenger.h"
-#include "engine/MethodChannel.h"
+#include "engine/Value.h"
 
 namespace bn {
 
-inline constexpr const char* kDesktopChannel = "app.brightnook/desktop";
-
-class MacDesktopGateway : public DesktopGateway, public PermanentDesktopGateway {
+class HostDesktopGateway : public DesktopGateway, public PermanentDesktopGateway {
 public:
     // A null messenger answers every call with an Io error. `pool` defaults
     // to the global pool.
-    explicit MacDesktopGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
+    explicit HostDesktopGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
                                std::shared_ptr<const FolderScanner> scanner = std::make_shared<FolderScanner>(),
                                QThreadPool* pool = nullptr);
 
@@ -37,8 +36,6 @@ public:
 private:
     using RawCallback = std::function<void(Result<engine::Value>)>;
     void call(const std::string& method, const engine::Value& arguments, RawCallback done) const;
-    static void callHost(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& method,
-                         const engine::Value& arguments, RawCallback done);
     // Runs checkRemoval off the UI thread, then (on the UI thread) either
     // reports the refusal or sends the request.
     void checkThenSend(const GeneratedFolder& folder, const std::string& method,

@@ -1,11 +1,18 @@
-#include "app/features/desktop/data/MacDesktopGateway.h"
+#include "app/features/desktop/data/HostDesktopGateway.h"
 
 #include "app/features/desktop/domain/FolderScanDocument.h"
 #include "base/MainThread.h"
+#include "app/services/HostChannels.h"
+#include "protocol/Channels.h"
+#include "protocol/DesktopMethods.h"
+#include "protocol/LoadReply.h"
 
 namespace bn {
 
 namespace {
+
+namespace method = protocol::desktop_method;
+namespace key = protocol::desktop_key;
 
 Result<void> asVoid(const Result<engine::Value>& reply)
 {
@@ -16,53 +23,26 @@ Result<void> asVoid(const Result<engine::Value>& reply)
 
 }  // namespace
 
-MacDesktopGateway::MacDesktopGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
+HostDesktopGateway::HostDesktopGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
                                      std::shared_ptr<const FolderScanner> scanner, QThreadPool* pool)
     : messenger_(std::move(messenger)), scanner_(std::move(scanner)), pool_(pool ? pool : QThreadPool::globalInstance())
 {
 }
 
-void MacDesktopGateway::call(const std::string& method, const engine::Value& arguments, RawCallback done) const
+void HostDesktopGateway::call(const std::string& method, const engine::Value& arguments, RawCallback done) const
 {
-    callHost(messenger_, method, arguments, std::move(done));
+    invokeHostMethod(messenger_, protocol::kDesktopChannel, method, arguments).then(std::move(done));
 }
 
-void MacDesktopGateway::callHost(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& method,
-                                 const engine::Value& arguments, RawCallback done)
+Result<DesktopSetup> HostDesktopGateway::readSetup(const engine::Value& reply)
 {
-    if (!messenger) {
-        postToMain([done = std::move(done)] { done(Error::io(QStringLiteral("No host connection"))); });
-        return;
-    }
-    engine::MethodChannel channel(messenger, kDesktopChannel);
-    channel.invokeMethod(method, arguments, [done = std::move(done), method](const engine::MethodResult& result) {
-        if (result.isSuccess()) {
-            done(result.value());
-        } else if (result.isError()) {
-            const auto& e = result.error();
-            done(Error::host(QString::fromStdString(e.code), QString::fromStdString(e.message)));
-        } else {
-            done(Error::notImplemented(QStringLiteral("The host does not implement \"%1\"").arg(QString::fromStdString(method))));
-        }
-    });
-}
-
-Result<DesktopSetup> MacDesktopGateway::readSetup(const engine::Value& reply)
-{
-    if (!reply.isMap())
-        return Error::type(QStringLiteral("The load reply must be a map"));
+    auto decoded = protocol::LoadReply::fromValue(reply);
+    if (!decoded)
+        return Error::type(QString::fromStdString(decoded.error().message));
     DesktopSetup setup;
-    const engine::Value* locations = reply.find("locations");
-    const engine::List* list = locations ? locations->asList() : nullptr;
-    if (!list)
-        return Error::type(QStringLiteral("The load reply \"locations\" must be a list"));
-    for (const auto& item : *list) {
-        auto location = DesktopLocation::fromMap(item);
-        if (!location)
-            return location.error();
-        setup.locations.push_back(std::move(location).value());
-    }
-    auto stored = readStoredFolderScan(reply.find("scan"));
+    for (const auto& location : decoded->locations)
+        setup.locations.push_back(DesktopLocation::from(location));
+    auto stored = readStoredFolderScan(decoded->scan ? &*decoded->scan : nullptr);
     if (!stored)
         return stored.error();
     setup.folders = std::move(stored).value().folders;
@@ -70,20 +50,21 @@ Result<DesktopSetup> MacDesktopGateway::readSetup(const engine::Value& reply)
     return setup;
 }
 
-void MacDesktopGateway::load(DesktopCallback<Result<DesktopSetup>> done)
+void HostDesktopGateway::load(DesktopCallback<Result<DesktopSetup>> done)
 {
-    call("load", {}, [done = std::move(done)](Result<engine::Value> reply) {
+    call(method::load, {}, [done = std::move(done)](Result<engine::Value> reply) {
         if (!reply)
             return done(reply.error());
         done(readSetup(reply.value()));
     });
 }
 
-void MacDesktopGateway::grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done)
+void HostDesktopGateway::grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done)
 {
-    const engine::Value arguments =
-        engine::Map{{"kind", developer ? "developer" : "projects"}, {"reuse", developer}};
-    call("grantAccess", arguments, [done = std::move(done)](Result<engine::Value> reply) {
+    const engine::Value arguments = engine::Map{
+        {key::kind, developer ? protocol::location_kind::developer : protocol::location_kind::projects},
+        {key::reuse, developer}};
+    call(method::grantAccess, arguments, [done = std::move(done)](Result<engine::Value> reply) {
         if (!reply)
             return done(reply.error());
         if (reply.value().isNull())
@@ -95,26 +76,26 @@ void MacDesktopGateway::grant(bool developer, DesktopCallback<Result<std::option
     });
 }
 
-void MacDesktopGateway::forget(const std::string& id, DesktopCallback<Result<void>> done)
+void HostDesktopGateway::forget(const std::string& id, DesktopCallback<Result<void>> done)
 {
-    call("forgetAccess", engine::Map{{"id", id}},
+    call(method::forgetAccess, engine::Map{{key::id, id}},
          [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
 }
 
-void MacDesktopGateway::saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
+void HostDesktopGateway::saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
                                  DesktopCallback<Result<void>> done)
 {
-    call("saveScan", folderScanDocument(folders, scannedAt),
+    call(method::saveScan, folderScanDocument(folders, scannedAt),
          [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
 }
 
-void MacDesktopGateway::restore(const std::string& token, DesktopCallback<Result<void>> done)
+void HostDesktopGateway::restore(const std::string& token, DesktopCallback<Result<void>> done)
 {
-    call("restore", engine::Map{{"token", token}},
+    call(method::restore, engine::Map{{key::token, token}},
          [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
 }
 
-void MacDesktopGateway::checkThenSend(
+void HostDesktopGateway::checkThenSend(
     const GeneratedFolder& folder, const std::string& method,
     std::function<void(std::optional<FolderRemovalRefusal>, Result<engine::Value>)> done) const
 {
@@ -131,16 +112,16 @@ void MacDesktopGateway::checkThenSend(
                     refusal = std::move(refusal)]() mutable {
             if (refusal)
                 return done(std::move(refusal), Error::io(QString()));
-            callHost(messenger, method, folder.toRemovalMap(),
-                        [done = std::move(done)](Result<engine::Value> reply) { done(std::nullopt, std::move(reply)); });
+            invokeHostMethod(messenger, protocol::kDesktopChannel, method, folder.toRemovalMap())
+                .then([done = std::move(done)](const Result<engine::Value>& reply) { done(std::nullopt, reply); });
         });
     };
     pool_->start(std::move(task));
 }
 
-void MacDesktopGateway::trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done)
+void HostDesktopGateway::trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done)
 {
-    checkThenSend(folder, "trash",
+    checkThenSend(folder, method::trash,
                   [done = std::move(done)](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
                       using R = RemovalResult<std::string>;
                       if (refusal)
@@ -154,9 +135,9 @@ void MacDesktopGateway::trash(const GeneratedFolder& folder, DesktopCallback<Rem
                   });
 }
 
-void MacDesktopGateway::deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done)
+void HostDesktopGateway::deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done)
 {
-    checkThenSend(folder, "deletePermanently",
+    checkThenSend(folder, method::deletePermanently,
                   [done = std::move(done)](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
                       using R = RemovalResult<void>;
                       if (refusal)

@@ -1,0 +1,27 @@
+#pragma once
+// The arguments of "libraryTrash" and "libraryDeletePermanently".
+#include <cstdint>
+#include <optional>
+
+#include "engine/Value.h"
+
+namespace protocol {
+
+namespace removal_key {
+inline constexpr const char* entry = "entry";
+inline constexpr const char* days = "days";
+inline constexpr const char* unknown = "unknown";
+inline constexpr const char* keeper = "keeper";
+}  // namespace removal_key
+
+struct LibraryRemoval {
+    engine::Value entry;                  // map, or null when absent or not a map
+    std::optional<std::int64_t> days;     // "days" when an integer
+    std::optional<bool> unknown;          // "unknown" when a boolean
+    std::optional<engine::Value> keeper;  // "keeper" when a map
+
+    // Never fails: a key that is missing or of another type is left empty.
+    static LibraryRemoval fromValue(const engine::Value& arguments);
+};
+
+}  // namespace protocol

@@ -1,0 +1,76 @@
+// The typed records of the app-host protocol: the exact maps they write (map
+// order is part of the wire format) and the shapes they refuse.
+#include <gtest/gtest.h>
+
+#include "protocol/FolderItem.h"
+#include "protocol/LoadReply.h"
+#include "protocol/Location.h"
+
+namespace {
+
+using engine::List;
+using engine::Map;
+using engine::Value;
+
+TEST(ProtocolFolderItem, WritesRemovalOrderAndReadsItBack)
+{
+    const protocol::FolderItem item{"/h", "/h/p/build", "/h/p", "Flutter build"};
+    const Value written = item.toValue();
+    EXPECT_EQ(written, Value(Map{{"path", "/h/p/build"}, {"project", "/h/p"}, {"kind", "Flutter build"}, {"root", "/h"}}));
+    EXPECT_EQ(protocol::FolderItem::fromValue(written), item);
+}
+
+TEST(ProtocolFolderItem, RefusesAMissingOrMistypedText)
+{
+    const Map full{{"root", "/h"}, {"path", "/h/b"}, {"project", "/h"}, {"kind", "Flutter build"}, {"bytes", 1}};
+    EXPECT_TRUE(protocol::FolderItem::fromValue(Value(full)));  // other keys are ignored
+    EXPECT_FALSE(protocol::FolderItem::fromValue(Value("not a map")));
+    for (const char* key : {"root", "path", "project", "kind"}) {
+        Map missing, mistyped;
+        for (const auto& [k, v] : full) {
+            if (*k.asString() != key)
+                missing.emplace_back(k, v);
+            mistyped.emplace_back(k, *k.asString() == key ? Value(7) : v);
+        }
+        EXPECT_FALSE(protocol::FolderItem::fromValue(Value(missing))) << key;
+        EXPECT_FALSE(protocol::FolderItem::fromValue(Value(mistyped))) << key;
+    }
+}
+
+TEST(ProtocolLocation, RoundTripAndTheKeyThatIsWrong)
+{
+    const protocol::Location location{"A1", "developer", "/h", true};
+    EXPECT_EQ(location.toValue(), Value(Map{{"id", "A1"}, {"kind", "developer"}, {"path", "/h"}, {"available", true}}));
+    EXPECT_EQ(protocol::Location::fromValue(location.toValue()).value(), location);
+
+    // "available" is true only for the boolean true.
+    const auto truthy = protocol::Location::fromValue(Value(Map{{"id", "1"}, {"kind", "files"}, {"path", "/f"}, {"available", 1}}));
+    ASSERT_TRUE(truthy);
+    EXPECT_FALSE(truthy->available);
+
+    const auto noPath = protocol::Location::fromValue(Value(Map{{"id", "1"}, {"kind", "files"}}));
+    ASSERT_FALSE(noPath);
+    EXPECT_EQ(noPath.error().message, "Location \"path\" must be text");
+}
+
+TEST(ProtocolLoadReply, ScanOnlyWhenStoredAndLocationErrorsPassThrough)
+{
+    protocol::LoadReply reply{{protocol::Location{"1", "projects", "/p", false}}, std::nullopt};
+    const Value bare = reply.toValue();
+    EXPECT_EQ(bare, Value(Map{{"locations", List{reply.locations[0].toValue()}}}));
+    EXPECT_FALSE(protocol::LoadReply::fromValue(bare)->scan);
+
+    reply.scan = Value(Map{{"version", 1}});
+    const auto back = protocol::LoadReply::fromValue(reply.toValue());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->locations.size(), 1u);
+    EXPECT_EQ(back->locations[0], reply.locations[0]);
+    EXPECT_EQ(back->scan, reply.scan);
+
+    const auto badLocation = protocol::LoadReply::fromValue(Value(Map{{"locations", List{Value(Map{{"id", 1}})}}}));
+    ASSERT_FALSE(badLocation);
+    EXPECT_EQ(badLocation.error().message, "Location \"id\" must be text");
+    EXPECT_FALSE(protocol::LoadReply::fromValue(Value(Map{{"locations", "none"}})));
+}
+
+}  // namespace
