@@ -7,6 +7,7 @@
 
 #include "app/app/BottomNavigationBar.h"
 #include "app/app/DesktopNavigation.h"
+#include "app/app/ShellNavigation.h"
 #include "app/core/platform/Platform.h"
 
 namespace bn {
@@ -20,21 +21,16 @@ AppShell::AppShell(ShellPages pages, QWidget* parent)
 {
     setObjectName(QStringLiteral("app-shell"));
 
-    ShellActions actions;
-    actions.select = [this](int index) { select(index); };
-    if (desktop_)
-        actions.scanBuildCaches = [this] { requestBuildCacheScan(); };
+    const NavigationActions actions =
+        shellNavigation([this](int index) { select(index); }, [this] { requestBuildCacheScan(); });
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("app-pages"));
     pages_->addWidget(pages.overview(actions, pages_));
-    ShellActions cleanupActions;
+    pages_->addWidget(pages.cleanup(desktop_ ? actions : NavigationActions{}, pages_));
     if (desktop_)
-        cleanupActions.select = actions.select;
-    pages_->addWidget(pages.cleanup(cleanupActions, pages_));
-    if (desktop_)
-        pages_->addWidget(pages.buildCaches(ShellActions{}, pages_));
-    pages_->addWidget(pages.settings(ShellActions{}, pages_));
+        pages_->addWidget(pages.buildCaches(NavigationActions{}, pages_));
+    pages_->addWidget(pages.settings(NavigationActions{}, pages_));
 
     sidebar_ = new DesktopNavigation(destinations_, this);
     connect(sidebar_, &DesktopNavigation::selected, this, &AppShell::select);

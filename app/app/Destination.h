@@ -13,6 +13,8 @@ struct Destination {
 
 // The destinations of this platform, in page order.
 std::vector<Destination> shellDestinations();
+// Index of "Cleanup" / "Clean".
+inline constexpr int kCleanupIndex = 1;
 // Index of "Build caches" on desktop systems.
 inline constexpr int kBuildCachesIndex = 2;
 

@@ -12,7 +12,7 @@ PlaceholderPage::PlaceholderPage(const QString& name, QWidget* parent) : QWidget
 ShellPages ShellPages::placeholders()
 {
     auto make = [](const char* name) {
-        return [name](const ShellActions&, QWidget* parent) -> QWidget* {
+        return [name](const NavigationActions&, QWidget* parent) -> QWidget* {
             return new PlaceholderPage(QString::fromLatin1(name), parent);
         };
     };

@@ -1,8 +1,6 @@
 #include "app/services/HostChannels.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
+#include "base/MainThread.h"
 #include "engine/MethodChannel.h"
 
 namespace bn {
@@ -17,10 +15,8 @@ Future<engine::Value> invokeHostMethod(const std::shared_ptr<engine::BinaryMesse
     Promise<engine::Value> promise;
     if (!messenger) {
         const Error unconnected = Error::io(QStringLiteral("The host is not connected."));
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
+        if (!postToMain([promise, unconnected] { promise.complete(unconnected); }))
             return Future<engine::Value>::ready(unconnected);
-        QMetaObject::invokeMethod(app, [promise, unconnected] { promise.complete(unconnected); }, Qt::QueuedConnection);
         return promise.future();
     }
     engine::MethodChannel(messenger, channel)

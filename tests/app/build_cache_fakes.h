@@ -165,16 +165,16 @@ class FakeFolderScanRunner : public bn::FolderScanRunner {
 public:
     struct Run {
         std::vector<bn::DesktopLocation> locations;
-        bn::FolderScanJob::ProgressCallback onProgress;
-        bn::FolderScanJob::FinishedCallback onFinished;
+        bn::FolderScanRunner::ProgressCallback onProgress;
+        bn::FolderScanRunner::FinishedCallback onFinished;
         std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
         std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     };
     std::vector<Run> runs;
 
     std::unique_ptr<bn::FolderScanHandle> start(std::vector<bn::DesktopLocation> locations,
-                                                bn::FolderScanJob::ProgressCallback onProgress,
-                                                bn::FolderScanJob::FinishedCallback onFinished) override
+                                                bn::FolderScanRunner::ProgressCallback onProgress,
+                                                bn::FolderScanRunner::FinishedCallback onFinished) override
     {
         runs.push_back({std::move(locations), std::move(onProgress), std::move(onFinished)});
         return std::make_unique<Handle>(runs.back().cancelled, runs.back().alive);

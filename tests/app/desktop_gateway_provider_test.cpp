@@ -1,6 +1,7 @@
 // The desktop gateway providers hand out one object for both interfaces.
 #include <gtest/gtest.h>
 
+#include "app/features/desktop/application/BuildCacheServices.h"
 #include "app/features/desktop/data/DesktopProviders.h"
 #include "app/services/HostChannels.h"
 

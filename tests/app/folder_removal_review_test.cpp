@@ -105,4 +105,48 @@ TEST_F(FolderRemovalReview, IncompleteRemeasureIsRefused)
     EXPECT_FALSE(refusal->folder->complete);
 }
 
+TEST(FolderScannerAllowed, KindRules)
+{
+    bntest::FolderTree tree;
+    tree.flutterProject("f");
+    tree.folder("f/build");
+    tree.file("g/build.gradle", "");
+    tree.folder("g/build");
+    tree.file("h/.gradle/caches/x");
+    const std::string dd = "h/Library/Developer/Xcode/DerivedData";
+    tree.file(dd + "/App/info.plist");
+    tree.folder(dd + "/App/Build");
+    tree.folder(dd + "/NoPlist/Build");
+    FolderScanner scanner("/nonexistent/exe");
+    auto folder = [&](const std::string& path, const std::string& project, const char* kind) {
+        GeneratedFolder f;
+        f.root = tree.root();
+        f.path = tree.path(path);
+        f.project = tree.path(project);
+        f.kind = kind;
+        return f;
+    };
+    struct Case {
+        GeneratedFolder folder;
+        bool expected;
+    };
+    const Case cases[] = {
+        {folder("f/build", "f", "Flutter build"), true},
+        {folder("f/build", "f", "Gradle build"), false},
+        {folder("g/build", "g", "Gradle build"), true},
+        {folder("g/build", "g", "Flutter build"), false},
+        {folder("g/build", "g", "Xcode build"), false},
+        {folder("f/build", "f", "Flutter Build"), false},
+        {folder("h/.gradle/caches", "h/.gradle", "Gradle shared cache"), true},
+        {folder("h/.gradle/caches", "h", "Gradle shared cache"), false},
+        {folder(dd + "/App", dd, "Xcode DerivedData"), true},
+        {folder(dd + "/NoPlist", dd, "Xcode DerivedData"), false},
+        {folder(dd + "/App/Build", dd, "Xcode DerivedData"), false},
+        {folder(dd + "/SymbolCache.noindex", dd, "Xcode shared cache"), true},
+        {folder(dd + "/App", dd, "Xcode shared cache"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scanner.allowed(c.folder), c.expected) << c.folder.path << " " << c.folder.kind;
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// The folder scanner: project markers, the walk and its limits, the shared
-// caches of the home folder, and the merged result.
+// The folder scanner's walk: its limits, the shared caches of the home
+// folder, and the merged result.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +15,6 @@ using bn::FolderScanner;
 using bn::GeneratedFolder;
 
 namespace {
-
-const std::string kFlutterPubspec = "name: app\ndependencies:\n  flutter:\n    sdk: flutter\n";
 
 // (path relative to the tree, kind) of each folder, sorted.
 std::set<std::pair<std::string, std::string>> summary(const bntest::FolderTree& tree,
@@ -44,90 +42,6 @@ struct Recorder {
 DesktopLocation projects(const std::string& path)
 {
     return DesktopLocation{"p1", path, "projects", true};
-}
-
-TEST(FolderScannerProjects, FlutterProjectTable)
-{
-    struct Case {
-        const char* name;
-        std::string pubspec;  // empty: no file
-        bool expected;
-    };
-    const std::string padding(1048576 - kFlutterPubspec.size() - 1, 'x');
-    const Case cases[] = {
-        {"flutter sdk", kFlutterPubspec, true},
-        {"quoted sdk", "dependencies:\n  flutter: {sdk: \"flutter\"}\n", true},
-        {"exactly 1 MiB", kFlutterPubspec + "#" + padding, true},
-        {"one byte more", kFlutterPubspec + "#" + padding + "x", false},
-        {"plain Dart package", "name: pkg\ndependencies:\n  path: ^1.8.0\n", false},
-        {"sdk under dev_dependencies", "dev_dependencies:\n  flutter:\n    sdk: flutter\n", false},
-        {"other sdk", "dependencies:\n  flutter:\n    sdk: dart\n", false},
-        {"flutter as version", "dependencies:\n  flutter: any\n", false},
-        {"top level list", "- dependencies\n", false},
-        {"malformed", "dependencies: [unclosed\n  flutter: {\n", false},
-        {"no pubspec", "", false},
-    };
-    FolderScanner scanner("/nonexistent/exe");
-    for (const auto& c : cases) {
-        bntest::FolderTree tree;
-        tree.folder("app");
-        if (!c.pubspec.empty())
-            tree.file("app/pubspec.yaml", c.pubspec);
-        EXPECT_EQ(scanner.flutterProject(tree.path("app")), c.expected) << c.name;
-    }
-
-    // A pubspec that is a link, or a FIFO (which must not block), is not read.
-    bntest::FolderTree tree;
-    tree.file("real.yaml", kFlutterPubspec);
-    tree.folder("linked");
-    tree.symlink("linked/pubspec.yaml", tree.path("real.yaml"));
-    EXPECT_FALSE(scanner.flutterProject(tree.path("linked")));
-    tree.folder("fifo");
-    ASSERT_EQ(::mkfifo(tree.path("fifo/pubspec.yaml").c_str(), 0600), 0);
-    EXPECT_FALSE(scanner.flutterProject(tree.path("fifo")));
-}
-
-TEST(FolderScannerProjects, GradleAndXcodeMarkers)
-{
-    FolderScanner scanner("/nonexistent/exe");
-    for (const char* marker : {"settings.gradle", "settings.gradle.kts", "build.gradle", "build.gradle.kts"}) {
-        bntest::FolderTree tree;
-        tree.file(std::string("g/") + marker, "");
-        EXPECT_TRUE(scanner.gradleProject(tree.path("g"))) << marker;
-    }
-    {
-        bntest::FolderTree tree;
-        tree.folder("g/build.gradle");  // a folder is not a marker
-        tree.file("elsewhere.gradle");
-        tree.symlink("g/settings.gradle", tree.path("elsewhere.gradle"));
-        tree.file("g/build.gradle.txt");
-        EXPECT_FALSE(scanner.gradleProject(tree.path("g")));
-    }
-
-    struct Case {
-        const char* name;
-        std::vector<std::string> files;
-        std::vector<std::string> folders;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"project with pbxproj", {"x/App.xcodeproj/project.pbxproj"}, {}, true},
-        {"workspace with contents", {"x/App.xcworkspace/contents.xcworkspacedata"}, {}, true},
-        {"project without pbxproj", {"x/App.xcodeproj/other"}, {}, false},
-        {"workspace without contents", {}, {"x/App.xcworkspace"}, false},
-        {"pbxproj next to the wrong extension", {"x/App.xcworkspace/project.pbxproj"}, {}, false},
-        {"xcodeproj that is a file", {"x/App.xcodeproj"}, {}, false},
-        {"empty folder", {}, {"x"}, false},
-    };
-    for (const auto& c : cases) {
-        bntest::FolderTree tree;
-        for (const auto& f : c.files)
-            tree.file(f);
-        for (const auto& f : c.folders)
-            tree.folder(f);
-        tree.folder("x");
-        EXPECT_EQ(scanner.xcodeProject(tree.path("x")), c.expected) << c.name;
-    }
 }
 
 TEST(FolderScannerWalk, FindsEachKindOfProjectCandidate)
@@ -414,50 +328,6 @@ TEST(FolderScannerHome, SharedCachesAndHomeProjects)
         }
     }
     EXPECT_EQ(result.front().kind, "Gradle shared cache");  // largest first
-}
-
-TEST(FolderScannerAllowed, KindRules)
-{
-    bntest::FolderTree tree;
-    tree.flutterProject("f");
-    tree.folder("f/build");
-    tree.file("g/build.gradle", "");
-    tree.folder("g/build");
-    tree.file("h/.gradle/caches/x");
-    const std::string dd = "h/Library/Developer/Xcode/DerivedData";
-    tree.file(dd + "/App/info.plist");
-    tree.folder(dd + "/App/Build");
-    tree.folder(dd + "/NoPlist/Build");
-    FolderScanner scanner("/nonexistent/exe");
-    auto folder = [&](const std::string& path, const std::string& project, const char* kind) {
-        GeneratedFolder f;
-        f.root = tree.root();
-        f.path = tree.path(path);
-        f.project = tree.path(project);
-        f.kind = kind;
-        return f;
-    };
-    struct Case {
-        GeneratedFolder folder;
-        bool expected;
-    };
-    const Case cases[] = {
-        {folder("f/build", "f", "Flutter build"), true},
-        {folder("f/build", "f", "Gradle build"), false},
-        {folder("g/build", "g", "Gradle build"), true},
-        {folder("g/build", "g", "Flutter build"), false},
-        {folder("g/build", "g", "Xcode build"), false},
-        {folder("f/build", "f", "Flutter Build"), false},
-        {folder("h/.gradle/caches", "h/.gradle", "Gradle shared cache"), true},
-        {folder("h/.gradle/caches", "h", "Gradle shared cache"), false},
-        {folder(dd + "/App", dd, "Xcode DerivedData"), true},
-        {folder(dd + "/NoPlist", dd, "Xcode DerivedData"), false},
-        {folder(dd + "/App/Build", dd, "Xcode DerivedData"), false},
-        {folder(dd + "/SymbolCache.noindex", dd, "Xcode shared cache"), true},
-        {folder(dd + "/App", dd, "Xcode shared cache"), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(scanner.allowed(c.folder), c.expected) << c.folder.path << " " << c.folder.kind;
 }
 
 }  // namespace

@@ -346,8 +346,8 @@ private Q_SLOTS:
     void scanRequestPropertyScansOncePerRaisedValue()
     {
         gateway->setup.locations = {location("g1", home, "developer")};
-        ShellPageFactory factory = buildCachesPageFactory(*container);
-        std::unique_ptr<QWidget> page(factory(ShellActions{}, nullptr));
+        PageFactory factory = buildCachesPageFactory(*container);
+        std::unique_ptr<QWidget> page(factory(NavigationActions{}, nullptr));
         QVERIFY(qobject_cast<DesktopScreen*>(page.get()));
         page->setProperty(kScanRequestProperty, 0);
         page->setProperty(kReloadOnResumeProperty, true);

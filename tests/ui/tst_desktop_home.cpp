@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <limits>
 
+#include "app/app/ShellNavigation.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/ProductHeader.h"
@@ -297,7 +298,7 @@ private Q_SLOTS:
         makeContainer(LocalData::defaults());
         QList<int> selected;
         int scans = 0;
-        ShellActions shell{[&](int index) { selected << index; }, [&] { ++scans; }};
+        NavigationActions shell = shellNavigation([&](int index) { selected << index; }, [&] { ++scans; });
         std::unique_ptr<QWidget> page(desktopHomePageFactory(*container)(shell, nullptr));
         auto* screen = qobject_cast<DesktopHomeScreen*>(page.get());
         QVERIFY(screen);

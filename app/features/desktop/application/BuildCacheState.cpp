@@ -1,5 +1,7 @@
 #include "app/features/desktop/application/BuildCacheState.h"
 
+#include <algorithm>
+
 #include "app/core/utils/ByteFormat.h"
 
 namespace bn {
@@ -76,6 +78,26 @@ const GeneratedFolder* BuildCacheState::folder(const std::string& path) const
             return &folder;
     }
     return nullptr;
+}
+
+void BuildCacheState::dropUngrantedFolders()
+{
+    std::set<std::string> roots;
+    for (const auto& location : locations) {
+        if (location.available)
+            roots.insert(location.path);
+    }
+    std::erase_if(folders, [&](const GeneratedFolder& f) { return roots.count(f.root) == 0; });
+    std::set<std::string> present;
+    for (const auto& folder : folders)
+        present.insert(folder.path);
+    std::erase_if(selected, [&](const std::string& path) { return present.count(path) == 0; });
+}
+
+void BuildCacheState::sortFoldersLargestFirst()
+{
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const GeneratedFolder& a, const GeneratedFolder& b) { return a.bytes > b.bytes; });
 }
 
 }  // namespace bn

@@ -69,6 +69,12 @@ struct BuildCacheState {
     // An available "developer" or "projects" grant exists.
     bool hasScanLocation() const;
     const GeneratedFolder* folder(const std::string& path) const;
+
+    // Keeps the folders whose root is the path of an available grant, and the
+    // selection of the folders that remain.
+    void dropUngrantedFolders();
+    // Largest first; folders of equal size keep their order.
+    void sortFoldersLargestFirst();
 };
 
 }  // namespace bn

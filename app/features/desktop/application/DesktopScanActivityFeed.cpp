@@ -1,29 +1,25 @@
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
 
-#include "app/services/HostChannels.h"
-#include "protocol/DesktopMethods.h"
-
 namespace bn {
 
-DesktopScanActivityFeed::DesktopScanActivityFeed(std::shared_ptr<engine::BinaryMessenger> messenger)
-    : Notifier(std::make_shared<const DesktopScanActivityFeedState>()), messenger_(std::move(messenger))
+DesktopScanActivityFeed::DesktopScanActivityFeed(std::shared_ptr<ScanProgressSource> source)
+    : Notifier(std::make_shared<const DesktopScanActivityFeedState>()), source_(std::move(source))
 {
-    invokeHostMethod(messenger_, protocol::kDesktopChannel, protocol::desktop_method::libraryProgressAvailable)
-        .then([this, token = aliveToken()](const Result<engine::Value>& answer) {
-            if (!token.alive())
-                return;
-            if (!answer) {
-                const ErrorKind kind = answer.error().kind;
-                if (kind == ErrorKind::Host || kind == ErrorKind::NotImplemented || kind == ErrorKind::Io)
-                    endQuietly();
-                else
-                    endWith(answer.error().message);
-                return;
-            }
-            if (answer.value().asBool() == std::optional<bool>(true))
-                startListening();
-            // Any other answer: the host sends no progress; the feed stays silent.
-        });
+    source_->available().then([this, token = aliveToken()](const Result<engine::Value>& answer) {
+        if (!token.alive())
+            return;
+        if (!answer) {
+            const ErrorKind kind = answer.error().kind;
+            if (kind == ErrorKind::Host || kind == ErrorKind::NotImplemented || kind == ErrorKind::Io)
+                endQuietly();
+            else
+                endWith(answer.error().message);
+            return;
+        }
+        if (answer.value().asBool() == std::optional<bool>(true))
+            startListening();
+        // Any other answer: the host sends no progress; the feed stays silent.
+    });
 }
 
 void DesktopScanActivityFeed::startListening()
@@ -54,7 +50,7 @@ void DesktopScanActivityFeed::startListening()
         if (token.alive())
             endQuietly();
     };
-    subscription_ = engine::EventChannel(messenger_, protocol::kScanProgressChannel).listen({}, std::move(callbacks));
+    subscription_ = source_->listen(std::move(callbacks));
     if (isAlive() && !state()->ended) {
         auto next = *state();
         next.listening = true;
@@ -91,6 +87,6 @@ void DesktopScanActivityFeed::onDispose()
 
 const NotifierProvider<DesktopScanActivityFeed> desktopScanActivityProvider{
     "desktopScanActivity",
-    [](Ref& ref) { return std::make_shared<DesktopScanActivityFeed>(ref.read(binaryMessengerProvider)); }};
+    [](Ref& ref) { return std::make_shared<DesktopScanActivityFeed>(ref.read(scanProgressSourceProvider)); }};
 
 }  // namespace bn

@@ -5,10 +5,10 @@
 //   auto feed = container.read(desktopScanActivityProvider);   // shared_ptr<const DesktopScanActivityFeedState>
 //   container.watch(desktopScanActivityProvider, this, [this](const auto& s) { if (s->latest) show(*s->latest); });
 //
-// Created on first use: asks "libraryProgressAvailable" on the desktop channel
-// and, only when the answer is the boolean true, listens to the event channel
-// protocol::kScanProgressChannel and publishes every map event as the latest
-// activity (other events are ignored). A map event that cannot be read sets
+// Created on first use: asks scanProgressSourceProvider's source whether
+// progress is available and, only when the answer is the boolean true, listens
+// to its events and publishes every map event as the latest activity (other
+// events are ignored). A map event that cannot be read sets
 // `error` and the feed goes on; the next readable event clears it. A host
 // without the method or the channel, or a host error (from the question or
 // from the stream), ends the feed quietly; any other failure of the question
@@ -20,7 +20,7 @@
 
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/desktop/application/ScanActivity.h"
-#include "engine/BinaryMessenger.h"
+#include "app/features/desktop/application/ScanProgressSource.h"
 #include "engine/EventChannel.h"
 
 namespace bn {
@@ -35,7 +35,7 @@ struct DesktopScanActivityFeedState {
 
 class DesktopScanActivityFeed : public Notifier<DesktopScanActivityFeedState> {
 public:
-    explicit DesktopScanActivityFeed(std::shared_ptr<engine::BinaryMessenger> messenger);
+    explicit DesktopScanActivityFeed(std::shared_ptr<ScanProgressSource> source);
 
 protected:
     void onDispose() override;
@@ -45,7 +45,7 @@ private:
     void endQuietly();
     void endWith(const QString& error);
 
-    std::shared_ptr<engine::BinaryMessenger> messenger_;
+    std::shared_ptr<ScanProgressSource> source_;
     std::unique_ptr<engine::EventSubscription> subscription_;
 };
 

@@ -1,5 +1,10 @@
 #include "app/features/desktop/data/DesktopProviders.h"
 
+#include "app/features/desktop/application/BuildCacheServices.h"
+#include "app/features/desktop/application/ScanProgressSource.h"
+#include "app/features/desktop/data/FileSystemPathPresence.h"
+#include "app/features/desktop/data/HostScanProgressSource.h"
+#include "app/features/desktop/data/JobFolderScanRunner.h"
 #include "app/features/desktop/data/HostDesktopGateway.h"
 #include "app/services/HostChannels.h"
 
@@ -8,6 +13,7 @@ namespace bn {
 const Provider<std::shared_ptr<const FolderScanner>> folderScannerProvider{
     "folderScanner", [](Ref&) { return std::shared_ptr<const FolderScanner>(std::make_shared<FolderScanner>()); }};
 
+// A HostDesktopGateway over binaryMessengerProvider's messenger.
 const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider{
     "desktopGateway", [](Ref& ref) {
         return std::shared_ptr<DesktopGateway>(std::make_shared<HostDesktopGateway>(
@@ -17,6 +23,20 @@ const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider{
 const Provider<std::shared_ptr<PermanentDesktopGateway>> permanentDesktopGatewayProvider{
     "permanentDesktopGateway", [](Ref& ref) {
         return std::dynamic_pointer_cast<PermanentDesktopGateway>(ref.watch(desktopGatewayProvider));
+    }};
+
+const Provider<std::shared_ptr<FolderScanRunner>> folderScanRunnerProvider{
+    "folderScanRunner", [](Ref& ref) {
+        return std::shared_ptr<FolderScanRunner>(std::make_shared<JobFolderScanRunner>(ref.read(folderScannerProvider)));
+    }};
+
+const Provider<std::shared_ptr<PathPresence>> pathPresenceProvider{
+    "pathPresence", [](Ref&) { return std::shared_ptr<PathPresence>(std::make_shared<FileSystemPathPresence>()); }};
+
+const Provider<std::shared_ptr<ScanProgressSource>> scanProgressSourceProvider{
+    "scanProgressSource", [](Ref& ref) {
+        return std::shared_ptr<ScanProgressSource>(
+            std::make_shared<HostScanProgressSource>(ref.read(binaryMessengerProvider)));
     }};
 
 }  // namespace bn

@@ -8,6 +8,10 @@
 // Everything here is synchronous file-system work: run it off the UI thread
 // (FolderScanJob does). No symbolic link is ever followed. The scanner has no
 // mutable state; one instance may serve several threads.
+//
+// The walk is in FolderWalk.cpp, the check before a removal (allowed,
+// reviewForRemoval, checkRemoval) in FolderRemovalReview.cpp, the project
+// markers in ProjectMarkers.h.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,19 +74,12 @@ public:
     std::vector<GeneratedFolder> scan(const std::string& root, const std::string& locationPath,
                                       const FolderScanCallbacks& callbacks) const;
 
-    // Project tests on a clean absolute folder path (reached without links).
-    bool flutterProject(const std::string& folder) const;
-    bool gradleProject(const std::string& folder) const;
-    bool xcodeProject(const std::string& folder) const;
-    // A regular file, not following links.
-    static bool regular(const std::string& path);
-
-    // Whether a folder still sits where its kind says (marker files included).
-    bool allowed(const GeneratedFolder& folder) const;
-
     // See measureFolder.
     GeneratedFolder measure(const std::string& root, const std::string& path, const std::string& project,
                             const std::string& kind, const FolderCheck& check, const FolderActivity& activity = {}) const;
+
+    // Whether a folder still sits where its kind says (marker files included).
+    bool allowed(const GeneratedFolder& folder) const;
 
     // Measures a folder again before removal: the fresh folder, or why it may
     // not be removed (incomplete scan, gone, kind rule broken, incomplete

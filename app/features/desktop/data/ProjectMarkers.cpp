@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -154,6 +155,31 @@ bool isXcodeProjectAt(int folderFd)
     if (!listFolder(folderFd, entries))
         return false;
     return isXcodeProjectAt(folderFd, entries);
+}
+
+bool isFlutterProject(const std::string& folder)
+{
+    posix::UniqueFd fd = posix::openFolderNoLinks(folder);
+    return fd.valid() && isFlutterProjectAt(fd.get());
+}
+
+bool isGradleProject(const std::string& folder)
+{
+    posix::UniqueFd fd = posix::openFolderNoLinks(folder);
+    return fd.valid() && isGradleProjectAt(fd.get());
+}
+
+bool isXcodeProject(const std::string& folder)
+{
+    posix::UniqueFd fd = posix::openFolderNoLinks(folder);
+    return fd.valid() && isXcodeProjectAt(fd.get());
+}
+
+bool isXcodeSharedCacheName(std::string_view name)
+{
+    constexpr std::string_view kXcodeSharedCaches[] = {"ModuleCache.noindex", "CompilationCache.noindex",
+                                                       "SDKStatCaches.noindex", "SymbolCache.noindex"};
+    return std::find(std::begin(kXcodeSharedCaches), std::end(kXcodeSharedCaches), name) != std::end(kXcodeSharedCaches);
 }
 
 }  // namespace bn

@@ -3,6 +3,7 @@
 // Every test works on an open folder descriptor and never follows a link; a
 // missing, unreadable or unparsable marker answers false.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bn {
@@ -30,6 +31,15 @@ bool isGradleProjectAt(int folderFd);
 // "*.xcworkspace" holding a regular "contents.xcworkspacedata".
 bool isXcodeProjectAt(int folderFd, const std::vector<FolderEntry>& entries);
 bool isXcodeProjectAt(int folderFd);
+
+// The same tests on a clean absolute folder path, reached without links.
+bool isFlutterProject(const std::string& folder);
+bool isGradleProject(const std::string& folder);
+bool isXcodeProject(const std::string& folder);
+
+// The caches Xcode shares between projects in DerivedData, by folder name
+// ("ModuleCache.noindex", ...).
+bool isXcodeSharedCacheName(std::string_view name);
 
 // Whether a listing holds a name (cheap pre-test before a status call).
 bool hasEntry(const std::vector<FolderEntry>& entries, const char* name);

@@ -4,10 +4,10 @@
 
 namespace bn {
 
-ShellPageFactory buildCachesPageFactory(ProviderContainer& container)
+PageFactory buildCachesPageFactory(ProviderContainer& container)
 {
     ProviderContainer* shared = &container;
-    return [shared](const ShellActions&, QWidget* parent) -> QWidget* {
+    return [shared](const NavigationActions&, QWidget* parent) -> QWidget* {
         return new DesktopScreen(*shared, DesktopScreen::Options{}, parent);
     };
 }

@@ -2,7 +2,7 @@
 // The shell's "Build caches" destination.
 //
 //   pages.buildCaches = buildCachesPageFactory(container);
-#include "app/app/ShellPages.h"
+#include "app/core/navigation/Navigation.h"
 #include "app/core/state/ProviderContainer.h"
 
 namespace bn {
@@ -10,6 +10,6 @@ namespace bn {
 // Builds a DesktopScreen (no back button, "Saved folders" not opened); the
 // shell then sets its "scanRequest" and "reloadOnResume" properties.
 // `container` must outlive the pages it builds.
-ShellPageFactory buildCachesPageFactory(ProviderContainer& container);
+PageFactory buildCachesPageFactory(ProviderContainer& container);
 
 }  // namespace bn

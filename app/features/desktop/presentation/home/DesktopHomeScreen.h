@@ -4,9 +4,9 @@
 // the build caches.
 //
 //   DesktopHomeScreen::Actions actions;
-//   actions.onOpenBuildCaches = [&] { shell.select(kBuildCachesIndex); };
-//   actions.onScanBuildCaches = [&] { shell.scanBuildCaches(); };   // optional
-//   actions.onOpenClean = [&] { shell.select(1); };
+//   actions.onOpenBuildCaches = go.openBuildCaches;   // go: the shell's NavigationActions
+//   actions.onScanBuildCaches = go.scanBuildCaches;   // optional
+//   actions.onOpenClean = go.openCleanup;
 //   auto* page = new DesktopHomeScreen(container, actions, parent);
 //
 // It watches storageSnapshotProvider and localDataProvider. What it shows of

@@ -1,0 +1,19 @@
+#include "app/app/ShellNavigation.h"
+
+#include "app/app/Destination.h"
+#include "app/core/platform/Platform.h"
+
+namespace bn {
+
+NavigationActions shellNavigation(std::function<void(int index)> select, std::function<void()> scanBuildCaches)
+{
+    NavigationActions actions;
+    actions.openCleanup = [select] { select(kCleanupIndex); };
+    if (isDesktopPlatform()) {
+        actions.openBuildCaches = [select] { select(kBuildCachesIndex); };
+        actions.scanBuildCaches = std::move(scanBuildCaches);
+    }
+    return actions;
+}
+
+}  // namespace bn

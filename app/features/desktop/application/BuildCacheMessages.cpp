@@ -1,0 +1,71 @@
+#include "app/features/desktop/application/BuildCacheMessages.h"
+
+#include "app/core/platform/Platform.h"
+
+namespace bn::build_cache_text {
+
+namespace {
+QString tr(const char* sentence) { return QString::fromUtf8(sentence); }
+}  // namespace
+
+QString needAccessAgain() { return tr("Some locations need access again. Open Folders to reconnect."); }
+QString accessUnreadable() { return tr("Saved access could not be read. Try again."); }
+QString scanAccessUnreadable() { return tr("Saved folder access could not be read. Try again."); }
+QString skippedLocations()
+{
+    return tr("Some project locations could not be fully reviewed. Check access or add a smaller project location.");
+}
+QString scanStopped() { return tr("Scan stopped. Your previous results are still available."); }
+QString scanFailed() { return tr("Scan could not finish. Check Folders and try again."); }
+QString notSaved() { return tr("Results are ready, but could not be saved for next time."); }
+QString accessNotRemoved() { return tr("Access could not be removed."); }
+QString hostBusy() { return tr("Another operation is running. Try again when it finishes."); }
+QString couldNotRemove() { return tr("Could not remove this folder. Check access and try again."); }
+
+QString grantFailed(const Error& error)
+{
+    if (error.kind != ErrorKind::Host)
+        return tr("Access could not be saved. Try again.");
+    return error.message.isEmpty() ? tr("Access could not be saved.") : error.message;
+}
+
+QString removalFailed(const Error& error)
+{
+    if (error.kind != ErrorKind::Host)
+        return couldNotRemove();
+    if (error.code == QLatin1String("access") || error.code == QLatin1String("denied"))
+        return tr("Permission denied. Check folder access.");
+    if (error.code == QLatin1String("busy"))
+        return hostBusy();
+    return error.message.isEmpty() ? couldNotRemove() : error.message;
+}
+
+QString removalStage(bool permanent)
+{
+    return permanent ? QStringLiteral("Deleting folders permanently")
+                     : QStringLiteral("Moving folders to %1").arg(desktopBinName());
+}
+
+QString removalSummary(int removed, bool permanent, bool stopped, int gone, int notRemoved)
+{
+    QString message = QStringLiteral("%1 folders ").arg(removed);
+    message += permanent ? QStringLiteral("permanently deleted") : QStringLiteral("moved to %1").arg(desktopBinName());
+    message += QLatin1Char('.');
+    if (stopped)
+        message += QStringLiteral(" Cleanup stopped; remaining folders were kept.");
+    if (gone >= 1)
+        message += QStringLiteral(" %1 no longer available; removed from the list.").arg(gone);
+    if (notRemoved > 0)
+        message += QStringLiteral(" %1 not removed. See the details below.").arg(notRemoved);
+    return message;
+}
+
+QString restoreSummary(int restored, bool someLeft)
+{
+    QString message = QStringLiteral("%1 folders restored.").arg(restored);
+    if (someLeft)
+        message += QStringLiteral(" Some originals already exist or access changed.");
+    return message;
+}
+
+}  // namespace bn::build_cache_text
