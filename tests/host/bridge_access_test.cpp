@@ -7,7 +7,10 @@
 #include "bridge_fixture.h"
 #include "host/src/grants/DesktopAccessStore.h"
 #include "host/src/grants/GrantBookmark.h"
-#include "host/src/folders/FsTools.h"
+#include "base/Fd.h"
+#include "base/FileIdentity.h"
+#include "base/MountPoints.h"
+#include "base/NoFollow.h"
 
 namespace {
 

@@ -296,7 +296,6 @@ TEST_F(FolderOperationsTest, MountWithoutAWritableTopHasNoTrash)
 namespace {
 
 using bnhost::SafeRemoval;
-namespace fs = bnhost::fs;
 
 class FolderPrimitivesTest : public folders_test::TempHome {};
 
@@ -304,8 +303,8 @@ TEST_F(FolderPrimitivesTest, RemovalRefusesAFolderThatIsNoLongerTheCheckedOne)
 {
     write(home + "/checked/file.txt");
     write(home + "/other/file.txt", "other");
-    fs::UniqueFd parent(::open(home.c_str(), O_PATH | O_DIRECTORY));
-    const std::optional<fs::FileIdentity> checked = fs::identityAt(parent.get(), "checked");
+    bn::fs::UniqueFd parent(::open(home.c_str(), O_PATH | O_DIRECTORY));
+    const std::optional<bn::fs::FileIdentity> checked = bn::fs::identityAt(parent.get(), "checked");
     ASSERT_TRUE(checked);
     // The checked folder was replaced by another one under the same name.
     std::filesystem::rename(home + "/checked", home + "/checked-old");

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         } else if (arg == "--own-bundle") {
             if (!next(value))
                 return usage("--own-bundle needs a path");
-            settings.options.ownBundle = value;
+            settings.options.programFolder = value;
         } else if (arg == "--running") {
             if (!next(value))
                 return usage("--running needs a path");

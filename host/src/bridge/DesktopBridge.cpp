@@ -8,7 +8,7 @@
 #include "host/src/system/DesktopSystemOpener.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/grants/FolderPicker.h"
-#include "host/src/storage/MediaHandler.h"
+#include "host/src/storage/StorageAndStateMethods.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/SerialWorker.h"
 #include "host/src/system/SystemOpener.h"
@@ -136,7 +136,7 @@ DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger,
         if (self)
             self->handle(call, std::move(reply));
     });
-    media_.setMethodCallHandler(mediaHandler(options_.home ? access_.home() : bn::fs::homeFolder()));
+    media_.setMethodCallHandler(storageAndStateMethods(options_.home ? access_.home() : bn::fs::homeFolder()));
 }
 
 DesktopBridge::~DesktopBridge()

@@ -5,6 +5,7 @@
 #include "host/src/grants/DesktopAccessStore.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/HostOptions.h"
+#include "host/src/storage/HostPaths.h"
 #include "base/UserFolders.h"
 
 namespace bnhost {
@@ -21,8 +22,8 @@ T valueOrRaise(FolderResult<T> result)
 
 }  // namespace
 
-DesktopFolderMethods::DesktopFolderMethods(const GrantView& grants, std::string ownBundle, std::string dataHome)
-    : authorization_(grants, std::move(ownBundle)),
+DesktopFolderMethods::DesktopFolderMethods(const GrantView& grants, std::string programFolder, std::string dataHome)
+    : authorization_(grants, std::move(programFolder)),
       store_(authorization_, dataHome),
       operations_(authorization_, FreedesktopTrash(dataHome))
 {
@@ -79,7 +80,7 @@ std::optional<Job> DesktopFolderMethods::restore(std::string token)
 std::unique_ptr<FolderMethods> makeDesktopFolderMethods(const BridgeServices& services)
 {
     return std::make_unique<DesktopFolderMethods>(services.access,
-                                                  services.options.ownBundle.value_or(fs::defaultOwnBundle()),
+                                                  services.options.programFolder.value_or(hostProgramFolder()),
                                                   bn::fs::dataHome());
 }
 

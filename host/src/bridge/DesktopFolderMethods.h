@@ -18,7 +18,7 @@ namespace bnhost {
 class DesktopFolderMethods : public FolderMethods {
 public:
     // `grants` must outlive this object.
-    DesktopFolderMethods(const GrantView& grants, std::string ownBundle, std::string dataHome);
+    DesktopFolderMethods(const GrantView& grants, std::string programFolder, std::string dataHome);
 
     std::optional<engine::Value> storedScan() override;
     std::optional<Job> saveScan(engine::Value document) override;
@@ -35,8 +35,9 @@ private:
     DesktopFileOperations operations_;
 };
 
-// The host's folder methods: the bridge's access store, the host's own bundle
-// (options.ownBundle or the folder of /proc/self/exe) and the data folder.
+// The host's folder methods: the bridge's access store, the folder of the
+// host program (options.programFolder, else that of /proc/self/exe) and the
+// data folder.
 std::unique_ptr<FolderMethods> makeDesktopFolderMethods(const BridgeServices& services);
 
 }  // namespace bnhost

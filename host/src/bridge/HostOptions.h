@@ -23,8 +23,8 @@ struct HostOptions {
     std::optional<std::string> settingsPath;
     // The host's clock runs this many days ahead (rules comparing with now).
     int clockOffsetDays = 0;
-    // The host's own application bundle instead of the folder of /proc/self/exe.
-    std::optional<std::string> ownBundle;
+    // The host program's folder instead of the folder of /proc/self/exe.
+    std::optional<std::string> programFolder;
     // Extra running application bundles.
     std::vector<std::string> runningApps;
 

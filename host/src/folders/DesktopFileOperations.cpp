@@ -14,31 +14,31 @@ namespace bnhost {
 
 namespace {
 
-using fs::UniqueFd;
+using bn::fs::UniqueFd;
 
 // The parent folder of `path`, reached from `root` without following links.
 FolderResult<UniqueFd> openParent(const std::string& root, const std::string& path)
 {
-    UniqueFd rootFd = fs::openNoLinks(AT_FDCWD, root, O_PATH | O_DIRECTORY);
+    UniqueFd rootFd = bn::fs::openNoLinks(AT_FDCWD, root, O_PATH | O_DIRECTORY);
     if (!rootFd.valid())
         return errno == ELOOP || errno == ENOTDIR ? FolderError::changed() : FolderError::fromErrno(errno);
     const std::string parent = bn::splitParent(path).first;
     // "" when the parent is the root itself.
     const std::string below(bn::relativeInside(parent, root).value_or(""));
-    UniqueFd parentFd = fs::openNoLinks(rootFd.get(), below, O_PATH | O_DIRECTORY);
+    UniqueFd parentFd = bn::fs::openNoLinks(rootFd.get(), below, O_PATH | O_DIRECTORY);
     if (!parentFd.valid())
         return errno == ELOOP || errno == ENOTDIR ? FolderError::changed() : FolderError::fromErrno(errno);
     return parentFd;
 }
 
 // The checked folder's parent, with the folder in it still the checked one.
-FolderResult<UniqueFd> reach(const protocol::FolderItem& folder, const fs::FileIdentity& checked)
+FolderResult<UniqueFd> reach(const protocol::FolderItem& folder, const bn::fs::FileIdentity& checked)
 {
     FolderResult<UniqueFd> parent = openParent(folder.root, folder.path);
     if (!succeeded(parent))
         return parent;
-    const std::optional<fs::FileIdentity> now =
-        fs::identityAt(std::get<UniqueFd>(parent).get(), bn::splitParent(folder.path).second);
+    const std::optional<bn::fs::FileIdentity> now =
+        bn::fs::identityAt(std::get<UniqueFd>(parent).get(), bn::splitParent(folder.path).second);
     if (!now || !S_ISDIR(now->mode) || !now->sameObject(checked))
         return FolderError::changed();
     return parent;
@@ -49,12 +49,12 @@ FolderResult<UniqueFd> reach(const protocol::FolderItem& folder, const fs::FileI
 struct ReachedFolder {
     UniqueFd parent;
     std::string name;
-    fs::FileIdentity checked;
+    bn::fs::FileIdentity checked;
 };
 
 FolderResult<ReachedFolder> checkAndReach(const FolderAuthorization& authorization, const protocol::FolderItem& folder)
 {
-    const std::optional<fs::FileIdentity> checked = authorization.check(folder);
+    const std::optional<bn::fs::FileIdentity> checked = authorization.check(folder);
     if (!checked)
         return FolderError::changed();
     FolderResult<UniqueFd> parent = reach(folder, *checked);

@@ -91,8 +91,8 @@ bool holdsXcodeProject(const std::string& project)
 
 }  // namespace
 
-FolderAuthorization::FolderAuthorization(const GrantView& grants, std::string ownBundle)
-    : grants_(grants), ownBundle_(std::move(ownBundle))
+FolderAuthorization::FolderAuthorization(const GrantView& grants, std::string programFolder)
+    : grants_(grants), programFolder_(std::move(programFolder))
 {
 }
 
@@ -115,7 +115,7 @@ bool FolderAuthorization::activeRoot(const std::string& root) const
     return false;
 }
 
-std::optional<fs::FileIdentity> FolderAuthorization::check(const protocol::FolderItem& folder) const
+std::optional<bn::fs::FileIdentity> FolderAuthorization::check(const protocol::FolderItem& folder) const
 {
     if (!activeRoot(folder.root))
         return std::nullopt;
@@ -131,10 +131,10 @@ std::optional<fs::FileIdentity> FolderAuthorization::check(const protocol::Folde
         return std::nullopt;
     if (!linkFree(folder.path) || !linkFree(folder.project))
         return std::nullopt;
-    const std::optional<fs::FileIdentity> identity = fs::identityAt(AT_FDCWD, folder.path);
+    const std::optional<bn::fs::FileIdentity> identity = bn::fs::identityAt(AT_FDCWD, folder.path);
     if (!identity || !S_ISDIR(identity->mode))
         return std::nullopt;
-    if (!ownBundle_.empty() && (ownBundle_ == folder.path || bn::isStrictlyInside(ownBundle_, folder.path)))
+    if (!programFolder_.empty() && (programFolder_ == folder.path || bn::isStrictlyInside(programFolder_, folder.path)))
         return std::nullopt;
     if (!labelAllows(folder))
         return std::nullopt;

@@ -6,24 +6,25 @@
 #include <optional>
 #include <string>
 
+#include "base/FileIdentity.h"
 #include "engine/Value.h"
 #include "host/src/grants/GrantView.h"
+#include "host/src/storage/HostPaths.h"
 #include "protocol/FolderItem.h"
-#include "host/src/folders/FsTools.h"
 
 namespace bnhost {
 
 class FolderAuthorization {
 public:
-    // `ownBundle`: the folder of the running host (refused as an item or
+    // `programFolder`: the folder of the running host (refused as an item or
     // inside one). Reads the grants through `grants`, which must outlive this.
-    explicit FolderAuthorization(const GrantView& grants, std::string ownBundle = fs::defaultOwnBundle());
+    explicit FolderAuthorization(const GrantView& grants, std::string programFolder = hostProgramFolder());
 
     bool authorized(const engine::Value& folder) const;
     bool authorized(const protocol::FolderItem& folder) const;
 
     // As `authorized`, answering the identity of the item as it was checked.
-    std::optional<fs::FileIdentity> check(const protocol::FolderItem& folder) const;
+    std::optional<bn::fs::FileIdentity> check(const protocol::FolderItem& folder) const;
 
     // Whether some active grant's folder is exactly `root`.
     bool activeRoot(const std::string& root) const;
@@ -34,7 +35,7 @@ private:
     bool labelAllows(const protocol::FolderItem& folder) const;
 
     const GrantView& grants_;
-    std::string ownBundle_;
+    std::string programFolder_;
 };
 
 }  // namespace bnhost

@@ -16,7 +16,7 @@ namespace bnhost {
 
 namespace {
 
-using fs::UniqueFd;
+using bn::fs::UniqueFd;
 
 // Longest NAME such that "NAME.trashinfo" still fits a 255-byte file name.
 constexpr std::size_t kMaxTrashName = 255 - 10;
@@ -35,7 +35,7 @@ FolderResult<UniqueFd> ownFolder(int parentFd, const std::string& name)
     for (int attempt = 0; attempt < 2; ++attempt) {
         UniqueFd fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.valid()) {
-            const std::optional<fs::FileIdentity> id = fs::identityAt(fd.get(), "");
+            const std::optional<bn::fs::FileIdentity> id = bn::fs::identityAt(fd.get(), "");
             if (!id)
                 return lastError();
             if (!S_ISDIR(id->mode) || id->uid != ::geteuid())
@@ -59,7 +59,7 @@ struct TrashTarget {
 };
 
 // The home trash when the item lies on the data home's mount.
-FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, const fs::FileIdentity& item,
+FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, const bn::fs::FileIdentity& item,
                                                    const std::string& originalPath)
 {
     if (dataHome.empty() || dataHome.front() != '/')
@@ -71,7 +71,7 @@ FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, 
         // Without a data home the item can still go to its mount's trash.
         return std::optional<TrashTarget>();
     }
-    const std::optional<fs::FileIdentity> homeId = fs::identityAt(home.get(), "");
+    const std::optional<bn::fs::FileIdentity> homeId = bn::fs::identityAt(home.get(), "");
     if (!homeId || !homeId->sameMount(item))
         return std::optional<TrashTarget>();
     FolderResult<UniqueFd> trash = ownFolder(home.get(), "Trash");
@@ -82,15 +82,15 @@ FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, 
 }
 
 // The trash at the top of the item's mount.
-FolderResult<TrashTarget> mountTrash(const fs::FileIdentity& item, const std::string& originalPath)
+FolderResult<TrashTarget> mountTrash(const bn::fs::FileIdentity& item, const std::string& originalPath)
 {
-    const std::optional<std::string> top = fs::mountPointOf(item, originalPath);
+    const std::optional<std::string> top = bn::fs::mountPointOf(item, originalPath);
     if (!top)
         return FolderError::unavailable();
     UniqueFd topFd(::open(top->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!topFd.valid())
         return lastError();
-    const std::optional<fs::FileIdentity> topId = fs::identityAt(topFd.get(), "");
+    const std::optional<bn::fs::FileIdentity> topId = bn::fs::identityAt(topFd.get(), "");
     if (!topId || !topId->sameMount(item))
         return FolderError::unavailable();
 
@@ -100,7 +100,7 @@ FolderResult<TrashTarget> mountTrash(const fs::FileIdentity& item, const std::st
     const std::string pathText = bn::percentEncodePath(relative ? *relative : originalPath);
     const std::string uid = std::to_string(::geteuid());
 
-    const std::optional<fs::FileIdentity> shared = fs::identityAt(topFd.get(), ".Trash");
+    const std::optional<bn::fs::FileIdentity> shared = bn::fs::identityAt(topFd.get(), ".Trash");
     if (shared && S_ISDIR(shared->mode) && (shared->mode & S_ISVTX)) {
         UniqueFd sharedFd(::openat(topFd.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (sharedFd.valid()) {
@@ -148,10 +148,10 @@ std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time
 FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std::string& name,
                                                         const std::string& originalPath) const
 {
-    const std::optional<fs::FileIdentity> item = fs::identityAt(parentFd, name);
+    const std::optional<bn::fs::FileIdentity> item = bn::fs::identityAt(parentFd, name);
     if (!item)
         return lastError();
-    const std::optional<fs::FileIdentity> parent = fs::identityAt(parentFd, "");
+    const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
     if (!parent)
         return lastError();
     if (!item->sameMount(*parent))
@@ -169,7 +169,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             return *e;
         target = std::move(std::get<TrashTarget>(other));
     }
-    const std::optional<fs::FileIdentity> trashId = fs::identityAt(target.dirFd.get(), "");
+    const std::optional<bn::fs::FileIdentity> trashId = bn::fs::identityAt(target.dirFd.get(), "");
     if (!trashId)
         return lastError();
     FolderResult<UniqueFd> files = ownFolder(target.dirFd.get(), "files");
@@ -181,7 +181,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
     const int filesFd = std::get<UniqueFd>(files).get();
     const int infoFd = std::get<UniqueFd>(info).get();
     // Never a move across file systems: the files folder must share the item's mount.
-    const std::optional<fs::FileIdentity> filesId = fs::identityAt(filesFd, "");
+    const std::optional<bn::fs::FileIdentity> filesId = bn::fs::identityAt(filesFd, "");
     if (!filesId || !filesId->sameMount(*item))
         return FolderError::unavailable();
 
@@ -197,7 +197,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             return lastError();
         }
         const auto dropInfo = [&] { ::unlinkat(infoFd, infoName.c_str(), 0); };
-        const bool written = fs::writeAll(infoFile.get(), text) && ::fsync(infoFile.get()) == 0;
+        const bool written = bn::fs::writeAll(infoFile.get(), text) && ::fsync(infoFile.get()) == 0;
         const int writeError = errno;
         if (::close(infoFile.release()) != 0 || !written) {
             const int e = written ? errno : writeError;
@@ -205,7 +205,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             return FolderError::fromErrno(e ? e : EIO);
         }
         // The item must still be the one that was checked.
-        const std::optional<fs::FileIdentity> now = fs::identityAt(parentFd, name);
+        const std::optional<bn::fs::FileIdentity> now = bn::fs::identityAt(parentFd, name);
         if (!now || !now->sameObject(*item)) {
             dropInfo();
             return FolderError::changed();
@@ -228,13 +228,13 @@ FolderResult<std::monostate> FreedesktopTrash::restore(const TrashRecord& record
     UniqueFd trash(::open(record.trashDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!trash.valid())
         return lastError();
-    const std::optional<fs::FileIdentity> trashId = fs::identityAt(trash.get(), "");
+    const std::optional<bn::fs::FileIdentity> trashId = bn::fs::identityAt(trash.get(), "");
     if (!trashId || !trashId->sameObject(record.trashIdentity))
         return FolderError::changed();
     UniqueFd files(::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!files.valid())
         return lastError();
-    const std::optional<fs::FileIdentity> trashed = fs::identityAt(files.get(), record.name);
+    const std::optional<bn::fs::FileIdentity> trashed = bn::fs::identityAt(files.get(), record.name);
     if (!trashed)
         return lastError();
     if (!trashed->sameObject(record.item))

@@ -14,7 +14,10 @@
 #include <variant>
 
 #include "host/src/folders/FolderError.h"
-#include "host/src/folders/FsTools.h"
+#include "base/Fd.h"
+#include "base/FileIdentity.h"
+#include "base/MountPoints.h"
+#include "base/NoFollow.h"
 #include "base/UserFolders.h"
 
 namespace bnhost {
@@ -22,10 +25,10 @@ namespace bnhost {
 // Where one trashed item went.
 struct TrashRecord {
     std::string trashDir;            // the Trash folder that holds files/ and info/
-    fs::FileIdentity trashIdentity;  // that folder as it was when the item moved
+    bn::fs::FileIdentity trashIdentity;  // that folder as it was when the item moved
     std::string name;                // the item's name in files/ (info/<name>.trashinfo)
     std::string originalPath;        // where the item was
-    fs::FileIdentity item;           // the moved item
+    bn::fs::FileIdentity item;           // the moved item
 
     std::string filesPath() const { return trashDir + "/files/" + name; }
     std::string infoPath() const { return trashDir + "/info/" + name + ".trashinfo"; }

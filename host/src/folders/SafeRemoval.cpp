@@ -15,7 +15,7 @@ namespace bnhost {
 
 namespace {
 
-using fs::UniqueFd;
+using bn::fs::UniqueFd;
 
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
@@ -34,13 +34,13 @@ FolderError lastError()
 
 // Opens the sub-folder `name` of `parentFd` without following a link and
 // checks that it lies on `mount`.
-FolderResult<Frame> openFrame(int parentFd, const std::string& name, const fs::FileIdentity& mount,
-                              const fs::FileIdentity* expected)
+FolderResult<Frame> openFrame(int parentFd, const std::string& name, const bn::fs::FileIdentity& mount,
+                              const bn::fs::FileIdentity* expected)
 {
     UniqueFd fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         return lastError();
-    const std::optional<fs::FileIdentity> id = fs::identityAt(fd.get(), "");
+    const std::optional<bn::fs::FileIdentity> id = bn::fs::identityAt(fd.get(), "");
     if (!id)
         return lastError();
     if (expected && !id->sameObject(*expected))
@@ -57,9 +57,9 @@ FolderResult<Frame> openFrame(int parentFd, const std::string& name, const fs::F
 }  // namespace
 
 FolderResult<std::monostate> SafeRemoval::removeTree(int parentFd, const std::string& name,
-                                                     const fs::FileIdentity& expected)
+                                                     const bn::fs::FileIdentity& expected)
 {
-    const std::optional<fs::FileIdentity> parent = fs::identityAt(parentFd, "");
+    const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
     if (!parent)
         return lastError();
     if (!parent->sameMount(expected))

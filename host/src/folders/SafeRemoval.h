@@ -6,7 +6,10 @@
 #include <variant>
 
 #include "host/src/folders/FolderError.h"
-#include "host/src/folders/FsTools.h"
+#include "base/Fd.h"
+#include "base/FileIdentity.h"
+#include "base/MountPoints.h"
+#include "base/NoFollow.h"
 
 namespace bnhost {
 
@@ -16,7 +19,7 @@ public:
     // folder must still be `expected` (same device and inode) and lie on its
     // parent's mount. What was removed before an error stays removed.
     static FolderResult<std::monostate> removeTree(int parentFd, const std::string& name,
-                                                   const fs::FileIdentity& expected);
+                                                   const bn::fs::FileIdentity& expected);
 };
 
 }  // namespace bnhost

@@ -1,5 +1,9 @@
 #include "host/src/storage/HostPaths.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "base/Folders.h"
 #include "base/Paths.h"
 #include "base/PercentEncoding.h"
@@ -38,6 +42,15 @@ std::optional<std::string> localStatePath()
 std::string fileUri(const std::string& path)
 {
     return "file://" + bn::percentEncodePath(path);
+}
+
+std::string hostProgramFolder()
+{
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0)
+        return {};
+    return bn::splitParent(std::string(buffer.data(), static_cast<std::size_t>(n))).first;
 }
 
 }  // namespace bnhost

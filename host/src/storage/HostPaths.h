@@ -14,5 +14,7 @@ std::optional<std::string> localStatePath();
 // file:// URI of an absolute path, every byte outside the unreserved set
 // percent-encoded.
 std::string fileUri(const std::string& path);
+// The folder that holds the running host program (from /proc/self/exe).
+std::string hostProgramFolder();
 
 }  // namespace bnhost

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "base/Fd.h"
+#include "base/NoFollow.h"
+#include "base/ResolvedPath.h"
 #include "app/features/desktop/domain/FolderErrors.h"
 #include "app/features/desktop/domain/FolderFingerprint.h"
 #include "base/Paths.h"
@@ -185,7 +188,7 @@ GeneratedFolder measureFolder(const std::string& root, const std::string& path, 
     const auto normalized = normalizeAbsolutePath(path);
     if (!normalized || !isStrictlyInside(*normalized, root))
         throw FolderFileSystemError(folder_error_text::directoryChanged);
-    posix::UniqueFd top = posix::openFolderNoLinks(*normalized);
+    fs::UniqueFd top = fs::openFolderNoLinks(*normalized);
     struct stat topStat {};
     if (!top.valid() || ::fstat(top.get(), &topStat) != 0 || !S_ISDIR(topStat.st_mode))
         throw FolderFileSystemError(folder_error_text::directoryChanged);
@@ -201,8 +204,8 @@ GeneratedFolder measureFolder(const std::string& root, const std::string& path, 
             check();
         const std::string relative = std::move(pending.back());
         pending.pop_back();
-        posix::UniqueFd folder = relative.empty() ? posix::UniqueFd(::openat(top.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-                                                  : posix::openFolderBelow(top.get(), relative.c_str());
+        fs::UniqueFd folder = relative.empty() ? fs::UniqueFd(::openat(top.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                                                  : fs::openFolderBelow(top.get(), relative.c_str());
         if (!folder.valid()) {
             // Replaced by a link, moved away or unreadable: not entered.
             walk.complete = false;
@@ -212,7 +215,7 @@ GeneratedFolder measureFolder(const std::string& root, const std::string& path, 
     }
 
     // The folder must still be the one we walked, reached without links.
-    posix::UniqueFd again = posix::openFolderNoLinks(*normalized);
+    fs::UniqueFd again = fs::openFolderNoLinks(*normalized);
     struct stat againStat {};
     if (!again.valid() || ::fstat(again.get(), &againStat) != 0 || againStat.st_dev != topStat.st_dev ||
         againStat.st_ino != topStat.st_ino)

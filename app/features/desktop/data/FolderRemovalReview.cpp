@@ -7,6 +7,9 @@
 #include <cerrno>
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "base/Fd.h"
+#include "base/NoFollow.h"
+#include "base/ResolvedPath.h"
 #include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Paths.h"
 #include "base/Utf8.h"
@@ -40,7 +43,7 @@ bool FolderScanner::allowed(const GeneratedFolder& folder) const
     if (kind == folder_kind::xcodeDerivedData) {
         if (projectName != "DerivedData" || !directChild)
             return false;
-        posix::UniqueFd fd = posix::openFolderNoLinks(folder.path);
+        fs::UniqueFd fd = fs::openFolderNoLinks(folder.path);
         return fd.valid() && posix::isRegularAt(fd.get(), "info.plist") && posix::isFolderAt(fd.get(), "Build");
     }
     if (kind == folder_kind::xcodeSharedCache)

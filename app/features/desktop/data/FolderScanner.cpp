@@ -1,6 +1,9 @@
 #include "app/features/desktop/data/FolderScanner.h"
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "base/Fd.h"
+#include "base/NoFollow.h"
+#include "base/ResolvedPath.h"
 #include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Paths.h"
 #include "base/Utf8.h"
@@ -16,7 +19,7 @@ FolderScanner::FolderScanner(std::string runningExecutable, FolderScanLimits lim
 
 std::string FolderScanner::currentExecutablePath()
 {
-    return posix::resolvedPath("/proc/self/exe").value_or(std::string());
+    return fs::resolvedPath("/proc/self/exe").value_or(std::string());
 }
 
 GeneratedFolder FolderScanner::measure(const std::string& root, const std::string& path, const std::string& project,

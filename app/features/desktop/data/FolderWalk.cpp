@@ -12,6 +12,9 @@
 #include <unordered_map>
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "base/Fd.h"
+#include "base/NoFollow.h"
+#include "base/ResolvedPath.h"
 #include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Paths.h"
 #include "base/Utf8.h"
@@ -148,7 +151,7 @@ public:
 
     std::vector<GeneratedFolder> walk(const std::string& root, const std::string& locationPath) const
     {
-        const auto resolved = posix::resolvedPath(root);
+        const auto resolved = fs::resolvedPath(root);
         const auto grant = normalizeAbsolutePath(locationPath);
         if (!resolved)
             throw FolderFileSystemError(std::strerror(errno));
@@ -165,7 +168,7 @@ public:
             check();
             auto [folder, depth] = std::move(stack.back());
             stack.pop_back();
-            posix::UniqueFd fd = posix::openFolderNoLinks(folder);
+            fs::UniqueFd fd = fs::openFolderNoLinks(folder);
             if (!fd.valid() && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
                 continue;  // no longer reached without links: dropped silently
             progress(folder);
@@ -294,7 +297,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
 
             // Project folders directly in the home folder become start folders too.
             std::vector<FolderEntry> entries;
-            posix::UniqueFd homeFd = posix::openFolderNoLinks(home);
+            fs::UniqueFd homeFd = fs::openFolderNoLinks(home);
             if (!homeFd.valid() || !listFolder(homeFd.get(), entries)) {
                 if (run.cancelled())
                     throw FolderScanCancelled();
@@ -309,7 +312,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
                                           std::end(kHomeFolders);
                 if (alreadyStart || !isFolderEntry(homeFd.get(), entry))
                     continue;
-                posix::UniqueFd child = posix::openFolderBelow(homeFd.get(), entry.name.c_str());
+                fs::UniqueFd child = fs::openFolderBelow(homeFd.get(), entry.name.c_str());
                 if (child.valid() &&
                     (isFlutterProjectAt(child.get()) || isGradleProjectAt(child.get()) || isXcodeProjectAt(child.get())))
                     starts.push_back(joinPath(home, entry.name));
@@ -317,7 +320,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
 
             // Xcode's DerivedData: every direct child.
             const std::string derivedData = joinPath(home, "Library/Developer/Xcode/DerivedData");
-            posix::UniqueFd ddFd = posix::openFolderNoLinks(derivedData);
+            fs::UniqueFd ddFd = fs::openFolderNoLinks(derivedData);
             if (ddFd.valid()) {
                 std::vector<FolderEntry> children;
                 if (listFolder(ddFd.get(), children)) {

@@ -1,21 +1,13 @@
 #pragma once
 // Small POSIX helpers for the folder scanner: status of an entry without
-// following a link, and status times in microseconds. Descriptors and
-// link-free opening come from base.
+// following a link, and status times in microseconds.
 #include <sys/stat.h>
 
 #include <cstdint>
 
-#include "base/Fd.h"
-#include "base/NoFollow.h"
-#include "base/ResolvedPath.h"
 
 namespace bn::posix {
 
-using fs::openFolderBelow;
-using fs::openFolderNoLinks;
-using fs::resolvedPath;
-using fs::UniqueFd;
 
 // Status of `name` in `dirFd`, not following a final link.
 bool statAt(int dirFd, const char* name, struct stat& st);

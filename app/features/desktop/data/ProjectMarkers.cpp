@@ -12,6 +12,9 @@
 #include <string_view>
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "base/Fd.h"
+#include "base/NoFollow.h"
+#include "base/ResolvedPath.h"
 
 namespace bn {
 
@@ -23,7 +26,7 @@ constexpr const char* kGradleMarkers[] = {"settings.gradle", "settings.gradle.kt
 // never blocking on a FIFO. False when it is anything else or larger.
 bool readSmallRegularFile(int folderFd, const char* name, long limit, std::string& text)
 {
-    posix::UniqueFd fd(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    fs::UniqueFd fd(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
         return false;
@@ -53,7 +56,7 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 bool holdsRegular(int folderFd, const std::string& child, const char* marker)
 {
-    posix::UniqueFd fd = posix::openFolderBelow(folderFd, child.c_str());
+    fs::UniqueFd fd = fs::openFolderBelow(folderFd, child.c_str());
     return fd.valid() && posix::isRegularAt(fd.get(), marker);
 }
 
@@ -159,19 +162,19 @@ bool isXcodeProjectAt(int folderFd)
 
 bool isFlutterProject(const std::string& folder)
 {
-    posix::UniqueFd fd = posix::openFolderNoLinks(folder);
+    fs::UniqueFd fd = fs::openFolderNoLinks(folder);
     return fd.valid() && isFlutterProjectAt(fd.get());
 }
 
 bool isGradleProject(const std::string& folder)
 {
-    posix::UniqueFd fd = posix::openFolderNoLinks(folder);
+    fs::UniqueFd fd = fs::openFolderNoLinks(folder);
     return fd.valid() && isGradleProjectAt(fd.get());
 }
 
 bool isXcodeProject(const std::string& folder)
 {
-    posix::UniqueFd fd = posix::openFolderNoLinks(folder);
+    fs::UniqueFd fd = fs::openFolderNoLinks(folder);
     return fd.valid() && isXcodeProjectAt(fd.get());
 }
 

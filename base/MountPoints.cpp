@@ -1,16 +1,14 @@
-#include "host/src/folders/FsTools.h"
+#include "base/MountPoints.h"
 
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 #include "base/Paths.h"
 
-namespace bnhost::fs {
+namespace bn::fs {
 
 namespace {
 
@@ -72,13 +70,4 @@ std::optional<std::string> mountPointOf(const FileIdentity& item, const std::str
     return byDevice;
 }
 
-std::string defaultOwnBundle()
-{
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return {};
-    return bn::splitParent(std::string(buffer.data(), static_cast<std::size_t>(n))).first;
-}
-
-}  // namespace bnhost::fs
+}  // namespace bn::fs

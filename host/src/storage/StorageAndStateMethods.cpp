@@ -1,4 +1,4 @@
-#include "host/src/storage/MediaHandler.h"
+#include "host/src/storage/StorageAndStateMethods.h"
 
 #include "host/src/storage/HostPaths.h"
 #include "host/src/storage/StorageNumbers.h"
@@ -7,7 +7,7 @@
 
 namespace bnhost {
 
-engine::MethodCallHandler mediaHandler(std::string home)
+engine::MethodCallHandler storageAndStateMethods(std::string home)
 {
     return [home = std::move(home)](const engine::MethodCall& call, engine::MethodReply reply) {
         if (call.method == protocol::media_method::localStatePath) {
