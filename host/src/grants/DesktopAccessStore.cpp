@@ -7,7 +7,7 @@
 #include <QUuid>
 #include <array>
 
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/grants/GrantBookmark.h"
 #include "host/src/storage/HostPaths.h"
 #include "base/UserFolders.h"

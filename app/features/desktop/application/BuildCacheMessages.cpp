@@ -1,6 +1,7 @@
 #include "app/features/desktop/application/BuildCacheMessages.h"
 
 #include "app/core/platform/Platform.h"
+#include "protocol/ErrorCodes.h"
 
 namespace bn::build_cache_text {
 
@@ -33,9 +34,9 @@ QString removalFailed(const Error& error)
 {
     if (error.kind != ErrorKind::Host)
         return couldNotRemove();
-    if (error.code == QLatin1String("access") || error.code == QLatin1String("denied"))
+    if (error.code == QLatin1String(protocol::error_code::access) || error.code == QLatin1String(protocol::error_code::denied))
         return tr("Permission denied. Check folder access.");
-    if (error.code == QLatin1String("busy"))
+    if (error.code == QLatin1String(protocol::error_code::busy))
         return hostBusy();
     return error.message.isEmpty() ? couldNotRemove() : error.message;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "protocol/DesktopMethods.h"
+
 namespace bn {
 
 Result<ScanActivity> ScanActivity::fromMap(const engine::Value& map)
@@ -10,13 +12,13 @@ Result<ScanActivity> ScanActivity::fromMap(const engine::Value& map)
     if (!map.isMap())
         return Error::type(QStringLiteral("Scan progress must be a map"));
     ScanActivity activity;
-    if (const engine::Value* session = map.find("session"); session && !session->isNull()) {
+    if (const engine::Value* session = map.find(protocol::progress_key::session); session && !session->isNull()) {
         const std::string* text = session->asString();
         if (!text)
             return Error::type(QStringLiteral("Scan progress \"session\" must be text"));
         activity.session = QString::fromStdString(*text);
     }
-    if (const engine::Value* paths = map.find("paths"); paths && !paths->isNull()) {
+    if (const engine::Value* paths = map.find(protocol::progress_key::paths); paths && !paths->isNull()) {
         const engine::List* list = paths->asList();
         if (!list)
             return Error::type(QStringLiteral("Scan progress \"paths\" must be a list"));
@@ -27,7 +29,7 @@ Result<ScanActivity> ScanActivity::fromMap(const engine::Value& map)
                 activity.paths.append(QString::fromStdString(*text));
         }
     }
-    if (const engine::Value* checked = map.find("checked"); checked && !checked->isNull()) {
+    if (const engine::Value* checked = map.find(protocol::progress_key::checked); checked && !checked->isNull()) {
         if (const auto whole = checked->asInt()) {
             activity.checked = *whole;
         } else if (const auto real = checked->asDouble()) {

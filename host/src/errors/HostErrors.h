@@ -1,0 +1,44 @@
+#pragma once
+// The errors the host's parts throw: grants, the bridge's own checks and the
+// library operations. The bridge turns each into the reply the app sees
+// (bridge/Failure.h).
+#include <stdexcept>
+
+namespace bnhost {
+
+// Errors of the grants and of the bridge's own checks.
+enum class DesktopError { denied, wrongLocation, changed, invalidCache };
+
+// The library scanner's errors.
+enum class LibraryError {
+    cancelled,
+    outsideScope,
+    unreadable,
+    resourceFork,
+    undoConflict,
+    changed,
+    revisionChanged,
+    descriptorChanged,
+    changedDuringRead,
+    invalidFileType,
+};
+
+class DesktopFailure : public std::runtime_error {
+public:
+    explicit DesktopFailure(DesktopError error);
+    DesktopError error() const { return error_; }
+
+private:
+    DesktopError error_;
+};
+
+class LibraryFailure : public std::runtime_error {
+public:
+    explicit LibraryFailure(LibraryError error);
+    LibraryError error() const { return error_; }
+
+private:
+    LibraryError error_;
+};
+
+}  // namespace bnhost
