@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/MainThread.h"
+#include "base/Logging.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ namespace {
 void postToMain(std::function<void()> job)
 {
     if (!bn::postToMain(std::move(job)))
-        qWarning("engine: no application object; a channel message was dropped");
+        qCWarning(bn::lcEngine, "no application object; a channel message was dropped");
 }
 
 // Runs a handler or callback so that nothing it throws reaches the event loop.
@@ -27,9 +28,9 @@ void runGuarded(const char* what, const std::string& channel, F&& f)
     try {
         f();
     } catch (const std::exception& e) {
-        qWarning("engine: %s on channel '%s' threw: %s", what, channel.c_str(), e.what());
+        qCWarning(bn::lcEngine, "%s on channel '%s' threw: %s", what, channel.c_str(), e.what());
     } catch (...) {
-        qWarning("engine: %s on channel '%s' threw", what, channel.c_str());
+        qCWarning(bn::lcEngine, "%s on channel '%s' threw", what, channel.c_str());
     }
 }
 

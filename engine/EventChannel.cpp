@@ -3,6 +3,7 @@
 // the listening side has its handler. Keeping the two apart lets both sides
 // share one messenger.
 #include "engine/EventChannel.h"
+#include "base/Logging.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -88,10 +89,10 @@ struct StreamState {
         try {
             return f();
         } catch (const std::exception& e) {
-            qWarning("engine: %s on event channel '%s' threw: %s", what, name.c_str(), e.what());
+            qCWarning(bn::lcEngine, "%s on event channel '%s' threw: %s", what, name.c_str(), e.what());
             return MethodError{"exception", e.what(), {}};
         } catch (...) {
-            qWarning("engine: %s on event channel '%s' threw", what, name.c_str());
+            qCWarning(bn::lcEngine, "%s on event channel '%s' threw", what, name.c_str());
             return MethodError{"exception", "Unknown exception", {}};
         }
     }

@@ -1,4 +1,5 @@
 #include "engine/MethodChannel.h"
+#include "base/Logging.h"
 
 #include <QtGlobal>
 #include <exception>
@@ -54,10 +55,10 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
             try {
                 handler(call, MethodReply(reply));
             } catch (const std::exception& e) {
-                qWarning("engine: method '%s' on channel '%s' threw: %s", call.method.c_str(), name.c_str(), e.what());
+                qCWarning(bn::lcEngine, "method '%s' on channel '%s' threw: %s", call.method.c_str(), name.c_str(), e.what());
                 reply->send(encodeErrorEnvelope(MethodError{"exception", e.what(), {}}));
             } catch (...) {
-                qWarning("engine: method '%s' on channel '%s' threw", call.method.c_str(), name.c_str());
+                qCWarning(bn::lcEngine, "method '%s' on channel '%s' threw", call.method.c_str(), name.c_str());
                 reply->send(encodeErrorEnvelope(MethodError{"exception", "Unknown exception", {}}));
             }
         });

@@ -5,6 +5,7 @@
 
 #include "engine/AppEntry.h"
 #include "host/src/window/MainWindow.h"
+#include "base/Logging.h"
 
 int main(int argc, char** argv)
 {
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     context.plugins = window.plugins();
     const engine::LoadResult loaded = engine::loadAndRunApp(&context);
     if (!loaded.ok) {
-        qWarning().noquote() << "BrightNook could not load its app library:" << loaded.error;
+        qCWarning(bn::lcHost).noquote() << "BrightNook could not load its app library:" << loaded.error;
         window.showStartFailure(loaded.error);
     }
     window.show();

@@ -6,6 +6,7 @@
 #include "app/services/DeviceLocalStore.h"
 #include "app/services/MemoryLocalStore.h"
 #include "engine/LicenseRegistry.h"
+#include "base/Logging.h"
 
 namespace bn {
 
@@ -27,7 +28,7 @@ void registerFaceModelLicences(std::shared_ptr<engine::AssetBundle> assets)
                                          : std::nullopt;
                 if (!text) {
                     // A missing text fails this source only, never the start.
-                    qWarning().noquote() << "Licence text missing:" << model.file;
+                    qCWarning(bn::lcApp).noquote() << "Licence text missing:" << model.file;
                     break;
                 }
                 if (!emit(engine::LicenseEntry{{QString::fromLatin1(model.package)}, *text}))
@@ -51,7 +52,7 @@ void readStartupData(const std::shared_ptr<LocalStore>& store, std::function<voi
             done(read.value());
             return;
         }
-        qWarning().noquote() << "Local data could not be read:" << read.error().message;
+        qCWarning(bn::lcApp).noquote() << "Local data could not be read:" << read.error().message;
         done(LocalData::startupFallback());
     });
 }

@@ -20,6 +20,7 @@
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LoadReply.h"
 #include "protocol/SystemMethods.h"
+#include "base/Logging.h"
 
 namespace bnhost {
 namespace {
@@ -390,7 +391,7 @@ void DesktopBridge::openSystemTool(const engine::MethodCall& call, engine::Metho
     const auto target = systemTargetFor(*tool, access_.home(), options_.findProgram);
     if (!target) {
         if (*tool == protocol::system_tool::storage)
-            qWarning("BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
+            qCWarning(bn::lcHost, "BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
         reply.success(false);
         return;
     }

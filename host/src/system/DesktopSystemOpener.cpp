@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/src/storage/HostPaths.h"
+#include "base/Logging.h"
 
 namespace bnhost {
 namespace {
@@ -17,7 +18,7 @@ bool startProgram(const std::string& tool, const QString& program, const QString
 {
     if (QProcess::startDetached(program, arguments))
         return true;
-    qWarning("BrightNook could not open %s: %s could not be started", tool.c_str(), qPrintable(program));
+    qCWarning(bn::lcHost, "BrightNook could not open %s: %s could not be started", tool.c_str(), qPrintable(program));
     return false;
 }
 

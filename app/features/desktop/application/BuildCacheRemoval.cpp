@@ -7,6 +7,7 @@
 #include "app/core/utils/ByteFormat.h"
 #include "app/features/desktop/application/BuildCacheMessages.h"
 #include "app/services/LocalDataProviders.h"
+#include "base/Logging.h"
 
 namespace bn {
 
@@ -144,7 +145,7 @@ void BuildCacheController::finishRemoval()
             ->recordCleanup(run->removedBytes, run->removed, !run->permanent)
             .then([](const Result<void>& recorded) {
                 if (!recorded)
-                    qWarning("Cleanup totals not updated: %s", qUtf8Printable(recorded.error().message));
+                    qCWarning(bn::lcApp, "Cleanup totals not updated: %s", qUtf8Printable(recorded.error().message));
             });
     }
     update([&](BuildCacheState& s) {
@@ -203,7 +204,7 @@ void BuildCacheController::finishRestore()
             ->undoCleanup(run->restoredBytes, run->restored)
             .then([](const Result<void>& undone) {
                 if (!undone)
-                    qWarning("Cleanup totals not updated: %s", qUtf8Printable(undone.error().message));
+                    qCWarning(bn::lcApp, "Cleanup totals not updated: %s", qUtf8Printable(undone.error().message));
             });
     }
     update([&](BuildCacheState& s) {

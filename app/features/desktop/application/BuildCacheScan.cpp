@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/features/desktop/application/BuildCacheMessages.h"
+#include "base/Logging.h"
 
 namespace bn {
 
@@ -106,7 +107,7 @@ void BuildCacheController::finishWalk(const FolderScanOutcome& outcome)
     }
     if (outcome.status == FolderScanOutcome::Status::Failed || nothingWalked) {
         if (!outcome.error.empty())
-            qWarning("Folder scan failed: %s", outcome.error.c_str());
+            qCWarning(bn::lcApp, "Folder scan failed: %s", outcome.error.c_str());
         update([](BuildCacheState& s) { s.message = text::scanFailed(); });
         finishScan();
         return;
