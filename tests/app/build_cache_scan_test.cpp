@@ -378,12 +378,64 @@ TEST_F(BuildCacheScanTest, RealWalkFindsFoldersAndALaterLoadDropsOnesDeletedOnDi
 TEST_F(BuildCacheScanTest, ForgetRemovesTheGrantAndItsFolders)
 {
     loadWith({folder(home, "a/build", 1)});
+    caches()->scan();
+    ASSERT_TRUE(spinUntil([&] { return !runner->runs.empty(); }));
+    runner->complete({folder(home, "a/build", 1)}, {home + "/Projects/huge"});
+    waitIdle();
+    ASSERT_FALSE(state()->message.isEmpty());
+    gateway->setup.locations.clear();
+
     caches()->forget("g1");
     waitIdle();
     EXPECT_TRUE(state()->locations.empty());
     EXPECT_TRUE(state()->folders.empty());
     ASSERT_FALSE(gateway->saves.empty());
     EXPECT_TRUE(gateway->saves.back().empty());
+    // Nothing said about the old list, and no date of a scan that shows nothing.
+    EXPECT_TRUE(state()->message.isEmpty());
+    EXPECT_FALSE(state()->scannedAt.has_value());
+
+    // The next first scan, stopped, promises no previous results.
+    gateway->setup.locations = {location("g2", home, "developer")};
+    caches()->load();
+    waitIdle();
+    caches()->scan();
+    ASSERT_TRUE(spinUntil([&] { return runner->runs.size() == 2; }));
+    caches()->stop();
+    runner->complete({});
+    waitIdle();
+    EXPECT_EQ(state()->message, "Scan stopped.");
+}
+
+TEST_F(BuildCacheScanTest, FoldersWhoseNameCannotBeShownAreNamedInTheMessage)
+{
+    const std::string broken = home + "/pr\xFFj/build";
+    const std::string broken2 = home + "/other\xFE/build";
+    struct Case {
+        std::vector<std::string> skipped;
+        QString message;
+    };
+    const Case cases[] = {
+        {{broken}, QStringLiteral("Skipped \u201C/home/ada/pr\uFFFDj/build\u201D: its name cannot be shown. "
+                                  "Rename it to review it here.")},
+        {{broken, broken2},
+         QStringLiteral("Skipped 2 folders whose names cannot be shown, such as \u201C/home/ada/pr\uFFFDj/build\u201D. "
+                        "Rename them to review them here.")},
+        {{home + "/Projects/huge", broken},
+         QStringLiteral("Some project locations could not be fully reviewed. Check access or add a smaller project "
+                        "location. Skipped \u201C/home/ada/pr\uFFFDj/build\u201D: its name cannot be shown. Rename it "
+                        "to review it here.")},
+    };
+    loadWith({});
+    for (const Case& c : cases) {
+        const auto runs = runner->runs.size();
+        caches()->scan();
+        ASSERT_TRUE(spinUntil([&] { return runner->runs.size() == runs + 1; }));
+        runner->complete({folder(home, "a/build", 10)}, c.skipped);
+        waitIdle();
+        EXPECT_EQ(state()->message, c.message);
+        EXPECT_EQ(paths().size(), 1u);
+    }
 }
 
 }  // namespace

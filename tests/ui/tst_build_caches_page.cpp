@@ -134,7 +134,7 @@ private Q_SLOTS:
         runner->complete({});
         waitIdle();
         QVERIFY(page->scanPanel()->isHidden());
-        QCOMPARE(page->messageLabel()->text(), QStringLiteral("Scan stopped. Your previous results are still available."));
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("Scan stopped."));  // no results before this scan
     }
 
     void panelCountLineAndBarForTotals()

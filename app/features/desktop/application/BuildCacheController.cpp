@@ -188,6 +188,8 @@ void BuildCacheController::runLoad(Step done)
                     s.blocked.erase(path);
                 }
                 s.dropUngrantedFolders();
+                if (!s.loaded)
+                    s.dropScanDateWithoutLocations();
                 s.loaded = true;
                 const bool unavailable = std::any_of(s.locations.begin(), s.locations.end(),
                                                      [](const DesktopLocation& l) { return !l.available; });
@@ -278,9 +280,14 @@ void BuildCacheController::forget(const std::string& id)
     gateway_->forget(id, [this, token = aliveToken()](Result<void> forgotten) {
         if (!token.alive())
             return;
-        if (!forgotten)
-            update([](BuildCacheState& s) { s.message = text::accessNotRemoved(); });
-        runLoad([this] { runSave([this] { endOperation(); }); });
+        // What was said about the list before no longer applies.
+        update([&](BuildCacheState& s) { s.message = forgotten ? QString() : text::accessNotRemoved(); });
+        runLoad([this] {
+            runSave([this] {
+                update([](BuildCacheState& s) { s.dropScanDateWithoutLocations(); });
+                endOperation();
+            });
+        });
     });
 }
 

@@ -16,7 +16,19 @@ QString skippedLocations()
 {
     return tr("Some project locations could not be fully reviewed. Check access or add a smaller project location.");
 }
-QString scanStopped() { return tr("Scan stopped. Your previous results are still available."); }
+QString scanStopped(bool previousResults)
+{
+    return previousResults ? tr("Scan stopped. Your previous results are still available.") : tr("Scan stopped.");
+}
+QString unnamedFoldersSkipped(const QString& shown, int count)
+{
+    if (count == 1)
+        return QStringLiteral("Skipped \u201C%1\u201D: its name cannot be shown. Rename it to review it here.").arg(shown);
+    return QStringLiteral("Skipped %1 folders whose names cannot be shown, such as \u201C%2\u201D. Rename them to "
+                          "review them here.")
+        .arg(count)
+        .arg(shown);
+}
 QString scanFailed() { return tr("Scan could not finish. Check Folders and try again."); }
 QString notSaved() { return tr("Results are ready, but could not be saved for next time."); }
 QString accessNotRemoved() { return tr("Access could not be removed."); }

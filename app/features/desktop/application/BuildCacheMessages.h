@@ -11,7 +11,10 @@ QString needAccessAgain();       // a grant became unavailable
 QString accessUnreadable();      // the grants and stored scan could not be read
 QString scanAccessUnreadable();  // the scan could not read the grants
 QString skippedLocations();      // the walk could not review every folder
-QString scanStopped();
+QString scanStopped(bool previousResults);
+// Folders left out because their path is not valid UTF-8; `shown` is the
+// first one with each broken byte sequence as U+FFFD.
+QString unnamedFoldersSkipped(const QString& shown, int count);
 QString scanFailed();
 QString notSaved();              // the scan could not be stored for next time
 QString accessNotRemoved();      // forgetting a grant failed

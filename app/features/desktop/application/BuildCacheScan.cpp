@@ -2,11 +2,13 @@
 // folder walk and its outcome.
 #include "app/features/desktop/application/BuildCacheController.h"
 
+#include <QStringList>
 #include <QtDebug>
 #include <algorithm>
 
 #include "app/features/desktop/application/BuildCacheMessages.h"
 #include "base/Logging.h"
+#include "base/Utf8.h"
 
 namespace bn {
 
@@ -92,6 +94,31 @@ void BuildCacheController::startWalk()
         });
 }
 
+namespace {
+
+// What the user is told about the folders a completed walk left out: a name
+// that is not valid UTF-8 is named (as well as it can be shown), anything
+// else gets the advice about access and size.
+QString skippedMessage(const std::vector<std::string>& skipped)
+{
+    std::vector<std::string> unnamed;
+    bool unreadable = false;
+    for (const auto& path : skipped) {
+        if (isValidUtf8(path))
+            unreadable = true;
+        else
+            unnamed.push_back(path);
+    }
+    QStringList parts;
+    if (unreadable)
+        parts << text::skippedLocations();
+    if (!unnamed.empty())
+        parts << text::unnamedFoldersSkipped(QString::fromUtf8(unnamed.front()), static_cast<int>(unnamed.size()));
+    return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
 void BuildCacheController::finishWalk(const FolderScanOutcome& outcome)
 {
     auto walk = std::move(walk_);  // ends with this call
@@ -101,7 +128,7 @@ void BuildCacheController::finishWalk(const FolderScanOutcome& outcome)
     // walk, not an empty result: the previous list stays.
     const bool nothingWalked = outcome.folders.empty() && outcome.startFoldersWalked == 0 && !outcome.skipped.empty();
     if (outcome.status == FolderScanOutcome::Status::Cancelled) {
-        update([](BuildCacheState& s) { s.message = text::scanStopped(); });
+        update([](BuildCacheState& s) { s.message = text::scanStopped(!s.folders.empty()); });
         finishScan();
         return;
     }
@@ -118,7 +145,7 @@ void BuildCacheController::finishWalk(const FolderScanOutcome& outcome)
         s.errors.clear();
         s.blocked.clear();
         s.scannedAt = clock_();
-        s.message = outcome.skipped.empty() ? QString() : text::skippedLocations();
+        s.message = skippedMessage(outcome.skipped);
     });
     runSave([this] {
         if (state()->stopRequested || !library_) {

@@ -94,6 +94,12 @@ void BuildCacheState::dropUngrantedFolders()
     std::erase_if(selected, [&](const std::string& path) { return present.count(path) == 0; });
 }
 
+void BuildCacheState::dropScanDateWithoutLocations()
+{
+    if (folders.empty() && !hasScanLocation())
+        scannedAt.reset();
+}
+
 void BuildCacheState::sortFoldersLargestFirst()
 {
     std::stable_sort(folders.begin(), folders.end(),

@@ -73,6 +73,9 @@ struct BuildCacheState {
     // Keeps the folders whose root is the path of an available grant, and the
     // selection of the folders that remain.
     void dropUngrantedFolders();
+    // Without a location to scan and no folder left to show, the date of an
+    // old scan describes nothing any more: it is dropped.
+    void dropScanDateWithoutLocations();
     // Largest first; folders of equal size keep their order.
     void sortFoldersLargestFirst();
 };
