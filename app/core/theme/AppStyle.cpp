@@ -31,6 +31,8 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
 {
     if (hint == SH_FocusFrame_Mask)
         return 0;  // the frame paints only the ring; the rest stays see-through
+    if (hint == SH_FocusFrame_AboveWidget)
+        return 1;  // over the control, which it lies inside
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

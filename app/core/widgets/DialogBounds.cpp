@@ -30,12 +30,16 @@ protected:
         const bool dialogShown = watched == dialog_ && event->type() == QEvent::Show;
         if (windowResized || dialogShown)
             apply(windowResized);
+        // Content that grew after the dialog was placed (wrapped text, stacked
+        // buttons) must not push it over the window's edge.
+        else if (watched == dialog_ && event->type() == QEvent::Resize && !fitsWindow())
+            apply(true);
         return false;
     }
 
 private:
-    // `recentre`: the window changed size under an open dialog (when it
-    // opens, QDialog centres it over the window itself).
+    // `recentre`: the window changed size under an open dialog, or the
+    // dialog outgrew its place (when it opens, QDialog centres it itself).
     void apply(bool recentre)
     {
         if (!dialog_ || !window_)
@@ -56,6 +60,13 @@ private:
                 placed.moveTop(frame.top());
             dialog_->move(placed.topLeft());
         }
+    }
+
+    bool fitsWindow() const
+    {
+        if (!dialog_ || !window_ || !dialog_->isWindow() || !dialog_->isVisible())
+            return true;
+        return QRect(window_->mapToGlobal(QPoint()), window_->size()).contains(dialog_->frameGeometry());
     }
 
     QPointer<QWidget> dialog_;

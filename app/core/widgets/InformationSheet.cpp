@@ -179,7 +179,7 @@ bool InformationSheet::focusNextPrevChild(bool next)
 
 void InformationSheet::keepFocusInside(QWidget* now)
 {
-    if (!isVisible() || !now || now->window() != window())
+    if (finished_ || !isVisible() || !now || now->window() != window())
         return;
     if (isAncestorOf(now)) {
         focusInside_ = now;
