@@ -24,6 +24,12 @@ AppShell::AppShell(ShellPages pages, QWidget* parent)
     const NavigationActions actions =
         shellNavigation([this](int index) { select(index); }, [this] { requestBuildCacheScan(); });
 
+    // Made first, so Tab reaches the navigation before the page.
+    sidebar_ = new DesktopNavigation(destinations_, this);
+    connect(sidebar_, &DesktopNavigation::selected, this, &AppShell::select);
+    bottomBar_ = new BottomNavigationBar(destinations_, this);
+    connect(bottomBar_, &BottomNavigationBar::selected, this, &AppShell::select);
+
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("app-pages"));
     pages_->addWidget(pages.overview(actions, pages_));
@@ -31,11 +37,6 @@ AppShell::AppShell(ShellPages pages, QWidget* parent)
     if (desktop_)
         pages_->addWidget(pages.buildCaches(NavigationActions{}, pages_));
     pages_->addWidget(pages.settings(NavigationActions{}, pages_));
-
-    sidebar_ = new DesktopNavigation(destinations_, this);
-    connect(sidebar_, &DesktopNavigation::selected, this, &AppShell::select);
-    bottomBar_ = new BottomNavigationBar(destinations_, this);
-    connect(bottomBar_, &BottomNavigationBar::selected, this, &AppShell::select);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "app/app/AppPages.h"
 #include "app/app/AppShell.h"
 #include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/EnterActivation.h"
 
 namespace bn {
 
@@ -15,8 +16,10 @@ BrightNookApp::BrightNookApp(std::vector<Override> overrides, QWidget* parent)
 {
     setObjectName(QStringLiteral("brightnook-app"));
     // One dark theme whatever the stored theme setting says.
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         AppTheme::build().apply(*app);
+        installEnterActivation(*app);
+    }
     // The app speaks US English only, whatever the system's locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 
 #include "bridge_fixture.h"
 #include "host/src/grants/QtFolderPicker.h"
@@ -56,6 +57,31 @@ TEST(QtFolderPickerTest, AcceptedFolderIsAnswered)
     ASSERT_TRUE(bntest::spinUntil([&] { return answer.has_value(); }));
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ(**answer, folder + "/pick");
+}
+
+TEST(QtFolderPickerTest, BlocksItsWindowAndExplainsAboveTheList)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    bnhost::QtFolderPicker picker(&window);
+    std::optional<std::optional<std::string>> answer;
+    picker.open({"Choose Downloads", "Allow your Downloads folder once.", "Use this folder", "/"},
+                [&](std::optional<std::string> chosen) { answer = chosen; });
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    // Qt refuses input to the window behind while this is the active modal widget.
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+
+    const QLabel* message = dialog->findChild<QLabel*>("folder-panel-message");
+    const QListView* list = dialog->findChild<QListView*>("listView");
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_LT(message->mapTo(dialog, QPoint()).y(), list->mapTo(dialog, QPoint()).y());
+    dialog->reject();
+    ASSERT_TRUE(bntest::spinUntil([&] { return answer.has_value(); }));
 }
 
 }  // namespace

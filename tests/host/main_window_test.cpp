@@ -1,6 +1,8 @@
 // The host window: its fixed look, and its bridge in place before the app's first request.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include "engine/MethodChannel.h"
 #include "host/src/window/MainWindow.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +20,21 @@ TEST(MainWindow, IsDarkTitledAndKeepsItsFrame)
     EXPECT_EQ(window.centralWidget(), window.rootView());
     EXPECT_EQ(window.geometry().size(), before.size());
     EXPECT_NE(window.desktop(), nullptr);
+}
+
+TEST(MainWindow, LeavesItsPlaceToTheWindowManager)
+{
+    // A position set by the program is a user-specified one, which the window
+    // manager honours even when it puts the title bar off screen.
+    auto messenger = engine::createMessenger();
+    bnhost::MainWindow window(messenger);
+    EXPECT_FALSE(window.testAttribute(Qt::WA_Moved));
+    window.show();
+    ASSERT_TRUE(bntest::spinUntil([&] { return window.isVisible(); }));
+    EXPECT_FALSE(window.testAttribute(Qt::WA_Moved));
+    EXPECT_EQ(window.minimumSize(), QSize(420, 560));
+    const QSize room = window.screen()->availableGeometry().size();
+    EXPECT_EQ(window.size(), QSize(1200, 800).boundedTo(room).expandedTo(QSize(420, 560)));
 }
 
 TEST(MainWindow, AnswersTheLocalStatePathSentBeforeItExists)

@@ -1,18 +1,24 @@
 // The shared page components: width breakpoints, page widths, filters, the
-// selection bar, the information sheet and the platform-dependent button sizes.
+// selection bar, the information sheet, the platform-dependent button sizes
+// and the keyboard (focus ring, Enter).
+#include "app/app/BottomNavigationBar.h"
+#include "app/app/DesktopNavigation.h"
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
+#include "app/core/theme/FocusRing.h"
 #include "app/core/theme/IconTheme.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/EnterActivation.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/core/widgets/Scrim.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
@@ -89,6 +96,14 @@ private Q_SLOTS:
 
     void informationSheetScrollsAndGotItCloses();
     void emptyPanelIconTakesThemeColourAtSize28();
+
+    void enterPressesTheFocusedControl_data();
+    void enterPressesTheFocusedControl();
+    void tabShowsTheFocusRingAndAMousePressHidesIt();
+    void informationSheetDimsThePageAndCloses_data();
+    void informationSheetDimsThePageAndCloses();
+    void informationSheetKeepsFocusInside();
+    void informationSheetFitsTheSmallestWindow();
 };
 
 void ComponentsTest::cleanup()
@@ -617,6 +632,178 @@ void ComponentsTest::emptyPanelIconTakesThemeColourAtSize28()
     QCOMPARE(panel->iconView()->resolvedColor(), QColor(0xFFD0D5DF));
     QCOMPARE(panel->titleLabel()->text(), QStringLiteral("No folders yet"));
     QCOMPARE(panel->objectName(), QStringLiteral("bnEmptyPanel"));
+}
+
+// One of each kind of control the user can press; the window owns it.
+QAbstractButton* makeControl(const QString& kind, QWidget* window)
+{
+    const Destination destination{QStringLiteral("Build caches"), QStringLiteral("folder_outlined"),
+                                  QStringLiteral("folder")};
+    if (kind == QLatin1String("filled button"))
+        return makeFilledButton(QStringLiteral("Scan"), window);
+    if (kind == QLatin1String("icon button"))
+        return makeIconButton(QStringLiteral("close"), QStringLiteral("Close"), window);
+    if (kind == QLatin1String("chip"))
+        return makeChip(QStringLiteral("Xcode"), QString(), window);
+    if (kind == QLatin1String("check box"))
+        return new QCheckBox(QStringLiteral("Select"), window);
+    if (kind == QLatin1String("filter"))
+        return new FilterControl(QStringLiteral("Sort"), 0, {{0, QStringLiteral("Largest")}}, [](const QVariant&) {},
+                                 window);
+    if (kind == QLatin1String("navigation row"))
+        return new NavigationRow(destination, window);
+    return new BottomNavigationItem(destination, window);
+}
+
+void ComponentsTest::enterPressesTheFocusedControl_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"filled button", "icon button", "chip", "check box", "filter", "navigation row",
+                             "bottom navigation item"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void ComponentsTest::enterPressesTheFocusedControl()
+{
+    QFETCH(QString, kind);
+    installEnterActivation(*qApp);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    QAbstractButton* control = makeControl(kind, &window);
+    column->addWidget(control);
+    showAt(window, 300, 200);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    control->setFocus(Qt::TabFocusReason);
+    QVERIFY(control->hasFocus());
+
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    QTest::keyClick(control, Qt::Key_Return);
+    QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(clicked.count(), 2);
+    // Held down, the key presses once.
+    QTest::keyPress(control, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(control, &repeat);
+    QCOMPARE(clicked.count(), 3);
+}
+
+void ComponentsTest::tabShowsTheFocusRingAndAMousePressHidesIt()
+{
+    AppTheme::build().apply(*qApp);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(16, 16, 16, 16);
+    QPushButton* first = makeTextButton(QStringLiteral("Cancel"), &window);
+    QPushButton* second = makeFilledButton(QStringLiteral("Move to Trash"), &window);
+    column->addWidget(first);
+    column->addWidget(second);
+    showAt(window, 300, 200);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(first, Qt::LeftButton);
+    QVERIFY(first->hasFocus());
+    QCOMPARE(FocusRing::ringedWidget(), nullptr);  // clicked, not tabbed
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(second->hasFocus());
+    QCOMPARE(FocusRing::ringedWidget(), second);
+    // A 2 px ring in primary along the edge, even on a primary button: a
+    // line in the page colour runs inside it.
+    const QImage shot = window.grab().toImage();
+    const QPoint edge = second->geometry().topLeft() + QPoint(0, second->height() / 2);
+    QCOMPARE(QColor(shot.pixel(edge + QPoint(1, 0))), AppTheme::colors().primary);
+    QCOMPARE(QColor(shot.pixel(edge + QPoint(2, 0))), AppTheme::colors().pageBackground);
+
+    QTest::keyClick(second, Qt::Key_Tab);
+    QCOMPARE(FocusRing::ringedWidget(), first);
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(FocusRing::ringedWidget(), nullptr);
+}
+
+void ComponentsTest::informationSheetDimsThePageAndCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("escape") << QStringLiteral("escape");
+    QTest::newRow("click on the scrim") << QStringLiteral("scrim");
+    QTest::newRow("enter") << QStringLiteral("enter");
+}
+
+void ComponentsTest::informationSheetDimsThePageAndCloses()
+{
+    QFETCH(QString, how);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    QPushButton* pageButton = makeOutlinedButton(QStringLiteral("Scan computer"), &window);
+    column->addWidget(pageButton);
+    column->addStretch(1);
+    showAt(window, 800, 500);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy pagePressed(pageButton, &QPushButton::clicked);
+    const QPoint spot = pageButton->geometry().center();
+    const QColor before = window.grab().toImage().pixelColor(spot);
+
+    int closed = 0;
+    InformationSheet* sheet =
+        showInformationSheet(pageButton, QStringLiteral("Build caches"), new QLabel(QStringLiteral("Short.")), [&] { ++closed; });
+    settle();
+    QPointer<Scrim> scrim = sheet->scrim();
+    QVERIFY(scrim && scrim->isVisible());
+    QCOMPARE(scrim->geometry(), window.rect());
+    // The page shows through the theme's scrim colour (black) at 32%.
+    const QColor dimmed = window.grab().toImage().pixelColor(spot);
+    QCOMPARE(Scrim::color().rgb(), AppTheme::colors().scrim.rgb());
+    QVERIFY2(std::abs(dimmed.red() - qRound(before.red() * (1 - Scrim::kOpacity))) <= 2,
+             qPrintable(before.name() + QLatin1Char(' ') + dimmed.name()));
+
+    QPointer<InformationSheet> alive(sheet);
+    if (how == QLatin1String("escape"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else if (how == QLatin1String("scrim"))
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, spot);
+    else
+        QTest::keyClick(sheet->scrollArea(), Qt::Key_Return);
+    QCOMPARE(closed, 1);
+    QCOMPARE(pagePressed.count(), 0);  // the click did not reach the page
+    QTRY_VERIFY(alive.isNull());
+    QTRY_VERIFY(!scrim || !scrim->isVisible());
+}
+
+void ComponentsTest::informationSheetKeepsFocusInside()
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    QPushButton* pageButton = makeOutlinedButton(QStringLiteral("Scan computer"), &window);
+    column->addWidget(pageButton);
+    showAt(window, 800, 500);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    InformationSheet* sheet = showInformationSheet(&window, QStringLiteral("Build caches"), new QLabel(QStringLiteral("Short.")));
+    settle();
+    QVERIFY(sheet->gotItButton()->hasFocus());
+
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+    }
+    pageButton->setFocus(Qt::OtherFocusReason);  // the page behind reaches for focus
+    QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(pageButton->hasFocus());  // focus goes back where it was
+}
+
+void ComponentsTest::informationSheetFitsTheSmallestWindow()
+{
+    QWidget window;
+    showAt(window, 420, 560);
+    auto* body = new QLabel(QStringList(40, QStringLiteral("Every removal is checked against the disk first.")).join(QLatin1Char(' ')));
+    body->setWordWrap(true);
+    InformationSheet* sheet = showInformationSheet(&window, QStringLiteral("How sizes are counted"), body);
+    settle();
+    QVERIFY2(window.rect().contains(sheet->geometry()), qPrintable(QStringLiteral("%1x%2").arg(sheet->width()).arg(sheet->height())));
+    QVERIFY(sheet->scrollArea()->verticalScrollBar()->maximum() > 0);  // the rest scrolls
+    sheet->close();
 }
 
 QTEST_MAIN(ComponentsTest)

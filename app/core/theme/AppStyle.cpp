@@ -7,8 +7,12 @@
 
 namespace bn {
 
-AppStyle::AppStyle(const ColorScheme& colors, int indicatorSize)
-    : QProxyStyle(QStringLiteral("Fusion")), colors_(colors), indicatorSize_(indicatorSize)
+AppStyle::AppStyle(const ColorScheme& colors, const ComponentMetrics& metrics)
+    : QProxyStyle(QStringLiteral("Fusion")),
+      colors_(colors),
+      indicatorSize_(metrics.checkBoxSize),
+      ringWidth_(metrics.focusRingWidth),
+      ringRadius_(metrics.focusRingRadius)
 {
 }
 
@@ -16,7 +20,30 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
 {
     if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
         return indicatorSize_;
+    // The ring lies inside the control, so a parent's edge never cuts it off.
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+        return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* returnData) const
+{
+    if (hint == SH_FocusFrame_Mask)
+        return 0;  // the frame paints only the ring; the rest stays see-through
+    if (hint == SH_FocusFrame_AboveWidget)
+        return 1;  // over the control, which it lies inside
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const
+{
+    if (element == CE_FocusFrame && option && painter) {
+        drawFocusRing(option->rect, painter);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -26,6 +53,8 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         drawCheckBox(option, painter);
         return;
     }
+    if (element == PE_FrameFocusRect)
+        return;  // the focus ring shows focus
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
@@ -78,6 +107,24 @@ void AppStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) const
         check.lineTo(at(15.3, 4.3));
         painter->drawPath(check);
     }
+    painter->restore();
+}
+
+void AppStyle::drawFocusRing(const QRect& rect, QPainter* painter) const
+{
+    if (rect.width() <= 2 * ringWidth_ || rect.height() <= 2 * ringWidth_)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    const qreal half = ringWidth_ / 2.0;
+    const QRectF ring = QRectF(rect).adjusted(half, half, -half, -half);
+    painter->setPen(QPen(colors_.primary, ringWidth_));
+    painter->drawRoundedRect(ring, ringRadius_ - half, ringRadius_ - half);
+    const QRectF inner = QRectF(rect).adjusted(ringWidth_ + 0.5, ringWidth_ + 0.5, -ringWidth_ - 0.5, -ringWidth_ - 0.5);
+    painter->setPen(QPen(colors_.pageBackground, 1));
+    const qreal innerRadius = std::max<qreal>(0, ringRadius_ - ringWidth_ - 0.5);
+    painter->drawRoundedRect(inner, innerRadius, innerRadius);
     painter->restore();
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/theme/AppTheme.h"
 
 #include "app/core/theme/AppStyle.h"
+#include "app/core/theme/FocusRing.h"
 #include "app/core/theme/IconTheme.h"
 
 #include <QApplication>
@@ -237,7 +238,8 @@ QString AppTheme::styleSheet() const
 
 void AppTheme::apply(QApplication& app) const
 {
-    app.setStyle(new AppStyle(colors(), metrics_.checkBoxSize));
+    app.setStyle(new AppStyle(colors(), metrics_));
+    FocusRing::install(app);
     app.setPalette(palette());
     app.setFont(textStyleSpec(TextStyle::BodyMedium).font());
     app.setStyleSheet(styleSheet());

@@ -55,9 +55,9 @@ public:
     QPalette palette() const;
     QString styleSheet() const;
 
-    // The app style (Fusion with themed check boxes), the dark palette, the
-    // body font, the style sheet and the default icon theme (size 22, colour
-    // 0xFFD0D5DF) for the whole application.
+    // The app style (Fusion with themed check boxes and the focus ring), the
+    // dark palette, the body font, the style sheet and the default icon theme
+    // (size 22, colour 0xFFD0D5DF) for the whole application.
     void apply(QApplication& app) const;
 
 private:

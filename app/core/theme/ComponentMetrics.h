@@ -37,6 +37,9 @@ struct ComponentMetrics {
 
     int checkBoxSize = 18;                 // the check box square
 
+    int focusRingWidth = 2;                // the ring around the focused control
+    int focusRingRadius = 8;
+
     QSize inputPadding{16, 12};
     int inputRadius = 8;
 

@@ -1,6 +1,7 @@
 #include "app/core/widgets/FilterControl.h"
 
 #include "app/core/theme/AppTheme.h"
+#include "app/core/theme/FocusRing.h"
 #include "app/core/widgets/Outline.h"
 
 #include <QActionGroup>
@@ -31,6 +32,8 @@ FilterControl::FilterControl(const QString& label, const QVariant& current, Opti
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    // Focus turns the field's own outline primary and 2 px wide.
+    setProperty(FocusRing::kDrawsOwnFocus, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(label_);
     connect(this, &QAbstractButton::clicked, this, &FilterControl::showMenu);

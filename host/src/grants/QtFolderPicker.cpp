@@ -2,11 +2,39 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace bnhost {
+
+namespace {
+
+// The dialog's folder list and side bar sit in one splitter; the message goes
+// in a column with it, in the splitter's place.
+void showMessageAboveList(QFileDialog* dialog, const QString& message)
+{
+    auto* label = new QLabel(message);
+    label->setObjectName(QStringLiteral("folder-panel-message"));
+    label->setWordWrap(true);
+    auto* list = dialog->findChild<QSplitter*>();
+    if (!list || !dialog->layout()) {
+        label->setParent(dialog);
+        if (dialog->layout())
+            dialog->layout()->addWidget(label);
+        return;
+    }
+    auto* column = new QWidget(dialog);
+    dialog->layout()->replaceWidget(list, column);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    layout->addWidget(list, 1);
+}
+
+}  // namespace
 
 QtFolderPicker::QtFolderPicker(QWidget* parent) : parent_(parent) {}
 
@@ -20,12 +48,9 @@ void QtFolderPicker::open(const FolderPanel& panel, Done done)
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
-    dialog->setWindowModality(Qt::NonModal);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        auto* label = new QLabel(QString::fromStdString(panel.message), dialog);
-        label->setWordWrap(true);
-        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    // The pages behind stay out of reach while the panel is open.
+    dialog->setWindowModality(Qt::WindowModal);
+    showMessageAboveList(dialog, QString::fromStdString(panel.message));
     auto callback = std::make_shared<Done>(std::move(done));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, callback](int result) {
         if (!*callback)

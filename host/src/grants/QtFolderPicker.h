@@ -1,6 +1,7 @@
 #pragma once
-// The folder panel of the real window: a free-standing, non-blocking
-// QFileDialog in directory mode.
+// The folder panel of the real window: Qt's own QFileDialog in directory
+// mode, window-modal to the window it is given (the pages stay out of reach)
+// yet not blocking the event loop. Its message stands above the folder list.
 #include <QPointer>
 #include <QWidget>
 

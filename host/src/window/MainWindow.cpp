@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "host/src/bridge/DesktopBridge.h"
@@ -19,14 +20,17 @@ constexpr QSize kMinimumSize(420, 560);
 MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidget* parent)
     : QMainWindow(parent), plugins_(std::make_shared<engine::PluginRegistry>())
 {
-    resize(kInitialSize);
     setMinimumSize(kMinimumSize);
-    // The app library fills this content area; installing it keeps the frame.
+    // The app library fills this content area. The size is set once it is in
+    // place; the position is never set, so the window manager places the
+    // window with its title bar on screen.
     rootView_ = new QWidget(this);
     rootView_->setObjectName(QStringLiteral("app-root-view"));
-    const QRect frame = geometry();
     setCentralWidget(rootView_);
-    setGeometry(frame);
+    QSize size = kInitialSize;
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size.expandedTo(kMinimumSize));
 
     setWindowTitle(QStringLiteral("BrightNook"));
     // Always dark, whatever the desktop's colour scheme.

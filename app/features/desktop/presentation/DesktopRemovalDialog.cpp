@@ -1,6 +1,5 @@
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +11,8 @@
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/DialogActions.h"
+#include "app/core/widgets/DialogBounds.h"
 
 namespace bn {
 
@@ -36,11 +37,7 @@ DesktopRemovalDialog::DesktopRemovalDialog(const QString& title, const QString& 
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(text_);
-    actions_ = new QWidget(this);
-    auto* actionRow = new QHBoxLayout(actions_);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
-    actionRow->addStretch();
+    actions_ = new DialogActions(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -49,6 +46,7 @@ DesktopRemovalDialog::DesktopRemovalDialog(const QString& title, const QString& 
     column->addWidget(actions_);
     setMinimumWidth(440);
     setMaximumWidth(560);
+    keepDialogInWindow(this);
 }
 
 void DesktopRemovalDialog::resizeEvent(QResizeEvent* event)
@@ -65,9 +63,12 @@ void DesktopRemovalDialog::showEvent(QShowEvent* event)
 
 void DesktopRemovalDialog::fitText()
 {
-    // Tall enough for the whole text up to a limit; longer text scrolls.
+    // Tall enough for the whole text up to a limit, and no taller than the
+    // dialog's room leaves beside the title and the buttons; longer text scrolls.
     const int width = std::max(200, scroll_->viewport()->width());
-    const int height = std::min(text_->heightForWidth(width), kMaxTextHeight);
+    const int others = layout()->minimumSize().height() - scroll_->minimumHeight();
+    const int room = std::max(kMinTextHeight, maximumHeight() - others);
+    const int height = std::min({text_->heightForWidth(width), kMaxTextHeight, room});
     if (scroll_->minimumHeight() != height)
         scroll_->setMinimumHeight(height);
 }
@@ -75,7 +76,7 @@ void DesktopRemovalDialog::fitText()
 QPushButton* DesktopRemovalDialog::addAction(QPushButton* button, const QString& objectName, int answer)
 {
     button->setObjectName(objectName);
-    actions_->layout()->addWidget(button);
+    actions_->addButton(button);
     connect(button, &QPushButton::clicked, this, [this, answer] { done(answer); });
     return button;
 }
@@ -97,7 +98,9 @@ DesktopRemovalDialog* DesktopRemovalDialog::choice(bool allowPermanent, qint64 b
         text += QStringLiteral(" Permanent deletion skips %1 and cannot be undone.").arg(bin);
     auto* dialog = new DesktopRemovalDialog(QStringLiteral("Remove %1 %2?").arg(count).arg(noun), text, parent);
     const auto& colors = AppTheme::colors();
-    dialog->addAction(makeTextButton(QStringLiteral("Cancel")), QStringLiteral("removal-cancel"), Cancelled);
+    // Enter on no button in particular removes nothing.
+    dialog->addAction(makeTextButton(QStringLiteral("Cancel")), QStringLiteral("removal-cancel"), Cancelled)
+        ->setDefault(true);
     if (allowPermanent) {
         auto* permanent = makeOutlinedButton(QStringLiteral("Delete permanently"));
         permanent->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.error.name()));
@@ -115,7 +118,8 @@ DesktopRemovalDialog* DesktopRemovalDialog::confirmation(qint64 bytes, int count
     auto* dialog =
         new DesktopRemovalDialog(QStringLiteral("Permanently delete %1 %2?").arg(count).arg(noun), text, parent);
     const auto& colors = AppTheme::colors();
-    dialog->addAction(makeTextButton(QStringLiteral("Cancel")), QStringLiteral("removal-cancel"), Cancelled);
+    dialog->addAction(makeTextButton(QStringLiteral("Cancel")), QStringLiteral("removal-cancel"), Cancelled)
+        ->setDefault(true);
     auto* confirm = makeFilledButton(QStringLiteral("Delete permanently"));
     confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
                                .arg(colors.error.name(), colors.onError.name()));

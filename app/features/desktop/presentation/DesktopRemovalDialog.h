@@ -18,6 +18,8 @@ class QScrollArea;
 
 namespace bn {
 
+class DialogActions;
+
 class DesktopRemovalDialog : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ protected:
 
 private:
     static constexpr int kMaxTextHeight = 360;
+    static constexpr int kMinTextHeight = 48;
 
     DesktopRemovalDialog(const QString& title, const QString& text, QWidget* parent);
     void fitText();
@@ -48,7 +51,7 @@ private:
     QLabel* title_;
     QLabel* text_;
     QScrollArea* scroll_;
-    QWidget* actions_;
+    DialogActions* actions_;
 };
 
 void chooseDesktopRemoval(QWidget* context, bool allowPermanent, qint64 bytes, int count, const QString& note,

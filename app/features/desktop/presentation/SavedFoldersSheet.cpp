@@ -9,6 +9,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/DialogBounds.h"
 #include "app/core/widgets/ListRow.h"
 
 namespace bn {
@@ -78,8 +79,12 @@ SavedFoldersSheet::SavedFoldersSheet(const std::vector<DesktopLocation>& locatio
     column->addWidget(title);
     column->addWidget(intro);
     column->addWidget(scroll, 1);
+    // The first (main) action answers Enter; none of them removes anything.
+    bool first = true;
     auto addButton = [&](QPushButton* button, const QString& name, std::function<void()> action) {
         button->setObjectName(name);
+        button->setDefault(first);
+        first = false;
         column->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, action] { closeThen(action); });
     };
@@ -95,6 +100,7 @@ SavedFoldersSheet::SavedFoldersSheet(const std::vector<DesktopLocation>& locatio
         addButton(makeOutlinedButton(QStringLiteral("Add Applications folder")),
                   QStringLiteral("add-applications-folder"), actions.addApplicationsFolder);
     setMinimumWidth(420);
+    keepDialogInWindow(this);
 }
 
 QPushButton* SavedFoldersSheet::button(const QString& objectName) const
