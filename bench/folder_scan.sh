@@ -3,7 +3,8 @@
 # over the same generated folders, warm cache, in the same run.
 #
 #   bash bench/folder_scan.sh [BUILD_DIR]     (default: build)
-# Prints wall time and peak memory of both, and the ratio ours / du.
+# Prints the median wall time of interleaved runs and the peak memory of
+# both, the ratio ours / du, and gdu's time when gdu is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -23,18 +24,32 @@ paths="$work/paths.txt"
 echo "found: $(cat "$work/found.json")"
 tr '\n' '\0' < "$paths" | xargs -0 du -s > /dev/null
 
-best() {  # best wall time (s) and its peak RSS (KiB) of three runs
-  local best_t="" best_m=""
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/t" "$@" > /dev/null
-    read -r t m < "$work/t"
-    if [ -z "$best_t" ] || awk "BEGIN{exit !($t < $best_t)}"; then best_t=$t; best_m=$m; fi
-  done
-  echo "$best_t $best_m"
+# Interleaved pairs (ours, then du), so both see the same machine state;
+# the median of each.
+runs=${RUNS:-5}
+timed() {  # wall time (s) and peak RSS (KiB)
+  /usr/bin/time -f "%e %M" -o "$work/t" "$@" > /dev/null
+  cat "$work/t"
 }
-read -r ours_t ours_m < <(best "$build/bin/bench-folder-scan" "$home")
-read -r du_t du_m < <(best bash -c "tr '\\n' '\\0' < '$paths' | xargs -0 du -s")
+ours=(); dus=(); gdus=(); ours_m=0; du_m=0
+have_gdu=$(command -v gdu >/dev/null && echo 1 || echo 0)
+for _ in $(seq "$runs"); do
+  read -r t m < <(timed "$build/bin/bench-folder-scan" "$home"); ours+=("$t"); ours_m=$m
+  read -r t m < <(timed bash -c "tr '\\n' '\\0' < '$paths' | xargs -0 du -s"); dus+=("$t"); du_m=$m
+  if [ "$have_gdu" = 1 ]; then
+    read -r t m < <(timed gdu -n -p "$home"); gdus+=("$t")
+  fi
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+ours_t=$(median "${ours[@]}")
+du_t=$(median "${dus[@]}")
 ratio=$(awk "BEGIN{ printf \"%.2f\", ($du_t > 0 ? $ours_t / $du_t : 0) }")
-printf 'folder scan: %ss, peak %s KiB\n' "$ours_t" "$ours_m"
-printf 'du -s:       %ss, peak %s KiB\n' "$du_t" "$du_m"
+printf 'folder scan: median %ss of %s, peak %s KiB\n' "$ours_t" "$runs" "$ours_m"
+printf 'du -s:       median %ss of %s, peak %s KiB\n' "$du_t" "$runs" "$du_m"
 printf 'ratio (folder scan / du -s): %s  (goal: at most 1.5)\n' "$ratio"
+if [ "$have_gdu" = 1 ]; then
+  gdu_t=$(median "${gdus[@]}")
+  printf 'gdu -n -p:   median %ss (whole home); ratio %s\n' "$gdu_t" "$(awk "BEGIN{ printf \"%.2f\", ($gdu_t > 0 ? $ours_t / $gdu_t : 0) }")"
+else
+  echo "gdu -n -p:   not installed, skipped"
+fi

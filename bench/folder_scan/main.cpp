@@ -3,7 +3,9 @@
 // script times it against du over the same folders.
 //
 //   bench-folder-scan HOME [PATHS_OUT]
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -23,7 +25,12 @@ int main(int argc, char** argv)
     callbacks.isCancelled = [] { return false; };
     callbacks.onSkipped = [&](const std::string&) { ++skipped; };
 
-    const bn::FolderScanner scanner;
+    // As the app scans: a few measuring threads (BN_SCAN_THREADS overrides).
+    bn::FolderScanLimits limits;
+    limits.threads = bn::FolderScanLimits::defaultThreads();
+    if (const char* threads = std::getenv("BN_SCAN_THREADS"))
+        limits.threads = std::max(1, std::atoi(threads));
+    const bn::FolderScanner scanner(bn::FolderScanner::currentExecutablePath(), limits);
     const auto folders = scanner.scanLocations({home}, callbacks);
 
     long long bytes = 0;

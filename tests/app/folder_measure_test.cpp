@@ -1,6 +1,9 @@
 // Measuring generated folders: sizes, counts, completeness and the stamp.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +258,64 @@ TEST(FolderMeasure, EntryLimitMakesTheResultIncomplete)
     EXPECT_FALSE(over.complete);
     EXPECT_EQ(told, 10);  // the entry that crossed the limit is told, not recorded
     EXPECT_LT(over.files, 9);
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir))
+            ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+TEST(FolderMeasure, DeepTreeWithSideBranchesIsMeasuredWhole)
+{
+    // 600 levels, each with a file, a side folder holding a file, and the
+    // next level: more folders wait for their sub-folders at once than the
+    // walk keeps open, so some open below an ancestor further up.
+    bntest::FolderTree tree;
+    tree.folder("p/build");
+    constexpr int kDepth = 600;
+    {
+        // Built level by level below the last one (whole paths would make it quadratic).
+        int at = ::open(tree.path("p/build").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(at, 0);
+        for (int i = 0; i < kDepth; ++i) {
+            const auto write = [](int dir, const char* name, const char* text) {
+                const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, text, std::strlen(text)), ssize_t(std::strlen(text)));
+                ::close(fd);
+            };
+            write(at, "f", "x");
+            ASSERT_EQ(::mkdirat(at, "s", 0755), 0);
+            const int side = ::openat(at, "s", O_RDONLY | O_DIRECTORY);
+            write(side, "g", "yz");
+            ::close(side);
+            ASSERT_EQ(::mkdirat(at, "d", 0755), 0);
+            const int next = ::openat(at, "d", O_RDONLY | O_DIRECTORY);
+            ::close(at);
+            at = next;
+        }
+        ::close(at);
+    }
+    const std::size_t before = openDescriptors();
+    long told = 0;
+    const GeneratedFolder deep = bn::measureFolder(tree.root(), tree.path("p/build"), tree.path("p"), "Flutter build",
+                                                   {}, [&](std::string_view path) {
+                                                       ++told;
+                                                       EXPECT_TRUE(path.starts_with(tree.path("p/build/")));
+                                                   });
+    EXPECT_TRUE(deep.complete);
+    EXPECT_EQ(deep.files, 2 * kDepth);
+    EXPECT_EQ(deep.bytes, 3 * kDepth);
+    EXPECT_EQ(told, 4 * kDepth);  // f, s, s/g and d at every level
+    EXPECT_EQ(openDescriptors(), before);
+    // The same walk again gives the same stamp.
+    EXPECT_EQ(measure(tree, "p/build").stamp, deep.stamp);
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
-#include "app/features/desktop/presentation/BuildCacheFolderCard.h"
+#include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardRowDelegate.h"
+#include "app/core/widgets/CardRowModel.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
@@ -23,6 +27,33 @@
 using namespace bn;
 using bntest::folder;
 using bntest::location;
+
+namespace {
+
+// One row of the page's folder list, read through its model and clicked
+// through its view like a user would.
+struct FolderRow {
+    DesktopScreen* page;
+    int row;
+
+    const CardRow& data() const { return page->folderModel()->row(row); }
+    QString key() const { return data().key; }
+    QString title() const { return data().title; }
+    QString size() const { return data().lines.value(0); }
+    QString path() const { return data().lines.value(1); }
+    QString error() const { return data().error; }
+    bool checked() const { return data().checked; }
+    bool enabled() const { return data().checkable; }
+    // A click on the tick.
+    void click() const
+    {
+        CardListView* view = page->folderView();
+        const QRect tick = view->cardDelegate()->checkRect(view->rowRect(row));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tick.center());
+    }
+};
+
+}  // namespace
 
 class BuildCachesPageTest : public QObject {
     Q_OBJECT
@@ -46,13 +77,13 @@ class BuildCachesPageTest : public QObject {
         bntest::drainEvents(5);
     }
     std::shared_ptr<const BuildCacheState> state() { return container->read(buildCacheControllerProvider); }
-    QList<BuildCacheFolderCard*> cards(DesktopScreen& page)
+    QList<FolderRow> cards(DesktopScreen& page)
     {
-        QList<BuildCacheFolderCard*> shown;
-        for (auto* card : page.folderList()->findChildren<BuildCacheFolderCard*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!card->isHidden())  // replaced cards wait hidden for their deferred deletion
-                shown.append(card);
-        }
+        QList<FolderRow> shown;
+        if (page.folderView()->isHidden())
+            return shown;
+        for (int row = 0; row < page.folderModel()->rowCount(); ++row)
+            shown.append(FolderRow{&page, row});
         return shown;
     }
     DesktopRemovalDialog* openDialog(QWidget& page)
@@ -104,7 +135,8 @@ private Q_SLOTS:
         QVERIFY(page->undoButton()->isHidden());
         QVERIFY(page->selectionBar()->isHidden());
         QVERIFY(cards(*page).isEmpty());
-        QVERIFY(!page->folderList()->findChild<EmptyPanel*>());  // nothing scanned yet
+        auto* empty = page->folderList()->findChild<EmptyPanel*>();
+        QVERIFY(!empty || empty->isHidden());  // nothing scanned yet
         QCOMPARE(page->findChild<QToolButton*>(QStringLiteral("info-button"))->toolTip(),
                  QStringLiteral("About computer cleanup"));
     }
@@ -203,15 +235,15 @@ private Q_SLOTS:
 
         auto list = cards(*page);
         QCOMPARE(list.size(), 3);
-        QCOMPARE(list[0]->objectName(), QString::fromStdString("cache-" + home + "/app/build"));
-        QCOMPARE(list[0]->titleLabel()->text(), QStringLiteral("app · Flutter build"));
-        QCOMPARE(list[0]->sizeLabel()->text(), QStringLiteral("900 B · 3 files"));
-        QCOMPARE(list[0]->pathLabel()->text(), QStringLiteral("app/build"));
+        QCOMPARE(list[0].key(), QString::fromStdString(home + "/app/build"));
+        QCOMPARE(list[0].title(), QStringLiteral("app · Flutter build"));
+        QCOMPARE(list[0].size(), QStringLiteral("900 B · 3 files"));
+        QCOMPARE(list[0].path(), QStringLiteral("app/build"));
 
         QTest::mouseClick(page->chipRow()->findChild<QPushButton*>(QStringLiteral("chip-Xcode")), Qt::LeftButton);
         list = cards(*page);
         QCOMPARE(list.size(), 1);
-        QCOMPARE(list[0]->titleLabel()->text(), QStringLiteral("ios · Xcode build"));
+        QCOMPARE(list[0].title(), QStringLiteral("ios · Xcode build"));
         QVERIFY(page->chipRow()->findChild<QPushButton*>(QStringLiteral("chip-Xcode"))->isChecked());
         QVERIFY(!page->chipRow()->findChild<QPushButton*>(QStringLiteral("chip-All"))->isChecked());
 
@@ -237,7 +269,7 @@ private Q_SLOTS:
     {
         auto page = pageWithFolders();
         auto list = cards(*page);
-        list[0]->checkBox()->click();
+        list[0].click();
         QVERIFY(page->selectionBar()->isVisible());
         QCOMPARE(page->selectionBar()->summaryLabel()->text(), QStringLiteral("1 selected · 900 B"));
         QCOMPARE(page->selectionBar()->reviewButton()->text(), QStringLiteral("Review selection"));
@@ -273,8 +305,8 @@ private Q_SLOTS:
     void permanentDeletionNeedsTheSecondConfirmation()
     {
         auto page = pageWithFolders();
-        cards(*page)[1]->checkBox()->click();
-        cards(*page)[2]->checkBox()->click();
+        cards(*page)[1].click();
+        cards(*page)[2].click();
 
         // Delete permanently, then Cancel in the second dialog: nothing is removed.
         page->reviewSelection();
@@ -324,8 +356,8 @@ private Q_SLOTS:
     void removalPanelAndStopCleanup()
     {
         auto page = pageWithFolders();
-        for (auto* card : cards(*page))
-            card->checkBox()->click();
+        for (const auto& card : cards(*page))
+            card.click();
         gateway->holdRemovals = true;
         page->reviewSelection();
         openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
@@ -334,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(page->scanPanel()->titleLabel()->text(), QStringLiteral("Moving folders to Trash"));
         QCOMPARE(page->scanPanel()->countLabel()->text(), QStringLiteral("0 of 3 folders"));
         QCOMPARE(page->scanPanel()->stopButton()->text(), QStringLiteral("Stop cleanup"));
-        QVERIFY(!cards(*page)[1]->checkBox()->isEnabled());  // busy
+        QVERIFY(!cards(*page)[1].enabled());  // busy
         page->scanPanel()->stopButton()->click();
         gateway->releaseOne();
         waitIdle();
@@ -388,7 +420,7 @@ private Q_SLOTS:
         page->savedFoldersSheet()->reject();
         QTRY_VERIFY(!page->savedFoldersSheet());
 
-        cards(*page)[0]->checkBox()->click();
+        cards(*page)[0].click();
         page->reviewSelection();
         auto* dialog = openDialog(*page);
         QVERIFY(dialog);
@@ -403,7 +435,7 @@ private Q_SLOTS:
     {
         {
             auto page = pageWithFolders();
-            cards(*page)[0]->checkBox()->click();
+            cards(*page)[0].click();
             page->reviewSelection();
             openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
             waitIdle();
@@ -424,12 +456,65 @@ private Q_SLOTS:
         waitIdle();
         QVERIFY(settings->findChild<QToolButton*>(QStringLiteral("back-button")));
         QVERIFY(!shell->findChild<QToolButton*>(QStringLiteral("back-button")));
-        cards(*settings)[1]->checkBox()->click();
-        QVERIFY(cards(*shell)[1]->checkBox()->isChecked());
+        cards(*settings)[1].click();
+        QVERIFY(cards(*shell)[1].checked());
         QCOMPARE(shell->selectionBar()->summaryLabel()->text(), QStringLiteral("1 selected · 500 B"));
         settings.reset();  // leaving the pushed page keeps everything
         QCOMPARE(state()->selected.size(), std::size_t(1));
-        QVERIFY(cards(*shell)[1]->checkBox()->isChecked());
+        QVERIFY(cards(*shell)[1].checked());
+    }
+
+    void wholeCardAndKeysTickAFolder()
+    {
+        auto page = pageWithFolders();
+        CardListView* view = page->folderView();
+        QCOMPARE(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("ios · Xcode build"));
+        // A click on the card's title.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(0).topLeft() + QPoint(60, 20));
+        QCOMPARE(state()->selected, (std::set<std::string>{home + "/app/build"}));
+        QVERIFY(cards(*page)[0].checked());
+        // Down to the next card, Space ticks it; Enter takes the tick off again.
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(state()->selected.size(), std::size_t(2));
+        QVERIFY(cards(*page)[1].checked());
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(!cards(*page)[1].checked());
+        QCOMPARE(page->selectionBar()->summaryLabel()->text(), QStringLiteral("1 selected · 900 B"));
+    }
+
+    void removalOutcomeAndUndoComeIntoViewFromFarDownTheList()
+    {
+        gateway->setup.locations = {location("g1", home, "developer")};
+        for (int i = 0; i < 60; ++i)
+            gateway->setup.folders.push_back(folder(home, "app" + std::to_string(i) + "/build", 1000 - i));
+        gateway->setup.scannedAt = QDateTime(QDate(2026, 3, 14), QTime(9, 30));
+        auto page = makePage();
+        page->resize(700, 600);
+        waitIdle();
+        auto* scroll = page->findChild<PageContent*>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const auto shownInPage = [&](QWidget* widget) {
+            const QRect rect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return widget->isVisible() && scroll->viewport()->rect().contains(rect);
+        };
+        QVERIFY(!shownInPage(page->messageLabel()));
+
+        cards(*page)[59].click();
+        gateway->holdRemovals = true;
+        page->reviewSelection();
+        openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
+        QTRY_COMPARE(int(gateway->held.size()), 1);
+        QTRY_VERIFY(shownInPage(page->scanPanel()));
+
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        gateway->releaseOne();
+        waitIdle();
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("1 folders moved to Trash."));
+        QTRY_VERIFY(shownInPage(page->messageLabel()));
+        QVERIFY(shownInPage(page->undoButton()));
     }
 
     void savedFoldersSheetOpensWhenAsked()

@@ -11,7 +11,12 @@
 namespace bn {
 
 const Provider<std::shared_ptr<const FolderScanner>> folderScannerProvider{
-    "folderScanner", [](Ref&) { return std::shared_ptr<const FolderScanner>(std::make_shared<FolderScanner>()); }};
+    "folderScanner", [](Ref&) {
+        FolderScanLimits limits;
+        limits.threads = FolderScanLimits::defaultThreads();
+        return std::shared_ptr<const FolderScanner>(
+            std::make_shared<FolderScanner>(FolderScanner::currentExecutablePath(), limits));
+    }};
 
 // A HostDesktopGateway over binaryMessengerProvider's messenger.
 const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider{

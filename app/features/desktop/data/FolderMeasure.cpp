@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/features/desktop/data/PosixFolder.h"
@@ -179,6 +180,81 @@ struct Walk {
     }
 };
 
+
+// The folders of a measuring walk whose sub-folders are still to be listed,
+// each holding a descriptor, so a sub-folder opens by its one name below its
+// parent instead of by its whole path from the top (which costs the depth
+// at every folder of a deep tree). A folder's descriptor closes once its
+// last sub-folder is open; when too many are open at once (a deep tree with
+// side branches), a folder holds none and its sub-folders open below the
+// nearest one that does.
+class OpenFolders {
+public:
+    struct Node {
+        std::shared_ptr<Node> parent;
+        std::string relative;  // "" for the measured folder
+        fs::UniqueFd fd;
+        std::size_t waiting = 0;  // sub-folders not opened yet
+    };
+
+    // A folder just opened (as `fd`, still owned by the caller).
+    std::shared_ptr<Node> enter(std::shared_ptr<Node> parent, const std::string& relative, int fd)
+    {
+        auto node = std::make_shared<Node>();
+        node->parent = std::move(parent);
+        node->relative = relative;
+        if (held_ < kMaxHeld) {
+            node->fd = fs::UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+            if (node->fd.valid())
+                ++held_;
+        }
+        return node;
+    }
+
+    // The folder was listed with `count` sub-folders.
+    void expect(Node& node, std::size_t count)
+    {
+        node.waiting = count;
+        if (count == 0)
+            release(node);
+    }
+
+    fs::UniqueFd openChild(const Node& parent, const std::string& relative) const
+    {
+        const Node* base = &parent;
+        while (base && !base->fd.valid())
+            base = base->parent.get();
+        if (!base)
+            return {};
+        const std::size_t skip = base->relative.empty() ? 0 : base->relative.size() + 1;
+        return fs::openFolderBelow(base->fd.get(), relative.substr(skip));
+    }
+
+    void childTaken(Node& parent)
+    {
+        if (parent.waiting > 0 && --parent.waiting == 0)
+            release(parent);
+    }
+
+private:
+    static constexpr int kMaxHeld = 256;
+
+    void release(Node& node)
+    {
+        if (!node.fd.valid())
+            return;
+        node.fd = fs::UniqueFd();
+        --held_;
+    }
+
+    int held_ = 0;
+};
+
+struct Pending {
+    std::string relative;                    // below the measured folder
+    std::shared_ptr<OpenFolders::Node> parent;  // null for the measured folder
+};
+
 }  // namespace
 
 GeneratedFolder measureFolder(const std::string& root, const std::string& path, const std::string& project,
@@ -197,21 +273,30 @@ GeneratedFolder measureFolder(const std::string& root, const std::string& path, 
     walk.entryLimit = entryLimit;
     walk.pathBuffer.reserve(normalized->size() + 256);
     walk.pathBuffer = *normalized;
-    std::vector<std::string> pending;
-    pending.emplace_back();
+    OpenFolders open;
+    std::vector<Pending> pending;
+    pending.push_back(Pending{std::string(), nullptr});
+    std::vector<std::string> children;
     while (!pending.empty() && !walk.stopped) {
         if (check)
             check();
-        const std::string relative = std::move(pending.back());
+        Pending next = std::move(pending.back());
         pending.pop_back();
-        fs::UniqueFd folder = relative.empty() ? fs::UniqueFd(::openat(top.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-                                                  : fs::openFolderBelow(top.get(), relative.c_str());
+        fs::UniqueFd folder = next.parent ? open.openChild(*next.parent, next.relative)
+                                          : fs::UniqueFd(::openat(top.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (next.parent)
+            open.childTaken(*next.parent);
         if (!folder.valid()) {
             // Replaced by a link, moved away or unreadable: not entered.
             walk.complete = false;
             continue;
         }
-        walk.listFolder(folder.release(), relative, normalized->size(), pending);
+        auto node = open.enter(std::move(next.parent), next.relative, folder.get());
+        children.clear();
+        walk.listFolder(folder.release(), next.relative, normalized->size(), children);
+        open.expect(*node, children.size());
+        for (auto& child : children)
+            pending.push_back(Pending{std::move(child), node});
     }
 
     // The folder must still be the one we walked, reached without links.

@@ -1,5 +1,8 @@
 #include "app/features/desktop/data/FolderScanner.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "app/features/desktop/data/PosixFolder.h"
 #include "base/Fd.h"
 #include "base/NoFollow.h"
@@ -15,6 +18,12 @@ FolderScanner::FolderScanner() : FolderScanner(currentExecutablePath()) {}
 FolderScanner::FolderScanner(std::string runningExecutable, FolderScanLimits limits)
     : executable_(std::move(runningExecutable)), limits_(limits)
 {
+}
+
+int FolderScanLimits::defaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores / 2, 1u, 6u));
 }
 
 std::string FolderScanner::currentExecutablePath()

@@ -7,9 +7,12 @@
 //
 // Everything here is synchronous file-system work: run it off the UI thread
 // (FolderScanJob does). No symbolic link is ever followed. The scanner has no
-// mutable state; one instance may serve several threads.
+// mutable state; one instance may serve several threads. With more than one
+// measuring thread (FolderScanLimits::threads) the callbacks are still called
+// one at a time, though not always from the calling thread.
 //
-// The walk is in FolderWalk.cpp, the check before a removal (allowed,
+// The walk is in FolderWalk.cpp (what it found is settled in
+// FolderScanTrace.cpp, measured on other threads by ParallelMeasure.cpp), the check before a removal (allowed,
 // reviewForRemoval, checkRemoval) in FolderRemovalReview.cpp, the project
 // markers in ProjectMarkers.h.
 #include <functional>
@@ -47,6 +50,13 @@ inline constexpr long kWalkFolderLimit = 100000;
 struct FolderScanLimits {
     long foldersPerStart = kWalkFolderLimit;     // folders visited per start folder
     long entriesPerFolder = kMeasureEntryLimit;  // entries measured per generated folder
+    // Threads that measure the found folders while the walk goes on; 1
+    // measures each one on the walking thread as it is found. The result is
+    // the same either way.
+    int threads = 1;
+
+    // The threads the app measures with: a few, not every core.
+    static int defaultThreads();
 };
 
 class FolderScanner {

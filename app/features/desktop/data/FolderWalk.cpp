@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_map>
+#include <optional>
 
+#include "app/features/desktop/data/ParallelMeasure.h"
 #include "app/features/desktop/data/PosixFolder.h"
+#include "app/features/desktop/data/FolderScanTrace.h"
 #include "base/Fd.h"
 #include "base/NoFollow.h"
 #include "base/ResolvedPath.h"
@@ -75,81 +77,77 @@ struct MarkerHints {
     }
 };
 
-using FolderMap = std::unordered_map<std::string, GeneratedFolder>;
-
-// True when the map holds `path` or one of its ancestors.
-bool coveredBy(const FolderMap& map, const std::string& path)
-{
-    if (map.empty())
-        return false;
-    if (map.count(path))
-        return true;
-    for (auto pos = path.rfind('/'); pos != std::string::npos && pos > 0; pos = path.rfind('/', pos - 1))
-        if (map.count(path.substr(0, pos)))
-            return true;
-    return false;
-}
-
-void sortLargestFirst(std::vector<GeneratedFolder>& folders)
-{
-    std::sort(folders.begin(), folders.end(), [](const GeneratedFolder& a, const GeneratedFolder& b) {
-        return a.bytes != b.bytes ? a.bytes > b.bytes : a.path < b.path;
-    });
-}
-
 }  // namespace
 
-// One scan: the callbacks, the cancel check and the folders found so far.
+// One scan: the callbacks, the cancel check, and where the walk's steps go:
+// settled at once, or kept while the measurements run on other threads.
 class FolderScanner::Run {
 public:
-    Run(const FolderScanner& scanner, const FolderScanCallbacks& callbacks)
-        : scanner_(scanner), callbacks_(callbacks), checkFn_([this] { check(); })
+    Run(const FolderScanner& scanner, const FolderScanCallbacks& callbacks, bool parallel)
+        : scanner_(scanner),
+          callbacks_(callbacks),
+          settler_(hooks()),
+          checkFn_([this] { check(); })
     {
+        if (parallel)
+            pool_.emplace(scanner.limits_.threads, callbacks, scanner.limits_.entriesPerFolder);
         if (callbacks_.onProgress)
-            activityFn_ = [this](std::string_view path) { callbacks_.onProgress(path); };
+            activityFn_ = [this](std::string_view path) { progress(path); };
     }
 
-    void check() const
+    void check()
     {
-        if (callbacks_.isCancelled && callbacks_.isCancelled())
+        if (cancelled())
             throw FolderScanCancelled();
     }
-    bool cancelled() const { return callbacks_.isCancelled && callbacks_.isCancelled(); }
-    void progress(std::string_view path) const
+    bool cancelled()
     {
-        if (callbacks_.onProgress)
+        if (pool_)
+            return pool_->cancelled();
+        return callbacks_.isCancelled && callbacks_.isCancelled();
+    }
+    void progress(std::string_view path)
+    {
+        if (pool_)
+            pool_->progress(path);
+        else if (callbacks_.onProgress)
             callbacks_.onProgress(path);
     }
-    void walked(const std::string& path) const
+
+    void step(FolderScanStep::Type type, const std::string& path)
     {
-        if (callbacks_.onWalked)
-            callbacks_.onWalked(path);
+        FolderScanStep next;
+        next.type = type;
+        next.path = path;
+        report(std::move(next));
     }
-    void skipped(const std::string& path) const
+    void report(FolderScanStep next)
     {
-        if (callbacks_.onSkipped)
-            callbacks_.onSkipped(path);
+        if (!pool_) {
+            settler_.settle(next);
+            return;
+        }
+        const bool measured = next.type == FolderScanStep::Type::Candidate || next.type == FolderScanStep::Type::SharedCache;
+        if (measured && isValidUtf8(next.path))
+            pool_->submit(next);
+        steps_.push_back(std::move(next));
     }
 
-    // Measures one candidate; a failure other than cancelling drops it.
-    std::optional<GeneratedFolder> measure(const std::string& root, const std::string& path,
-                                           const std::string& project, std::string_view kind) const
+    // Settles the kept steps once every measurement is in.
+    std::vector<GeneratedFolder> finish()
     {
-        if (!isValidUtf8(path)) {
-            skipped(path);
-            return std::nullopt;
+        if (pool_) {
+            pool_->finish();
+            for (const auto& kept : steps_)
+                settler_.settle(kept);
+            steps_.clear();
         }
-        try {
-            return measureFolder(root, path, project, std::string(kind), checkFn_, activityFn_,
-                                 scanner_.limits_.entriesPerFolder);
-        } catch (const FolderScanCancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
+        return settler_.result();
     }
+    std::vector<GeneratedFolder> startFolders() { return settler_.takeStartFolders(); }
 
-    std::vector<GeneratedFolder> walk(const std::string& root, const std::string& locationPath) const
+    // Walks one start folder of the grant `locationPath`, reporting its candidates.
+    void walk(const std::string& root, const std::string& locationPath)
     {
         const auto resolved = fs::resolvedPath(root);
         const auto grant = normalizeAbsolutePath(locationPath);
@@ -161,8 +159,6 @@ public:
         std::vector<std::pair<std::string, int>> stack;
         stack.emplace_back(*resolved, 0);
         long visited = 0;
-        std::vector<GeneratedFolder> found;
-        FolderMap own;
         std::vector<FolderEntry> entries;
         while (!stack.empty()) {
             check();
@@ -176,13 +172,13 @@ public:
                 throw FolderFileSystemError(folder_error_text::tooLarge);
             const bool listed = fd.valid() && listFolder(fd.get(), entries);
             if (fd.valid())
-                collectCandidates(fd.get(), folder, listed ? &entries : nullptr, *grant, own, found);
+                collectCandidates(fd.get(), folder, listed ? &entries : nullptr, *grant);
             if (depth >= kWalkDepthLimit)
                 continue;
             if (!listed) {
                 if (cancelled())
                     throw FolderScanCancelled();
-                skipped(folder);
+                step(FolderScanStep::Type::Skipped, folder);
                 continue;
             }
             for (const auto& entry : entries) {
@@ -192,12 +188,7 @@ public:
                 stack.emplace_back(joinPath(folder, entry.name), depth + 1);
             }
         }
-        sortLargestFirst(found);
-        return found;
     }
-
-    // Folders found by earlier start folders and the shared caches.
-    FolderMap known;
 
     // Adds one shared cache of the home folder (replacing an earlier entry).
     void add(const std::string& root, const std::string& path, const std::string& project, std::string_view kind)
@@ -213,14 +204,41 @@ public:
         candidate.complete = true;
         if (!scanner_.allowed(candidate))
             return;
-        auto measured = measure(root, path, project, kind);
-        if (measured && scanner_.allowed(*measured))
-            known.insert_or_assign(path, std::move(*measured));
+        report(FolderScanStep{FolderScanStep::Type::SharedCache, root, path, project, kind});
     }
 
 private:
+    FolderScanSettler::Hooks hooks()
+    {
+        FolderScanSettler::Hooks h;
+        h.measure = [this](const FolderScanStep& step) -> std::optional<GeneratedFolder> {
+            if (pool_) {
+                if (auto done = pool_->take(step))
+                    return std::move(*done);
+            }
+            try {
+                return measureFolder(step.root, step.path, step.project, std::string(step.kind), checkFn_,
+                                     activityFn_, scanner_.limits_.entriesPerFolder);
+            } catch (const FolderScanCancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        };
+        h.allowed = [this](const GeneratedFolder& folder) { return scanner_.allowed(folder); };
+        h.skipped = [this](const std::string& path) {
+            if (callbacks_.onSkipped)
+                callbacks_.onSkipped(path);
+        };
+        h.walked = [this](const std::string& path) {
+            if (callbacks_.onWalked)
+                callbacks_.onWalked(path);
+        };
+        return h;
+    }
+
     void collectCandidates(int fd, const std::string& folder, const std::vector<FolderEntry>* entries,
-                           const std::string& locationPath, FolderMap& own, std::vector<GeneratedFolder>& found) const
+                           const std::string& locationPath)
     {
         bool flutter = false;
         bool gradle = false;
@@ -240,13 +258,9 @@ private:
             if (!posix::isFolderAt(fd, candidate.relative))
                 return;
             std::string path = joinPath(folder, candidate.relative);
-            if (isStrictlyInside(scanner_.executable_, path) || own.count(path) || coveredBy(known, path))
-                return;  // holds the app itself, or already measured
-            auto measured = measure(locationPath, path, folder, candidate.kind);
-            if (!measured)
-                return;
-            own.emplace(path, *measured);
-            found.push_back(std::move(*measured));
+            if (isStrictlyInside(scanner_.executable_, path))
+                return;  // holds the app itself
+            report(FolderScanStep{FolderScanStep::Type::Candidate, locationPath, std::move(path), folder, candidate.kind});
         };
         if (flutter)
             for (const auto& candidate : kFlutterCandidates)
@@ -262,21 +276,27 @@ private:
 
     const FolderScanner& scanner_;
     const FolderScanCallbacks& callbacks_;
+    FolderScanSettler settler_;
     FolderCheck checkFn_;
     FolderActivity activityFn_;
+    std::optional<ParallelMeasure> pool_;
+    std::vector<FolderScanStep> steps_;
 };
 
 std::vector<GeneratedFolder> FolderScanner::scan(const std::string& root, const std::string& locationPath,
                                                  const FolderScanCallbacks& callbacks) const
 {
-    Run run(*this, callbacks);
-    return run.walk(root, locationPath);
+    Run run(*this, callbacks, false);
+    run.step(FolderScanStep::Type::StartBegun, root);
+    run.walk(root, locationPath);
+    run.step(FolderScanStep::Type::StartDone, root);
+    return run.startFolders();
 }
 
 std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<DesktopLocation>& locations,
                                                           const FolderScanCallbacks& callbacks) const
 {
-    Run run(*this, callbacks);
+    Run run(*this, callbacks, limits_.threads > 1);
     for (const auto& location : locations) {
         if (!location.available || (location.kind != "developer" && location.kind != "projects"))
             continue;
@@ -286,7 +306,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
         // is found under it is also inside it.
         const std::optional<std::string> normalHome = normalizeAbsolutePath(location.path);
         if (!normalHome) {
-            run.skipped(location.path);
+            run.step(FolderScanStep::Type::Skipped, location.path);
             continue;
         }
         const std::string& home = *normalHome;
@@ -301,7 +321,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
             if (!homeFd.valid() || !listFolder(homeFd.get(), entries)) {
                 if (run.cancelled())
                     throw FolderScanCancelled();
-                run.skipped(home);
+                run.step(FolderScanStep::Type::Skipped, home);
                 entries.clear();
             }
             for (const auto& entry : entries) {
@@ -333,10 +353,10 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
                 } else {
                     if (run.cancelled())
                         throw FolderScanCancelled();
-                    run.skipped(derivedData);
+                    run.step(FolderScanStep::Type::Skipped, derivedData);
                 }
             } else if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
-                run.skipped(derivedData);
+                run.step(FolderScanStep::Type::Skipped, derivedData);
             }
 
             // Gradle's shared caches.
@@ -351,38 +371,18 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
             run.check();
             if (!isFolderPath(start))
                 continue;
+            run.step(FolderScanStep::Type::StartBegun, start);
             try {
-                for (auto& folder : run.walk(start, home)) {
-                    const std::string key = folder.path;
-                    run.known.try_emplace(key, std::move(folder));
-                }
-                run.walked(start);
+                run.walk(start, home);
+                run.step(FolderScanStep::Type::StartDone, start);
             } catch (const FolderScanCancelled&) {
                 throw;
             } catch (const std::exception&) {
-                run.skipped(start);
+                run.step(FolderScanStep::Type::StartFailed, start);
             }
         }
     }
-
-    // Drop folders nested in another kept folder (shortest paths first).
-    std::vector<GeneratedFolder> all;
-    all.reserve(run.known.size());
-    for (auto& [path, folder] : run.known)
-        all.push_back(std::move(folder));
-    std::sort(all.begin(), all.end(), [](const GeneratedFolder& a, const GeneratedFolder& b) {
-        return a.path.size() != b.path.size() ? a.path.size() < b.path.size() : a.path < b.path;
-    });
-    FolderMap kept;
-    std::vector<GeneratedFolder> result;
-    for (auto& folder : all) {
-        if (coveredBy(kept, folder.path))
-            continue;
-        kept.emplace(folder.path, folder);
-        result.push_back(std::move(folder));
-    }
-    sortLargestFirst(result);
-    return result;
+    return run.finish();
 }
 
 }  // namespace bn

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <tuple>
 
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
@@ -16,6 +15,8 @@
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/InformationSheet.h"
@@ -23,7 +24,7 @@
 #include "app/core/widgets/PageHeaders.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
-#include "app/features/desktop/presentation/BuildCacheFolderCard.h"
+#include "app/features/desktop/presentation/BuildCacheFolderRow.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 #include "app/features/desktop/presentation/DesktopScanPanel.h"
@@ -136,9 +137,25 @@ DesktopScreen::DesktopScreen(ProviderContainer& container, Options options, QWid
 
     list_ = new QWidget;
     list_->setObjectName(QStringLiteral("folder-list"));
-    listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(0, 0, 0, 0);
-    listLayout_->setSpacing(10);
+    auto* listLayout = new QVBoxLayout(list_);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    rows_ = new CardRowModel(this);
+    view_ = new CardListView;
+    view_->setObjectName(QStringLiteral("folder-view"));
+    view_->setAccessibleName(QStringLiteral("Generated folders"));
+    view_->setCardModel(rows_);
+    connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
+        if (row < 0 || std::size_t(row) >= shownPaths_.size())
+            return;
+        controller_->setSelected(shownPaths_[std::size_t(row)], on);
+        renderList(*controller_->state());  // a refused tick goes back
+    });
+    empty_ = new EmptyPanel(QStringLiteral("check_circle"), QString(), QString());
+    empty_->setObjectName(QStringLiteral("folders-empty"));
+    empty_->hide();
+    listLayout->addWidget(view_);
+    listLayout->addWidget(empty_);
     column->addWidget(list_);
     content_->addStretch();
 
@@ -210,6 +227,7 @@ void DesktopScreen::render(const std::shared_ptr<const BuildCacheState>& statePt
     if (!shown_ || !sameList(*shown_, state))
         renderList(state);
     renderSelection(state);
+    revealOutcome(state);
     shown_ = statePtr;
 
     if (pendingManage_ && state.loaded && !state.busy) {
@@ -251,58 +269,58 @@ void DesktopScreen::renderList(const BuildCacheState& state)
 {
     const auto shown = state.shownFolders();
     const bool busy = state.controlsBusy();
-    auto cardState = [&](const GeneratedFolder& folder) {
-        const auto error = state.errors.find(folder.path);
-        return std::make_tuple(state.selected.count(folder.path) != 0, !busy && state.selectable(folder),
-                               error == state.errors.end() ? QString() : error->second);
-    };
-
-    // The same folders as shown: update the cards in place. A card may be the
-    // sender of the change being drawn, so it must not be deleted here.
-    const bool emptyPanelWanted = shown.empty() && state.scannedAt && !state.busy;
-    if (shown_ && !emptyPanelWanted && sameFolders(shown_->shownFolders(), shown) && listLayout_->count() == int(shown.size())) {
-        for (int i = 0; i < listLayout_->count(); ++i) {
-            auto* card = qobject_cast<BuildCacheFolderCard*>(listLayout_->itemAt(i)->widget());
-            if (!card)
-                break;
-            const auto [checked, enabled, error] = cardState(shown[std::size_t(i)]);
-            card->setState(checked, enabled, error);
-        }
-        return;
-    }
-
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    if (shown.empty()) {
-        if (emptyPanelWanted) {
-            const bool none = state.folders.empty();
-            auto* empty = new EmptyPanel(
-                QStringLiteral("check_circle"),
-                none ? QStringLiteral("No generated folders found") : QStringLiteral("No folders in this category"),
-                none ? QStringLiteral("Add another project location or scan again.")
-                     : QStringLiteral("Choose another category."),
-                nullptr, list_);
-            empty->setObjectName(QStringLiteral("folders-empty"));
-            listLayout_->addWidget(empty);
-            empty->show();
-        }
-        return;
-    }
+    std::vector<CardRow> rows;
+    rows.reserve(shown.size());
+    shownPaths_.clear();
+    shownPaths_.reserve(shown.size());
     for (const auto& folder : shown) {
-        const auto [checked, enabled, error] = cardState(folder);
-        auto* card = new BuildCacheFolderCard(folder, checked, enabled, error, list_);
-        connect(card, &BuildCacheFolderCard::toggled, this, [this](const std::string& path, bool on) {
-            controller_->setSelected(path, on);
-            renderList(*controller_->state());  // a refused tick goes back
-        });
-        listLayout_->addWidget(card);
-        card->show();
+        const auto error = state.errors.find(folder.path);
+        rows.push_back(build_cache_row::make(folder, state.selected.count(folder.path) != 0,
+                                             !busy && state.selectable(folder),
+                                             error == state.errors.end() ? QString() : error->second));
+        shownPaths_.push_back(folder.path);
     }
+    rows_->setRows(std::move(rows));
+    view_->setVisible(!shown.empty());
+    renderEmpty(state);
+}
+
+void DesktopScreen::renderEmpty(const BuildCacheState& state)
+{
+    const bool wanted = state.shownFolders().empty() && state.scannedAt && !state.busy;
+    if (wanted) {
+        const bool none = state.folders.empty();
+        empty_->titleLabel()->setText(none ? QStringLiteral("No generated folders found")
+                                           : QStringLiteral("No folders in this category"));
+        empty_->messageLabel()->setText(none ? QStringLiteral("Add another project location or scan again.")
+                                             : QStringLiteral("Choose another category."));
+    }
+    empty_->setVisible(wanted);
+}
+
+// A removal started from far down the list shows its progress, and then its
+// outcome and "Undo move", at the top of the page: bring them into view when
+// they appear.
+void DesktopScreen::revealOutcome(const BuildCacheState& state)
+{
+    QWidget* target = nullptr;
+    if (state.removing() && !removalShown_) {
+        removalShown_ = true;
+        target = panel_;
+    } else if (!state.busy && removalShown_) {
+        removalShown_ = false;
+        target = message_;
+    }
+    if (!target)
+        return;
+    // After the layout has placed what just appeared.
+    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(target)] {
+        if (!target || !target->isVisibleTo(this))
+            return;
+        if (target == message_ && undo_->isVisibleTo(this))
+            content_->ensureWidgetVisible(undo_, 0, 16);
+        content_->ensureWidgetVisible(target, 0, 16);
+    });
 }
 
 void DesktopScreen::renderSelection(const BuildCacheState& state)

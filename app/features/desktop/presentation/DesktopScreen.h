@@ -1,7 +1,7 @@
 #pragma once
 // The "Build caches" page: header, summary card, progress panel, status
-// line, Undo, category chips, one card per generated folder and the
-// selection bar. It only watches the app-wide build-cache controller and
+// line, Undo, category chips, the list of generated folders (one card row
+// each, in a model and view) and the selection bar. It only watches the app-wide build-cache controller and
 // calls it; several pages may show the same state.
 //
 // The shell sets two properties: "scanRequest" (each raised value asks for
@@ -23,6 +23,8 @@ class QVBoxLayout;
 namespace bn {
 
 class BuildCacheSummaryCard;
+class CardListView;
+class CardRowModel;
 class DesktopScanPanel;
 class EmptyPanel;
 class PageContent;
@@ -64,7 +66,10 @@ public:
     QPushButton* undoButton() const { return undo_; }
     QPushButton* foldersButton() const { return folders_; }
     QWidget* chipRow() const { return chipRow_; }
+    // The list's container: the folder view and the empty panel.
     QWidget* folderList() const { return list_; }
+    CardListView* folderView() const { return view_; }
+    CardRowModel* folderModel() const { return rows_; }
     ProductSelectionBar* selectionBar() const { return selectionBar_; }
     QPointer<SavedFoldersSheet> savedFoldersSheet() const { return sheet_; }
 
@@ -73,6 +78,8 @@ private:
     void renderPanel(const BuildCacheState& state);
     void renderList(const BuildCacheState& state);
     void renderSelection(const BuildCacheState& state);
+    void renderEmpty(const BuildCacheState& state);
+    void revealOutcome(const BuildCacheState& state);
     void showInformation();
     void onApplicationActive();
 
@@ -83,6 +90,7 @@ private:
     bool reloadOnResume_ = false;
     bool pendingManage_ = false;
     bool closing_ = false;
+    bool removalShown_ = false;  // a removal's progress was shown; its outcome is still to show
 
     PageContent* content_ = nullptr;
     ProductHeader* header_ = nullptr;
@@ -95,7 +103,10 @@ private:
     SectionTitle* sectionTitle_ = nullptr;
     QWidget* chipRow_ = nullptr;
     QWidget* list_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
+    CardListView* view_ = nullptr;
+    CardRowModel* rows_ = nullptr;
+    EmptyPanel* empty_ = nullptr;
+    std::vector<std::string> shownPaths_;  // the folder of each row
     ProductSelectionBar* selectionBar_ = nullptr;
     QPointer<SavedFoldersSheet> sheet_;
 };

@@ -1,0 +1,114 @@
+#include "app/core/widgets/CardListView.h"
+
+#include <QKeyEvent>
+#include <QScrollArea>
+
+#include "app/core/widgets/CardRowDelegate.h"
+#include "app/core/widgets/CardRowModel.h"
+
+namespace bn {
+
+CardListView::CardListView(QWidget* parent) : QListView(parent), delegate_(new CardRowDelegate(this))
+{
+    setItemDelegate(delegate_);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(false);
+    setLayoutMode(QListView::SinglePass);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(0);
+    // The page shows between the cards.
+    viewport()->setAutoFillBackground(false);
+}
+
+void CardListView::setCardModel(CardRowModel* model)
+{
+    model_ = model;
+    setModel(model);
+}
+
+void CardListView::doItemsLayout()
+{
+    QListView::doItemsLayout();
+    fitHeight();
+}
+
+void CardListView::layoutNow()
+{
+    executeDelayedItemsLayout();
+}
+
+QRect CardListView::rowRect(int row)
+{
+    layoutNow();
+    return model_ ? visualRect(model_->index(row)) : QRect();
+}
+
+void CardListView::fitHeight()
+{
+    const int rows = model_ ? model_->rowCount() : 0;
+    const int height = rows > 0 ? contentsSize().height() + 2 * frameWidth() : 0;
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(std::min(height, QWIDGETSIZE_MAX));
+}
+
+void CardListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Texts wrap to the width: a new width gives new row heights.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
+}
+
+void CardListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    if (roles.isEmpty() || roles.size() > 1 || roles.first() != Qt::CheckStateRole)
+        scheduleDelayedItemsLayout();  // a new text may change the row's height
+}
+
+void CardListView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+    case Qt::Key_Enter:
+    case Qt::Key_Return: {
+        const QModelIndex current = currentIndex();
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && current.isValid() && (current.flags() & Qt::ItemIsUserCheckable)) {
+            const bool on = current.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+            model()->setData(current, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            event->accept();
+            return;
+        }
+        event->ignore();  // Enter on a row that cannot change goes to the page
+        return;
+    }
+    default: {
+        const QModelIndex before = currentIndex();
+        QListView::keyPressEvent(event);
+        if (currentIndex() != before && currentIndex().isValid())
+            revealCurrent();
+    }
+    }
+}
+
+void CardListView::revealCurrent()
+{
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget())
+            continue;
+        const QRect row = rowRect(currentIndex().row());
+        const QPoint centre = viewport()->mapTo(area->widget(), row.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 8);
+        return;
+    }
+}
+
+}  // namespace bn

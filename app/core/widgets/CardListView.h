@@ -1,0 +1,49 @@
+#pragma once
+// A list of selectable cards (CardRowModel + CardRowDelegate) that lives in a
+// page's scrolling column: it is as tall as its rows and never scrolls
+// itself, so the page scrolls the list together with what is above it. Only
+// the rows in view are painted, and laying out is linear in the row count,
+// so lists of many thousands of rows stay quick.
+//
+// Keys: Up and Down (Home, End) move the current row, which the enclosing
+// scroll area brings into view; Space, Enter and Return ask for the other
+// tick of the current row. A click anywhere on a checkable card does too.
+#include <QListView>
+
+namespace bn {
+
+class CardRowDelegate;
+class CardRowModel;
+
+class CardListView : public QListView {
+    Q_OBJECT
+public:
+    explicit CardListView(QWidget* parent = nullptr);
+
+    // Sets the model (not owned); the view shows it with a CardRowDelegate.
+    void setCardModel(CardRowModel* model);
+    CardRowModel* cardModel() const { return model_; }
+    CardRowDelegate* cardDelegate() const { return delegate_; }
+
+    // Where a row is drawn, in viewport coordinates (lays out first when due).
+    QRect rowRect(int row);
+    // Lays out now instead of at the next event loop turn.
+    void layoutNow();
+
+    void doItemsLayout() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+private:
+    void fitHeight();
+    void revealCurrent();
+
+    CardRowModel* model_ = nullptr;
+    CardRowDelegate* delegate_ = nullptr;
+};
+
+}  // namespace bn

@@ -1,0 +1,164 @@
+#include "app/core/widgets/CardRowDelegate.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+#include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/CardRowModel.h"
+
+namespace bn {
+
+namespace {
+
+// The card's inner layout.
+constexpr int kMarginX = 18;
+constexpr int kMarginY = 14;
+constexpr int kSpacing = 14;  // icon, texts and tick
+constexpr int kIconSize = 22;
+constexpr int kLineSpacing = 2;
+constexpr int kFocusWidth = 2;
+
+// One block of wrapped text inside the card.
+struct TextBlock {
+    QString text;
+    QFont font;
+    QColor color;
+};
+
+std::vector<TextBlock> blocks(const QModelIndex& index)
+{
+    const auto& colors = AppTheme::colors();
+    std::vector<TextBlock> out;
+    out.push_back({index.data(Qt::DisplayRole).toString(), AppTheme::font(TextStyle::TitleMedium), colors.onSurface});
+    const QStringList lines = index.data(CardRowModel::LinesRole).toStringList();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out.push_back({lines[i], AppTheme::font(i == 0 ? TextStyle::BodyMedium : TextStyle::BodySmall),
+                       colors.onSurfaceVariant});
+    const QString error = index.data(CardRowModel::ErrorRole).toString();
+    if (!error.isEmpty())
+        out.push_back({error, AppTheme::font(TextStyle::BodySmall), colors.error});
+    return out;
+}
+
+int textHeight(const TextBlock& block, int width)
+{
+    const QFontMetrics metrics(block.font);
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, block.text).height();
+}
+
+// The width left for the texts in a card of this width.
+int textWidth(int cardWidth, int checkSize)
+{
+    return cardWidth - 2 * kMarginX - kIconSize - checkSize - 2 * kSpacing;
+}
+
+int rowWidth(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+}  // namespace
+
+CardRowDelegate::CardRowDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+    const auto theme = AppTheme::current();
+    checkSize_ = theme.metrics().checkBoxSize;
+    radius_ = theme.metrics().cardRadius;
+}
+
+QRect CardRowDelegate::checkRect(const QRect& rowRect) const
+{
+    const QRect card = rowRect.adjusted(0, 0, 0, -kGap);
+    const int size = checkSize_;
+    return QRect(card.right() - kMarginX - size + 1, card.center().y() - size / 2, size, size);
+}
+
+QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int width = rowWidth(option);
+    const int texts = textWidth(width, checkSize_);
+    int height = 0;
+    const auto all = blocks(index);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        height += (i ? kLineSpacing : 0) + textHeight(all[i], texts);
+    height = std::max({height, kIconSize, checkSize_});
+    return QSize(width, height + 2 * kMarginY + kGap);
+}
+
+void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto& colors = AppTheme::colors();
+    const int radius = radius_;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    const QRectF card = QRectF(option.rect.adjusted(0, 0, 0, -kGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->setPen(QPen(colors.outlineVariant, 1));
+    painter->setBrush(colors.surface);
+    painter->drawRoundedRect(card, radius, radius);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(colors.primary, kFocusWidth));
+        painter->setBrush(Qt::NoBrush);
+        const qreal inset = kFocusWidth / 2.0;
+        painter->drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), radius, radius);
+    }
+
+    const QRect inner = option.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY - kGap);
+    const QString icon = index.data(CardRowModel::IconRole).toString();
+    if (!icon.isEmpty()) {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(QRect(inner.left(), inner.top(), kIconSize, kIconSize),
+                            appPixmap(icon, colors.primary, kIconSize, ratio));
+    }
+
+    const int texts = textWidth(option.rect.width(), checkSize_);
+    int y = inner.top();
+    for (const auto& block : blocks(index)) {
+        const int height = textHeight(block, texts);
+        painter->setFont(block.font);
+        painter->setPen(block.color);
+        painter->drawText(QRect(inner.left() + kIconSize + kSpacing, y, texts, height), Qt::TextWordWrap, block.text);
+        y += height + kLineSpacing;
+    }
+
+    QStyleOptionButton check;
+    check.rect = checkRect(option.rect);
+    const bool checkable = index.flags() & Qt::ItemIsUserCheckable;
+    check.state = (checkable ? QStyle::State_Enabled : QStyle::State_None) |
+                  (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                                         : QStyle::State_Off);
+    check.palette = option.palette;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, option.widget);
+    painter->restore();
+}
+
+bool CardRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    const bool checkable = index.flags() & Qt::ItemIsUserCheckable;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return checkable;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!checkable || mouse->button() != Qt::LeftButton ||
+            !option.rect.adjusted(0, 0, 0, -kGap).contains(mouse->position().toPoint()))
+            return false;
+        const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace bn

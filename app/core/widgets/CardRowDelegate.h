@@ -1,0 +1,35 @@
+#pragma once
+// Paints a CardRowModel row as a card of the theme: the icon at the top left,
+// the title (title-medium) over its secondary lines (the first body-medium,
+// the others body-small) and the outcome sentence in the error colour, all
+// wrapped to the width, and the tick at the right. Rows are 10 px apart.
+//
+// A click anywhere on a checkable card asks for the other tick (through the
+// model's setData); keys are the view's (see CardListView).
+#include <QStyledItemDelegate>
+
+namespace bn {
+
+class CardRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kGap = 10;  // between two cards
+
+    explicit CardRowDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where the tick is drawn inside a row's rectangle (for tests and the view).
+    QRect checkRect(const QRect& rowRect) const;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    int checkSize_ = 18;
+    int radius_ = 14;
+};
+
+}  // namespace bn

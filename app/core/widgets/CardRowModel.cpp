@@ -1,0 +1,116 @@
+#include "app/core/widgets/CardRowModel.h"
+
+namespace bn {
+
+CardRowModel::CardRowModel(QObject* parent) : QAbstractListModel(parent) {}
+
+bool CardRowModel::sameKeys(const std::vector<CardRow>& rows) const
+{
+    if (rows.size() != rows_.size())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].key != rows_[i].key)
+            return false;
+    }
+    return true;
+}
+
+void CardRowModel::setRows(std::vector<CardRow> rows)
+{
+    if (sameKeys(rows)) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i] == rows_[i])
+                continue;
+            // Only the tick changed: the row keeps its height.
+            CardRow tickless = rows[i];
+            tickless.checked = rows_[i].checked;
+            tickless.checkable = rows_[i].checkable;
+            const bool tickOnly = tickless == rows_[i];
+            rows_[i] = std::move(rows[i]);
+            const QModelIndex changed = index(int(i));
+            Q_EMIT dataChanged(changed, changed, tickOnly ? QList<int>{Qt::CheckStateRole} : QList<int>{});
+        }
+        return;
+    }
+    beginResetModel();
+    rows_ = std::move(rows);
+    byKey_.clear();
+    byKey_.reserve(qsizetype(rows_.size()));
+    for (std::size_t i = rows_.size(); i-- > 0;)
+        byKey_.insert(rows_[i].key, int(i));
+    endResetModel();
+}
+
+int CardRowModel::indexOf(const QString& key) const
+{
+    return byKey_.value(key, -1);
+}
+
+int CardRowModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant CardRowModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CardRow& row = rows_[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return row.title;
+    case Qt::AccessibleDescriptionRole: {
+        QStringList parts = row.lines;
+        if (!row.error.isEmpty())
+            parts.append(row.error);
+        return parts.join(QStringLiteral(". "));
+    }
+    case Qt::CheckStateRole:
+        return row.checked ? Qt::Checked : Qt::Unchecked;
+    case KeyRole:
+        return row.key;
+    case IconRole:
+        return row.icon;
+    case LinesRole:
+        return row.lines;
+    case ErrorRole:
+        return row.error;
+    default:
+        return {};
+    }
+}
+
+bool CardRowModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    const CardRow& row = rows_[std::size_t(index.row())];
+    if (!row.checkable)
+        return false;
+    const bool on = value.value<Qt::CheckState>() == Qt::Checked;
+    Q_EMIT toggleRequested(index.row(), on);
+    return true;
+}
+
+Qt::ItemFlags CardRowModel::flags(const QModelIndex& index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (rows_[std::size_t(index.row())].checkable)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QHash<int, QByteArray> CardRowModel::roleNames() const
+{
+    auto names = QAbstractListModel::roleNames();
+    names.insert(KeyRole, "key");
+    names.insert(IconRole, "icon");
+    names.insert(LinesRole, "lines");
+    names.insert(ErrorRole, "error");
+    return names;
+}
+
+}  // namespace bn

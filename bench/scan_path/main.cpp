@@ -1,0 +1,151 @@
+// The whole path of a first build-cache scan, as the user waits for it: the
+// real controller and Build caches page (offscreen), the real host bridge
+// on the engine's channel, from the scan request to the results saved and
+// the list drawn; then `du -s` over the same home folder in the same run.
+// Prints both times, the ratio and the longest stall of the event loop (a
+// 5 ms timer measures the gaps between its ticks).
+//
+//   bench-scan-path HOME [STATE_DIR]
+// HOME is a generated workspace (bench/make_workspace.py); the host keeps
+// its grants and the saved scan in STATE_DIR (default: a new temporary folder).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/core/widgets/CardListView.h"
+#include "app/features/desktop/application/BuildCacheController.h"
+#include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/services/HostChannels.h"
+#include "engine/BinaryMessenger.h"
+#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostOptions.h"
+#include "host/src/grants/ScriptedFolderPicker.h"
+
+namespace {
+
+// The longest gap between two ticks of a 5 ms timer.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0)
+                longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = -1;
+        longest_ = 0;
+        timer_.start();
+    }
+    double longestMs() const { return double(longest_) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+};
+
+template <typename Done>
+bool runUntil(Done done, int timeoutMs = 1800000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s HOME [STATE_DIR]\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    const QString state = argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (state + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
+    QApplication app(argc, argv);
+    const std::string home = argv[1];
+
+    auto messenger = engine::createMessenger();
+    auto picker = std::make_shared<bnhost::ScriptedFolderPicker>();
+    bnhost::HostOptions options;
+    options.home = home;
+    options.settingsPath = (state + QStringLiteral("/settings.json")).toStdString();
+    options.picker = picker;
+    bnhost::DesktopBridge bridge(messenger, options);
+
+    bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger)});
+    auto controller = container.notifier(bn::buildCacheControllerProvider);
+    bn::DesktopScreen page(container, bn::DesktopScreen::Options{});
+    page.resize(1000, 900);
+    page.show();
+    runUntil([&] { return controller->state()->loaded && !controller->state()->busy; });
+
+    // The home folder grant, through the folder panel.
+    picker->answer(home);
+    bool granted = false;
+    bool answered = false;
+    controller->grant(true, [&](bool ok) {
+        granted = ok;
+        answered = true;
+    });
+    runUntil([&] { return answered && !controller->state()->busy; });
+    if (!granted) {
+        std::fprintf(stderr, "the home folder grant failed\n");
+        return 1;
+    }
+
+    StallProbe probe;
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    controller->scan();
+    runUntil([&] { return controller->state()->busy; }, 10000);
+    const bool finished = runUntil([&] { return !controller->state()->busy; });
+    const double savedAt = double(clock.nsecsElapsed()) / 1e9;
+    // The list laid out and the page drawn.
+    page.folderView()->layoutNow();
+    page.grab();
+    QCoreApplication::processEvents();
+    const double shownAt = double(clock.nsecsElapsed()) / 1e9;
+    const double stall = probe.longestMs();
+    if (!finished) {
+        std::fprintf(stderr, "the scan did not finish\n");
+        return 1;
+    }
+    const auto result = controller->state();
+
+    // The same folders for du, in the same run.
+    QElapsedTimer duClock;
+    duClock.start();
+    QProcess du;
+    du.setStandardOutputFile(QProcess::nullDevice());
+    du.start(QStringLiteral("du"), {QStringLiteral("-s"), QString::fromStdString(home)});
+    du.waitForFinished(-1);
+    const double duTime = double(duClock.nsecsElapsed()) / 1e9;
+
+    std::printf("{\"folders\": %zu, \"message\": \"%s\", \"scan_saved_s\": %.3f, \"scan_shown_s\": %.3f, "
+                "\"du_s\": %.3f, \"ratio\": %.2f, \"longest_stall_ms\": %.1f}\n",
+                result->folders.size(), result->message.toUtf8().constData(), savedAt, shownAt, duTime,
+                duTime > 0 ? shownAt / duTime : 0.0, stall);
+    return 0;
+}

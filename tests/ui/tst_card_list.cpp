@@ -1,0 +1,214 @@
+// The selectable card list (CardRowModel, CardRowDelegate, CardListView):
+// in-place updates, a view as tall as its rows inside a scrolling page, and
+// ticks by mouse and keyboard that go through the owner.
+#include <QAccessible>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardRowDelegate.h"
+#include "app/core/widgets/CardRowModel.h"
+
+using namespace bn;
+
+namespace {
+
+CardRow row(const QString& key, bool checked = false, bool checkable = true, const QString& error = QString())
+{
+    return CardRow{key, QStringLiteral("folder_outlined"), key + QStringLiteral(" · Flutter build"),
+                   QStringList{QStringLiteral("900 B · 3 files"), QStringLiteral("app/") + key}, error, checked,
+                   checkable};
+}
+
+std::vector<CardRow> rows(int count)
+{
+    std::vector<CardRow> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(row(QStringLiteral("p%1").arg(i)));
+    return out;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// A page: a scroll area whose column holds a header and the list.
+struct Page {
+    QScrollArea area;
+    CardRowModel model;
+    CardListView* view = new CardListView;
+    std::vector<std::pair<int, bool>> asked;
+
+    explicit Page(int count)
+    {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        auto* header = new QWidget;
+        header->setFixedHeight(300);
+        layout->addWidget(header);
+        layout->addWidget(view);
+        layout->addStretch();
+        area.setWidget(column);
+        area.setWidgetResizable(true);
+        view->setCardModel(&model);
+        model.setRows(rows(count));
+        QObject::connect(&model, &CardRowModel::toggleRequested, &model,
+                         [this](int index, bool on) { asked.emplace_back(index, on); });
+        area.resize(600, 500);
+        area.show();
+        settle();
+    }
+};
+
+}  // namespace
+
+class CardListTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { AppTheme::build().apply(*qApp); }
+
+    void setRowsUpdatesInPlaceOnlyForTheSameKeys_data()
+    {
+        QTest::addColumn<std::vector<CardRow>>("next");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("changedRow");
+        QTest::addColumn<QList<int>>("roles");
+        auto ticked = rows(3);
+        ticked[1].checked = true;
+        auto failed = rows(3);
+        failed[2].error = QStringLiteral("Could not move this folder.");
+        auto busy = rows(3);
+        busy[0].checkable = false;
+        auto reordered = rows(3);
+        std::swap(reordered[0], reordered[1]);
+        QTest::newRow("tick") << ticked << false << 1 << QList<int>{Qt::CheckStateRole};
+        QTest::newRow("not checkable now") << busy << false << 0 << QList<int>{Qt::CheckStateRole};
+        QTest::newRow("outcome") << failed << false << 2 << QList<int>{};
+        QTest::newRow("same rows") << rows(3) << false << -1 << QList<int>{};
+        QTest::newRow("other order") << reordered << true << -1 << QList<int>{};
+        QTest::newRow("one more") << rows(4) << true << -1 << QList<int>{};
+    }
+    void setRowsUpdatesInPlaceOnlyForTheSameKeys()
+    {
+        QFETCH(std::vector<CardRow>, next);
+        QFETCH(bool, reset);
+        QFETCH(int, changedRow);
+        QFETCH(QList<int>, roles);
+        CardRowModel model;
+        model.setRows(rows(3));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(next);
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        QCOMPARE(changes.size(), changedRow < 0 ? 0 : 1);
+        if (changedRow >= 0) {
+            QCOMPARE(changes[0][0].toModelIndex().row(), changedRow);
+            QCOMPARE(changes[0][2].value<QList<int>>(), roles);
+        }
+        QVERIFY(model.rows() == next);
+        QCOMPARE(model.indexOf(next.back().key), int(next.size()) - 1);
+    }
+
+    void rowsAnswerAccessibilityAndTickQuestions()
+    {
+        CardRowModel model;
+        model.setRows({row(QStringLiteral("a"), true), row(QStringLiteral("b"), false, false, QStringLiteral("Kept."))});
+        const QModelIndex a = model.index(0);
+        const QModelIndex b = model.index(1);
+        QCOMPARE(a.data(Qt::AccessibleTextRole).toString(), QStringLiteral("a · Flutter build"));
+        QCOMPARE(b.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("900 B · 3 files. app/b. Kept."));
+        QCOMPARE(a.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+        QVERIFY(a.flags() & Qt::ItemIsUserCheckable);
+        QVERIFY(!(b.flags() & Qt::ItemIsUserCheckable));
+
+        // The model asks and waits for the owner's answer.
+        QSignalSpy asked(&model, &CardRowModel::toggleRequested);
+        QVERIFY(model.setData(a, Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0][0].toInt(), 0);
+        QCOMPARE(asked[0][1].toBool(), false);
+        QCOMPARE(a.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+        QVERIFY(!model.setData(b, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(asked.size(), 1);
+    }
+
+    void viewIsAsTallAsItsRowsAndGrowsWithAnOutcome()
+    {
+        Page page(30);
+        CardListView* view = page.view;
+        const QRect last = view->rowRect(29);
+        QCOMPARE(view->height(), last.bottom() + 1);
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);  // the page scrolls, not the list
+        QVERIFY(page.area.verticalScrollBar()->maximum() > 0);
+        const int before = view->height();
+
+        auto next = rows(30);
+        next[3].error = QStringLiteral("This folder changed since the scan. Scan again before removing it.");
+        page.model.setRows(next);
+        view->layoutNow();
+        QVERIFY(view->height() > before);
+        QVERIFY(view->rowRect(3).height() > view->rowRect(2).height());
+
+        // A narrower page wraps the texts into more lines.
+        const int wide = view->rowRect(3).height();
+        page.area.resize(260, 500);
+        settle();
+        QVERIFY(view->rowRect(3).height() > wide);
+
+        page.model.setRows({});
+        view->layoutNow();
+        QCOMPARE(view->height(), 0);
+    }
+
+    void clickAnywhereOnACheckableCardAsksForTheOtherTick()
+    {
+        Page page(3);
+        auto next = rows(3);
+        next[1].checked = true;
+        next[2].checkable = false;
+        page.model.setRows(next);
+        CardListView* view = page.view;
+        auto click = [&](int index, QPoint at) {
+            const QRect rect = view->rowRect(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.topLeft() + at);
+        };
+        click(0, QPoint(40, 20));  // the title, not the tick
+        click(1, view->cardDelegate()->checkRect(view->rowRect(1)).center() - view->rowRect(1).topLeft());
+        click(2, QPoint(40, 20));  // cannot change now
+        const QRect gap = view->rowRect(0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, gap.bottom() - 2));  // between two cards
+        QCOMPARE(page.asked, (std::vector<std::pair<int, bool>>{{0, true}, {1, false}}));
+    }
+
+    void keysMoveBetweenRowsAndTickTheCurrentOne()
+    {
+        Page page(40);
+        CardListView* view = page.view;
+        view->setCurrentIndex(page.model.index(0));
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(page.asked, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, true}}));
+
+        // The current row far down the list comes into the page's view.
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(view->currentIndex().row(), 39);
+        settle();
+        const QRect last = view->rowRect(39);
+        const QPoint top = view->viewport()->mapTo(page.area.viewport(), last.topLeft());
+        QVERIFY(top.y() >= 0);
+        QVERIFY(top.y() + last.height() <= page.area.viewport()->height());
+    }
+};
+
+QTEST_MAIN(CardListTest)
+#include "tst_card_list.moc"
