@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,7 +57,9 @@ protected:
         TempHome::SetUp();
         for (const char* name : {"Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music", "Applications"})
             mkdirs(home + "/" + name);
-        now = 1'800'000'000'000;
+        now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
     }
 
     bnhost::library::LibraryScanner& scanner()
