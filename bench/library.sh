@@ -23,15 +23,15 @@ home="$work/home"
 mkdir -p "$home"
 home=$(cd "$home" && pwd -P)
 
-# The synthetic home: FILES small files spread over the six folders, 300
-# same-size groups of true duplicates, 8 large files of 64 MiB (4 pairs)
-# and 5 application bundles.
+# The synthetic home: FILES files in the six folders (small ones, 300
+# same-size groups of three true duplicates and 8 large files of 64 MiB in
+# 4 pairs), and 5 application bundles.
 python3 - "$home" "$files" <<'PY'
 import os, sys, random
 home, total = sys.argv[1], int(sys.argv[2])
 random.seed(7)
 roots = ["Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music"]
-for i in range(total):
+for i in range(total - 900 - 8):
     d = os.path.join(home, roots[i % 6], "d%03d" % (i // 6 % 400), "e%02d" % (i % 17))
     os.makedirs(d, exist_ok=True)
     with open(os.path.join(d, "f%06d.txt" % i), "wb") as f:
