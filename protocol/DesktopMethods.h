@@ -2,8 +2,9 @@
 // The methods of the desktop channel and the keys of their arguments.
 // Records with more keys have their own types: FolderItem (trash,
 // deletePermanently), Location (grantAccess, load), LoadReply (load),
-// LibraryRemoval (libraryTrash, libraryDeletePermanently), FolderScanDocument
-// keys (saveScan, load).
+// LibraryRemoval (libraryTrash, libraryDeletePermanently), LibraryEntry and
+// LibraryScanDocument (the library methods), FolderScanDocument keys
+// (saveScan, load).
 namespace protocol {
 
 namespace desktop_method {

@@ -142,6 +142,9 @@ TEST_F(GateTest, FinishedOperationReplyAndBusyCleared)
 
 TEST_F(GateTest, LibraryMethodsAndUnknownNamesAnswerNotImplementedWithoutBusy)
 {
+    // A library handler without methods (the base class) leaves them all
+    // not implemented.
+    options().makeLibrary = [](const bnhost::BridgeServices&) { return std::make_unique<bnhost::LibraryMethods>(); };
     auto& b = start();
     const engine::Value withToken(engine::Map{{"token", "t"}, {"entry", engine::Map{}}});
     for (const char* method :

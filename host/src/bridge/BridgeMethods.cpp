@@ -1,14 +1,13 @@
 #include "host/src/bridge/BridgeMethods.h"
 
 #include "host/src/bridge/DesktopFolderMethods.h"
+#include "host/src/library/HostLibraryMethods.h"
 
 namespace bnhost {
 
-// The desktop library scanner plugs in here; until it does, its methods
-// answer not implemented.
-std::unique_ptr<LibraryMethods> makeLibraryMethods(const BridgeServices&)
+std::unique_ptr<LibraryMethods> makeLibraryMethods(const BridgeServices& services)
 {
-    return std::make_unique<LibraryMethods>();
+    return makeHostLibraryMethods(services);
 }
 
 std::unique_ptr<FolderMethods> makeFolderMethods(const BridgeServices& services)

@@ -1,14 +1,9 @@
 #include "host/src/folders/FolderScanStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 
 #include "base/AtomicFile.h"
-#include "base/Fd.h"
+#include "base/CappedFile.h"
 #include "base/Folders.h"
 #include "host/src/folders/ScanJson.h"
 #include "protocol/DesktopMethods.h"
@@ -16,8 +11,6 @@
 namespace bnhost {
 
 namespace {
-
-using bn::fs::UniqueFd;
 
 constexpr const char* kFileName = "last-scan.json";
 
@@ -83,14 +76,22 @@ FolderResult<engine::Value> FolderScanStore::filteredScan(const engine::Value& d
     });
 }
 
-FolderResult<std::string> FolderScanStore::cacheFile() const
+FolderResult<std::string> FolderScanStore::indexFolder(const std::string& dataHome)
 {
-    if (dataHome_.empty() || dataHome_.front() != '/')
+    if (dataHome.empty() || dataHome.front() != '/')
         return FolderError::unavailable();
-    const std::string folder = dataHome_ + "/BrightNook/DesktopIndex";
+    const std::string folder = dataHome + "/BrightNook/DesktopIndex";
     if (!bn::fs::makeFolders(folder, 0700))
         return FolderError::fromErrno(errno);
-    return folder + "/" + kFileName;
+    return folder;
+}
+
+FolderResult<std::string> FolderScanStore::cacheFile() const
+{
+    FolderResult<std::string> folder = indexFolder(dataHome_);
+    if (const FolderError* e = failureOf(folder))
+        return *e;
+    return std::get<std::string>(folder) + "/" + kFileName;
 }
 
 FolderResult<std::monostate> FolderScanStore::save(const engine::Value& document) const
@@ -118,32 +119,10 @@ std::optional<engine::Value> FolderScanStore::load() const
     FolderResult<std::string> file = cacheFile();
     if (!succeeded(file))
         return std::nullopt;
-    UniqueFd in(::open(std::get<std::string>(file).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!in.valid())
+    const std::optional<std::string> text = bn::fs::readCappedFile(std::get<std::string>(file), kMaxBytes);
+    if (!text)
         return std::nullopt;
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxBytes)
-        return std::nullopt;
-    // Read at most one byte past the cap, so a file that grew meanwhile is
-    // still refused without reading it all.
-    std::string text;
-    text.reserve(static_cast<std::size_t>(st.st_size) + 1);
-    char chunk[65536];
-    while (text.size() <= kMaxBytes) {
-        const std::size_t want = std::min(sizeof chunk, kMaxBytes + 1 - text.size());
-        const ssize_t n = ::read(in.get(), chunk, want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    if (text.size() > kMaxBytes)
-        return std::nullopt;
-    const std::optional<engine::Value> document = decodeJson(text);
+    const std::optional<engine::Value> document = decodeJson(*text);
     if (!document || !document->isMap())
         return std::nullopt;
     FolderResult<engine::Value> filtered = filteredScan(*document);

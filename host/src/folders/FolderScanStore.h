@@ -29,6 +29,10 @@ public:
     // holds more than 10,000 of them.
     FolderResult<engine::Value> filteredScan(const engine::Value& document) const;
 
+    // <dataHome>/BrightNook/DesktopIndex, created (0700) with its missing
+    // parents; the folder of both stored scans (this one and the library's).
+    static FolderResult<std::string> indexFolder(const std::string& dataHome);
+
     // The file's path; creates its folders (0700) on the way.
     FolderResult<std::string> cacheFile() const;
 

@@ -1,0 +1,225 @@
+#include "app/features/desktop/domain/DesktopLibraryScan.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "protocol/LibraryEntry.h"
+
+namespace bn {
+
+namespace {
+
+namespace key = protocol::library_scan_key;
+
+constexpr std::int64_t kLargeBytes = 104857600;
+
+// Each group cut to the paths `keep` accepts (order kept), without groups
+// left with fewer than two paths.
+template <typename Keep>
+std::vector<DuplicateGroup> cutGroups(const std::vector<DuplicateGroup>& groups, Keep keep)
+{
+    std::vector<DuplicateGroup> result;
+    for (const DuplicateGroup& group : groups) {
+        DuplicateGroup left;
+        for (const std::string& path : group)
+            if (keep(path))
+                left.push_back(path);
+        if (left.size() >= 2)
+            result.push_back(std::move(left));
+    }
+    return result;
+}
+
+}  // namespace
+
+const char* label(DesktopLibraryCategory category)
+{
+    switch (category) {
+    case DesktopLibraryCategory::duplicates: return "Duplicate files";
+    case DesktopLibraryCategory::large: return "Large files";
+    case DesktopLibraryCategory::inactive: return "Not opened recently";
+    case DesktopLibraryCategory::apps: return "Applications";
+    }
+    return "";
+}
+
+struct DesktopLibraryScan::Cache {
+    std::once_flag pathsOnce;
+    std::unordered_map<std::string, EntryPtr> byPath;
+    std::once_flag countsOnce;
+    std::array<std::int64_t, 4> counts{};
+};
+
+DesktopLibraryScan::DesktopLibraryScan(std::vector<EntryPtr> entries, std::vector<DuplicateGroup> groups,
+                                       QDateTime scannedAt, bool duplicatesChecked, bool complete, std::int64_t skipped)
+    : entries_(std::move(entries)),
+      groups_(std::move(groups)),
+      scannedAt_(std::move(scannedAt)),
+      duplicatesChecked_(duplicatesChecked),
+      complete_(complete),
+      skipped_(skipped),
+      cache_(std::make_shared<Cache>())
+{
+}
+
+const std::unordered_map<std::string, EntryPtr>& DesktopLibraryScan::byPath() const
+{
+    std::call_once(cache_->pathsOnce, [this] {
+        for (const EntryPtr& entry : entries_)
+            cache_->byPath[entry->path] = entry;
+    });
+    return cache_->byPath;
+}
+
+engine::Value DesktopLibraryScan::toJson() const
+{
+    protocol::LibraryScanDocument document;
+    for (const EntryPtr& entry : entries_)
+        document.entries.push_back(entry->toJson());
+    document.groups = groups_;
+    document.scannedAt = scannedAt_.toMSecsSinceEpoch();
+    document.duplicatesChecked = duplicatesChecked_;
+    document.skipped = skipped_;
+    document.complete = complete_;
+    return document.toValue();
+}
+
+Result<DesktopLibraryScan> DesktopLibraryScan::fromMap(const engine::Value& map)
+{
+    if (!map.isMap())
+        return Error::type(QStringLiteral("Library index must be a map"));
+    const engine::Value* version = map.find(key::version);
+    if (!version || version->asInt() != std::optional<std::int64_t>(protocol::kLibraryScanVersion))
+        return Error::format(library_error_text::invalidIndex);
+    const engine::Value* entriesValue = map.find(key::entries);
+    const engine::List* list = entriesValue ? entriesValue->asList() : nullptr;
+    if (!list)
+        return Error::type(QStringLiteral("Library index \"entries\" must be a list"));
+    if (list->size() > protocol::kMaxLibraryEntries)
+        return Error::format(library_error_text::invalidIndex);
+    std::vector<EntryPtr> entries;
+    entries.reserve(list->size());
+    std::unordered_set<std::string> seen;
+    for (const engine::Value& item : *list) {
+        auto entry = DesktopFileEntry::fromMap(item);
+        if (!entry)
+            return entry.error();
+        if (!seen.insert(entry->path).second)
+            return Error::format(library_error_text::repeatedEntry);
+        entries.push_back(std::make_shared<const DesktopFileEntry>(std::move(entry).value()));
+    }
+    std::vector<DuplicateGroup> groups;
+    if (const engine::Value* groupsValue = map.find(key::groups); groupsValue && !groupsValue->isNull()) {
+        const engine::List* groupList = groupsValue->asList();
+        if (!groupList)
+            return Error::type(QStringLiteral("Library index \"groups\" must be a list"));
+        for (const engine::Value& group : *groupList) {
+            const engine::List* paths = group.asList();
+            if (!paths)
+                return Error::type(QStringLiteral("Library index group must be a list"));
+            DuplicateGroup kept;
+            for (const engine::Value& path : *paths) {
+                const std::string* text = path.asString();
+                if (!text)
+                    return Error::type(QStringLiteral("Library index group paths must be text"));
+                if (seen.count(*text) && std::find(kept.begin(), kept.end(), *text) == kept.end())
+                    kept.push_back(*text);
+            }
+            if (kept.size() >= 2)
+                groups.push_back(std::move(kept));
+        }
+    }
+    const engine::Value* at = map.find(key::scannedAt);
+    const auto ms = at ? libraryWholeNumber(*at) : std::nullopt;
+    if (!ms)
+        return Error::type(QStringLiteral("Library index \"scannedAt\" must be a number"));
+    if (*ms > 8'640'000'000'000'000 || *ms < -8'640'000'000'000'000)
+        return Error::format(library_error_text::invalidIndex);
+    const auto flag = [&](const char* name) {
+        const engine::Value* v = map.find(name);
+        return v && v->asBool() == std::optional<bool>(true);
+    };
+    std::int64_t skipped = 0;
+    if (const engine::Value* s = map.find(key::skipped); s && !s->isNull()) {
+        const auto n = libraryWholeNumber(*s);
+        if (!n)
+            return Error::type(QStringLiteral("Library index \"skipped\" must be a number"));
+        skipped = *n;
+    }
+    return DesktopLibraryScan(std::move(entries), std::move(groups), QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime(),
+                              flag(key::duplicatesChecked), flag(key::complete), skipped);
+}
+
+DesktopLibraryScan DesktopLibraryScan::copy(Changes changes) const
+{
+    return DesktopLibraryScan(changes.entries ? std::move(*changes.entries) : entries_,
+                              changes.groups ? std::move(*changes.groups) : groups_, scannedAt_,
+                              changes.duplicatesChecked.value_or(duplicatesChecked_), complete_,
+                              changes.skipped.value_or(skipped_));
+}
+
+DesktopLibraryScan DesktopLibraryScan::without(const std::unordered_set<std::string>& paths) const
+{
+    std::vector<EntryPtr> kept;
+    for (const EntryPtr& entry : entries_)
+        if (!paths.count(entry->path))
+            kept.push_back(entry);
+    return copy({std::move(kept), cutGroups(groups_, [&](const std::string& p) { return !paths.count(p); }),
+                 std::nullopt, std::nullopt});
+}
+
+DesktopLibraryScan DesktopLibraryScan::refreshed(const DesktopLibraryScan& next) const
+{
+    const auto& previous = byPath();
+    std::unordered_set<std::string> unchanged;
+    bool filesUnchanged = true;
+    for (const EntryPtr& entry : next.entries_) {
+        const auto found = previous.find(entry->path);
+        const bool same = found != previous.end() && found->second->stamp == entry->stamp &&
+                          found->second->root == entry->root;
+        if (same)
+            unchanged.insert(entry->path);
+        else if (!entry->app)
+            filesUnchanged = false;
+    }
+    return DesktopLibraryScan(next.entries_, cutGroups(groups_, [&](const std::string& p) { return unchanged.count(p) > 0; }),
+                              next.scannedAt_, duplicatesChecked_ && filesUnchanged, next.complete_, next.skipped_);
+}
+
+bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFileEntry& entry,
+                               std::int64_t minimumBytes, int days, bool downloadsOnly, const QDateTime& now) const
+{
+    if (downloadsOnly && entry.area != protocol::library_area::downloads)
+        return false;
+    const auto byAge = [&] { return days == 0 ? !entry.opened.has_value() : entry.inactive(days, now); };
+    switch (category) {
+    case DesktopLibraryCategory::duplicates:
+        if (entry.app)
+            return false;
+        for (const DuplicateGroup& group : groups_)
+            if (std::find(group.begin(), group.end(), entry.path) != group.end())
+                return true;
+        return false;
+    case DesktopLibraryCategory::large: return !entry.app && entry.bytes >= minimumBytes;
+    case DesktopLibraryCategory::inactive: return !entry.app && byAge();
+    case DesktopLibraryCategory::apps: return entry.app && (days < 0 || byAge());
+    }
+    return false;
+}
+
+std::array<std::int64_t, 4> DesktopLibraryScan::counts(const QDateTime& now) const
+{
+    std::call_once(cache_->countsOnce, [this, &now] {
+        auto& c = cache_->counts;
+        for (const DuplicateGroup& group : groups_)
+            c[0] += static_cast<std::int64_t>(group.size()) - 1;
+        for (const EntryPtr& entry : entries_) {
+            c[1] += !entry->app && entry->bytes >= kLargeBytes;
+            c[2] += !entry->app && entry->inactive(30, now);
+            c[3] += entry->app;
+        }
+    });
+    return cache_->counts;
+}
+
+}  // namespace bn

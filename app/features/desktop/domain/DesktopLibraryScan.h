@@ -1,0 +1,75 @@
+#pragma once
+// One desktop library index: the entries in the host's order, the duplicate
+// groups found by a content comparison, and how the walk went. Immutable;
+// derived scans share the unchanged entry objects. The path lookup and the
+// overview counts are built on first use and kept with the scan.
+#include <QDateTime>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/core/utils/Result.h"
+#include "app/features/desktop/domain/DesktopFileEntry.h"
+#include "engine/Value.h"
+
+namespace bn {
+
+using EntryPtr = std::shared_ptr<const DesktopFileEntry>;
+using DuplicateGroup = std::vector<std::string>;
+
+enum class DesktopLibraryCategory { duplicates, large, inactive, apps };
+// "Duplicate files", "Large files", "Not opened recently", "Applications".
+const char* label(DesktopLibraryCategory category);
+
+class DesktopLibraryScan {
+public:
+    DesktopLibraryScan(std::vector<EntryPtr> entries, std::vector<DuplicateGroup> groups, QDateTime scannedAt,
+                       bool duplicatesChecked, bool complete, std::int64_t skipped);
+
+    const std::vector<EntryPtr>& entries() const { return entries_; }
+    const std::vector<DuplicateGroup>& groups() const { return groups_; }
+    const QDateTime& scannedAt() const { return scannedAt_; }
+    bool duplicatesChecked() const { return duplicatesChecked_; }
+    bool complete() const { return complete_; }
+    std::int64_t skipped() const { return skipped_; }
+    // Path -> entry (a later entry wins where a path repeats).
+    const std::unordered_map<std::string, EntryPtr>& byPath() const;
+
+    engine::Value toJson() const;
+    // Format errors "Invalid library index", "Repeated library entry" and
+    // those of DesktopFileEntry::fromMap; type errors for wrong shapes.
+    static Result<DesktopLibraryScan> fromMap(const engine::Value& map);
+
+    struct Changes {
+        std::optional<std::vector<EntryPtr>> entries;
+        std::optional<std::vector<DuplicateGroup>> groups;
+        std::optional<bool> duplicatesChecked;
+        std::optional<std::int64_t> skipped;
+    };
+    DesktopLibraryScan copy(Changes changes) const;
+    DesktopLibraryScan without(const std::unordered_set<std::string>& paths) const;
+    // The merge of this scan with a newer walk.
+    DesktopLibraryScan refreshed(const DesktopLibraryScan& next) const;
+
+    // Whether an entry belongs to a review of `category`.
+    bool shows(DesktopLibraryCategory category, const DesktopFileEntry& entry, std::int64_t minimumBytes, int days,
+               bool downloadsOnly, const QDateTime& now) const;
+    // The overview counts in category order, computed once per scan.
+    std::array<std::int64_t, 4> counts(const QDateTime& now) const;
+
+private:
+    struct Cache;
+    std::vector<EntryPtr> entries_;
+    std::vector<DuplicateGroup> groups_;
+    QDateTime scannedAt_;
+    bool duplicatesChecked_ = false;
+    bool complete_ = false;
+    std::int64_t skipped_ = 0;
+    std::shared_ptr<Cache> cache_;
+};
+
+}  // namespace bn

@@ -1,0 +1,17 @@
+#pragma once
+// Reading a small file whole: the path is opened without following a final
+// link and without blocking (a FIFO never hangs the reader), must be a
+// regular file, and no more than `cap` bytes are ever read, also when the
+// file grows while it is read.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace bn::fs {
+
+// The whole file, or nullopt when it cannot be opened or read, is not a
+// regular file, or holds more than `cap` bytes.
+std::optional<std::string> readCappedFile(int fd, std::size_t cap);
+std::optional<std::string> readCappedFile(const std::string& path, std::size_t cap);
+
+}  // namespace bn::fs

@@ -1,0 +1,130 @@
+#include "host/src/library/ContentHash.h"
+
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/Fd.h"
+#include "host/src/bridge/Failure.h"
+#include "protocol/LibraryEntry.h"
+
+namespace bnhost::library {
+
+namespace {
+
+[[noreturn]] void fail(LibraryError error)
+{
+    throw LibraryFailure(error);
+}
+
+struct DigestFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+void checkFork(const std::string& path)
+{
+    const ssize_t size = ::lgetxattr(path.c_str(), ContentHasher::kForkAttribute, nullptr, 0);
+    if (size == 0)
+        return;
+    if (size < 0) {
+        if (errno == ENODATA || errno == ENOTSUP)
+            return;
+        // A file the system does not let us read is unreadable, not forked.
+        if (errno == EACCES || errno == EPERM)
+            fail(LibraryError::unreadable);
+    }
+    fail(LibraryError::resourceFork);
+}
+
+bn::fs::UniqueFd openForHash(const std::string& path)
+{
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    bn::fs::UniqueFd fd(::open(path.c_str(), flags | O_NOATIME));
+    // O_NOATIME is refused (EPERM) for a file of another user.
+    if (!fd.valid() && errno == EPERM)
+        fd = bn::fs::UniqueFd(::open(path.c_str(), flags));
+    return fd;
+}
+
+std::string hex(const unsigned char* bytes, unsigned length)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned i = 0; i < length; ++i) {
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0xF]);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ContentHasher::hash(const engine::Value& entry)
+{
+    scanner_.checkStop();
+    const std::string path = scanner_.current(entry, false);
+    const engine::Value* app = entry.find(protocol::entry_key::app);
+    if (!app || app->asBool() != std::optional<bool>(false))
+        fail(LibraryError::invalidFileType);
+    checkFork(path);
+    const bn::fs::UniqueFd fd = openForHash(path);
+    if (!fd.valid())
+        fail(LibraryError::unreadable);
+    const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
+    const engine::Value* identity = entry.find(protocol::entry_key::identity);
+    if (!opened || !identity || !identity->isString() || *identity->asString() != opened->identity() ||
+        !opened->isRegular())
+        fail(LibraryError::descriptorChanged);
+
+    const std::string key = path + "|" + opened->identity();
+    if (const auto cached = cache_.find(key); cached != cache_.end()) {
+        scanner_.current(entry, false);
+        return cached->second;
+    }
+
+    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        fail(LibraryError::unreadable);
+    std::vector<unsigned char> buffer(kReadSize, 0);
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    scanner_.checkStop();
+    ++filesRead_;
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n > 0) {
+            if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1)
+                fail(LibraryError::unreadable);
+        } else if (errno != EINTR) {
+            fail(LibraryError::unreadable);
+        }
+        scanner_.checkStop();
+    }
+    const std::optional<ItemStatus> after = statusAt(fd.get(), "");
+    if (!after || after->identity() != opened->identity())
+        fail(LibraryError::changedDuringRead);
+    scanner_.current(entry, false);
+
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        fail(LibraryError::unreadable);
+    std::string text = hex(digest, length);
+
+    if (cache_.size() >= kCacheSize && !order_.empty()) {
+        cache_.erase(order_.front());
+        order_.pop_front();
+    }
+    cache_.emplace(key, text);
+    order_.push_back(key);
+    return text;
+}
+
+}  // namespace bnhost::library

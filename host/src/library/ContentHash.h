@@ -1,0 +1,43 @@
+#pragma once
+// The SHA-256 digest of a library entry's file, taken only while the file is
+// exactly the one the entry describes: the entry is checked again before and
+// after the read, the opened descriptor is compared with it, and a file that
+// changes while it is read fails. Files are opened with O_NOATIME where the
+// system allows it, so hashing never counts as opening the file. The last 512
+// digests are kept by path and identity.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "engine/Value.h"
+#include "host/src/library/LibraryScanner.h"
+
+namespace bnhost::library {
+
+class ContentHasher {
+public:
+    static constexpr std::size_t kCacheSize = 512;
+    static constexpr std::size_t kReadSize = 1024 * 1024;
+    // The extended attribute whose presence makes a file's contents more than
+    // its data (a resource fork kept by a copy from another system).
+    static constexpr const char* kForkAttribute = "user.com.apple.ResourceFork";
+
+    explicit ContentHasher(LibraryScanner& scanner) : scanner_(scanner) {}
+
+    // 64 lowercase hexadecimal digits. Throws LibraryFailure: cancelled,
+    // outsideScope, revisionChanged, invalidFileType, resourceFork,
+    // unreadable, descriptorChanged, changedDuringRead.
+    std::string hash(const engine::Value& entry);
+
+    // Files read so far (tests: a cached digest reads nothing).
+    std::int64_t filesRead() const { return filesRead_; }
+
+private:
+    LibraryScanner& scanner_;
+    std::unordered_map<std::string, std::string> cache_;
+    std::deque<std::string> order_;
+    std::int64_t filesRead_ = 0;
+};
+
+}  // namespace bnhost::library

@@ -1,0 +1,100 @@
+#include "host/src/library/LibraryFileActions.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/NoFollow.h"
+#include "base/Paths.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/folders/SafeRemoval.h"
+
+namespace bnhost::library {
+
+namespace {
+
+[[noreturn]] void fail(LibraryError error)
+{
+    throw LibraryFailure(error);
+}
+
+template <typename T>
+T take(FolderResult<T> result)
+{
+    if (const FolderError* e = failureOf(result)) {
+        if (e->kind == FolderError::Kind::changed)
+            fail(LibraryError::changed);
+        throw *e;
+    }
+    return std::get<T>(std::move(result));
+}
+
+// The parent folder of `path`, reached from `root` without following links.
+bn::fs::UniqueFd openParent(const std::string& root, const std::string& path)
+{
+    const std::string parent = bn::splitParent(path).first;
+    if (parent != root && !bn::isStrictlyInside(parent, root))
+        fail(LibraryError::changed);
+    bn::fs::UniqueFd rootFd = bn::fs::openNoLinks(AT_FDCWD, root, O_PATH | O_DIRECTORY);
+    if (!rootFd.valid())
+        fail(LibraryError::changed);
+    const std::string below(bn::relativeInside(parent, root).value_or(""));
+    bn::fs::UniqueFd parentFd = bn::fs::openNoLinks(rootFd.get(), below, O_PATH | O_DIRECTORY);
+    if (!parentFd.valid())
+        fail(LibraryError::changed);
+    return parentFd;
+}
+
+// The item in its parent must still be the one that was checked.
+void expectAt(int parentFd, const std::string& name, const ItemStatus& expected)
+{
+    const std::optional<ItemStatus> now = statusAt(parentFd, name);
+    if (!now || now->identity() != expected.identity() || now->mode != expected.mode)
+        fail(LibraryError::changed);
+}
+
+}  // namespace
+
+TrashRecord LibraryFileActions::moveToTrash(const std::string& root, const std::string& path,
+                                            const ItemStatus& expected) const
+{
+    const bn::fs::UniqueFd parent = openParent(root, path);
+    const std::string name(bn::lastComponent(path));
+    expectAt(parent.get(), name, expected);
+    return take(trash_.moveToTrash(parent.get(), name, path));
+}
+
+void LibraryFileActions::remove(const std::string& root, const std::string& path, const ItemStatus& expected) const
+{
+    const bn::fs::UniqueFd parent = openParent(root, path);
+    const std::string name(bn::lastComponent(path));
+    expectAt(parent.get(), name, expected);
+    if (expected.isDirectory()) {
+        const std::optional<bn::fs::FileIdentity> identity = bn::fs::identityAt(parent.get(), name);
+        if (!identity)
+            fail(LibraryError::changed);
+        take(SafeRemoval::removeTree(parent.get(), name, *identity));
+        return;
+    }
+    if (::unlinkat(parent.get(), name.c_str(), 0) != 0)
+        throw FolderError::fromErrno(errno);
+}
+
+void LibraryFileActions::restore(const TrashRecord& record, const std::string& root, const std::string& former) const
+{
+    bn::fs::UniqueFd parent;
+    try {
+        parent = openParent(root, former);
+    } catch (const LibraryFailure&) {
+        fail(LibraryError::undoConflict);
+    }
+    FolderResult<std::monostate> moved = trash_.restore(record, parent.get(), std::string(bn::lastComponent(former)));
+    if (const FolderError* e = failureOf(moved)) {
+        if (e->kind == FolderError::Kind::changed || (e->kind == FolderError::Kind::system && e->error == EEXIST))
+            fail(LibraryError::undoConflict);
+        throw *e;
+    }
+}
+
+}  // namespace bnhost::library

@@ -1,0 +1,34 @@
+#pragma once
+// The library's way to the folder operations' Trash, removal and restore
+// (FreedesktopTrash, SafeRemoval): the item is reached from its grant folder
+// without following any link, compared with the identity it was checked
+// with, and only then moved or removed through its parent folder's
+// descriptor. One adapter, so the library uses the same disk code as the
+// folder operations and follows them when they change.
+#include <string>
+
+#include "host/src/folders/FreedesktopTrash.h"
+#include "host/src/library/ItemStatus.h"
+
+namespace bnhost::library {
+
+class LibraryFileActions {
+public:
+    explicit LibraryFileActions(FreedesktopTrash trash = FreedesktopTrash()) : trash_(std::move(trash)) {}
+
+    // Each throws LibraryFailure(changed) when the item (or a folder on its
+    // way) is no longer the checked one, and the folder operations' error
+    // (FolderError) for a refused or failed move or removal.
+    TrashRecord moveToTrash(const std::string& root, const std::string& path, const ItemStatus& expected) const;
+    // A file is unlinked; a folder (an application bundle) is removed with
+    // everything inside, never following a link or crossing a mount.
+    void remove(const std::string& root, const std::string& path, const ItemStatus& expected) const;
+    // Puts a trashed item back at `former` (inside `root`), never replacing
+    // anything: an entry in the way gives LibraryFailure(undoConflict).
+    void restore(const TrashRecord& record, const std::string& root, const std::string& former) const;
+
+private:
+    FreedesktopTrash trash_;
+};
+
+}  // namespace bnhost::library

@@ -1,0 +1,158 @@
+#include "host/src/library/LibraryRemovals.h"
+
+#include <sys/stat.h>
+
+#include <QUuid>
+#include <cerrno>
+
+#include "base/Paths.h"
+#include "base/ResolvedPath.h"
+#include "host/src/bridge/Failure.h"
+#include "protocol/LibraryEntry.h"
+
+namespace bnhost::library {
+
+namespace {
+
+namespace key = protocol::entry_key;
+
+constexpr std::int64_t kDayMs = 86400000;
+
+[[noreturn]] void fail(LibraryError error)
+{
+    throw LibraryFailure(error);
+}
+
+bool isTrue(const engine::Value& map, const char* name)
+{
+    const engine::Value* v = map.find(name);
+    return v && v->asBool() == std::optional<bool>(true);
+}
+
+// A missing value and a text differ; two missing values are equal.
+bool sameText(const engine::Value& a, const engine::Value& b, const char* name)
+{
+    const engine::Value* x = a.find(name);
+    const engine::Value* y = b.find(name);
+    const std::string* tx = x ? x->asString() : nullptr;
+    const std::string* ty = y ? y->asString() : nullptr;
+    if (!tx || !ty)
+        return !tx && !ty;
+    return *tx == *ty;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+ItemStatus LibraryRemovals::checkedStatus(const std::string& path, const engine::Value& entry) const
+{
+    const std::optional<ItemStatus> status = statusOf(path);
+    const engine::Value* identity = entry.find(key::identity);
+    if (!status || !identity || !identity->isString() || *identity->asString() != status->identity())
+        fail(LibraryError::changed);
+    return *status;
+}
+
+std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
+{
+    scanner_.checkStop();
+    const engine::Value& entry = request.entry;
+    if (!entry.isMap() || !isTrue(entry, key::canTrash) || !isTrue(entry, key::complete))
+        fail(LibraryError::changed);
+    const std::string path = scanner_.current(entry, false);
+    const bool app = isTrue(entry, key::app);
+
+    if (request.days) {
+        const std::optional<ItemStatus> status = statusOf(path);
+        if (!status)
+            fail(LibraryError::changed);
+        const std::int64_t now = scanner_.nowMs();
+        const std::optional<std::int64_t> opened = scanner_.lastOpened(path, *status, app, now);
+        const std::int64_t created = status->born ? status->born->milliseconds() : now;
+        const std::int64_t modified = status->modified.milliseconds();
+        const std::int64_t days = *request.days;
+        if (days != 30 && days != 90 && days != 365)
+            fail(LibraryError::changed);
+        if (!opened)
+            fail(LibraryError::changed);
+        const std::int64_t cutoff = now - days * kDayMs;
+        if (!(*opened < cutoff && created < cutoff && modified < cutoff))
+            fail(LibraryError::changed);
+    }
+    if (request.unknown == std::optional<bool>(true)) {
+        const std::optional<ItemStatus> status = statusOf(path);
+        if (!status || scanner_.lastOpened(path, *status, app, scanner_.nowMs()))
+            fail(LibraryError::changed);
+    }
+    if (request.keeper) {
+        const engine::Value& keeper = *request.keeper;
+        // Two hard links of one file are not duplicates of each other.
+        if (sameText(keeper, entry, key::path) || sameText(keeper, entry, key::fileId))
+            fail(LibraryError::changed);
+        const std::string removed = hasher_.hash(entry);
+        const std::string kept = hasher_.hash(keeper);
+        if (removed != kept)
+            fail(LibraryError::changed);
+        scanner_.current(keeper, false);
+    }
+    scanner_.current(entry, true);
+    return path;
+}
+
+std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
+{
+    const std::string path = validated(request);
+    const engine::Value& entry = request.entry;
+    const std::string root = *entry.find(key::root)->asString();
+    const TrashRecord record = actions_.moveToTrash(root, path, checkedStatus(path, entry));
+    // The move must show on the disk: the old place is free, the Trash holds it.
+    if (exists(path) || !exists(record.filesPath()))
+        fail(LibraryError::changed);
+    const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    undo_[token] = UndoRecord{path, record, entry};
+    return token;
+}
+
+void LibraryRemovals::deletePermanently(const protocol::LibraryRemoval& request)
+{
+    const std::string path = validated(request);
+    const engine::Value& entry = request.entry;
+    const std::string root = *entry.find(key::root)->asString();
+    actions_.remove(root, path, checkedStatus(path, entry));
+    if (statusOf(path))
+        fail(LibraryError::changed);
+}
+
+engine::Value LibraryRemovals::restore(const std::string& token)
+{
+    const auto found = undo_.find(token);
+    if (found == undo_.end())
+        fail(LibraryError::undoConflict);
+    const UndoRecord& record = found->second;
+    const engine::Value* rootValue = record.entry.find(key::root);
+    const std::string* root = rootValue ? rootValue->asString() : nullptr;
+    if (!root || !scanner_.grants().kindFor(*root))
+        fail(LibraryError::undoConflict);
+    if (exists(record.former))
+        fail(LibraryError::undoConflict);
+    const std::string parent = bn::splitParent(record.former).first;
+    if (bn::fs::resolvedPath(parent) != parent)
+        fail(LibraryError::undoConflict);
+    actions_.restore(record.trashed, *root, record.former);
+
+    // The item is back: the record goes now, so a failed description below
+    // does not leave a token that can only answer "conflict".
+    const std::string former = record.former;
+    const std::string rootPath = *root;
+    const bool app = isTrue(record.entry, key::app);
+    undo_.erase(found);
+    scanner_.beginOperation();
+    return scanner_.row(former, rootPath, app).toValue();
+}
+
+}  // namespace bnhost::library

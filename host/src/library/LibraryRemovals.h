@@ -1,0 +1,56 @@
+#pragma once
+// Removing reviewed library entries one at a time and putting trashed ones
+// back. Before either removal the request is checked again against the disk:
+// the entry must still be removable and unchanged, and the rule that made the
+// app offer it (not opened for some days, never opened, or a duplicate of a
+// kept copy) must still hold for the file as it is now. Undo records live in
+// memory for the run.
+#include <map>
+#include <string>
+#include <utility>
+
+#include "engine/Value.h"
+#include "host/src/library/ContentHash.h"
+#include "host/src/library/LibraryFileActions.h"
+#include "host/src/library/LibraryScanner.h"
+#include "protocol/LibraryRemoval.h"
+
+namespace bnhost::library {
+
+class LibraryRemovals {
+public:
+    LibraryRemovals(LibraryScanner& scanner, ContentHasher& hasher, LibraryFileActions actions = LibraryFileActions())
+        : scanner_(scanner), hasher_(hasher), actions_(std::move(actions))
+    {
+    }
+
+    // The item's path when every check passes; throws LibraryFailure
+    // (cancelled, changed, outsideScope, revisionChanged and the hash errors).
+    std::string validated(const protocol::LibraryRemoval& request);
+    // Answers a new undo token (UUID text).
+    std::string trash(const protocol::LibraryRemoval& request);
+    void deletePermanently(const protocol::LibraryRemoval& request);
+    // The restored item's fresh entry map. Throws LibraryFailure(undoConflict)
+    // for an unknown token, a grant that is gone, an entry at the old place or
+    // a linked parent folder (the record stays for a retry).
+    engine::Value restore(const std::string& token);
+
+    bool hasUndo(const std::string& token) const { return undo_.count(token) != 0; }
+
+private:
+    struct UndoRecord {
+        std::string former;
+        TrashRecord trashed;
+        engine::Value entry;
+    };
+
+    // The checked item's status, which must still carry the entry's identity.
+    ItemStatus checkedStatus(const std::string& path, const engine::Value& entry) const;
+
+    LibraryScanner& scanner_;
+    ContentHasher& hasher_;
+    LibraryFileActions actions_;
+    std::map<std::string, UndoRecord> undo_;
+};
+
+}  // namespace bnhost::library

@@ -1,0 +1,109 @@
+#pragma once
+// The state and the item rules the library methods share: the stop flag,
+// the project cache, the progress reporter of a running scan, and the rules
+// that describe an item (row), measure an application, find its last use and
+// area, and decide whether an entry may be reported or acted on
+// (authorizedPath, safeAncestry, current). One object per bridge, used on the
+// worker only (authorizedPath also on the main thread for "libraryReveal",
+// while the worker is idle).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Value.h"
+#include "host/src/grants/GrantView.h"
+#include "host/src/library/AppMeasure.h"
+#include "host/src/library/ItemStatus.h"
+#include "host/src/library/LastOpened.h"
+#include "host/src/library/LibraryStopFlag.h"
+#include "host/src/library/RunningApplications.h"
+#include "protocol/LibraryEntry.h"
+
+namespace bnhost::library {
+
+struct ScannerSettings {
+    std::function<std::int64_t()> nowMs;   // the host's clock, ms since 1970
+    std::string ownBundle;                 // the host's own bundle folder ("" none)
+    RunningApps running;                   // default: /proc
+    std::shared_ptr<LastUsedSource> lastUsed;  // default: the desktop's recent files and access times
+};
+
+class LibraryScanner {
+public:
+    static constexpr std::size_t kMaxProjectCache = 50000;
+
+    LibraryScanner(const GrantView& grants, LibraryStopFlag& stop, ScannerSettings settings);
+
+    const GrantView& grants() const { return grants_; }
+    std::int64_t nowMs() const { return settings_.nowMs(); }
+    bool stopped() const { return stop_.stopped(); }
+    // Throws LibraryFailure(cancelled) when a stop was requested.
+    void checkStop() const;
+
+    // Before each operation: forgets what may have changed since the last one
+    // (running applications, the Downloads folder, the recent-files list).
+    void beginOperation();
+
+    // The progress reporter of the running scan (empty outside a scan).
+    void setReporter(std::function<void(const std::string&)> reporter) { reporter_ = std::move(reporter); }
+    void report(const std::string& path) const
+    {
+        if (reporter_)
+            reporter_(path);
+    }
+
+    // Whether a folder is a software project, cached by path and identity.
+    // A folder that cannot be read counts as a project.
+    bool project(const std::string& folder);
+    // The same test over a folder already opened and listed (hidden names
+    // included); `dirFd` is used to check that a marker exists.
+    static bool projectByNames(int dirFd, const std::vector<std::string>& names);
+
+    // The item's path when the entry (or the reduced {root, path, app} map of
+    // a walk candidate) names a file or application that an active grant
+    // still covers and that is safe to touch; never throws.
+    std::optional<std::string> authorizedPath(const engine::Value& entry);
+    bool safeAncestry(const std::string& item, const std::string& base);
+    // authorizedPath, then the identity must be unchanged; with fullApp an
+    // application is measured again and must match its stamp. Throws
+    // LibraryFailure(outsideScope, revisionChanged, changed, cancelled).
+    std::string current(const engine::Value& entry, bool fullApp);
+
+    // The entry of a file or application found under the grant folder `root`.
+    // Throws LibraryFailure(changed) when the item cannot be read or changed
+    // while it was described, and what measureApp throws.
+    protocol::LibraryEntry row(const std::string& path, const std::string& root, bool app);
+    AppMeasurement measure(const std::string& bundle);
+    std::optional<std::int64_t> lastOpened(const std::string& path, const ItemStatus& status, bool app,
+                                           std::int64_t nowMs);
+    std::string area(const std::string& path);
+    // Whether the user may remove the item: its folder is writable and
+    // searchable, the sticky rule allows it, and it is not immutable.
+    bool deletable(const std::string& path, const ItemStatus& status);
+
+private:
+    const std::vector<std::string>& runningApps();
+    const std::string& ownIdentifier();
+    bool appAuthorized(const std::string& path, const std::string& root, const std::string& kind,
+                       const ItemStatus& status);
+
+    const GrantView& grants_;
+    LibraryStopFlag& stop_;
+    ScannerSettings settings_;
+    std::function<void(const std::string&)> reporter_;
+    std::unordered_map<std::string, std::pair<std::string, bool>> projectCache_;
+    std::optional<std::vector<std::string>> running_;
+    std::optional<std::string> downloads_;
+    std::optional<std::string> ownIdentifier_;
+    // The last folder asked about by deletable(): path, writable, its status.
+    std::string writableFolder_;
+    bool folderWritable_ = false;
+    std::optional<ItemStatus> folderStatus_;
+};
+
+}  // namespace bnhost::library

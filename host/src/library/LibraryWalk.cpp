@@ -1,0 +1,256 @@
+#include "host/src/library/LibraryWalk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "base/NoFollow.h"
+#include "base/Paths.h"
+#include "base/ResolvedPath.h"
+#include "base/Utf8.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/bridge/ScanProgressReporter.h"
+#include "host/src/library/LibraryRules.h"
+
+namespace bnhost::library {
+
+namespace {
+
+struct Listing {
+    bn::fs::UniqueFd fd;
+    std::vector<std::string> names;  // hidden ones included, "." and ".." left out
+};
+
+enum class ListFailure { none, link, other };
+
+// Opens `folder` without following any link and reads its names.
+ListFailure list(const std::string& folder, Listing& out)
+{
+    out.fd = bn::fs::openNoLinks(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY);
+    if (!out.fd.valid())
+        return errno == ELOOP || errno == ENOTDIR ? ListFailure::link : ListFailure::other;
+    const int dup = ::fcntl(out.fd.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* dir = dup >= 0 ? ::fdopendir(dup) : nullptr;
+    if (!dir) {
+        if (dup >= 0)
+            ::close(dup);
+        return ListFailure::other;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, ::closedir);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (!(n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))))
+            out.names.emplace_back(n);
+        errno = 0;
+    }
+    return errno == 0 ? ListFailure::none : ListFailure::other;
+}
+
+bool hidden(const std::string& name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+class Walk {
+public:
+    Walk(LibraryScanner& scanner, const WalkLimits& limits, ScanProgressReporter& progress)
+        : scanner_(scanner), limits_(limits), progress_(progress)
+    {
+    }
+
+    void fileRoot(const std::string& grant, const std::string& root);
+    void appRoot(const std::string& grant, const std::string& root);
+
+    engine::List entries;
+    std::int64_t skipped = 0;
+    bool complete = true;
+
+private:
+    void add(protocol::LibraryEntry entry)
+    {
+        recorded_.insert(entry.path);
+        entries.push_back(entry.toValue());
+    }
+    bool full() const { return entries.size() >= limits_.entries; }
+
+    LibraryScanner& scanner_;
+    const WalkLimits& limits_;
+    ScanProgressReporter& progress_;
+    std::unordered_set<std::string> recorded_;
+    std::int64_t folders_ = 0;
+};
+
+void Walk::fileRoot(const std::string& grant, const std::string& root)
+{
+    const std::optional<ItemStatus> status = statusOf(root);
+    const std::string_view rootName = bn::lastComponent(root);
+    if (!status || !status->isDirectory() || !safeScope(root, scanner_.grants().home()) ||
+        bn::fs::resolvedPath(root) != root || scanner_.project(root) || isIgnoredName(rootName) ||
+        isPackageName(rootName))
+        return;
+    std::vector<std::pair<std::string, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [folder, depth] = std::move(stack.back());
+        stack.pop_back();
+        scanner_.checkStop();
+        Listing listing;
+        const ListFailure failure = list(folder, listing);
+        // A subfolder is tested for a project only now, from the one listing
+        // the walk makes anyway; a project, or a folder that cannot be listed
+        // at all, is passed over as if it had never been pushed.
+        if (depth > 0 && (failure == ListFailure::other || (failure == ListFailure::none &&
+                                                            LibraryScanner::projectByNames(listing.fd.get(), listing.names))))
+            continue;
+        ++folders_;
+        progress_.report(folder);
+        if (folders_ > limits_.folders || full()) {
+            complete = false;
+            return;
+        }
+        if (failure != ListFailure::none) {
+            ++skipped;
+            continue;
+        }
+        const std::size_t firstChild = stack.size();
+        for (const std::string& name : listing.names) {
+            if (hidden(name))
+                continue;
+            scanner_.checkStop();
+            const std::string path = folder + "/" + name;
+            progress_.report(path);
+            // A name that is not UTF-8 cannot reach the app unchanged.
+            if (!bn::isValidUtf8(name)) {
+                ++skipped;
+                continue;
+            }
+            const std::optional<ItemStatus> item = statusAt(listing.fd.get(), name);
+            if (!item) {
+                ++skipped;
+                continue;
+            }
+            if (item->isDirectory()) {
+                if (depth < limits_.fileDepth && !isIgnoredName(name) && !isPackageName(name))
+                    stack.emplace_back(path, depth + 1);
+                continue;
+            }
+            if (!item->isRegular())
+                continue;
+            // The file was reached through folders that passed the ancestry
+            // rules (no link, not hidden, ignored, a package or a project)
+            // from a file root of an active grant; the per-file rules remain.
+            if (recorded_.count(path) || !safeScope(path, scanner_.grants().home()) || isPackageName(name))
+                continue;
+            try {
+                add(scanner_.row(path, grant, false));
+            } catch (const LibraryFailure& e) {
+                if (e.error() == LibraryError::cancelled)
+                    throw;
+                ++skipped;
+            } catch (...) {
+                ++skipped;
+            }
+            if (full()) {
+                complete = false;
+                break;
+            }
+        }
+        // The first listed subfolder is taken first.
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(firstChild), stack.end());
+    }
+}
+
+void Walk::appRoot(const std::string& grant, const std::string& root)
+{
+    const std::optional<ItemStatus> status = statusOf(root);
+    if (!status || !status->isDirectory() || bn::fs::resolvedPath(root) != root)
+        return;
+    std::vector<std::pair<std::string, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [folder, depth] = std::move(stack.back());
+        stack.pop_back();
+        scanner_.checkStop();
+        Listing listing;
+        if (list(folder, listing) != ListFailure::none) {
+            ++skipped;
+            continue;
+        }
+        const std::size_t firstChild = stack.size();
+        for (const std::string& name : listing.names) {
+            if (hidden(name))
+                continue;
+            const std::string path = folder + "/" + name;
+            if (recorded_.count(path))
+                continue;
+            scanner_.checkStop();
+            progress_.report(path);
+            if (!bn::isValidUtf8(name)) {
+                ++skipped;
+                continue;
+            }
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0) {
+                if (full()) {
+                    complete = false;
+                    return;
+                }
+                const engine::Value candidate(engine::Map{{"root", grant}, {"path", path}, {"app", true}});
+                if (!scanner_.authorizedPath(candidate))
+                    continue;
+                try {
+                    add(scanner_.row(path, grant, true));
+                } catch (const LibraryFailure& e) {
+                    if (e.error() == LibraryError::cancelled)
+                        throw;
+                    ++skipped;
+                } catch (...) {
+                    ++skipped;
+                }
+                continue;
+            }
+            if (depth >= limits_.appDepth)
+                continue;
+            const std::optional<ItemStatus> item = statusAt(listing.fd.get(), name);
+            if (item && item->isDirectory() && !isPackageName(name))
+                stack.emplace_back(path, depth + 1);
+        }
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(firstChild), stack.end());
+    }
+}
+
+}  // namespace
+
+engine::Value scanLibrary(LibraryScanner& scanner, const std::string& session,
+                          std::function<void(const engine::Value&)> progress, const WalkLimits& limits)
+{
+    ScanProgressReporter reporter(session, std::move(progress));
+    scanner.beginOperation();
+    scanner.setReporter([&reporter](const std::string& path) { reporter.report(path); });
+    Walk walk(scanner, limits, reporter);
+    try {
+        for (const ActiveGrant& grant : scanner.grants().activeGrants()) {
+            scanner.checkStop();
+            for (const std::string& root : fileRoots(grant.path, grant.kind, scanner.grants().home()))
+                walk.fileRoot(grant.path, root);
+            for (const std::string& root : appRoots(grant.path, grant.kind))
+                walk.appRoot(grant.path, root);
+        }
+    } catch (...) {
+        reporter.finish();
+        scanner.setReporter({});
+        throw;
+    }
+    protocol::LibraryScanDocument document;
+    document.entries = std::move(walk.entries);
+    document.scannedAt = scanner.nowMs();
+    document.skipped = walk.skipped;
+    document.complete = walk.complete;
+    reporter.finish();
+    scanner.setReporter({});
+    return document.toValue();
+}
+
+}  // namespace bnhost::library

@@ -1,0 +1,91 @@
+#pragma once
+// One file or application of the desktop library as the host describes it
+// (an entry map of fifteen keys), and the library scan document that holds
+// the entries ("libraryScan", "librarySave", "libraryLoad"). The app reads
+// both with its own validation (DesktopFileEntry, DesktopLibraryScan); the
+// host writes them with these records.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Value.h"
+
+namespace protocol {
+
+// The keys of an entry map, in the order they are written.
+namespace entry_key {
+inline constexpr const char* root = "root";            // text: the granted folder the item was found under
+inline constexpr const char* path = "path";            // text: absolute, strictly inside root
+inline constexpr const char* name = "name";            // text
+inline constexpr const char* bytes = "bytes";          // integer >= 0
+inline constexpr const char* identity = "identity";    // text: the item's state on disk
+inline constexpr const char* stamp = "stamp";          // text: change stamp
+inline constexpr const char* fileId = "fileId";        // text: "device:inode"
+inline constexpr const char* created = "created";      // ms since 1970
+inline constexpr const char* modified = "modified";    // ms since 1970
+inline constexpr const char* opened = "opened";        // ms since 1970, only when known
+inline constexpr const char* app = "app";              // bool: an application bundle
+inline constexpr const char* links = "links";          // integer >= 1
+inline constexpr const char* canTrash = "canTrash";    // bool
+inline constexpr const char* complete = "complete";    // bool
+inline constexpr const char* area = "area";            // "files" or "downloads"
+}  // namespace entry_key
+
+namespace library_area {
+inline constexpr const char* files = "files";
+inline constexpr const char* downloads = "downloads";
+}  // namespace library_area
+
+struct LibraryEntry {
+    std::string root;
+    std::string path;
+    std::string name;
+    std::int64_t bytes = 0;
+    std::string identity;
+    std::string stamp;
+    std::string fileId;
+    std::int64_t created = 0;   // ms since 1970
+    std::int64_t modified = 0;  // ms since 1970
+    std::optional<std::int64_t> opened;
+    bool app = false;
+    std::int64_t links = 1;
+    bool canTrash = false;
+    bool complete = true;
+    std::string area = library_area::files;
+
+    // The entry map, keys in entry_key order; "opened" only when known.
+    engine::Value toValue() const;
+};
+
+// The keys of a library scan document, in the order they are written.
+namespace library_scan_key {
+inline constexpr const char* version = "version";                      // the integer 1
+inline constexpr const char* entries = "entries";                      // list of entry maps
+inline constexpr const char* groups = "groups";                        // list of lists of paths
+inline constexpr const char* scannedAt = "scannedAt";                  // ms since 1970
+inline constexpr const char* duplicatesChecked = "duplicatesChecked";  // bool
+inline constexpr const char* skipped = "skipped";                      // integer
+inline constexpr const char* complete = "complete";                    // bool
+}  // namespace library_scan_key
+
+inline constexpr int kLibraryScanVersion = 1;
+// A library holds at most this many entries; a longer document is refused.
+inline constexpr std::size_t kMaxLibraryEntries = 100000;
+
+struct LibraryScanDocument {
+    engine::List entries;  // entry maps, in order
+    std::vector<std::vector<std::string>> groups;
+    std::int64_t scannedAt = 0;
+    bool duplicatesChecked = false;
+    std::int64_t skipped = 0;
+    bool complete = false;
+
+    // The document map, keys in library_scan_key order, "version" 1.
+    engine::Value toValue() const;
+};
+
+// The reply of "libraryLoad" has the keys of LoadReply ("locations", "scan").
+
+}  // namespace protocol

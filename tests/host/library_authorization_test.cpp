@@ -1,0 +1,113 @@
+// Which entries the library may report or act on, and re-validation.
+#include <gtest/gtest.h>
+
+#include "host/src/library/LibraryRules.h"
+#include "library_fixture.h"
+
+namespace {
+
+using namespace library_test;
+using bnhost::LibraryError;
+
+class LibraryAuthorizationTest : public LibraryFixture {
+protected:
+    engine::Value entry(const std::string& path, bool app = false, const std::string& root = "")
+    {
+        return engine::Value(engine::Map{{"root", root.empty() ? home : root}, {"path", path}, {"app", app}});
+    }
+    bool authorized(const engine::Value& e) { return scanner().authorizedPath(e).has_value(); }
+};
+
+TEST_F(LibraryAuthorizationTest, FileRefusals)
+{
+    write(home + "/Documents/ok.txt");
+    write(home + "/Documents/.dot");
+    write(home + "/Documents/.hidden/a");
+    write(home + "/Documents/node_modules/a");
+    write(home + "/Documents/build/a");
+    write(home + "/Documents/S.photoslibrary/a");
+    write(home + "/Documents/proj/pubspec.yaml");
+    write(home + "/Documents/proj/a");
+    write(home + "/Documents/Tool.app");
+    write(home + "/Other/a");
+    write(home + "/Library/a");
+    EXPECT_TRUE(authorized(entry(home + "/Documents/ok.txt")));
+    for (const std::string& refused :
+         {home + "/Documents/ok.txt/", home + "/Documents/./ok.txt", home + "/Documents//ok.txt",
+          home + "/Documents/.dot", home + "/Documents/.hidden/a", home + "/Documents/node_modules/a",
+          home + "/Documents/build/a", home + "/Documents/S.photoslibrary/a", home + "/Documents/proj/a",
+          home + "/Documents/Tool.app", home + "/Other/a", home + "/Documents/missing", home + "/Documents"})
+        EXPECT_FALSE(authorized(entry(refused))) << refused;
+
+    // A "files" grant of the home folder's Library folder still refuses it.
+    grants.grant(home + "/Library", "files");
+    EXPECT_FALSE(authorized(entry(home + "/Library/a", false, home + "/Library")));
+    // A grant that is no longer active refuses its files.
+    grants.forget(home);
+    EXPECT_FALSE(authorized(entry(home + "/Documents/ok.txt")));
+    // "app" must be a boolean.
+    EXPECT_FALSE(authorized(engine::Value(engine::Map{{"root", home}, {"path", home + "/Documents/ok.txt"}})));
+}
+
+TEST_F(LibraryAuthorizationTest, SystemLocationsAreNeverInScope)
+{
+    for (const char* path : {"/", "/home", "/media", "/mnt", "/run/media", "/etc/passwd", "/proc/1", "/usr/bin/x",
+                             "/var/lib/x", "/var/log/x", "/var/cache/x", "/lib64/x", "/boot/x", "/snap/x",
+                             "/System/x", "/private/var"})
+        EXPECT_FALSE(bnhost::library::safeScope(path, home)) << path;
+    EXPECT_FALSE(bnhost::library::safeScope(home + "/Library/x", home));
+    EXPECT_TRUE(bnhost::library::safeScope(home + "/Documents/x", home));
+    EXPECT_TRUE(bnhost::library::safeScope("/var/tmp/x", home));
+}
+
+TEST_F(LibraryAuthorizationTest, ApplicationRefusals)
+{
+    grants.grant(home + "/Applications", "applications");
+    const std::string apps = home + "/Applications";
+    makeApp(apps + "/Fine.app", "com.example.fine");
+    makeApp(apps + "/Sub/Fine.app", "com.example.sub");
+    makeApp(apps + "/a/b/c/d/Deep.app", "com.example.deep");
+    makeApp(apps + "/Mine.app", "com.example.self");
+    makeApp(apps + "/Twin.app", "com.example.self");
+    makeApp(apps + "/Running.app", "com.example.running");
+    makeApp(apps + "/Holder/Inner.app", "com.example.inner");
+    write(apps + "/NoId.app/Contents/Info.plist", plist(""));
+    ownBundle = apps + "/Mine.app";
+    running = {apps + "/Running.app", apps + "/Holder/Inner.app/Contents/Helpers/Helper.app"};
+    const auto app = [&](const std::string& path) { return entry(path, true, apps); };
+    EXPECT_TRUE(authorized(app(apps + "/Fine.app")));
+    EXPECT_TRUE(authorized(app(apps + "/Sub/Fine.app")));
+    for (const std::string& refused : {apps + "/a/b/c/d/Deep.app", apps + "/Mine.app", apps + "/Twin.app",
+                                       apps + "/Running.app", apps + "/Holder/Inner.app", apps + "/NoId.app"})
+        EXPECT_FALSE(authorized(app(refused))) << refused;
+}
+
+TEST_F(LibraryAuthorizationTest, CurrentComparesTheIdentityAndMeasuresApplicationsWhenAsked)
+{
+    const std::string file = home + "/Documents/a.txt";
+    write(file);
+    engine::Value row = scanner().row(file, home, false).toValue();
+    EXPECT_EQ(scanner().current(row, false), file);
+
+    engine::Map noIdentity;
+    for (const auto& [k, v] : *row.asMap())
+        if (*k.asString() != "identity")
+            noIdentity.emplace_back(k, v);
+    EXPECT_EQ(libraryError([&] { scanner().current(engine::Value(noIdentity), false); }), LibraryError::revisionChanged);
+    write(file, "changed");
+    EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::revisionChanged);
+    grants.forget(home);
+    EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::outsideScope);
+    grants.grant(home, "developer");
+
+    // A file added deep inside a bundle: the bundle folder is unchanged, the
+    // full measurement is not.
+    const std::string app = home + "/Applications/Tool.app";
+    makeApp(app);
+    const engine::Value appRow = scanner().row(app, home, true).toValue();
+    write(app + "/Contents/Resources/new");
+    EXPECT_EQ(scanner().current(appRow, false), app);
+    EXPECT_EQ(libraryError([&] { scanner().current(appRow, true); }), LibraryError::changed);
+}
+
+}  // namespace
