@@ -56,8 +56,21 @@ TEST_F(SettingsFileTest, UnreadableShapesAreKeptAsTheyAreAndGiveNoGrants)
         EXPECT_EQ(errorCode(grantWith("files", home + "/a")), "denied");
         EXPECT_EQ(bridgetest::readFile(settings), text);
         EXPECT_FALSE(bridge->access().settingsUsable());
+        // The user is told which file, that it was kept, and what to do.
+        const auto notice = desktopNow("settingsNotice");
+        ASSERT_TRUE(notice.isSuccess());
+        ASSERT_TRUE(notice.value().asString());
+        EXPECT_EQ(*notice.value().asString(),
+                  "The settings file " + settings +
+                      " could not be read, so saved access is not used; it was kept unchanged. Fix or remove it, "
+                      "then open BrightNook again.");
         bridge.reset();
     }
+    std::filesystem::remove(settings);
+    start();
+    const auto fine = desktopNow("settingsNotice");
+    ASSERT_TRUE(fine.isSuccess());
+    EXPECT_TRUE(fine.value().isNull());
 }
 
 TEST_F(SettingsFileTest, TwoRunningCopiesKeepEachOthersGrants)

@@ -31,10 +31,13 @@ for text in "{\"$key\": $deep}" "{\"$key\": [$record, 1]}" "{\"$key\": $record}"
 {"op": "pick", "answer": "$home/folder"}
 {"op": "await", "id": 2}
 {"id": 3, "channel": "desktop", "method": "load"}
+{"op": "await", "id": 3}
+{"id": 4, "channel": "desktop", "method": "settingsNotice"}
 JSON
     grep -q '^{"id":1,"ok":{"locations":\[\]' "$work/out" || fail "grants from an unreadable file"
     grep -q '^{"id":2,"error":{"code":"denied"' "$work/out" || fail "grant into an unreadable file"
     grep -q '^{"id":3,"ok":{"locations":\[\]' "$work/out" || fail "grants after reload"
+    grep -qF '{"id":4,"ok":"The settings file '"$settings"' could not be read' "$work/out" || fail "no notice naming the file"
     cmp -s "$work/before" "$settings" || fail "unreadable settings file was rewritten"
 done
 

@@ -97,6 +97,15 @@ bool DesktopAccessStore::isRecordList(const nlohmann::ordered_json& list)
     return true;
 }
 
+std::optional<std::string> DesktopAccessStore::settingsNotice() const
+{
+    if (!broken_)
+        return std::nullopt;
+    return "The settings file " + file_.path() +
+           " could not be read, so saved access is not used; it was kept unchanged. Fix or remove it, then open "
+           "BrightNook again.";
+}
+
 void DesktopAccessStore::markBroken()
 {
     broken_ = true;

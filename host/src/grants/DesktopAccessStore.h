@@ -58,6 +58,9 @@ public:
     const std::string& settingsPath() const { return file_.path(); }
     // False once the settings file was found unreadable or unparsable.
     bool settingsUsable() const { return !broken_; }
+    // While it is not usable: one sentence for the user that names the file,
+    // says it was kept unchanged and what to do.
+    std::optional<std::string> settingsNotice() const;
 
     static bool isKind(const std::string& kind);
 
