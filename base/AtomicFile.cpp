@@ -1,15 +1,14 @@
 #include "base/AtomicFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <QUuid>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "base/Fd.h"
+#include "base/FileLock.h"
 #include "base/Paths.h"
 
 namespace bn::fs {
@@ -23,19 +22,27 @@ AtomicWriteFailure failed(Step step, int error = errno)
     return AtomicWriteFailure{step, error ? error : EIO};
 }
 
-std::optional<AtomicWriteFailure> lockExclusively(int dirFd, const std::string& name, mode_t mode, UniqueFd& lock)
+// Removes "<name>.writing" and every ".<name>.<random>.writing" of `dirFd`.
+bool clearStaleTemporaries(int dirFd, const std::string& name)
 {
-    lock = UniqueFd(::openat(dirFd, (name + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!lock.valid())
-        return failed(Step::openLock);
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
-            return std::nullopt;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return failed(Step::lock);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (::unlinkat(dirFd, (name + ".writing").c_str(), 0) != 0 && errno != ENOENT)
+        return false;
+    UniqueFd listing(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
+    if (!dir)
+        return false;
+    listing.release();
+    const std::string prefix = "." + name + ".";
+    const std::string suffix = ".writing";
+    bool cleared = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() > prefix.size() + suffix.size() && entryName.starts_with(prefix) &&
+            entryName.ends_with(suffix) && ::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT)
+            cleared = false;
     }
-    return failed(Step::lock, EWOULDBLOCK);
+    ::closedir(dir);
+    return cleared;
 }
 
 std::string uniqueTemporaryName(const std::string& name)
@@ -55,11 +62,17 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const std::string& path, s
 
     UniqueFd lock;
     std::string temporary;
-    if (options.lock) {
-        if (auto failure = lockExclusively(dir.get(), name, options.mode, lock))
-            return failure;
+    if (options.lock || options.lockHeld || options.lockFolder) {
+        if (options.lockFolder) {
+            if (!flockExclusively(dir.get()))
+                return failed(Step::lock);
+        } else if (!options.lockHeld) {
+            lock = lockExclusively(dir.get(), name + ".lock", options.mode);
+            if (!lock.valid())
+                return failed(errno == EWOULDBLOCK ? Step::lock : Step::openLock);
+        }
         temporary = name + ".writing";
-        if (::unlinkat(dir.get(), temporary.c_str(), 0) != 0 && errno != ENOENT)
+        if (!clearStaleTemporaries(dir.get(), name))
             return failed(Step::clearTemporary);
     } else {
         temporary = uniqueTemporaryName(name);

@@ -11,10 +11,16 @@ namespace bn::fs {
 
 struct AtomicWriteOptions {
     mode_t mode = 0600;  // of the new file
-    // Holds an exclusive lock on "<path>.lock" (created with `mode`) during
-    // the write, so two running copies never interleave their writes; waits
-    // about half a second for another holder, then gives up.
+    // Holds an exclusive lock on "<path>.lock" (created with `mode`, see
+    // FileLock.h) during the write, so two running copies never interleave
+    // their writes; waits about half a second for another holder, then gives up.
     bool lock = false;
+    // The caller holds that lock already (a read-modify-write): written as
+    // under `lock`, without taking it again.
+    bool lockHeld = false;
+    // Locks the folder itself (flock on it, no lock file) instead: for a
+    // folder of our own whose every file is written this way.
+    bool lockFolder = false;
 };
 
 struct AtomicWriteFailure {

@@ -12,4 +12,9 @@ namespace bn::fs {
 // `itemPath`. nullopt when mountinfo cannot be read or names no such mount.
 std::optional<std::string> mountPointOf(const FileIdentity& item, const std::string& itemPath);
 
+// Whether some mount point lies strictly inside the folder `path` (a clean
+// absolute path as this process sees it); nullopt when mountinfo cannot be
+// read.
+std::optional<bool> hasMountInside(const std::string& path);
+
 }  // namespace bn::fs

@@ -4,6 +4,7 @@
 #include <QDebug>
 
 #include "engine/AppEntry.h"
+#include "host/src/instance/SingleInstance.h"
 #include "host/src/window/MainWindow.h"
 #include "base/Logging.h"
 
@@ -13,8 +14,18 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("BrightNook"));
     QApplication::setQuitOnLastWindowClosed(true);
 
+    // One window per user: a second start brings the first one to the front.
+    bnhost::SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
     auto messenger = engine::createMessenger();
     bnhost::MainWindow window(messenger);
+    QObject::connect(&instance, &bnhost::SingleInstance::activationRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
 
     engine::AppContext context;
     context.messenger = messenger;

@@ -12,6 +12,10 @@ namespace desktop_method {
 inline constexpr const char* load = "load";                            // -> LoadReply
 inline constexpr const char* grantAccess = "grantAccess";              // {kind, reuse} -> Location or null
 inline constexpr const char* forgetAccess = "forgetAccess";            // {id} -> null
+// Why no grant is listed when the settings file is unreadable: one sentence
+// that names the file, says it was kept unchanged and what to do; null when
+// the file is fine.
+inline constexpr const char* settingsNotice = "settingsNotice";        // -> text or null
 inline constexpr const char* saveScan = "saveScan";                    // folder scan document -> null
 inline constexpr const char* trash = "trash";                          // FolderItem -> undo token (text)
 inline constexpr const char* deletePermanently = "deletePermanently";  // FolderItem -> null

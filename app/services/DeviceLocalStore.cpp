@@ -56,4 +56,13 @@ Future<void> DeviceLocalStore::write(const LocalData& data)
     return promise.future();
 }
 
+Future<LocalData> DeviceLocalStore::update(const LocalData&, const Change& change)
+{
+    Promise<LocalData> promise;
+    file().then([promise, change](const Result<QString>& path) {
+        promise.complete(path ? updateLocalStateFile(path.value(), change) : Result<LocalData>(path.error()));
+    });
+    return promise.future();
+}
+
 }  // namespace bn

@@ -22,6 +22,8 @@ public:
     Future<LocalData> read() override;
     // Writes the whole record (see LocalStateFile.h).
     Future<void> write(const LocalData& data) override;
+    // Applies the change to the file's record under the file's lock.
+    Future<LocalData> update(const LocalData& current, const Change& change) override;
 
 private:
     std::shared_ptr<engine::BinaryMessenger> messenger_;

@@ -11,6 +11,11 @@
 //   });
 //   container.watch(localDataProvider, this, [this](const auto& data) { showError(data->error); });
 //
+// Each change is also kept as the one change it is and applied by the store
+// to the record stored now (LocalStore::update): two running copies add their
+// cleanup totals to what is on disk, not to what each remembers. After a save
+// the stored record is published (when it is the newest save).
+//
 // While the record is not `loaded` (start-up fallback) every change is refused:
 // nothing changes, nothing is written, and the future completes at once
 // without an error. Each operation's future completes when its own save has
@@ -23,6 +28,7 @@
 #include "app/core/state/Notifier.h"
 #include "app/core/state/ProviderContainer.h"
 #include "app/services/LocalData.h"
+#include "app/services/LocalStore.h"
 
 namespace bn {
 
@@ -47,8 +53,11 @@ public:
 
 private:
     bool refused() const;  // disposed, or not loaded
-    Future<void> change(LocalData next);
-    Future<void> save();
+    // Publishes `change` applied to the current record, then saves it.
+    Future<void> change(const LocalStore::Change& change);
+    // Saves `change`; a store without a shared file applies it to `before`,
+    // the record the change was made to.
+    Future<void> save(LocalStore::Change change, std::shared_ptr<const LocalData> before);
 
     Ref ref_;
     Future<void> saveChain_;

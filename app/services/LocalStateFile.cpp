@@ -11,7 +11,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/Fd.h"
+#include "base/FileLock.h"
 #include "base/Folders.h"
+#include "base/JsonNesting.h"
 #include "base/Paths.h"
 
 namespace bn {
@@ -88,6 +90,8 @@ Result<LocalData> readLocalStateFile(const QString& path)
             return Error::io(QStringLiteral("The local state file is too large"));
     }
 
+    if (!jsonNestingWithin(text))
+        return Error::format(QStringLiteral("The local state file is nested too deeply"));
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded())
         return Error::format(QStringLiteral("The local state file is not valid JSON"));
@@ -96,7 +100,10 @@ Result<LocalData> readLocalStateFile(const QString& path)
     return LocalData::fromJson(document);
 }
 
-Result<void> writeLocalStateFile(const QString& path, const LocalData& data)
+namespace {
+
+// Writes `data` to `path`; `lockHeld` when the caller holds its lock.
+Result<void> writeRecord(const QString& path, const LocalData& data, bool lockHeld)
 {
     const std::string text = data.toJsonText();
     // Never write what the next start could not read.
@@ -109,9 +116,41 @@ Result<void> writeLocalStateFile(const QString& path, const LocalData& data)
     const std::string file = native(path).toStdString();
     if (!fs::makeFolders(splitParent(file).first, 0700))
         return ioError("Could not create the local state folder", errno);
-    if (const auto failure = fs::writeFileAtomically(file, text, {.mode = 0600, .lock = true}))
+    if (const auto failure =
+            fs::writeFileAtomically(file, text, {.mode = 0600, .lock = !lockHeld, .lockHeld = lockHeld}))
         return writeError(*failure);
     return ok();
+}
+
+}  // namespace
+
+Result<void> writeLocalStateFile(const QString& path, const LocalData& data)
+{
+    return writeRecord(path, data, false);
+}
+
+Result<LocalData> updateLocalStateFile(const QString& path,
+                                       const std::function<Result<LocalData>(const LocalData&)>& change)
+{
+    if (!path.startsWith(u'/'))
+        return Error::io(QStringLiteral("The local state path is not absolute"));
+    const std::string file = native(path).toStdString();
+    if (!fs::makeFolders(splitParent(file).first, 0700))
+        return ioError("Could not create the local state folder", errno);
+    const fs::UniqueFd lock = fs::lockFileOf(file);
+    if (!lock.valid())
+        return ioError(errno == EWOULDBLOCK ? "Could not lock the local state file"
+                                            : "Could not open the local state lock",
+                       errno);
+    const Result<LocalData> stored = readLocalStateFile(path);
+    if (!stored)
+        return stored.error();
+    Result<LocalData> next = change(stored.value());
+    if (!next)
+        return next.error();
+    if (const Result<void> written = writeRecord(path, next.value(), true); !written)
+        return written.error();
+    return next;
 }
 
 }  // namespace bn

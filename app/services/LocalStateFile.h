@@ -11,6 +11,7 @@
 // before the rename leaves the previous file untouched. A record that the
 // reader would reject is never written.
 #include <QString>
+#include <functional>
 
 #include "app/core/utils/Result.h"
 #include "app/services/LocalData.h"
@@ -21,5 +22,12 @@ inline constexpr qint64 kMaxLocalStateFileBytes = 64 * 1024 * 1024;
 
 Result<LocalData> readLocalStateFile(const QString& path);
 Result<void> writeLocalStateFile(const QString& path, const LocalData& data);
+
+// A read-modify-write under the same lock as the writer: reads the file (the
+// defaults when there is none), applies `change` and writes the result. A file
+// that cannot be read is left as it is and its error returned. The record
+// written (loaded, no error) is the answer.
+Result<LocalData> updateLocalStateFile(const QString& path,
+                                       const std::function<Result<LocalData>(const LocalData&)>& change);
 
 }  // namespace bn

@@ -52,6 +52,24 @@ TEST(FolderItem, RoundTripsAndKeepsKeyOrder)
     EXPECT_EQ(keys, (std::vector<std::string>{"path", "project", "kind", "root"}));
 }
 
+TEST(FolderItem, SavedIdentityRoundTripsAndAMistypedOneIsRefused)
+{
+    Map withIdentity = validItem();
+    withIdentity.insert(withIdentity.end(), {{"device", 2049}, {"inode", 77}, {"birthSeconds", 1700000000},
+                                             {"birthNanoseconds", 5}});
+    auto read = GeneratedFolder::fromJson(Value(withIdentity));
+    ASSERT_TRUE(read) << read.error().message.toStdString();
+    ASSERT_TRUE(read->identity);
+    EXPECT_EQ(read->identity->inode, 77u);
+    EXPECT_EQ(read->toJson(), Value(withIdentity));
+    EXPECT_EQ(read->toRemovalMap().find("birthNanoseconds")->asInt(), 5);
+
+    withIdentity[9].second = Value("77");
+    const auto refused = GeneratedFolder::fromJson(Value(withIdentity));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::Type);
+}
+
 TEST(FolderItem, ValidationTable)
 {
     struct Case {

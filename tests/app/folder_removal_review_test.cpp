@@ -47,6 +47,31 @@ TEST_F(FolderRemovalReview, ChangedFolderIsRefusedWithTheFreshOne)
     EXPECT_NE(refusal->folder->stamp, scanned.stamp);
 }
 
+TEST_F(FolderRemovalReview, RemovalIsBoundToTheMeasuredFolder)
+{
+    ASSERT_TRUE(scanned.identity);
+    // The scan's own identity binds.
+    auto bound = scanner.bindForRemoval(scanned);
+    ASSERT_TRUE(std::holds_alternative<GeneratedFolder>(bound));
+    EXPECT_EQ(std::get<GeneratedFolder>(bound).identity, scanned.identity);
+    EXPECT_EQ(std::get<GeneratedFolder>(bound).toRemovalMap().find("inode")->asInt(),
+              static_cast<std::int64_t>(scanned.identity->inode));
+
+    // A scan saved without one: the review's measuring provides it.
+    GeneratedFolder older = scanned;
+    older.identity.reset();
+    bound = scanner.bindForRemoval(older);
+    ASSERT_TRUE(std::holds_alternative<GeneratedFolder>(bound));
+    EXPECT_EQ(std::get<GeneratedFolder>(bound).identity, scanned.identity);
+
+    // Another folder in its place, even with the same contents and stamp.
+    GeneratedFolder other = scanned;
+    other.identity->inode += 1;
+    const auto refusal = scanner.checkRemoval(other);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->message, "Changed since scan. Updated size shown. Close active builds and select again.");
+}
+
 TEST_F(FolderRemovalReview, RefusalTable)
 {
     struct Case {

@@ -205,6 +205,41 @@ TEST_F(LocalDataControllerTest, SaveFinishingAfterTheContainerEndedPublishesNoth
     EXPECT_EQ(store->writes.size(), 1u);
 }
 
+// A store shared with another running copy, which has changed the record since
+// this copy read it.
+class SharedStore : public MemoryLocalStore {
+public:
+    LocalData disk = LocalData::defaults();
+    Future<LocalData> update(const LocalData&, const Change& change) override
+    {
+        Result<LocalData> next = change(disk);
+        if (next)
+            disk = next.value();
+        return Future<LocalData>::ready(next);
+    }
+};
+
+TEST(LocalDataControllerSharedTest, ChangesApplyToTheStoredRecordAndItIsPublished)
+{
+    auto shared = std::make_shared<SharedStore>();
+    ProviderContainer container(std::vector<Override>{localStoreProvider.overrideWithValue(shared),
+                                                      initialLocalDataProvider.overrideWithValue(LocalData::defaults())});
+    auto controller = container.notifier(localDataProvider);
+    // The other copy trashed one folder of 1000 bytes and protected "x".
+    shared->disk = shared->disk.copy({.protectedIds = IdSet({"x"})});
+    shared->disk = shared->disk.copy({.cleanup = *CleanupProgress{}.add(1000, 1, true, 0)});
+
+    EXPECT_TRUE(*controller->recordCleanup(500, 1, true).result());
+    EXPECT_TRUE(*controller->protect({"y"}).result());
+    EXPECT_EQ(shared->disk.cleanup.trashedItems, 2);
+    EXPECT_EQ(shared->disk.cleanup.trashedBytes, 1500);
+    EXPECT_EQ(shared->disk.protectedIds.items(), (QStringList{"x", "y"}));
+    const LocalData shown = *container.read(localDataProvider);
+    EXPECT_EQ(shown.cleanup.trashedItems, 2);
+    EXPECT_EQ(shown.protectedIds.items(), (QStringList{"x", "y"}));
+    EXPECT_TRUE(shown.loaded);
+}
+
 TEST(LocalDataProvidersTest, DefaultsAreAMemoryStoreAndTheDefaultRecord)
 {
     ProviderContainer container;

@@ -2,6 +2,8 @@
 // file store meets (links, FIFOs, huge files, a second writer), and the host's
 // path answer.
 #include <QDir>
+#include <QFileInfo>
+#include <thread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -108,6 +110,51 @@ TEST_F(LocalStateFileTest, SecondWriterHoldingTheLockMakesTheWriteFail)
 
     ::close(other);
     EXPECT_TRUE(writeLocalStateFile(path(), LocalData::defaults()));
+}
+
+// Two running copies recording cleanups at the same time: each change is
+// added to what is on disk, so none is lost.
+TEST_F(LocalStateFileTest, TwoCopiesAddingCleanupsKeepEveryOne)
+{
+    constexpr int kPerCopy = 20;
+    const auto copy = [&] {
+        for (int i = 0; i < kPerCopy; ++i) {
+            const auto stored = updateLocalStateFile(path(), [](const LocalData& data) -> Result<LocalData> {
+                auto totals = data.cleanup.add(100, 1, true, 0);
+                if (!totals)
+                    return totals.error();
+                return data.copy({.cleanup = totals.value()});
+            });
+            ASSERT_TRUE(stored) << stored.error().message.toStdString();
+        }
+    };
+    std::thread first(copy);
+    std::thread second(copy);
+    first.join();
+    second.join();
+    const auto read = readLocalStateFile(path());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value().cleanup.trashedItems, 2 * kPerCopy);
+    EXPECT_EQ(read.value().cleanup.trashedBytes, 2 * kPerCopy * 100);
+}
+
+TEST_F(LocalStateFileTest, UnreadableFileIsNotUpdatedAndStaleTemporariesGo)
+{
+    ASSERT_TRUE(writeLocalStateFile(path(), sampleRecord()));
+    const QString folder = QFileInfo(path()).absolutePath();
+    writeText(path() + QStringLiteral(".writing"), "half");
+    writeText(folder + QStringLiteral("/.local-state.json.1234abcd.writing"), "half");
+    const auto keep = [](const LocalData& data) -> Result<LocalData> { return data; };
+    ASSERT_TRUE(updateLocalStateFile(path(), keep));
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".writing")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/.local-state.json.1234abcd.writing")));
+
+    // Nested far too deep: refused when read, and left as it is.
+    const QByteArray deep = "{\"cleanup\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    writeText(path(), deep);
+    EXPECT_FALSE(readLocalStateFile(path()));
+    EXPECT_FALSE(updateLocalStateFile(path(), keep));
+    EXPECT_EQ(contents(path()), deep);
 }
 
 TEST_F(LocalStateFileTest, RecordTheReaderWouldRejectIsNeverWritten)

@@ -141,3 +141,26 @@ TEST_F(FolderAuthorizationTest, ForgottenGrantNoLongerCounts)
 }
 
 }  // namespace
+
+namespace {
+
+// A grant inside a system folder authorizes nothing there, even a project
+// that is otherwise in order.
+TEST(FolderAuthorizationSystemFolders, ProjectInsideASystemTreeIsRefused)
+{
+    char pattern[] = "/var/cache/bn-auth-XXXXXX";
+    if (!::mkdtemp(pattern))
+        GTEST_SKIP() << "cannot write to /var/cache here";
+    const std::string root = pattern;
+    bntest::writeFile(root + "/proj/pubspec.yaml");
+    std::filesystem::create_directories(root + "/proj/build");
+    folders_test::FakeGrants grants;
+    grants.homePath = root;
+    grants.grant(root, "projects");
+    const bnhost::FolderAuthorization authorization(grants, "");
+    EXPECT_FALSE(authorization.authorized(FolderItem{root, root + "/proj/build", root + "/proj", "Flutter build"}));
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace

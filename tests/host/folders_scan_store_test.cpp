@@ -144,6 +144,19 @@ TEST_F(FolderScanStoreTest, RefusedDocumentsLeaveTheFileUnchanged)
     EXPECT_EQ(storedPaths().size(), 10000u);
 }
 
+TEST_F(FolderScanStoreTest, SaveRemovesTemporaryFilesAKilledWriterLeft)
+{
+    const std::string index = data + "/BrightNook/DesktopIndex";
+    mkdirs(index);
+    write(index + "/.last-scan.json.0a1b2c3d.writing", std::string(1000, 'x'));
+    write(index + "/last-scan.json.writing", "half");
+    ASSERT_TRUE(bnhost::succeeded(store->save(document({folder(home + "/a")}))));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(index))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"last-scan.json"});
+}
+
 TEST_F(FolderScanStoreTest, EmptyFolderListIsStoredAndLoaded)
 {
     ASSERT_TRUE(bnhost::succeeded(store->save(document({}, Value::integer(1), Value(1.7e12)))));

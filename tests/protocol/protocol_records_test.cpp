@@ -37,6 +37,41 @@ TEST(ProtocolFolderItem, RefusesAMissingOrMistypedText)
     }
 }
 
+TEST(ProtocolFolderItem, IdentityKeysRoundTripWithFullSixtyFourBitNumbers)
+{
+    protocol::FolderItem item{"/h", "/h/p/build", "/h/p", "Flutter build"};
+    item.identity = protocol::ItemIdentity{0xFFFF'FFFF'0000'0001ull, 0x8000'0000'0000'0002ull, -5, 999'999'999};
+    const Value written = item.toValue();
+    const Map* map = written.asMap();
+    ASSERT_EQ(map->size(), 8u);
+    EXPECT_EQ(*(*map)[4].first.asString(), "device");
+    EXPECT_EQ(protocol::FolderItem::fromValue(written), item);
+    item.identity->birthSeconds.reset();
+    item.identity->birthNanoseconds = 0;
+    EXPECT_EQ(item.toValue().asMap()->size(), 6u);
+    EXPECT_EQ(protocol::FolderItem::fromValue(item.toValue()), item);
+}
+
+TEST(ProtocolFolderItem, RefusesIncompleteOrMistypedIdentityKeys)
+{
+    const Map base{{"root", "/h"}, {"path", "/h/b"}, {"project", "/h"}, {"kind", "Flutter build"}};
+    const auto with = [&](Map extra) {
+        Map m = base;
+        m.insert(m.end(), extra.begin(), extra.end());
+        return protocol::FolderItem::fromValue(Value(m));
+    };
+    EXPECT_TRUE(with({}));
+    EXPECT_TRUE(with({{"device", 1}, {"inode", 2}}));
+    EXPECT_TRUE(with({{"device", 1}, {"inode", 2}, {"birthSeconds", 3}, {"birthNanoseconds", 4}}));
+    EXPECT_FALSE(with({{"device", 1}}));
+    EXPECT_FALSE(with({{"inode", 2}}));
+    EXPECT_FALSE(with({{"device", "1"}, {"inode", 2}}));
+    EXPECT_FALSE(with({{"device", 1}, {"inode", 2}, {"birthSeconds", 3}}));
+    EXPECT_FALSE(with({{"device", 1}, {"inode", 2}, {"birthSeconds", 3}, {"birthNanoseconds", 1'000'000'000}}));
+    EXPECT_FALSE(with({{"device", 1}, {"inode", 2}, {"birthSeconds", 3}, {"birthNanoseconds", -1}}));
+    EXPECT_FALSE(with({{"device", 1}, {"inode", 2}, {"birthSeconds", 1.5}, {"birthNanoseconds", 1}}));
+}
+
 TEST(ProtocolLocation, RoundTripAndTheKeyThatIsWrong)
 {
     const protocol::Location location{"A1", "developer", "/h", true};

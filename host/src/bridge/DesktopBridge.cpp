@@ -85,6 +85,7 @@ const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& name)
         {method::load,                       Gate::busy,  Reload::first,     &B::load},
         {method::grantAccess,                Gate::busy,  Reload::byHandler, &B::grantAccess},
         {method::forgetAccess,               Gate::busy,  Reload::no,        &B::forgetAccess},
+        {method::settingsNotice,             Gate::busy,  Reload::first,     &B::settingsNotice},
         {method::saveScan,                   Gate::busy,  Reload::no,        &B::saveScan},
         {method::trash,                      Gate::busy,  Reload::no,        &B::trashFolder},
         {method::deletePermanently,          Gate::busy,  Reload::no,        &B::deleteFolder},
@@ -318,6 +319,14 @@ void DesktopBridge::background(engine::MethodReply reply, Job action)
                 }
             },
             Qt::QueuedConnection);
+    });
+}
+
+std::optional<Job> DesktopBridge::settingsNotice(const engine::Value&)
+{
+    return Job([this] {
+        const std::optional<std::string> notice = access_.settingsNotice();
+        return notice ? engine::Value(*notice) : engine::Value();
     });
 }
 

@@ -67,6 +67,7 @@ private:
     std::optional<Job> restoreInLibrary(const engine::Value& arguments);
     std::optional<Job> load(const engine::Value& arguments);
     std::optional<Job> forgetAccess(const engine::Value& arguments);
+    std::optional<Job> settingsNotice(const engine::Value& arguments);
     std::optional<Job> saveScan(const engine::Value& arguments);
     std::optional<Job> trashFolder(const engine::Value& arguments);
     std::optional<Job> deleteFolder(const engine::Value& arguments);

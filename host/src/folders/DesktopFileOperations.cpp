@@ -31,42 +31,29 @@ FolderResult<UniqueFd> openParent(const std::string& root, const std::string& pa
     return parentFd;
 }
 
-// The checked folder's parent, with the folder in it still the checked one.
-FolderResult<UniqueFd> reach(const protocol::FolderItem& folder, const bn::fs::FileIdentity& checked)
-{
-    FolderResult<UniqueFd> parent = openParent(folder.root, folder.path);
-    if (!succeeded(parent))
-        return parent;
-    const std::optional<bn::fs::FileIdentity> now =
-        bn::fs::identityAt(std::get<UniqueFd>(parent).get(), bn::splitParent(folder.path).second);
-    if (!now || !S_ISDIR(now->mode) || !now->sameObject(checked))
-        return FolderError::changed();
-    return parent;
-}
-
 // A folder that passed the authorization and was reached from its grant root:
-// its parent folder, its name there and the identity it was checked with.
+// its parent folder, its name there and the identity it is bound to.
 struct ReachedFolder {
     UniqueFd parent;
     std::string name;
-    bn::fs::FileIdentity checked;
+    bn::fs::FileIdentity expected;
 };
 
+// The identity a removal binds to: the one the app measured when it reviewed
+// the folder, which must still be what the authorization found. A request
+// without one (a script, say) binds to the authorization's.
 FolderResult<ReachedFolder> checkAndReach(const FolderAuthorization& authorization, const protocol::FolderItem& folder)
 {
     const std::optional<bn::fs::FileIdentity> checked = authorization.check(folder);
     if (!checked)
         return FolderError::changed();
-    FolderResult<UniqueFd> parent = reach(folder, *checked);
+    const bn::fs::FileIdentity expected = folder.identity ? fileIdentityOf(*folder.identity) : *checked;
+    if (!checked->sameObject(expected))
+        return FolderError::changed();
+    FolderResult<UniqueFd> parent = openParent(folder.root, folder.path);
     if (const FolderError* e = failureOf(parent))
         return *e;
-    return ReachedFolder{std::move(std::get<UniqueFd>(parent)), bn::splitParent(folder.path).second, *checked};
-}
-
-bool existsAt(int dirFd, const std::string& name)
-{
-    struct stat st {};
-    return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    return ReachedFolder{std::move(std::get<UniqueFd>(parent)), bn::splitParent(folder.path).second, expected};
 }
 
 }  // namespace
@@ -84,19 +71,15 @@ FolderResult<std::string> DesktopFileOperations::trash(const protocol::FolderIte
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     const std::string& name = std::get<ReachedFolder>(reached).name;
 
-    FolderResult<TrashRecord> moved = trash_.moveToTrash(parentFd, name, folder.path);
+    FolderResult<TrashRecord> moved =
+        trash_.moveToTrash(parentFd, name, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(moved))
         return *e;
-    const TrashRecord& record = std::get<TrashRecord>(moved);
-    // The move must show on the disk: the old place is free, the Trash holds it.
-    if (existsAt(parentFd, name))
-        return FolderError::changed();
-    struct stat st {};
-    if (::lstat(record.filesPath().c_str(), &st) != 0)
-        return FolderError::changed();
-
+    // The Trash checked that files/ holds the bound folder. Whatever stands
+    // at the old place now is someone else's and keeps the Undo from putting
+    // it back over it.
     const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    undo_[token] = UndoRecord{folder.path, record, folder.root};
+    undo_[token] = UndoRecord{folder.path, std::get<TrashRecord>(moved), folder.root};
     return token;
 }
 
@@ -107,12 +90,10 @@ FolderResult<std::monostate> DesktopFileOperations::deletePermanently(const prot
         return *e;
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     const std::string& name = std::get<ReachedFolder>(reached).name;
-
-    FolderResult<std::monostate> removed = SafeRemoval::removeTree(parentFd, name, std::get<ReachedFolder>(reached).checked);
+    FolderResult<std::monostate> removed =
+        SafeRemoval::removeBound(parentFd, name, std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(removed))
         return *e;
-    if (existsAt(parentFd, name))
-        return FolderError::changed();
     return std::monostate{};
 }
 

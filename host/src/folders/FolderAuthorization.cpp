@@ -13,6 +13,7 @@
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 #include "base/Utf8.h"
+#include "host/src/grants/SystemFolders.h"
 
 namespace bnhost {
 
@@ -120,8 +121,8 @@ std::optional<bn::fs::FileIdentity> FolderAuthorization::check(const protocol::F
     if (!activeRoot(folder.root))
         return std::nullopt;
     const std::string& root = folder.root;
-    // A grant of the whole file system authorizes no removal.
-    if (root == "/")
+    // A grant of the whole file system, or of a system folder, authorizes no removal.
+    if (root == "/" || isSystemFolder(root) || isSystemFolder(folder.path))
         return std::nullopt;
     if (!isNormalPath(root) || !isNormalPath(folder.path) || !isNormalPath(folder.project))
         return std::nullopt;

@@ -108,7 +108,7 @@ FolderResult<std::monostate> FolderScanStore::save(const engine::Value& document
 
     // The scan is saved once renamed; a failed flush of the folder after that
     // does not undo it.
-    const auto failure = bn::fs::writeFileAtomically(std::get<std::string>(file), *text, {.mode = 0600});
+    const auto failure = bn::fs::writeFileAtomically(std::get<std::string>(file), *text, {.mode = 0600, .lockFolder = true});
     if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)
         return FolderError::fromErrno(failure->error);
     return std::monostate{};

@@ -21,6 +21,7 @@ using bn::fs::UniqueFd;
 // Longest NAME such that "NAME.trashinfo" still fits a 255-byte file name.
 constexpr std::size_t kMaxTrashName = 255 - 10;
 constexpr int kMaxNameAttempts = 10000;
+constexpr off_t kMaxInfoBytes = 64 * 1024;
 
 FolderError lastError()
 {
@@ -132,6 +133,46 @@ std::string shortened(const std::string& name, std::size_t limit)
     return name.substr(0, cut);
 }
 
+// The Path= value of the info file `infoName` in `infoFd`; nullopt when it
+// is not a small regular file with exactly one such line.
+std::optional<std::string> infoPathOf(int infoFd, const std::string& infoName)
+{
+    UniqueFd fd(::openat(infoFd, infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxInfoBytes)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(kMaxInfoBytes) + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled > static_cast<std::size_t>(kMaxInfoBytes))
+        return std::nullopt;
+    text.resize(filled);
+    std::optional<std::string> path;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        if (line.starts_with("Path=")) {
+            if (path)
+                return std::nullopt;
+            path = std::string(line.substr(5));
+        }
+        at = end + 1;
+    }
+    return path;
+}
+
 }  // namespace
 
 FreedesktopTrash::FreedesktopTrash(std::string dataHome) : dataHome_(std::move(dataHome)) {}
@@ -146,25 +187,35 @@ std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time
 }
 
 FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std::string& name,
-                                                        const std::string& originalPath) const
+                                                        const std::string& originalPath,
+                                                        const bn::fs::FileIdentity& expected, ItemType type) const
 {
-    const std::optional<bn::fs::FileIdentity> item = bn::fs::identityAt(parentFd, name);
-    if (!item)
-        return lastError();
     const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
     if (!parent)
         return lastError();
-    if (!item->sameMount(*parent))
+    FolderResult<SetAsideItem> taken = SetAsideItem::take(parentFd, name, expected, type);
+    if (const FolderError* e = failureOf(taken))
+        return *e;
+    SetAsideItem& aside = std::get<SetAsideItem>(taken);
+    const bn::fs::FileIdentity& item = aside.identity();
+    if (!item.sameMount(*parent))
         return FolderError::unavailable();  // the item is a mount point
+    if (type == ItemType::folder) {
+        // Emptying the Trash later must not reach into another file system.
+        const std::string asidePath = bn::joinPath(bn::splitParent(originalPath).first, aside.hiddenName());
+        const std::optional<bool> mounted = bn::fs::hasMountInside(asidePath);
+        if (!mounted || *mounted)
+            return FolderError::unavailable();
+    }
 
-    FolderResult<std::optional<TrashTarget>> home = homeTrash(dataHome_, *item, originalPath);
+    FolderResult<std::optional<TrashTarget>> home = homeTrash(dataHome_, item, originalPath);
     if (const FolderError* e = failureOf(home))
         return *e;
     TrashTarget target;
     if (std::get<0>(home)) {
         target = std::move(*std::get<0>(home));
     } else {
-        FolderResult<TrashTarget> other = mountTrash(*item, originalPath);
+        FolderResult<TrashTarget> other = mountTrash(item, originalPath);
         if (const FolderError* e = failureOf(other))
             return *e;
         target = std::move(std::get<TrashTarget>(other));
@@ -182,7 +233,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
     const int infoFd = std::get<UniqueFd>(info).get();
     // Never a move across file systems: the files folder must share the item's mount.
     const std::optional<bn::fs::FileIdentity> filesId = bn::fs::identityAt(filesFd, "");
-    if (!filesId || !filesId->sameMount(*item))
+    if (!filesId || !filesId->sameMount(item))
         return FolderError::unavailable();
 
     const std::string text = infoText(target.infoPathText, std::time(nullptr));
@@ -204,20 +255,22 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             dropInfo();
             return FolderError::fromErrno(e ? e : EIO);
         }
-        // The item must still be the one that was checked.
-        const std::optional<bn::fs::FileIdentity> now = bn::fs::identityAt(parentFd, name);
-        if (!now || !now->sameObject(*item)) {
-            dropInfo();
-            return FolderError::changed();
-        }
-        if (::renameat2(parentFd, name.c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
+        if (::renameat2(parentFd, aside.hiddenName().c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
             const int e = errno;
             dropInfo();
             if (e == EEXIST)
                 continue;  // a stray entry in files/ without an info file
             return FolderError::fromErrno(e);
         }
-        return TrashRecord{target.dir, *trashId, candidate, originalPath, *item};
+        // What arrived must be the item that was set aside; anything else goes back.
+        const std::optional<bn::fs::FileIdentity> arrived = bn::fs::identityAt(filesFd, candidate);
+        if (!arrived || !arrived->sameObject(item)) {
+            if (::renameat2(filesFd, candidate.c_str(), parentFd, aside.hiddenName().c_str(), RENAME_NOREPLACE) == 0)
+                dropInfo();
+            return FolderError::changed();
+        }
+        aside.release();
+        return TrashRecord{target.dir, *trashId, candidate, originalPath, target.infoPathText, item};
     }
     return FolderError::unavailable();
 }
@@ -237,14 +290,19 @@ FolderResult<std::monostate> FreedesktopTrash::restore(const TrashRecord& record
     const std::optional<bn::fs::FileIdentity> trashed = bn::fs::identityAt(files.get(), record.name);
     if (!trashed)
         return lastError();
-    if (!trashed->sameObject(record.item))
+    if (!trashed->sameObject(record.item) || (trashed->mode & S_IFMT) != (record.item.mode & S_IFMT))
+        return FolderError::changed();
+    UniqueFd info(::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!info.valid())
+        return FolderError::changed();
+    const std::string infoName = record.name + ".trashinfo";
+    // Emptied and refilled, or restored by another program: not our entry any more.
+    if (infoPathOf(info.get(), infoName) != record.infoPathText)
         return FolderError::changed();
     if (::renameat2(files.get(), record.name.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0)
         return errno == EEXIST ? FolderError::changed() : lastError();
     // The item is back; a stale info file only shows as an empty entry.
-    UniqueFd info(::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (info.valid())
-        ::unlinkat(info.get(), (record.name + ".trashinfo").c_str(), 0);
+    ::unlinkat(info.get(), infoName.c_str(), 0);
     return std::monostate{};
 }
 

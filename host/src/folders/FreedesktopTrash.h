@@ -8,12 +8,14 @@
 // The info file is reserved first (O_EXCL), then the item is renamed into
 // files/ without replacing anything; a failed move removes the info file.
 // Nothing is ever copied across file systems, and nothing falls back to
-// deletion.
+// deletion. An item goes only when it is the one the caller reviewed (see
+// SetAsideItem), and a tree that holds a mount point never goes.
 #include <ctime>
 #include <string>
 #include <variant>
 
 #include "host/src/folders/FolderError.h"
+#include "host/src/folders/SetAsideItem.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "base/MountPoints.h"
@@ -28,7 +30,8 @@ struct TrashRecord {
     bn::fs::FileIdentity trashIdentity;  // that folder as it was when the item moved
     std::string name;                // the item's name in files/ (info/<name>.trashinfo)
     std::string originalPath;        // where the item was
-    bn::fs::FileIdentity item;           // the moved item
+    std::string infoPathText;        // the Path= value of its info file
+    bn::fs::FileIdentity item;       // the moved item (birth time included where known)
 
     std::string filesPath() const { return trashDir + "/files/" + name; }
     std::string infoPath() const { return trashDir + "/info/" + name + ".trashinfo"; }
@@ -40,12 +43,17 @@ public:
     explicit FreedesktopTrash(std::string dataHome = bn::fs::dataHome());
 
     // Moves the entry `name` of the folder `parentFd` (whose item path is
-    // `originalPath`) to the Trash of the mount that holds it.
-    FolderResult<TrashRecord> moveToTrash(int parentFd, const std::string& name, const std::string& originalPath) const;
+    // `originalPath`) to the Trash of the mount that holds it, when it is
+    // `expected` and of `type`; `changed` otherwise. A mount point, or a
+    // folder with a mount point inside, is `unavailable`.
+    FolderResult<TrashRecord> moveToTrash(int parentFd, const std::string& name, const std::string& originalPath,
+                                          const bn::fs::FileIdentity& expected, ItemType type) const;
 
     // Moves a trashed item back to `name` in `parentFd`, never replacing an
     // entry (EEXIST gives `changed` and nothing moves), then removes its info
-    // file. A missing item gives the system error (ENOENT).
+    // file. Only when files/<name> is still the moved item (device, inode,
+    // birth time) and its info file still names the original path: `changed`
+    // otherwise. A missing item gives the system error (ENOENT).
     FolderResult<std::monostate> restore(const TrashRecord& record, int parentFd, const std::string& name) const;
 
     const std::string& dataHome() const { return dataHome_; }

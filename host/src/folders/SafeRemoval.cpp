@@ -119,4 +119,23 @@ FolderResult<std::monostate> SafeRemoval::removeTree(int parentFd, const std::st
     return std::monostate{};
 }
 
+FolderResult<std::monostate> SafeRemoval::removeBound(int parentFd, const std::string& name,
+                                                      const bn::fs::FileIdentity& expected, ItemType type)
+{
+    FolderResult<SetAsideItem> taken = SetAsideItem::take(parentFd, name, expected, type);
+    if (const FolderError* e = failureOf(taken))
+        return *e;
+    SetAsideItem& aside = std::get<SetAsideItem>(taken);
+    if (type == ItemType::file) {
+        if (::unlinkat(parentFd, aside.hiddenName().c_str(), 0) != 0)
+            return lastError();
+        aside.release();
+        return std::monostate{};
+    }
+    FolderResult<std::monostate> removed = removeTree(parentFd, aside.hiddenName(), aside.identity());
+    if (succeeded(removed))
+        aside.release();
+    return removed;
+}
+
 }  // namespace bnhost

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "host/src/folders/FolderError.h"
+#include "host/src/folders/SetAsideItem.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "base/MountPoints.h"
@@ -20,6 +21,13 @@ public:
     // parent's mount. What was removed before an error stays removed.
     static FolderResult<std::monostate> removeTree(int parentFd, const std::string& name,
                                                    const bn::fs::FileIdentity& expected);
+
+    // Removes the item `name` of `parentFd` only when it is `expected` (see
+    // SetAsideItem): it is first set aside under a hidden name, then removed
+    // there (a folder with everything inside, not crossing mounts). When the
+    // removal stops half-way, what is left goes back under `name`.
+    static FolderResult<std::monostate> removeBound(int parentFd, const std::string& name,
+                                                    const bn::fs::FileIdentity& expected, ItemType type);
 };
 
 }  // namespace bnhost

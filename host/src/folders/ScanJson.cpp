@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "base/JsonNesting.h"
 #include "base/Utf8.h"
 
 namespace bnhost {
@@ -11,7 +12,7 @@ namespace bnhost {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int kMaxDepth = 128;
+constexpr int kMaxDepth = bn::kMaxJsonNesting;
 
 std::optional<Json> toJson(const engine::Value& v, int depth)
 {
@@ -112,32 +113,6 @@ std::optional<engine::Value> fromJson(const Json& j, int depth)
     }
 }
 
-// Whether brackets outside strings nest at most `limit` levels deep.
-bool nestingWithin(std::string_view text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> encodeJson(const engine::Value& value)
@@ -156,7 +131,7 @@ std::optional<engine::Value> decodeJson(std::string_view text)
 {
     // The parser keeps its own stack, but a deeply nested file would still
     // grow a huge tree: measure the nesting first.
-    if (!nestingWithin(text, kMaxDepth))
+    if (!bn::jsonNestingWithin(text, kMaxDepth))
         return std::nullopt;
     try {
         const Json j = Json::parse(text.begin(), text.end());

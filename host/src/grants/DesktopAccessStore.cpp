@@ -9,6 +9,7 @@
 
 #include "host/src/errors/HostErrors.h"
 #include "host/src/grants/GrantBookmark.h"
+#include "host/src/grants/SystemFolders.h"
 #include "host/src/storage/HostPaths.h"
 #include "base/UserFolders.h"
 #include "base/Utf8.h"
@@ -80,44 +81,121 @@ std::string DesktopAccessStore::homeChild(const char* name) const
 
 void DesktopAccessStore::reload()
 {
-    active_.clear();
-    records_.clear();
     if (broken_)
         return;
-    nlohmann::ordered_json settings;
-    if (file_.read(settings) == SettingsFile::Status::broken) {
-        broken_ = true;
-        return;
-    }
-    if (const auto it = settings.find(kKey); it != settings.end() && it->is_array()) {
-        bool allMaps = true;
-        for (const auto& element : *it)
-            allMaps = allMaps && element.is_object();
-        if (allMaps)
-            records_.assign(it->begin(), it->end());
-    }
-    for (auto& record : records_)
-        activate(record);
-    writeRecords();
+    // Folders that moved or got a new device number are written back.
+    update([](std::vector<Record>&) { return true; });
 }
 
-void DesktopAccessStore::activate(Record& record)
+bool DesktopAccessStore::isRecordList(const nlohmann::ordered_json& list)
+{
+    if (!list.is_array())
+        return false;
+    for (const auto& element : list)
+        if (!element.is_object())
+            return false;
+    return true;
+}
+
+std::optional<std::string> DesktopAccessStore::settingsNotice() const
+{
+    if (!broken_)
+        return std::nullopt;
+    return "The settings file " + file_.path() +
+           " could not be read, so saved access is not used; it was kept unchanged. Fix or remove it, then open "
+           "BrightNook again.";
+}
+
+void DesktopAccessStore::markBroken()
+{
+    broken_ = true;
+    records_.clear();
+    active_.clear();
+}
+
+bool DesktopAccessStore::update(const std::function<bool(std::vector<Record>&)>& change)
+{
+    if (broken_)
+        return false;
+    std::vector<Record> records;
+    std::map<std::string, std::string> active;
+    bool malformed = false;
+    const SettingsFile::Update result = file_.update([&](nlohmann::ordered_json& settings) {
+        const auto it = settings.find(kKey);
+        if (it != settings.end()) {
+            // Not a list of records: unreadable, so that no grant is erased.
+            if (!isRecordList(*it)) {
+                malformed = true;
+                return false;
+            }
+            records.assign(it->begin(), it->end());
+        }
+        const bool keep = change(records);
+        for (auto& record : records)
+            activate(record, active);
+        if (!keep)
+            return false;
+        settings[kKey] = nlohmann::ordered_json(records);
+        return true;
+    });
+    if (malformed || result == SettingsFile::Update::broken) {
+        markBroken();
+        return false;
+    }
+    if (result == SettingsFile::Update::failed) {
+        // Nothing was written: the records stay as they are on disk.
+        readWithoutWriting();
+        return false;
+    }
+    records_ = std::move(records);
+    active_ = std::move(active);
+    return true;
+}
+
+void DesktopAccessStore::readWithoutWriting()
+{
+    nlohmann::ordered_json settings;
+    if (file_.read(settings) == SettingsFile::Status::broken)
+        return markBroken();
+    std::vector<Record> records;
+    if (const auto it = settings.find(kKey); it != settings.end()) {
+        if (!isRecordList(*it))
+            return markBroken();
+        records.assign(it->begin(), it->end());
+    }
+    std::map<std::string, std::string> active;
+    for (auto& record : records)
+        activate(record, active);
+    records_ = std::move(records);
+    active_ = std::move(active);
+}
+
+std::optional<std::string> DesktopAccessStore::usableFolder(const Record& record) const
 {
     const auto bookmark = bookmarkOf(record);
-    if (!bookmark || !hasText(record, "id") || !hasText(record, "kind"))
-        return;
+    if (!bookmark || !hasText(record, "kind"))
+        return std::nullopt;
     const std::string kind = text(record, "kind");
     if (!isKind(kind))
-        return;
+        return std::nullopt;
     const auto resolution = resolveBookmark(*bookmark);
     if (!resolution)
-        return;
+        return std::nullopt;
     const std::string folder = resolvedPath(resolution->path);
     if (!bn::isValidUtf8(folder) || !readableFolder(folder) || !meetsRule(kind, folder))
+        return std::nullopt;
+    return folder;
+}
+
+void DesktopAccessStore::activate(Record& record, std::map<std::string, std::string>& active) const
+{
+    const std::optional<std::string> folder = hasText(record, "id") ? usableFolder(record) : std::nullopt;
+    if (!folder)
         return;
-    active_[text(record, "id")] = folder;
-    record["path"] = folder;
-    if (resolution->stale) {
+    active[text(record, "id")] = *folder;
+    record["path"] = *folder;
+    const auto resolution = resolveBookmark(*bookmarkOf(record));
+    if (resolution && resolution->stale) {
         try {
             record["bookmark"] = encodeBookmark(makeBookmark(resolution->path));
         } catch (const std::exception&) {
@@ -128,6 +206,8 @@ void DesktopAccessStore::activate(Record& record)
 
 bool DesktopAccessStore::meetsRule(const std::string& kind, const std::string& folder) const
 {
+    if (isSystemFolder(folder) && !(kind == "developer" && folder == home_))
+        return false;
     if (kind == "developer")
         return folder == home_;
     if (kind == "applications")
@@ -135,20 +215,6 @@ bool DesktopAccessStore::meetsRule(const std::string& kind, const std::string& f
     if (kind == "downloads")
         return folder == resolvedPath(homeChild("Downloads"));
     return kind == "files" || kind == "projects";
-}
-
-void DesktopAccessStore::writeRecords()
-{
-    if (broken_)
-        return;
-    // Other keys of the file are kept as they are on disk now.
-    nlohmann::ordered_json settings;
-    if (file_.read(settings) == SettingsFile::Status::broken) {
-        broken_ = true;
-        return;
-    }
-    settings[kKey] = nlohmann::ordered_json(records_);
-    file_.write(settings);
 }
 
 protocol::Location DesktopAccessStore::location(const Record& record) const
@@ -218,33 +284,40 @@ protocol::Location DesktopAccessStore::grant(const std::string& pickedPath, cons
         throw DesktopFailure(DesktopError::wrongLocation);
     if (kind == "downloads" && folder != resolvedPath(homeChild("Downloads")))
         throw DesktopFailure(DesktopError::wrongLocation);
+    if (!meetsRule(kind, folder))
+        throw DesktopFailure(DesktopError::wrongLocation);
 
     // A path that is not UTF-8 cannot be stored or reported without changing it.
     if (!bn::isValidUtf8(pickedPath) || !bn::isValidUtf8(folder))
         throw DesktopFailure(DesktopError::denied);
     const BookmarkBytes bookmark = makeBookmark(pickedPath);
 
-    std::string id;
-    for (const auto& record : records_) {
-        if (text(record, "path") == folder && text(record, "kind") == kind) {
-            id = text(record, "id");
-            break;
-        }
-    }
-    if (id.empty())
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-
-    std::erase_if(records_, [&](const Record& r) { return hasText(r, "id") && text(r, "id") == id; });
     Record record = Record::object();
-    record["id"] = id;
+    record["id"] = "";
     record["kind"] = kind;
     record["path"] = folder;
     record["bookmark"] = encodeBookmark(bookmark);
-    records_.push_back(std::move(record));
-    writeRecords();
-    reload();
+    // A file, a FIFO or a device picked instead of a folder: nothing is stored.
+    if (!usableFolder(record))
+        throw DesktopFailure(DesktopError::denied);
 
-    if (!active_.count(id))
+    std::string id;
+    const bool stored = update([&](std::vector<Record>& records) {
+        id.clear();
+        for (const auto& r : records) {
+            if (text(r, "path") == folder && text(r, "kind") == kind && hasText(r, "id")) {
+                id = text(r, "id");
+                break;
+            }
+        }
+        if (id.empty())
+            id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        std::erase_if(records, [&](const Record& r) { return hasText(r, "id") && text(r, "id") == id; });
+        record["id"] = id;
+        records.push_back(record);
+        return true;
+    });
+    if (!stored || !active_.count(id))
         throw DesktopFailure(DesktopError::denied);
     return *locationOf(id);
 }
@@ -282,14 +355,15 @@ std::optional<protocol::Location> DesktopAccessStore::existingGrant(const std::s
             if (text(*record, "kind") == "developer")
                 return location(*record);
             const std::string id = text(*record, "id");
-            for (auto& r : records_) {
-                if (hasText(r, "id") && text(r, "id") == id) {
-                    r["kind"] = "developer";
-                    break;
+            update([&](std::vector<Record>& records) {
+                for (auto& r : records) {
+                    if (hasText(r, "id") && text(r, "id") == id) {
+                        r["kind"] = "developer";
+                        return true;
+                    }
                 }
-            }
-            writeRecords();
-            reload();
+                return false;
+            });
             return locationOf(id);
         }
     }
@@ -301,9 +375,9 @@ std::optional<protocol::Location> DesktopAccessStore::existingGrant(const std::s
 
 void DesktopAccessStore::forget(const std::string& id)
 {
-    std::erase_if(records_, [&](const Record& r) { return hasText(r, "id") && text(r, "id") == id; });
-    writeRecords();
-    reload();
+    update([&](std::vector<Record>& records) {
+        return std::erase_if(records, [&](const Record& r) { return hasText(r, "id") && text(r, "id") == id; }) > 0;
+    });
 }
 
 }  // namespace bnhost

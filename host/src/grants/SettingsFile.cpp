@@ -7,13 +7,27 @@
 #include <cerrno>
 
 #include "base/AtomicFile.h"
+#include "base/Fd.h"
+#include "base/FileLock.h"
 #include "base/Folders.h"
+#include "base/JsonNesting.h"
 #include "base/Paths.h"
+#include "base/ResolvedPath.h"
 
 namespace bnhost {
 namespace {
 
 constexpr off_t kMaxSettingsBytes = 64 * 1024 * 1024;
+
+// The file to replace when writing `path`: the path itself, or the target of
+// the link it is. nullopt for a link that leads nowhere.
+std::optional<std::string> writeTarget(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    return bn::fs::resolvedPath(path);
+}
 
 }  // namespace
 
@@ -23,33 +37,30 @@ SettingsFile::Status SettingsFile::read(nlohmann::ordered_json& out) const
 {
     out = nlohmann::ordered_json::object();
     // Non-blocking so a FIFO at the path cannot hang the host.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    bn::fs::UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
         return errno == ENOENT ? Status::missing : Status::broken;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes)
         return Status::broken;
-    }
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
             return Status::broken;
         }
         if (n == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes)) {
-            ::close(fd);
+        if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes))
             return Status::broken;
-        }
     }
-    ::close(fd);
+    // Deep nesting would overflow the stack when the tree is built or dumped.
+    if (!bn::jsonNestingWithin(text))
+        return Status::broken;
     auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
     if (!doc.is_object())
         return Status::broken;
@@ -57,20 +68,37 @@ SettingsFile::Status SettingsFile::read(nlohmann::ordered_json& out) const
     return Status::loaded;
 }
 
-bool SettingsFile::write(const nlohmann::ordered_json& settings) const
+SettingsFile::Update SettingsFile::update(const std::function<bool(nlohmann::ordered_json&)>& change) const
 {
     if (!bn::fs::makeFolders(bn::splitParent(path_).first, 0700))
-        return false;
+        return Update::failed;
+    const bn::fs::UniqueFd lock = bn::fs::lockFileOf(path_);
+    if (!lock.valid())
+        return Update::failed;
+    nlohmann::ordered_json settings;
+    if (read(settings) == Status::broken)
+        return Update::broken;
+    const nlohmann::ordered_json before = settings;
+    if (!change(settings) || settings == before)
+        return Update::unchanged;
     std::string text;
     try {
         text = settings.dump(2) + "\n";
     } catch (const nlohmann::json::exception&) {
-        return false;
+        return Update::failed;
     }
+    const std::optional<std::string> target = writeTarget(path_);
+    if (!target)
+        return Update::failed;
+    // Our lock guards the link's path; the target's folder gets its own
+    // temporary file, so another program's writer there is never raced.
+    const bool throughLink = *target != path_;
+    const auto failure = bn::fs::writeFileAtomically(*target, text, {.mode = 0600, .lockHeld = !throughLink});
     // The settings are in place once renamed; a failed flush of the folder
     // after that does not undo them.
-    const auto failure = bn::fs::writeFileAtomically(path_, text, {.mode = 0600});
-    return !failure || failure->step == bn::fs::AtomicWriteFailure::Step::flushFolder;
+    if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)
+        return Update::failed;
+    return Update::written;
 }
 
 }  // namespace bnhost

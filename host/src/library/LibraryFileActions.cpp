@@ -46,6 +46,31 @@ bn::fs::UniqueFd openParent(const std::string& root, const std::string& path)
     return parentFd;
 }
 
+// The identity the folder operations bind a move or removal to.
+bn::fs::FileIdentity identityOf(const ItemStatus& status)
+{
+    bn::fs::FileIdentity identity;
+    identity.dev = static_cast<dev_t>(status.device);
+    identity.ino = static_cast<ino_t>(status.inode);
+    identity.mode = status.mode;
+    identity.uid = status.uid;
+    identity.mountId = status.mountId;
+    if (status.born)
+        identity.birth = bn::fs::BirthTime{status.born->seconds, status.born->nanoseconds};
+    return identity;
+}
+
+// Library items are files and application bundles (folders); nothing else
+// is ever moved or removed.
+ItemType typeOf(const ItemStatus& status)
+{
+    if (status.isDirectory())
+        return ItemType::folder;
+    if (status.isRegular())
+        return ItemType::file;
+    fail(LibraryError::changed);
+}
+
 // The item in its parent must still be the one that was checked.
 void expectAt(int parentFd, const std::string& name, const ItemStatus& expected)
 {
@@ -62,7 +87,7 @@ TrashRecord LibraryFileActions::moveToTrash(const std::string& root, const std::
     const bn::fs::UniqueFd parent = openParent(root, path);
     const std::string name(bn::lastComponent(path));
     expectAt(parent.get(), name, expected);
-    return take(trash_.moveToTrash(parent.get(), name, path));
+    return take(trash_.moveToTrash(parent.get(), name, path, identityOf(expected), typeOf(expected)));
 }
 
 void LibraryFileActions::remove(const std::string& root, const std::string& path, const ItemStatus& expected) const
@@ -70,15 +95,7 @@ void LibraryFileActions::remove(const std::string& root, const std::string& path
     const bn::fs::UniqueFd parent = openParent(root, path);
     const std::string name(bn::lastComponent(path));
     expectAt(parent.get(), name, expected);
-    if (expected.isDirectory()) {
-        const std::optional<bn::fs::FileIdentity> identity = bn::fs::identityAt(parent.get(), name);
-        if (!identity)
-            fail(LibraryError::changed);
-        take(SafeRemoval::removeTree(parent.get(), name, *identity));
-        return;
-    }
-    if (::unlinkat(parent.get(), name.c_str(), 0) != 0)
-        throw FolderError::fromErrno(errno);
+    take(SafeRemoval::removeBound(parent.get(), name, identityOf(expected), typeOf(expected)));
 }
 
 void LibraryFileActions::restore(const TrashRecord& record, const std::string& root, const std::string& former) const

@@ -2,8 +2,9 @@
 // The library's way to the folder operations' Trash, removal and restore
 // (FreedesktopTrash, SafeRemoval): the item is reached from its grant folder
 // without following any link, compared with the identity it was checked
-// with, and only then moved or removed through its parent folder's
-// descriptor. One adapter, so the library uses the same disk code as the
+// with, and then moved or removed by the same identity-bound steps as a
+// build-cache folder (set aside under a fresh name, checked again, then
+// acted on). One adapter, so the library uses the same disk code as the
 // folder operations and follows them when they change.
 #include <string>
 

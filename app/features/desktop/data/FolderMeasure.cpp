@@ -13,6 +13,7 @@
 
 #include "app/features/desktop/data/PosixFolder.h"
 #include "base/Fd.h"
+#include "base/FileIdentity.h"
 #include "base/NoFollow.h"
 #include "base/ResolvedPath.h"
 #include "app/features/desktop/domain/FolderErrors.h"
@@ -255,6 +256,21 @@ struct Pending {
     std::shared_ptr<OpenFolders::Node> parent;  // null for the measured folder
 };
 
+// The measured folder's identity, for binding a removal to it.
+std::optional<protocol::ItemIdentity> identityOf(int folderFd)
+{
+    const std::optional<fs::FileIdentity> id = fs::identityAt(folderFd, "");
+    if (!id)
+        return std::nullopt;
+    protocol::ItemIdentity identity{static_cast<std::uint64_t>(id->dev), static_cast<std::uint64_t>(id->ino),
+                                    std::nullopt, 0};
+    if (id->birth) {
+        identity.birthSeconds = id->birth->seconds;
+        identity.birthNanoseconds = id->birth->nanoseconds;
+    }
+    return identity;
+}
+
 }  // namespace
 
 GeneratedFolder measureFolder(const std::string& root, const std::string& path, const std::string& project,
@@ -315,6 +331,7 @@ GeneratedFolder measureFolder(const std::string& root, const std::string& path, 
     folder.files = walk.files;
     folder.complete = walk.complete;
     folder.stamp = folderStamp(walk.signature, walk.files, walk.bytes, posix::micros(againStat.st_mtim));
+    folder.identity = identityOf(again.get());
     return folder;
 }
 

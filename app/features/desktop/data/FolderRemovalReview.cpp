@@ -75,15 +75,26 @@ std::variant<GeneratedFolder, FolderRemovalRefusal> FolderScanner::reviewForRemo
     }
 }
 
-std::optional<FolderRemovalRefusal> FolderScanner::checkRemoval(const GeneratedFolder& folder) const
+std::variant<GeneratedFolder, FolderRemovalRefusal> FolderScanner::bindForRemoval(const GeneratedFolder& folder) const
 {
     auto review = reviewForRemoval(folder);
-    if (auto* refusal = std::get_if<FolderRemovalRefusal>(&review))
-        return std::move(*refusal);
+    if (std::holds_alternative<FolderRemovalRefusal>(review))
+        return review;
     auto& fresh = std::get<GeneratedFolder>(review);
-    if (fresh.stamp == folder.stamp)
-        return std::nullopt;
+    // Without an identity of its own, the fresh one binds: it was taken with
+    // the stamp that matched the scan.
+    const bool sameFolder = !folder.identity || folder.identity == fresh.identity;
+    if (fresh.stamp == folder.stamp && sameFolder && fresh.identity)
+        return review;
     return FolderRemovalRefusal{removal_refusal_text::changedSinceScan, std::move(fresh), false};
+}
+
+std::optional<FolderRemovalRefusal> FolderScanner::checkRemoval(const GeneratedFolder& folder) const
+{
+    auto bound = bindForRemoval(folder);
+    if (auto* refusal = std::get_if<FolderRemovalRefusal>(&bound))
+        return std::move(*refusal);
+    return std::nullopt;
 }
 
 }  // namespace bn

@@ -96,8 +96,13 @@ public:
     // re-measure, verification failure).
     std::variant<GeneratedFolder, FolderRemovalRefusal> reviewForRemoval(const GeneratedFolder& folder) const;
 
-    // reviewForRemoval plus the stamp comparison: nullopt when the folder may
-    // be removed, else the refusal ("Changed since scan. …" with the fresh folder).
+    // reviewForRemoval plus the comparison with the scan: the fresh folder,
+    // whose identity the removal is bound to, when it may be removed; else the
+    // refusal ("Changed since scan. …" with the fresh folder) when its stamp
+    // or, where the scan kept one, its identity differs.
+    std::variant<GeneratedFolder, FolderRemovalRefusal> bindForRemoval(const GeneratedFolder& folder) const;
+
+    // bindForRemoval without the fresh folder: nullopt when it may be removed.
     std::optional<FolderRemovalRefusal> checkRemoval(const GeneratedFolder& folder) const;
 
 private:

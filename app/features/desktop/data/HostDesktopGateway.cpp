@@ -103,16 +103,22 @@ void HostDesktopGateway::checkThenSend(
     auto messenger = messenger_;
     auto task = [scanner, messenger, folder, method, done = std::move(done)]() mutable {
         std::optional<FolderRemovalRefusal> refusal;
+        // The host removes the folder only while it is the one measured here.
+        engine::Value item;
         try {
-            refusal = scanner->checkRemoval(folder);
+            auto bound = scanner->bindForRemoval(folder);
+            if (auto* r = std::get_if<FolderRemovalRefusal>(&bound))
+                refusal = std::move(*r);
+            else
+                item = std::get<GeneratedFolder>(bound).toRemovalMap();
         } catch (...) {
             refusal = FolderRemovalRefusal{removal_refusal_text::unverifiable, std::nullopt, false};
         }
-        postToMain([messenger, folder = std::move(folder), method = std::move(method), done = std::move(done),
+        postToMain([messenger, item = std::move(item), method = std::move(method), done = std::move(done),
                     refusal = std::move(refusal)]() mutable {
             if (refusal)
                 return done(std::move(refusal), Error::io(QString()));
-            invokeHostMethod(messenger, protocol::kDesktopChannel, method, folder.toRemovalMap())
+            invokeHostMethod(messenger, protocol::kDesktopChannel, method, item)
                 .then([done = std::move(done)](const Result<engine::Value>& reply) { done(std::nullopt, reply); });
         });
     };

@@ -36,8 +36,8 @@ public:
 private:
     using RawCallback = std::function<void(Result<engine::Value>)>;
     void call(const std::string& method, const engine::Value& arguments, RawCallback done) const;
-    // Runs checkRemoval off the UI thread, then (on the UI thread) either
-    // reports the refusal or sends the request.
+    // Runs bindForRemoval off the UI thread, then (on the UI thread) either
+    // reports the refusal or sends the request bound to the measured identity.
     void checkThenSend(const GeneratedFolder& folder, const std::string& method,
                        std::function<void(std::optional<FolderRemovalRefusal>, Result<engine::Value>)> done) const;
 

@@ -59,7 +59,7 @@ engine::Value GeneratedFolder::toJson() const
 {
     namespace folder_key = protocol::folder_key;
     namespace saved_key = protocol::saved_folder_key;
-    return engine::Map{
+    engine::Map map{
         {folder_key::root, root},
         {folder_key::path, path},
         {folder_key::project, project},
@@ -69,11 +69,14 @@ engine::Value GeneratedFolder::toJson() const
         {saved_key::stamp, stamp},
         {saved_key::complete, complete},
     };
+    if (identity)
+        protocol::addIdentityKeys(map, *identity);
+    return engine::Value(std::move(map));
 }
 
 engine::Value GeneratedFolder::toRemovalMap() const
 {
-    return protocol::FolderItem{root, path, project, kind}.toValue();
+    return protocol::FolderItem{root, path, project, kind, identity}.toValue();
 }
 
 Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
@@ -102,6 +105,10 @@ Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
             return typeError(key, "an integer");
         *target = *n;
     }
+    const auto identity = protocol::identityKeysOf(map);
+    if (!identity)
+        return Error::type(QStringLiteral("Folder item identity must be integers"));
+    folder.identity = *identity;
     const engine::Value* complete = map.find(protocol::saved_folder_key::complete);
     folder.complete = complete && complete->asBool() == std::optional<bool>(true);
 

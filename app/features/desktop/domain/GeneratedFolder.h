@@ -7,6 +7,7 @@
 
 #include "app/core/utils/Result.h"
 #include "engine/Value.h"
+#include "protocol/FolderItem.h"
 
 namespace bn {
 
@@ -44,17 +45,22 @@ struct GeneratedFolder {
     std::int64_t bytes = 0;  // logical size of the regular files inside
     std::int64_t files = 0;  // regular files and symbolic links inside
     bool complete = false;   // every entry inside was visited and recorded
+    // The folder as the measuring found it (device, inode, birth time); absent
+    // in scans saved before it was kept. Every removal is bound to it.
+    std::optional<protocol::ItemIdentity> identity;
 
     // Derived from the label alone: "Xcode…" -> Xcode, "Gradle…" -> Gradle, else Flutter.
     FolderCategory category() const;
 
     // The folder item map: "root", "path", "project", "kind", "bytes", "files",
-    // "stamp", "complete", in this order.
+    // "stamp", "complete", in this order, then the identity keys when known.
     engine::Value toJson() const;
-    // The folder item of the removal methods (protocol::FolderItem).
+    // The folder item of the removal methods (protocol::FolderItem), with
+    // the identity when known.
     engine::Value toRemovalMap() const;
 
-    // Reads one folder item. A missing or mistyped key fails with a Type error;
+    // Reads one folder item. A missing or mistyped key (identity keys may be
+    // absent together) fails with a Type error;
     // a folder that breaks the rules (root not a clean absolute path, path not
     // strictly inside root, unknown kind, negative bytes or files) fails with
     // the Format error "Invalid saved folder".
