@@ -12,6 +12,11 @@ namespace {
 // Union-find over the distinct ids, by index in order of first appearance.
 class IdForest {
 public:
+    void reserve(std::size_t count)
+    {
+        index_.reserve(count);
+        parent_.reserve(count);
+    }
     int add(const QString& id)
     {
         const auto [it, inserted] = index_.try_emplace(id, static_cast<int>(parent_.size()));
@@ -63,12 +68,14 @@ QStringList contactKeys(const ContactRecord& contact)
 std::vector<ContactGroup> duplicateContacts(const std::vector<ContactRecord>& contacts)
 {
     IdForest forest;
+    forest.reserve(contacts.size());
     std::vector<int> member;  // the forest index of each contact
     member.reserve(contacts.size());
     for (const auto& contact : contacts)
         member.push_back(forest.add(contact.id));
 
     std::unordered_map<QString, int> owner;  // key -> forest index of the first contact that held it
+    owner.reserve(2 * contacts.size());
     for (std::size_t i = 0; i < contacts.size(); ++i) {
         for (const QString& key : contactKeys(contacts[i])) {
             const auto [it, inserted] = owner.try_emplace(key, member[i]);
