@@ -10,6 +10,7 @@
 
 #include "app/features/people/data/FaceWorker.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
+#include "app/services/AssetProviders.h"
 #include "tests/app/face_fixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -159,6 +160,24 @@ TEST_F(FaceAnalyzerTest, DestroyingTheAnalyzerEndsItsWorker)
     EXPECT_EQ(errorOf(open), kFaceReviewClosed);
     EXPECT_TRUE(worker->waitFinished(5000));
     bntest::drainEvents();
+}
+
+TEST(FaceAnalyzerProviderTest, InvalidatingClosesTheAnalyzer_AndTheNextWatchGetsAFreshOne)
+{
+    ProviderContainer container({assetBundleProvider.overrideWithValue(bntest::modelAssets())});
+    auto keep = container.listen(faceAnalyzerProvider, [](const auto&) {});
+    const auto first = container.read(faceAnalyzerProvider);
+    container.invalidate(faceAnalyzerProvider);
+    const auto second = container.read(faceAnalyzerProvider);
+    ASSERT_NE(first, second);
+    const auto closed = first->detect("x");
+    ASSERT_TRUE(closed.isReady());
+    EXPECT_EQ(closed.result()->error().message, kFaceReviewClosed);
+    keep.cancel();
+    bntest::drainEvents();  // auto-dispose: nothing watches it any more
+    const auto late = second->detect("x");
+    ASSERT_TRUE(late.isReady());
+    EXPECT_EQ(late.result()->error().message, kFaceReviewClosed);
 }
 
 }  // namespace
