@@ -5,6 +5,7 @@
 
 #include "app/app/BrightNookApp.h"
 #include "app/app/Startup.h"
+#include "app/services/AssetProviders.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalDataProviders.h"
 #include "engine/AppEntry.h"
@@ -17,10 +18,12 @@ extern "C" __attribute__((visibility("default"))) int brightnook_app_main(engine
     auto store = bn::chooseLocalStore(context->messenger);
     QPointer<QWidget> rootView = context->rootView;
     auto messenger = context->messenger;
-    bn::readStartupData(store, [rootView, store, messenger](const bn::LocalData& data) {
+    auto assets = context->assets;
+    bn::readStartupData(store, [rootView, store, messenger, assets](const bn::LocalData& data) {
         if (!rootView)
             return;
         auto* root = new bn::BrightNookApp({bn::binaryMessengerProvider.overrideWithValue(messenger),
+                                            bn::assetBundleProvider.overrideWithValue(assets),
                                             bn::localStoreProvider.overrideWithValue(store),
                                             bn::initialLocalDataProvider.overrideWithValue(data)},
                                            rootView);
