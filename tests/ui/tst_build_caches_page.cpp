@@ -1,6 +1,7 @@
 // The Build caches page: needs-access and empty states, the scan panel, the
 // folder list with chips and selection bar, the removal choice dialogs, the
 // shell's scan request property and Undo across page re-creation.
+#include <QPointer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
@@ -429,6 +431,17 @@ private Q_SLOTS:
         dialog->reject();
         resume();
         QCOMPARE(gateway->loads, loads + 2);
+
+        // The information sheet lies inside the window, over a scrim.
+        page->findChild<QToolButton*>(QStringLiteral("info-button"))->click();
+        QPointer<InformationSheet> sheet = page->window()->findChild<InformationSheet*>();
+        QVERIFY(sheet);
+        resume();
+        QCOMPARE(gateway->loads, loads + 2);
+        sheet->close();
+        QTRY_VERIFY(!sheet);
+        resume();
+        QCOMPARE(gateway->loads, loads + 3);
     }
 
     void undoSurvivesPageRecreation()

@@ -1,9 +1,10 @@
 #include "app/core/widgets/Scrim.h"
 
-#include "app/core/theme/AppTheme.h"
-
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+
+#include "app/core/theme/AppTheme.h"
 
 namespace bn {
 
@@ -13,6 +14,14 @@ Scrim::Scrim(QWidget* window) : QWidget(window)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(window->rect());
     window->installEventFilter(this);
+}
+
+bool Scrim::covers(const QWidget* window)
+{
+    if (!window)
+        return false;
+    const auto scrims = window->findChildren<Scrim*>();
+    return std::any_of(scrims.begin(), scrims.end(), [](const Scrim* scrim) { return scrim->isVisible(); });
 }
 
 QColor Scrim::color() { return withOpacity(AppTheme::colors().scrim, kOpacity); }

@@ -15,6 +15,8 @@ public:
     // Covers `window` (a top-level widget) and follows its size.
     explicit Scrim(QWidget* window);
     static QColor color();
+    // True while a scrim covers `window`: something is open over its page.
+    static bool covers(const QWidget* window);
 
 Q_SIGNALS:
     void clicked();

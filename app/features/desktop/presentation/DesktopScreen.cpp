@@ -12,6 +12,7 @@
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/Scrim.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
@@ -198,9 +199,10 @@ void DesktopScreen::setScanRequest(int request)
 void DesktopScreen::onApplicationActive()
 {
     // A sheet or dialog open over the page (the saved folders, the removal
-    // choice) means the page is not what the user is looking at.
+    // choice, an information sheet) means the page is not what the user is
+    // looking at.
     QWidget* modal = QApplication::activeModalWidget();
-    if ((sheet_ && sheet_->isVisible()) || (modal && modal != window()))
+    if ((sheet_ && sheet_->isVisible()) || (modal && modal != window()) || Scrim::covers(window()))
         return;
     const auto& state = *controller_->state();
     if (reloadOnResume_ && isVisible() && state.loaded && !state.controlsBusy())
