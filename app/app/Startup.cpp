@@ -53,7 +53,7 @@ void readStartupData(const std::shared_ptr<LocalStore>& store, std::function<voi
             return;
         }
         qCWarning(bn::lcApp).noquote() << "Local data could not be read:" << read.error().message;
-        done(LocalData::startupFallback());
+        done(LocalData::startupFallback(read.error()));
     });
 }
 

@@ -18,7 +18,8 @@ void registerFaceModelLicences(std::shared_ptr<engine::AssetBundle> assets);
 // an in-memory store seeded with the defaults.
 std::shared_ptr<LocalStore> chooseLocalStore(std::shared_ptr<engine::BinaryMessenger> messenger);
 
-// Reads the local data once; any failure gives the start-up fallback record.
+// Reads the local data once; any failure gives the start-up fallback record,
+// whose error names the state file when that file could not be read.
 void readStartupData(const std::shared_ptr<LocalStore>& store, std::function<void(const LocalData&)> done);
 
 }  // namespace bn

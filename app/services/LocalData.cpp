@@ -301,11 +301,11 @@ IdSet IdSet::without(const QStringList& ids) const
 
 // --- LocalData ---
 
-LocalData LocalData::startupFallback()
+LocalData LocalData::startupFallback(const Error& readError)
 {
     LocalData data;
     data.loaded = false;
-    data.error = localDataUnavailableText();
+    data.error = readError.file.isEmpty() ? localDataUnavailableText() : localDataUnreadableText(readError.file);
     return data;
 }
 

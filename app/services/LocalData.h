@@ -27,6 +27,14 @@ inline QString localDataUnavailableText()
 {
     return QStringLiteral("Saved protection is unavailable. Restart or retry in Settings.");
 }
+// Shown instead when the local state file at `path` exists but could not be
+// read: it was kept as it is, and nothing is saved until it is fixed or gone.
+inline QString localDataUnreadableText(const QString& path)
+{
+    return QStringLiteral("The saved data file %1 could not be read, so saved protection and cleanup totals are "
+                          "not used; it was kept unchanged. Fix or remove it, then restart BrightNook.")
+        .arg(path);
+}
 // Shown when the newest save failed.
 inline QString localDataSaveFailedText()
 {
@@ -140,8 +148,9 @@ struct LocalData {
     std::optional<QString> error;         // not stored: the current save or load error
 
     static LocalData defaults() { return {}; }
-    // The defaults, not loaded, with localDataUnavailableText().
-    static LocalData startupFallback();
+    // The defaults, not loaded, with localDataUnavailableText(), or
+    // localDataUnreadableText() when the error names the unreadable file.
+    static LocalData startupFallback(const Error& readError = {});
 
     // A new record with the given changes; theme and loaded are kept. The new
     // error is none with clearError, else the given error, else the current one.

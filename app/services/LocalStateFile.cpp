@@ -57,7 +57,9 @@ Error writeError(const AtomicWriteFailure& failure)
 
 }  // namespace
 
-Result<LocalData> readLocalStateFile(const QString& path)
+namespace {
+
+Result<LocalData> readRecord(const QString& path)
 {
     const QByteArray file = native(path);
     UniqueFd fd(::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -98,6 +100,18 @@ Result<LocalData> readLocalStateFile(const QString& path)
     if (!document.is_object())
         return Error::type(QStringLiteral("The local state file must hold an object"));
     return LocalData::fromJson(document);
+}
+
+}  // namespace
+
+Result<LocalData> readLocalStateFile(const QString& path)
+{
+    Result<LocalData> read = readRecord(path);
+    if (read)
+        return read;
+    Error error = read.error();
+    error.file = path;
+    return error;
 }
 
 namespace {

@@ -20,6 +20,7 @@ namespace bn {
 
 inline constexpr qint64 kMaxLocalStateFileBytes = 64 * 1024 * 1024;
 
+// A file that cannot be read fails with its path in Error::file.
 Result<LocalData> readLocalStateFile(const QString& path);
 Result<void> writeLocalStateFile(const QString& path, const LocalData& data);
 

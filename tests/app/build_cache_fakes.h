@@ -78,6 +78,11 @@ public:
         else
             later([done, s = setup] { done(s); });
     }
+    // Answers the notice that `load` gives too.
+    void settingsNotice(bn::DesktopCallback<bn::Result<std::optional<QString>>> done) override
+    {
+        later([done, notice = setup.settingsNotice] { done(notice); });
+    }
     void grant(bool developer, bn::DesktopCallback<bn::Result<std::optional<bn::DesktopLocation>>> done) override
     {
         grants.push_back(developer);

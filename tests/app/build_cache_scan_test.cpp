@@ -87,20 +87,31 @@ TEST_F(BuildCacheScanTest, ScanWithoutGrantAsksForTheHomeFolderFirst)
     EXPECT_EQ(gateway->saves.back().size(), 2u);
 }
 
+const QString kSettingsNotice = QStringLiteral(
+    "The settings file /home/ada/.config/BrightNook/settings.json could not be read, so saved access is not used; it "
+    "was kept unchanged. Fix or remove it, then open BrightNook again.");
+
 TEST_F(BuildCacheScanTest, GrantErrorsBecomeMessages)
 {
     struct Case {
         bn::Error error;
         QString message;
+        std::optional<QString> notice;  // what the host says about its settings file
     };
     const Case cases[] = {
         {bn::Error::host("refused", "The system denied access."), "The system denied access."},
         {bn::Error::host("refused", ""), "Access could not be saved."},
         {bn::Error::type("Bad reply"), "Access could not be saved. Try again."},
+        {bn::Error::host("denied", "Access could not be saved. Please try again."),
+         "Access could not be saved. Please try again."},
+        // Refused because the settings file is unreadable: trying again cannot help.
+        {bn::Error::host("denied", "Access could not be saved. Please try again."), kSettingsNotice, kSettingsNotice},
+        {bn::Error::host("refused", "The system denied access."), "The system denied access.", kSettingsNotice},
     };
     for (const auto& c : cases) {
         gateway = std::make_shared<FakeDesktopGateway>();
         gateway->grantAnswer = c.error;
+        gateway->setup.settingsNotice = c.notice;
         makeContainer();
         bool answered = false, granted = true;
         caches()->grant(false, [&](bool g) {
@@ -112,6 +123,25 @@ TEST_F(BuildCacheScanTest, GrantErrorsBecomeMessages)
         EXPECT_FALSE(granted);
         EXPECT_EQ(state()->message, c.message);
     }
+}
+
+TEST_F(BuildCacheScanTest, UnreadableSettingsNoticeFollowsEachReadOfTheGrants)
+{
+    gateway->setup.settingsNotice = kSettingsNotice;
+    makeContainer();
+    caches()->load();
+    waitIdle();
+    EXPECT_EQ(state()->settingsNotice, kSettingsNotice);
+    EXPECT_TRUE(state()->locations.empty());
+
+    // The scan reads the grants again, and with them the notice.
+    gateway->setup.settingsNotice.reset();
+    gateway->setup.locations = {location("g1", home, "developer")};
+    caches()->scan();
+    ASSERT_TRUE(spinUntil([&] { return !runner->runs.empty(); }));
+    EXPECT_TRUE(state()->settingsNotice.isEmpty());
+    runner->complete({});
+    waitIdle();
 }
 
 TEST_F(BuildCacheScanTest, ProgressShowsRecentPathsAndCount)

@@ -85,6 +85,47 @@ TEST(DesktopGateway, LoadReadsGrantsAndTheStoredScan)
     EXPECT_TRUE(host.calls.at(0).arguments.isNull());
 }
 
+TEST(DesktopGateway, LoadAsksForTheSettingsNoticeAndAnUnanswerableOneLeavesItOut)
+{
+    const std::string notice = "The settings file /c/settings.json could not be read, so saved access is not used; "
+                               "it was kept unchanged. Fix or remove it, then open BrightNook again.";
+    struct Case {
+        const char* name;
+        std::optional<FakeHost::Answer> answer;  // none: the host lacks the method
+        std::optional<QString> loaded;           // in DesktopSetup
+        std::optional<ErrorKind> asked;          // settingsNotice() on its own fails with
+    };
+    const Case cases[] = {
+        {"text", FakeHost::Answer{FakeHost::Kind::Success, Value(notice)}, QString::fromStdString(notice), {}},
+        {"null", FakeHost::Answer{FakeHost::Kind::Success, Value()}, std::nullopt, {}},
+        {"not a text", FakeHost::Answer{FakeHost::Kind::Success, Value(1)}, std::nullopt, ErrorKind::Type},
+        {"busy", FakeHost::Answer{FakeHost::Kind::Error, {}, "busy", "later"}, std::nullopt, ErrorKind::Host},
+        {"older host", std::nullopt, std::nullopt, ErrorKind::NotImplemented},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.answers["load"].value = Map{{"locations", engine::List{}}};
+        if (c.answer)
+            host.answers["settingsNotice"] = *c.answer;
+        HostDesktopGateway gateway(host.messenger);
+        auto setup = await<bn::Result<bn::DesktopSetup>>([&](auto done) { gateway.load(done); });
+        ASSERT_TRUE(setup);
+        EXPECT_EQ(setup->settingsNotice, c.loaded);
+        ASSERT_EQ(host.calls.size(), 2u);
+        EXPECT_EQ(host.calls[1].method, "settingsNotice");
+
+        auto asked = await<bn::Result<std::optional<QString>>>([&](auto done) { gateway.settingsNotice(done); });
+        if (c.asked) {
+            ASSERT_FALSE(asked);
+            EXPECT_EQ(asked.error().kind, *c.asked);
+        } else {
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked.value(), c.loaded);
+        }
+    }
+}
+
 TEST(DesktopGateway, LoadFailures)
 {
     struct Case {

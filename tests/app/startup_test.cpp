@@ -59,24 +59,31 @@ TEST_F(StartupTest, WithoutStateFileTheDefaultsAreLoaded)
     EXPECT_EQ(data->minimum, 52428800);
 }
 
-TEST_F(StartupTest, RejectedFileGivesTheFallbackAndKeepsItsBytes)
+TEST_F(StartupTest, UnreadableFileGivesTheFallbackThatNamesItAndKeepsItsBytes)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("BrightNook")));
-    const QByteArray stored =
+    const QByteArray rejected =
         R"({"version":1,"dailyRefresh":true,"theme":"dark","minimum":52428801,"protected":[],"history":[]})";
-    {
+    for (const QByteArray& stored : {rejected, QByteArray(R"({"version":1,)"), QByteArray(100000, '[')}) {
+        SCOPED_TRACE(stored.left(40).toStdString());
+        {
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(stored);
+        }
+        FakeMediaHost host(path());
+        const auto data = startWith(chooseLocalStore(host.messenger));
+        ASSERT_TRUE(data);
+        EXPECT_FALSE(data->loaded);
+        // Which file, that it was kept, and what to do.
+        EXPECT_EQ(data->error, QStringLiteral("The saved data file %1 could not be read, so saved protection and "
+                                              "cleanup totals are not used; it was kept unchanged. Fix or remove "
+                                              "it, then restart BrightNook.")
+                                   .arg(path()));
         QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(stored);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
     }
-    FakeMediaHost host(path());
-    const auto data = startWith(chooseLocalStore(host.messenger));
-    ASSERT_TRUE(data);
-    EXPECT_FALSE(data->loaded);
-    EXPECT_EQ(data->error, QString::fromLatin1(kFallbackError));
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), stored);
 }
 
 TEST_F(StartupTest, HostWithoutLocalStatePathGivesTheFallback)

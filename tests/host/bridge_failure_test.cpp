@@ -52,6 +52,17 @@ TEST(FailureTest, SystemErrorsByErrno)
     EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::changed)).code, "unavailable");
 }
 
+TEST(FailureTest, VolumeWithoutTrashIsNamedWithWhatToDo)
+{
+    // From a folder's Trash move and from the library's, which both throw it.
+    const auto r = mappedThrow(bnhost::FolderError::noTrashOn("/media/usb stick"));
+    EXPECT_EQ(r.code, "unavailable");
+    EXPECT_EQ(r.message,
+              "The volume /media/usb stick has no Trash BrightNook can use. Delete permanently or use your file "
+              "manager.");
+    EXPECT_TRUE(r.details.isNull());
+}
+
 TEST(FailureTest, LibraryErrors)
 {
     struct Case {

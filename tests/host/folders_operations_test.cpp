@@ -286,7 +286,8 @@ TEST_F(FolderOperationsTest, MountWithoutAWritableTopHasNoTrash)
 
     const auto moved = operations->trash(buildOf(p));
     ASSERT_FALSE(bnhost::succeeded(moved));
-    EXPECT_EQ(errorOf(moved).kind, bnhost::FolderError::Kind::unavailable);
+    // The error names the volume, so the user learns where and why.
+    EXPECT_EQ(errorOf(moved), FolderError::noTrashOn(top));
     EXPECT_EQ(read(p + "/build/x.txt"), "x");
     EXPECT_FALSE(exists(data + "/Trash/files/build"));
 }

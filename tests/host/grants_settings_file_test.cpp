@@ -139,15 +139,28 @@ TEST_F(SettingsFileTest, UnchangedFileIsNotRewritten)
 
 TEST_F(SettingsFileTest, StaleTemporaryFilesOfKilledWritersAreRemoved)
 {
-    const std::string folder = root + "/config/BrightNook";
-    for (const char* name : {"/settings.json.writing", "/.settings.json.0123abcd.writing"})
-        bridgetest::writeFile(folder + name, "half");
-    bridgetest::writeFile(folder + "/.other.json.0123abcd.writing", "not ours");
-    start();
-    ASSERT_TRUE(grantWith("files", home + "/a").isSuccess());
-    EXPECT_FALSE(std::filesystem::exists(folder + "/settings.json.writing"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "/.settings.json.0123abcd.writing"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/.other.json.0123abcd.writing"));
+    // Our own leftovers go from the folder written to: the settings folder,
+    // or the target's folder of a linked settings file. Others' files stay.
+    bridgetest::makeDir(root + "/dotfiles");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "direct");
+        std::filesystem::remove(settings);
+        const std::string folder = linked ? root + "/dotfiles" : root + "/config/BrightNook";
+        if (linked) {
+            bridgetest::writeFile(folder + "/settings.json", "{}");
+            ASSERT_EQ(::symlink((folder + "/settings.json").c_str(), settings.c_str()), 0);
+        }
+        for (const char* name : {"/settings.json.writing", "/.settings.json.0123abcd.writing"})
+            bridgetest::writeFile(folder + name, "half");
+        bridgetest::writeFile(folder + "/.other.json.0123abcd.writing", "not ours");
+        start();
+        ASSERT_TRUE(grantWith("files", home + "/a").isSuccess());
+        EXPECT_FALSE(std::filesystem::exists(folder + "/settings.json.writing"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/.settings.json.0123abcd.writing"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/.other.json.0123abcd.writing"));
+        EXPECT_EQ(records().size(), 1u);
+        bridge.reset();
+    }
 }
 
 TEST_F(SettingsFileTest, RefusedPicksStoreNothing)

@@ -143,6 +143,27 @@ private Q_SLOTS:
                  QStringLiteral("About computer cleanup"));
     }
 
+    // The host could not read its settings: the card says which file and what
+    // to do instead of asking for access, and a refused grant says the same.
+    void unreadableSettingsReplaceTheFirstRunPrompt()
+    {
+        const QString notice = QStringLiteral(
+            "The settings file /home/ada/.config/BrightNook/settings.json could not be read, so saved access is not "
+            "used; it was kept unchanged. Fix or remove it, then open BrightNook again.");
+        gateway->setup.settingsNotice = notice;
+        gateway->grantAnswer = Error::host("denied", "Access could not be saved. Please try again.");
+        auto page = makePage();
+        waitIdle();
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(), notice);
+        QTest::mouseClick(page->summaryCard()->scanButton(), Qt::LeftButton);
+        waitIdle();
+        QCOMPARE(int(gateway->grants.size()), 1);
+        QVERIFY(runner->runs.empty());
+        auto* message = page->findChild<QLabel*>(QStringLiteral("status-message"));
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->text(), notice);
+    }
+
     void scanningShowsThePanelWithStop()
     {
         gateway->setup.locations = {location("g1", home, "developer")};

@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <limits>
 
 #include "app/app/ShellNavigation.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 #include "app/features/desktop/presentation/home/DesktopHomeScreen.h"
@@ -250,6 +252,30 @@ private Q_SLOTS:
         makeContainer(LocalData::startupFallback());
         auto screen = makeScreen();
         QCOMPARE(metricValue(screen->storageOverview(), "Cleaned up"), QStringLiteral("Unavailable"));
+        QVERIFY(!screen->localDataNotice()->isHidden());
+        QCOMPARE(screen->localDataNotice()->text(), localDataUnavailableText());
+    }
+
+    // An unreadable state file: the notice under the storage panel says which
+    // file, that it was kept, and what to do; a readable one shows no notice.
+    void unreadableStateFileIsNamedUnderTheStoragePanel()
+    {
+        Error unreadable = Error::format(QStringLiteral("The local state file is not valid JSON"));
+        unreadable.file = QStringLiteral("/home/u/.local/share/BrightNook/local-state.json");
+        makeContainer(LocalData::startupFallback(unreadable));
+        auto screen = makeScreen();
+        QCOMPARE(metricValue(screen->storageOverview(), "Cleaned up"), QStringLiteral("Unavailable"));
+        QVERIFY(!screen->localDataNotice()->isHidden());
+        QVERIFY(screen->localDataNotice()->text().startsWith(
+            QStringLiteral("The saved data file /home/u/.local/share/BrightNook/local-state.json could not be read")));
+        QVERIFY(screen->localDataNotice()->text().contains(QStringLiteral("kept unchanged")));
+        auto* column = screen->page()->columnLayout();
+        QCOMPARE(column->indexOf(screen->localDataNotice()), column->indexOf(screen->storageOverview()) + 1);
+
+        screen.reset();
+        makeContainer(LocalData::defaults());
+        auto fine = makeScreen();
+        QVERIFY(fine->localDataNotice()->isHidden());
     }
 
     void cleanedUpSumDoesNotOverflow()

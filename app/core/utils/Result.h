@@ -30,6 +30,7 @@ struct Error {
     QString message;  // one English sentence or the fixed text of the failure
     QString name;     // argument errors: the argument's name ("bytes")
     QString code;     // host errors: the host's error code ("unavailable")
+    QString file;     // errors about one file (a document that could not be read): its path
 
     static Error argument(QString message, QString name = {})
     {

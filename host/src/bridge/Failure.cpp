@@ -11,14 +11,22 @@ namespace {
 
 namespace codes = protocol::error_code;
 
-engine::MethodError reply(const char* code, const char* message)
+engine::MethodError reply(const char* code, std::string message)
 {
-    return engine::MethodError{code, message, engine::Value()};
+    return engine::MethodError{code, std::move(message), engine::Value()};
 }
 
 engine::MethodError unavailable()
 {
     return reply(codes::unavailable, "Contents or access changed. Try your file manager or reconnect this location.");
+}
+
+// The Trash move of an item on a volume without a Trash we can use.
+engine::MethodError noTrash(const std::string& volume)
+{
+    return reply(codes::unavailable, "The volume " + volume +
+                                         " has no Trash BrightNook can use. Delete permanently or use your file "
+                                         "manager.");
 }
 
 engine::MethodError systemFailure(const std::error_code& code)
@@ -75,6 +83,8 @@ engine::MethodError failure(std::exception_ptr error)
     } catch (const DesktopFailure& e) {
         return failure(e.error());
     } catch (const FolderError& e) {
+        if (e.kind == FolderError::Kind::noTrash)
+            return noTrash(e.volume);
         return e.permissionRefusal() ? systemFailure(std::error_code(e.error, std::generic_category()))
                                      : unavailable();
     } catch (const std::system_error& e) {

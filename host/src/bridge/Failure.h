@@ -17,7 +17,8 @@ inline constexpr const char* kBusyMessage = "Finish the current operation first.
 // EPERM are the system's permission refusals ("access"); every other value and
 // every other exception is "unavailable". A thrown FolderError (the folder
 // operations' error) maps the same way: a permission refusal is "access",
-// everything else "unavailable".
+// everything else "unavailable"; a volume without a usable Trash is
+// "unavailable" with a sentence that names the volume and what to do.
 engine::MethodError failure(std::exception_ptr error);
 engine::MethodError failure(DesktopError error);
 engine::MethodError failure(LibraryError error);

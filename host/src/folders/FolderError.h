@@ -3,9 +3,11 @@
 //
 // How the desktop bridge reports it:
 //   kind == system and error is EACCES or EPERM  -> "access"
+//   kind == noTrash                              -> "unavailable", naming the volume
 //   every other error (changed, invalidCache, unavailable, other errno) -> "unavailable"
 // `permissionRefusal()` answers the first case.
 #include <cerrno>
+#include <string>
 #include <variant>
 
 namespace bnhost {
@@ -16,14 +18,17 @@ struct FolderError {
         invalidCache,  // a folder scan document was refused, or its encoding is too large
         unavailable,   // refused without a system error: unsafe Trash, mount boundary, ...
         system,        // a system call failed; `error` holds its errno
+        noTrash,       // the item's volume has no Trash we can use; `volume` is its mount point
     };
     Kind kind = Kind::unavailable;
-    int error = 0;  // errno when kind == system, else 0
+    int error = 0;       // errno when kind == system, else 0
+    std::string volume;  // the mount point when kind == noTrash, else empty
 
     static FolderError changed() { return {Kind::changed, 0}; }
     static FolderError invalidCache() { return {Kind::invalidCache, 0}; }
     static FolderError unavailable() { return {Kind::unavailable, 0}; }
     static FolderError fromErrno(int e) { return {Kind::system, e}; }
+    static FolderError noTrashOn(std::string mountPoint) { return {Kind::noTrash, 0, std::move(mountPoint)}; }
 
     bool permissionRefusal() const { return kind == Kind::system && (error == EACCES || error == EPERM); }
     bool operator==(const FolderError&) const = default;

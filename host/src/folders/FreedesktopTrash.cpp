@@ -115,10 +115,11 @@ FolderResult<TrashTarget> mountTrash(const bn::fs::FileIdentity& item, const std
         }
     }
     FolderResult<UniqueFd> own = ownFolder(topFd.get(), ".Trash-" + uid);
-    // A top folder we may not write into means this volume has no Trash for
-    // us: that is no refusal an administrator could lift for the item.
-    if (const FolderError* e = failureOf(own))
-        return e->permissionRefusal() ? FolderError::unavailable() : *e;
+    // A top folder we may not write into (or a per-user Trash there that is
+    // not safely ours) means this volume has no Trash for us: that is no
+    // refusal an administrator could lift for the item.
+    if (failureOf(own))
+        return FolderError::noTrashOn(*top);
     return TrashTarget{prefix + "/.Trash-" + uid, std::move(std::get<UniqueFd>(own)), pathText};
 }
 

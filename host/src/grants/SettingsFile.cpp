@@ -90,10 +90,13 @@ SettingsFile::Update SettingsFile::update(const std::function<bool(nlohmann::ord
     const std::optional<std::string> target = writeTarget(path_);
     if (!target)
         return Update::failed;
-    // Our lock guards the link's path; the target's folder gets its own
-    // temporary file, so another program's writer there is never raced.
-    const bool throughLink = *target != path_;
-    const auto failure = bn::fs::writeFileAtomically(*target, text, {.mode = 0600, .lockHeld = !throughLink});
+    // Every copy of ours reaches a linked target through this path, so the
+    // lock we hold guards the target too: the temporary file is our fixed
+    // "<target>.writing" in the target's folder, and what a killed writer of
+    // ours left there (that name, ".<target>.<random>.writing") is cleared.
+    // The target's own "<target>.lock" is not taken, so the user's folder
+    // (a dotfiles repository) never gains a lock file of ours.
+    const auto failure = bn::fs::writeFileAtomically(*target, text, {.mode = 0600, .lockHeld = true});
     // The settings are in place once renamed; a failed flush of the folder
     // after that does not undo them.
     if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)

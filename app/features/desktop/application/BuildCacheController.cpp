@@ -9,6 +9,7 @@
 #include "app/features/desktop/application/BuildCacheMessages.h"
 #include "app/services/StorageService.h"
 #include "base/MainThread.h"
+#include "protocol/ErrorCodes.h"
 
 namespace bn {
 
@@ -178,6 +179,7 @@ void BuildCacheController::runLoad(Step done)
                 return;
             update([&](BuildCacheState& s) {
                 s.locations = setup->locations;
+                s.settingsNotice = setup->settingsNotice.value_or(QString());
                 if (!s.loaded) {
                     s.folders = setup->folders;
                     s.scannedAt = setup->scannedAt;
@@ -249,8 +251,7 @@ void BuildCacheController::runGrant(bool developer, std::function<void(bool)> do
         if (!token.alive())
             return;
         if (!reply) {
-            update([&](BuildCacheState& s) { s.message = text::grantFailed(reply.error()); });
-            done(false);
+            refuseGrant(reply.error(), done);
             return;
         }
         if (!reply.value()) {
@@ -258,6 +259,29 @@ void BuildCacheController::runGrant(bool developer, std::function<void(bool)> do
             return;
         }
         runLoad([done] { done(true); });
+    });
+}
+
+void BuildCacheController::refuseGrant(const Error& error, std::function<void(bool)> done)
+{
+    const bool denied = error.kind == ErrorKind::Host && error.code == QLatin1String(protocol::error_code::denied);
+    if (!denied) {
+        update([&](BuildCacheState& s) { s.message = text::grantFailed(error); });
+        done(false);
+        return;
+    }
+    // An unreadable settings file refuses every grant of this run: "try
+    // again" would not help, the host's notice says what would.
+    gateway_->settingsNotice([this, token = aliveToken(), error, done](Result<std::optional<QString>> notice) {
+        if (!token.alive())
+            return;
+        const bool known = notice && notice.value();
+        update([&](BuildCacheState& s) {
+            s.message = known ? *notice.value() : text::grantFailed(error);
+            if (known)
+                s.settingsNotice = *notice.value();
+        });
+        done(false);
     });
 }
 

@@ -96,6 +96,9 @@ private:
 
     void runLoad(Step done);
     void runGrant(bool developer, std::function<void(bool)> done);
+    // A failed grant's message: the settings notice when the host refused
+    // it for an unreadable settings file, else grantFailed's sentence.
+    void refuseGrant(const Error& error, std::function<void(bool)> done);
     void runSave(Step done);
     void startWalk();
     void finishWalk(const FolderScanOutcome& outcome);

@@ -51,6 +51,7 @@ void BuildCacheController::scan()
         }
         update([&](BuildCacheState& s) {
             s.locations = reply.value().locations;
+            s.settingsNotice = reply.value().settingsNotice.value_or(QString());
             s.dropUngrantedFolders();
         });
         if (state()->hasScanLocation()) {

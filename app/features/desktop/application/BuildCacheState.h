@@ -39,6 +39,7 @@ struct BuildCacheState {
     int lastScanRequest = 0;     // the last scan request acted on
     bool scanPending = false;    // a requested scan waits until nothing else runs
     QString message;             // the one status sentence (empty: none)
+    QString settingsNotice;      // the host's settings file could not be read: which, and what to do (empty: fine)
     QString removalStage;        // title of a running removal (empty: none)
     QString currentPath;         // folder being removed
     int processed = 0;           // folders handled in the running removal

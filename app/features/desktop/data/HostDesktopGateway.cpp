@@ -52,11 +52,37 @@ Result<DesktopSetup> HostDesktopGateway::readSetup(const engine::Value& reply)
 
 void HostDesktopGateway::load(DesktopCallback<Result<DesktopSetup>> done)
 {
-    call(method::load, {}, [done = std::move(done)](Result<engine::Value> reply) {
+    call(method::load, {}, [messenger = messenger_, done = std::move(done)](Result<engine::Value> reply) {
         if (!reply)
             return done(reply.error());
-        done(readSetup(reply.value()));
+        auto setup = readSetup(reply.value());
+        if (!setup)
+            return done(setup.error());
+        invokeHostMethod(messenger, protocol::kDesktopChannel, method::settingsNotice, {})
+            .then([done, setup = std::move(setup).value()](const Result<engine::Value>& reply) mutable {
+                if (auto notice = readSettingsNotice(reply))
+                    setup.settingsNotice = std::move(notice).value();
+                done(std::move(setup));
+            });
     });
+}
+
+Result<std::optional<QString>> HostDesktopGateway::readSettingsNotice(const Result<engine::Value>& reply)
+{
+    if (!reply)
+        return reply.error();
+    if (reply.value().isNull())
+        return std::optional<QString>();
+    const std::string* text = reply.value().asString();
+    if (!text)
+        return Error::type(QStringLiteral("The settings notice must be a text or null"));
+    return std::optional<QString>(QString::fromStdString(*text));
+}
+
+void HostDesktopGateway::settingsNotice(DesktopCallback<Result<std::optional<QString>>> done)
+{
+    call(method::settingsNotice, {},
+         [done = std::move(done)](Result<engine::Value> reply) { done(readSettingsNotice(reply)); });
 }
 
 void HostDesktopGateway::grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done)

@@ -22,6 +22,7 @@ public:
                                QThreadPool* pool = nullptr);
 
     void load(DesktopCallback<Result<DesktopSetup>> done) override;
+    void settingsNotice(DesktopCallback<Result<std::optional<QString>>> done) override;
     void grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done) override;
     void forget(const std::string& id, DesktopCallback<Result<void>> done) override;
     void saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
@@ -32,6 +33,8 @@ public:
 
     // Reads a "load" reply (exposed for tests).
     static Result<DesktopSetup> readSetup(const engine::Value& reply);
+    // Reads a "settingsNotice" reply: null is none, a text the notice.
+    static Result<std::optional<QString>> readSettingsNotice(const Result<engine::Value>& reply);
 
 private:
     using RawCallback = std::function<void(Result<engine::Value>)>;

@@ -27,6 +27,9 @@ struct DesktopSetup {
     std::vector<DesktopLocation> locations;  // host order
     std::vector<GeneratedFolder> folders;    // stored order
     std::optional<QDateTime> scannedAt;      // local date and time
+    // Why no grant is listed when the host could not read its settings file
+    // (names the file, says it was kept, what to do); nullopt when it is fine.
+    std::optional<QString> settingsNotice;
 };
 
 // The outcome of a removal request: refused before anything was sent (the
@@ -56,7 +59,12 @@ public:
     virtual ~DesktopGateway() = default;
 
     // "load": grants and the stored folder scan; a null reply is a Type error.
+    // Then "settingsNotice" fills DesktopSetup::settingsNotice (a failure of
+    // that second call only leaves it out).
     virtual void load(DesktopCallback<Result<DesktopSetup>> done) = 0;
+    // "settingsNotice": the host's sentence about an unreadable settings
+    // file, nullopt (null reply) when the file is fine.
+    virtual void settingsNotice(DesktopCallback<Result<std::optional<QString>>> done) = 0;
     // "grantAccess" {"kind": "developer"|"projects", "reuse": developer}; nullopt
     // when the user closed the folder panel (null reply).
     virtual void grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done) = 0;

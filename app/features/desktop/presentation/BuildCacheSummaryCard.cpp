@@ -68,6 +68,8 @@ void BuildCacheSummaryCard::render(const BuildCacheState& state)
                                                                            : QStringLiteral("locations"));
         if (scanned)
             line += QStringLiteral(" · %1 folders").arg(state.folders.size());
+    } else if (!state.settingsNotice.isEmpty()) {
+        line = state.settingsNotice;  // asking for access would not help
     } else {
         line = QStringLiteral("Allow access once. Review before removing.");
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The summary card of the Build caches page: headline, grant and folder
-// counts, last scan date and the "Scan" button (beside the texts from 600
-// wide, below them when narrower).
+// counts (without grants: the first-run prompt, or the settings notice when
+// the host could not read its settings), last scan date and the "Scan" button
+// (beside the texts from 600 wide, below them when narrower).
 #include <QFrame>
 
 #include "app/features/desktop/application/BuildCacheState.h"

@@ -55,6 +55,14 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer& container, Actions actio
     page_->columnLayout()->setSpacing(kSectionGap);
     page_->addWidget(header_);
     page_->addWidget(overview_);
+    // What is wrong with the saved local data, and what to do about it.
+    localDataNotice_ = new QLabel;
+    localDataNotice_->setObjectName(QStringLiteral("local-data-notice"));
+    localDataNotice_->setWordWrap(true);
+    localDataNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    applyTextStyle(localDataNotice_, TextStyle::BodyMedium, colors.onSurfaceVariant);
+    localDataNotice_->setVisible(false);
+    page_->addWidget(localDataNotice_);
     page_->addWidget(makeBuildCachesPanel());
     page_->addStretch();
 
@@ -127,6 +135,8 @@ void DesktopHomeScreen::renderMetrics()
 {
     const LocalData data = localData_ ? *localData_ : LocalData::startupFallback();
     overview_->setMetrics(homeMetrics(library_, data));
+    localDataNotice_->setText(data.error.value_or(QString()));
+    localDataNotice_->setVisible(data.error.has_value() && !data.error->isEmpty());
 }
 
 }  // namespace bn

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop "Overview" page: the "Storage overview" header with
-// "Scan computer", the storage panel with the key numbers, and the way into
+// "Scan computer", the storage panel with the key numbers, under it the
+// local data's error when there is one (the notice line), and the way into
 // the build caches.
 //
 //   DesktopHomeScreen::Actions actions;
@@ -21,6 +22,7 @@
 #include "app/features/desktop/presentation/home/HomeMetrics.h"
 #include "app/services/StorageSnapshot.h"
 
+class QLabel;
 class QPushButton;
 
 namespace bn {
@@ -55,6 +57,7 @@ public:
     QPushButton* scanButton() const { return scan_; }
     StorageOverview* storageOverview() const { return overview_; }
     QPushButton* openBuildCachesButton() const { return openBuildCaches_; }
+    QLabel* localDataNotice() const { return localDataNotice_; }
 
 private:
     void scan();
@@ -71,6 +74,7 @@ private:
     ProductHeader* header_;
     QPushButton* scan_;
     StorageOverview* overview_;
+    QLabel* localDataNotice_ = nullptr;
     QPushButton* openBuildCaches_ = nullptr;
 };
 
