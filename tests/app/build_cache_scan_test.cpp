@@ -144,6 +144,19 @@ TEST_F(BuildCacheScanTest, UnreadableSettingsNoticeFollowsEachReadOfTheGrants)
     waitIdle();
 }
 
+TEST_F(BuildCacheScanTest, KnownSettingsNoticeIsShownInsteadOfTheFolderPanel)
+{
+    gateway->setup.settingsNotice = kSettingsNotice;
+    makeContainer();
+    caches()->load();
+    waitIdle();
+    caches()->scan();
+    waitIdle();
+    EXPECT_TRUE(gateway->grants.empty());  // the panel would only lead to a refusal
+    EXPECT_TRUE(runner->runs.empty());
+    EXPECT_EQ(state()->message, kSettingsNotice);
+}
+
 TEST_F(BuildCacheScanTest, ProgressShowsRecentPathsAndCount)
 {
     loadWith({});

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(page->summaryCard()->locationsLabel()->text(), notice);
         QTest::mouseClick(page->summaryCard()->scanButton(), Qt::LeftButton);
         waitIdle();
-        QCOMPARE(int(gateway->grants.size()), 1);
+        QCOMPARE(int(gateway->grants.size()), 0);  // no folder panel that could only be refused
         QVERIFY(runner->runs.empty());
         auto* message = page->findChild<QLabel*>(QStringLiteral("status-message"));
         QVERIFY(message && message->isVisible());

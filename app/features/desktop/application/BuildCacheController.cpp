@@ -246,6 +246,13 @@ void BuildCacheController::grant(bool developer, std::function<void(bool)> done)
 
 void BuildCacheController::runGrant(bool developer, std::function<void(bool)> done)
 {
+    // With the settings file unreadable the host refuses every grant of this
+    // run, so the folder panel would only lead to a refusal: say why instead.
+    if (!state()->settingsNotice.isEmpty()) {
+        update([](BuildCacheState& s) { s.message = s.settingsNotice; });
+        done(false);
+        return;
+    }
     update([](BuildCacheState& s) { s.message.clear(); });
     gateway_->grant(developer, [this, token = aliveToken(), done](Result<std::optional<DesktopLocation>> reply) {
         if (!token.alive())
