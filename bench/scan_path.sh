@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Benchmark: the whole path of a first build-cache scan (real controller,
 # page offscreen and host bridge; scan, save and the list drawn) on generated
-# workspaces of about 400, 2,000 and 4,000 found folders, against `du -s`
-# over the same home folder in the same run. Prints the times, the ratio and
-# the longest event-loop stall of each size.
+# workspaces of about 400, 2,000 and 4,000 found folders, then a second scan
+# of the same workspace (nothing changed), against `du -s` over the same home
+# folder in the same run. Prints the times (first scan saved and shown, the
+# rescan shown), the ratio of the first scan to du and the longest
+# event-loop stall of each size.
 #
 #   bash bench/scan_path.sh [BUILD_DIR]     (default: build-bench)
 set -euo pipefail

@@ -1,6 +1,7 @@
 // The selectable card list (CardRowModel, CardRowDelegate, CardListView):
-// in-place updates, a view as tall as its rows inside a scrolling page, and
-// ticks by mouse and keyboard that go through the owner.
+// in-place updates, a view as tall as its rows inside a scrolling page (laid
+// out over event loop turns when long), and ticks and page keys by mouse and
+// keyboard that go through the owner.
 #include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
@@ -79,6 +80,7 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<CardRow>>("next");
         QTest::addColumn<bool>("reset");
         QTest::addColumn<int>("changedRow");
+        QTest::addColumn<int>("lastChangedRow");
         QTest::addColumn<QList<int>>("roles");
         auto ticked = rows(3);
         ticked[1].checked = true;
@@ -86,20 +88,28 @@ private Q_SLOTS:
         failed[2].error = QStringLiteral("Could not move this folder.");
         auto busy = rows(3);
         busy[0].checkable = false;
+        auto allBusy = rows(3);
+        for (auto& row : allBusy)
+            row.checkable = false;
+        auto tickAndOutcome = ticked;
+        tickAndOutcome[2].error = failed[2].error;
         auto reordered = rows(3);
         std::swap(reordered[0], reordered[1]);
-        QTest::newRow("tick") << ticked << false << 1 << QList<int>{Qt::CheckStateRole};
-        QTest::newRow("not checkable now") << busy << false << 0 << QList<int>{Qt::CheckStateRole};
-        QTest::newRow("outcome") << failed << false << 2 << QList<int>{};
-        QTest::newRow("same rows") << rows(3) << false << -1 << QList<int>{};
-        QTest::newRow("other order") << reordered << true << -1 << QList<int>{};
-        QTest::newRow("one more") << rows(4) << true << -1 << QList<int>{};
+        QTest::newRow("tick") << ticked << false << 1 << 1 << QList<int>{Qt::CheckStateRole};
+        QTest::newRow("not checkable now") << busy << false << 0 << 0 << QList<int>{Qt::CheckStateRole};
+        QTest::newRow("none checkable now") << allBusy << false << 0 << 2 << QList<int>{Qt::CheckStateRole};
+        QTest::newRow("outcome") << failed << false << 2 << 2 << QList<int>{};
+        QTest::newRow("tick and outcome") << tickAndOutcome << false << 1 << 2 << QList<int>{};
+        QTest::newRow("same rows") << rows(3) << false << -1 << -1 << QList<int>{};
+        QTest::newRow("other order") << reordered << true << -1 << -1 << QList<int>{};
+        QTest::newRow("one more") << rows(4) << true << -1 << -1 << QList<int>{};
     }
     void setRowsUpdatesInPlaceOnlyForTheSameKeys()
     {
         QFETCH(std::vector<CardRow>, next);
         QFETCH(bool, reset);
         QFETCH(int, changedRow);
+        QFETCH(int, lastChangedRow);
         QFETCH(QList<int>, roles);
         CardRowModel model;
         model.setRows(rows(3));
@@ -110,6 +120,7 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), changedRow < 0 ? 0 : 1);
         if (changedRow >= 0) {
             QCOMPARE(changes[0][0].toModelIndex().row(), changedRow);
+            QCOMPARE(changes[0][1].toModelIndex().row(), lastChangedRow);
             QCOMPARE(changes[0][2].value<QList<int>>(), roles);
         }
         QVERIFY(model.rows() == next);
@@ -207,6 +218,49 @@ private Q_SLOTS:
         const QPoint top = view->viewport()->mapTo(page.area.viewport(), last.topLeft());
         QVERIFY(top.y() >= 0);
         QVERIFY(top.y() + last.height() <= page.area.viewport()->height());
+    }
+
+    void pageKeysMoveByOneScreenOfThePage()
+    {
+        Page page(40);
+        CardListView* view = page.view;
+        view->setCurrentIndex(page.model.index(0));
+        const int screen = page.area.viewport()->height();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        const int down = view->currentIndex().row();
+        QVERIFY(down > 0 && down < 39);  // not the list's own height
+        const int moved = view->rowRect(down).center().y() - view->rowRect(0).center().y();
+        QVERIFY(qAbs(moved - screen) <= view->rowRect(down).height() / 2 + 1);
+        settle();
+        const QPoint top = view->viewport()->mapTo(page.area.viewport(), view->rowRect(down).topLeft());
+        QVERIFY(top.y() >= 0 && top.y() + view->rowRect(down).height() <= screen);
+
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->currentIndex().row(), 39);
+    }
+
+    void longListsAreLaidOutOverTurnsToTheirFullHeight()
+    {
+        Page page(0);
+        CardListView* view = page.view;
+        page.model.setRows(rows(1500));
+        // The event loop lays out the rows in batches; the view grows with them.
+        QTRY_VERIFY(view->laidOut());
+        QCOMPARE(view->height(), view->rowRect(1499).bottom() + 1);
+
+        // Asked for a row, the view lays out the rest at once.
+        auto next = rows(1500);
+        next[1400].error = QStringLiteral("This folder changed since the scan. Scan again before removing it.");
+        page.model.setRows(rows(1));
+        page.model.setRows(next);
+        QVERIFY(!view->laidOut());
+        const QRect late = view->rowRect(1400);
+        QVERIFY(view->laidOut());
+        QVERIFY(late.height() > view->rowRect(1399).height());
+        QCOMPARE(view->height(), view->rowRect(1499).bottom() + 1);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <algorithm>
 
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
@@ -17,7 +18,10 @@ CardListView::CardListView(QWidget* parent) : QListView(parent), delegate_(new C
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(false);
-    setLayoutMode(QListView::SinglePass);
+    // Long lists are laid out a batch per event loop turn, so the page keeps
+    // answering while a first layout measures thousands of rows.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kLayoutBatch);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(0);
@@ -40,6 +44,24 @@ void CardListView::doItemsLayout()
 void CardListView::layoutNow()
 {
     executeDelayedItemsLayout();
+    if (laidOut())
+        return;
+    // The rest at once; the batches still to come then find nothing to do.
+    setLayoutMode(QListView::SinglePass);
+    doItemsLayout();
+    setLayoutMode(QListView::Batched);
+}
+
+bool CardListView::laidOut() const
+{
+    const int rows = model_ ? model_->rowCount() : 0;
+    return rows == 0 || visualRect(model_->index(rows - 1)).isValid();
+}
+
+void CardListView::timerEvent(QTimerEvent* event)
+{
+    QListView::timerEvent(event);
+    fitHeight();  // a batch of rows may have been laid out
 }
 
 QRect CardListView::rowRect(int row)
@@ -98,17 +120,42 @@ void CardListView::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void CardListView::revealCurrent()
+QScrollArea* CardListView::enclosingArea() const
 {
     for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(parent);
-        if (!area || !area->widget())
-            continue;
-        const QRect row = rowRect(currentIndex().row());
-        const QPoint centre = viewport()->mapTo(area->widget(), row.center());
-        area->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 8);
-        return;
+        if (area && area->widget())
+            return area;
     }
+    return nullptr;
+}
+
+QModelIndex CardListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QScrollArea* area = enclosingArea();
+    if ((action != MovePageUp && action != MovePageDown) || !area || !model_ || model_->rowCount() == 0)
+        return QListView::moveCursor(action, modifiers);
+    // The list is as tall as its rows: one screen is what the page shows.
+    layoutNow();
+    const QModelIndex current = currentIndex().isValid() ? currentIndex() : model_->index(0);
+    const QRect from = visualRect(current);
+    const int screen = area->viewport()->height();
+    const int y =
+        std::clamp(from.center().y() + (action == MovePageDown ? screen : -screen), 0, contentsSize().height() - 1);
+    const QModelIndex target = indexAt(QPoint(from.center().x(), y));
+    if (target.isValid())
+        return target;
+    return model_->index(action == MovePageDown ? model_->rowCount() - 1 : 0);
+}
+
+void CardListView::revealCurrent()
+{
+    QScrollArea* area = enclosingArea();
+    if (!area)
+        return;
+    const QRect row = rowRect(currentIndex().row());
+    const QPoint centre = viewport()->mapTo(area->widget(), row.center());
+    area->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 8);
 }
 
 }  // namespace bn

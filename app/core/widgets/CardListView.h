@@ -5,10 +5,16 @@
 // the rows in view are painted, and laying out is linear in the row count,
 // so lists of many thousands of rows stay quick.
 //
-// Keys: Up and Down (Home, End) move the current row, which the enclosing
-// scroll area brings into view; Space, Enter and Return ask for the other
+// Rows are laid out in batches, one per event loop turn: the list grows to
+// its full height over a few turns, and anything that needs a row's place
+// (rowRect, layoutNow, the keys) lays out the rest first.
+//
+// Keys: Up and Down (Home, End) move the current row, Page Up and Page Down
+// by one screen of the enclosing scroll area, which brings the row into view; Space, Enter and Return ask for the other
 // tick of the current row. A click anywhere on a checkable card does too.
 #include <QListView>
+
+class QScrollArea;
 
 namespace bn {
 
@@ -27,18 +33,25 @@ public:
 
     // Where a row is drawn, in viewport coordinates (lays out first when due).
     QRect rowRect(int row);
-    // Lays out now instead of at the next event loop turn.
+    // Lays out every row now instead of over the next event loop turns.
     void layoutNow();
+    // Whether every row has its place (false while batches are still to come).
+    bool laidOut() const;
 
     void doItemsLayout() override;
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
 
 private:
+    static constexpr int kLayoutBatch = 200;  // rows measured per turn
+
+    QScrollArea* enclosingArea() const;
     void fitHeight();
     void revealCurrent();
 

@@ -80,16 +80,38 @@ QRect CardRowDelegate::checkRect(const QRect& rowRect) const
     return QRect(card.right() - kMarginX - size + 1, card.center().y() - size / 2, size, size);
 }
 
+QHash<QString, int>& CardRowDelegate::heightsFor(int width) const
+{
+    if (heights_[recent_].width != width) {
+        recent_ ^= 1;
+        if (heights_[recent_].width != width)
+            heights_[recent_] = Heights{width, {}};
+    }
+    return heights_[recent_].byTexts;
+}
+
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = rowWidth(option);
+    QHash<QString, int>& heights = heightsFor(width);
+    // The texts, NUL-separated (no shown text holds one), name the height.
+    QString key = index.data(Qt::DisplayRole).toString();
+    for (const QString& line : index.data(CardRowModel::LinesRole).toStringList())
+        key += QChar(0) + line;
+    key += QChar(0) + index.data(CardRowModel::ErrorRole).toString();
+    if (const auto known = heights.constFind(key); known != heights.cend())
+        return QSize(width, *known);
+    if (heights.size() >= kMaxCachedHeights)
+        heights.clear();
+
     const int texts = textWidth(width, checkSize_);
     int height = 0;
     const auto all = blocks(index);
     for (std::size_t i = 0; i < all.size(); ++i)
         height += (i ? kLineSpacing : 0) + textHeight(all[i], texts);
-    height = std::max({height, kIconSize, checkSize_});
-    return QSize(width, height + 2 * kMarginY + kGap);
+    height = std::max({height, kIconSize, checkSize_}) + 2 * kMarginY + kGap;
+    heights.insert(std::move(key), height);
+    return QSize(width, height);
 }
 
 void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

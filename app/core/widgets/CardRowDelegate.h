@@ -4,8 +4,15 @@
 // the others body-small) and the outcome sentence in the error colour, all
 // wrapped to the width, and the tick at the right. Rows are 10 px apart.
 //
+// Wrapping text is what laying out a long list costs: the delegate keeps the
+// height of every row it measured, by the row's texts, for the last two
+// widths, so a list laid out again (a new scan with the same folders, an
+// outcome on one row, the page's scroll bar coming and going) measures only
+// rows it has not seen.
+//
 // A click anywhere on a checkable card asks for the other tick (through the
 // model's setData); keys are the view's (see CardListView).
+#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace bn {
@@ -28,7 +35,16 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    static constexpr qsizetype kMaxCachedHeights = 200000;  // per width
+    struct Heights {
+        int width = -1;
+        QHash<QString, int> byTexts;
+    };
+    QHash<QString, int>& heightsFor(int width) const;
+
     int checkSize_ = 18;
+    mutable Heights heights_[2];
+    mutable int recent_ = 0;
     int radius_ = 14;
 };
 

@@ -18,6 +18,11 @@ bool CardRowModel::sameKeys(const std::vector<CardRow>& rows) const
 void CardRowModel::setRows(std::vector<CardRow> rows)
 {
     if (sameKeys(rows)) {
+        // One signal for the changed span: a tick on every row (a scan
+        // starting or ending) must not repaint the list once per row.
+        int first = -1;
+        int last = -1;
+        bool tickOnly = true;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows[i] == rows_[i])
                 continue;
@@ -25,11 +30,13 @@ void CardRowModel::setRows(std::vector<CardRow> rows)
             CardRow tickless = rows[i];
             tickless.checked = rows_[i].checked;
             tickless.checkable = rows_[i].checkable;
-            const bool tickOnly = tickless == rows_[i];
+            tickOnly = tickOnly && tickless == rows_[i];
             rows_[i] = std::move(rows[i]);
-            const QModelIndex changed = index(int(i));
-            Q_EMIT dataChanged(changed, changed, tickOnly ? QList<int>{Qt::CheckStateRole} : QList<int>{});
+            first = first < 0 ? int(i) : first;
+            last = int(i);
         }
+        if (first >= 0)
+            Q_EMIT dataChanged(index(first), index(last), tickOnly ? QList<int>{Qt::CheckStateRole} : QList<int>{});
         return;
     }
     beginResetModel();

@@ -45,7 +45,9 @@ public:
     explicit CardRowModel(QObject* parent = nullptr);
 
     // Replaces the rows. The same keys in the same order update the changed
-    // rows in place; anything else resets the model.
+    // rows in place (one dataChanged from the first to the last changed row,
+    // with only the check-state role when nothing else changed); anything
+    // else resets the model.
     void setRows(std::vector<CardRow> rows);
     const std::vector<CardRow>& rows() const { return rows_; }
     const CardRow& row(int index) const { return rows_[std::size_t(index)]; }

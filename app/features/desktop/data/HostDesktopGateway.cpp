@@ -111,8 +111,15 @@ void HostDesktopGateway::forget(const std::string& id, DesktopCallback<Result<vo
 void HostDesktopGateway::saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
                                  DesktopCallback<Result<void>> done)
 {
-    call(method::saveScan, folderScanDocument(folders, scannedAt),
-         [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+    // Thousands of folders make a large document: it is written on the pool,
+    // and the call leaves from the main thread.
+    pool_->start([messenger = messenger_, folders, scannedAt, done = std::move(done)] {
+        auto document = std::make_shared<const engine::Value>(folderScanDocument(folders, scannedAt));
+        postToMain([messenger, document, done] {
+            invokeHostMethod(messenger, protocol::kDesktopChannel, method::saveScan, *document)
+                .then([done](Result<engine::Value> reply) { done(asVoid(reply)); });
+        });
+    });
 }
 
 void HostDesktopGateway::restore(const std::string& token, DesktopCallback<Result<void>> done)

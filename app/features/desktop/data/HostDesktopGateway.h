@@ -1,8 +1,8 @@
 #pragma once
 // The desktop gateway that talks to the host over the desktop channel
 // (protocol::kDesktopChannel). Replies arrive on the main thread; removal
-// checks (re-measuring the folder) run on a thread-pool thread first and never
-// block the UI.
+// checks (re-measuring the folder) and writing the saved scan's document run
+// on a thread-pool thread first and never block the UI.
 #include <QThreadPool>
 #include <memory>
 

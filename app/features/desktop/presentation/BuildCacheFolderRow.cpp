@@ -27,13 +27,23 @@ QString relativePath(const GeneratedFolder& folder)
     return QString::fromStdString(folder.path);
 }
 
-CardRow make(const GeneratedFolder& folder, bool checked, bool enabled, const QString& error)
+bool sameTexts(const GeneratedFolder& a, const GeneratedFolder& b)
+{
+    return a.path == b.path && a.root == b.root && a.project == b.project && a.kind == b.kind && a.bytes == b.bytes
+           && a.files == b.files && a.complete == b.complete;
+}
+
+CardRow make(const GeneratedFolder& folder, bool checked, bool enabled, const QString& error, const CardRow* texts)
 {
     CardRow row;
-    row.key = QString::fromStdString(folder.path);
-    row.icon = QStringLiteral("folder_outlined");
-    row.title = titleText(folder);
-    row.lines = QStringList{sizeText(folder), relativePath(folder)};
+    if (texts) {
+        row = *texts;
+    } else {
+        row.key = QString::fromStdString(folder.path);
+        row.icon = QStringLiteral("folder_outlined");
+        row.title = titleText(folder);
+        row.lines = QStringList{sizeText(folder), relativePath(folder)};
+    }
     row.error = error;
     row.checked = checked;
     row.checkable = enabled;

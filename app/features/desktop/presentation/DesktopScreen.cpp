@@ -147,9 +147,9 @@ DesktopScreen::DesktopScreen(ProviderContainer& container, Options options, QWid
     view_->setAccessibleName(QStringLiteral("Generated folders"));
     view_->setCardModel(rows_);
     connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
-        if (row < 0 || std::size_t(row) >= shownPaths_.size())
+        if (row < 0 || std::size_t(row) >= rowFolders_.size())
             return;
-        controller_->setSelected(shownPaths_[std::size_t(row)], on);
+        controller_->setSelected(rowFolders_[std::size_t(row)].path, on);
         renderList(*controller_->state());  // a refused tick goes back
     });
     empty_ = new EmptyPanel(QStringLiteral("check_circle"), QString(), QString());
@@ -269,27 +269,29 @@ void DesktopScreen::renderPanel(const BuildCacheState& state)
 
 void DesktopScreen::renderList(const BuildCacheState& state)
 {
-    const auto shown = state.shownFolders();
+    auto shown = state.shownFolders();
     const bool busy = state.controlsBusy();
+    // The same folders as the rows shown: only ticks and outcomes change.
+    const bool sameTexts = shown.size() == rowFolders_.size()
+                           && std::equal(shown.begin(), shown.end(), rowFolders_.begin(), build_cache_row::sameTexts);
     std::vector<CardRow> rows;
     rows.reserve(shown.size());
-    shownPaths_.clear();
-    shownPaths_.reserve(shown.size());
-    for (const auto& folder : shown) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& folder = shown[i];
         const auto error = state.errors.find(folder.path);
-        rows.push_back(build_cache_row::make(folder, state.selected.count(folder.path) != 0,
-                                             !busy && state.selectable(folder),
-                                             error == state.errors.end() ? QString() : error->second));
-        shownPaths_.push_back(folder.path);
+        rows.push_back(build_cache_row::make(
+            folder, state.selected.count(folder.path) != 0, !busy && state.selectable(folder),
+            error == state.errors.end() ? QString() : error->second, sameTexts ? &rows_->row(int(i)) : nullptr));
     }
     rows_->setRows(std::move(rows));
     view_->setVisible(!shown.empty());
+    rowFolders_ = std::move(shown);
     renderEmpty(state);
 }
 
 void DesktopScreen::renderEmpty(const BuildCacheState& state)
 {
-    const bool wanted = state.shownFolders().empty() && state.scannedAt && !state.busy;
+    const bool wanted = rowFolders_.empty() && state.scannedAt && !state.busy;
     if (wanted) {
         const bool none = state.folders.empty();
         empty_->titleLabel()->setText(none ? QStringLiteral("No generated folders found")

@@ -106,7 +106,7 @@ private:
     CardListView* view_ = nullptr;
     CardRowModel* rows_ = nullptr;
     EmptyPanel* empty_ = nullptr;
-    std::vector<std::string> shownPaths_;  // the folder of each row
+    std::vector<GeneratedFolder> rowFolders_;  // the folder of each row
     ProductSelectionBar* selectionBar_ = nullptr;
     QPointer<SavedFoldersSheet> sheet_;
 };
