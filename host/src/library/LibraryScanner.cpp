@@ -314,11 +314,11 @@ bool LibraryScanner::deletable(const std::string& path, const ItemStatus& status
         writableFolder_ = folder;
         folderWritable_ = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
         folderStatus_ = statusOf(folder);
+        user_ = ::geteuid();
     }
     if (!folderWritable_ || !folderStatus_ || folderStatus_->immutable)
         return false;
-    const uid_t me = ::geteuid();
-    if ((folderStatus_->mode & S_ISVTX) && me != 0 && me != status.uid && me != folderStatus_->uid)
+    if ((folderStatus_->mode & S_ISVTX) && user_ != 0 && user_ != status.uid && user_ != folderStatus_->uid)
         return false;
     return true;
 }
@@ -328,22 +328,33 @@ protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::s
     const std::optional<ItemStatus> first = statusOf(path);
     if (!first)
         fail(LibraryError::changed);
+    return describe(path, root, app, *first, ItemPlace{AT_FDCWD, path});
+}
+
+protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::string& root, const ItemStatus& first,
+                                           ItemPlace place)
+{
+    return describe(path, root, false, first, place);
+}
+
+protocol::LibraryEntry LibraryScanner::describe(const std::string& path, const std::string& root, bool app,
+                                                const ItemStatus& first, ItemPlace place)
+{
     const std::int64_t now = nowMs();
     protocol::LibraryEntry entry;
     entry.root = root;
     entry.path = path;
     entry.name = std::string(bn::lastComponent(path));
-    entry.bytes = first->size > 0 ? first->size : 0;
-    entry.created = first->born ? first->born->milliseconds() : now;
-    entry.modified = first->modified.milliseconds();
+    entry.bytes = first.size > 0 ? first.size : 0;
+    entry.created = first.born ? first.born->milliseconds() : now;
+    entry.modified = first.modified.milliseconds();
     entry.app = app;
     entry.area = area(path);
-    entry.identity = entry.stamp = first->identity();
-    entry.fileId = first->fileId();
-    entry.links = first->links;
+    entry.fileId = first.fileId();
+    entry.links = first.links;
     entry.complete = true;
-    entry.canTrash = deletable(path, *first);
-    entry.opened = lastOpened(path, *first, app, now);
+    entry.canTrash = deletable(path, first);
+    entry.opened = lastOpened(path, first, app, now);
     if (app) {
         const AppMeasurement measured = measure(path);
         entry.bytes = measured.bytes;
@@ -351,8 +362,8 @@ protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::s
         entry.complete = measured.complete;
         entry.canTrash = entry.canTrash && measured.complete;
     }
-    const std::optional<ItemStatus> second = statusOf(path);
-    if (!second || !second->sameContent(*first))
+    const std::optional<ItemStatus> second = statusAt(place.folderFd, place.name);
+    if (!second || !second->sameContent(first))
         fail(LibraryError::changed);
     entry.identity = second->identity();
     if (!app)
