@@ -29,10 +29,11 @@ const std::string* text(const engine::Value& map, const char* name)
     return value ? value->asString() : nullptr;
 }
 
-// No component of the path is a symbolic link.
+// The clean absolute path exists and no component of it is a symbolic
+// link: one lookup that refuses links, not a read of every component.
 bool linkFree(const std::string& path)
 {
-    return bn::fs::resolvedPath(path) == path;
+    return bn::isCleanAbsolutePath(path) && bn::fs::openNoLinks(AT_FDCWD, path, O_PATH).valid();
 }
 
 bool hidden(std::string_view name)
@@ -81,7 +82,9 @@ void LibraryScanner::beginOperation()
     downloads_.reset();
     writableFolder_.clear();
     folderStatus_.reset();
-    settings_.lastUsed->refresh();
+    // Read again when an item is next described; the operations that
+    // describe none never read it.
+    lastUsedStale_ = true;
 }
 
 const std::vector<std::string>& LibraryScanner::runningApps()
@@ -292,6 +295,10 @@ std::optional<std::int64_t> LibraryScanner::lastOpened(const std::string& path, 
         if (const auto info = readBundleInfo(path); info && !info->executable.empty() &&
                                                     info->executable.find('/') == std::string::npos)
             timed = statusOf(path + "/Contents/MacOS/" + info->executable);
+    }
+    if (lastUsedStale_) {
+        settings_.lastUsed->refresh();
+        lastUsedStale_ = false;
     }
     return plausibleOpened(settings_.lastUsed->lastUsed(path, timed), nowMs);
 }

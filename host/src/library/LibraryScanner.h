@@ -114,6 +114,7 @@ private:
     std::optional<std::vector<std::string>> running_;
     std::optional<std::string> downloads_;
     std::optional<std::string> ownIdentifier_;
+    bool lastUsedStale_ = true;
     // The last folder asked about by deletable(): path, writable, its
     // status, and the user asking.
     std::string writableFolder_;
