@@ -6,7 +6,7 @@
 //
 //   bench-library-scan HOME
 // Prints one JSON line: seconds, replyBytes, baselineKiB (before the scan),
-// peakKiB, entries, skipped, complete.
+// peakKiB (when the reply is out).
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -70,20 +70,13 @@ int main(int argc, char** argv)
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    const engine::MethodResult result = engine::decodeEnvelope(reply);
-    if (!result.isSuccess()) {
-        std::fprintf(stderr, "libraryScan failed: %s\n",
-                     result.isError() ? result.error().message.c_str() : "not implemented");
+    // The reply is not decoded: that is the app's work, not the host's.
+    if (reply.empty() || reply.front() != 0) {
+        std::fprintf(stderr, "libraryScan did not succeed: %s\n",
+                     reply.empty() ? "not implemented" : engine::decodeEnvelope(reply).error().message.c_str());
         return 1;
     }
-    const engine::Value& document = result.value();
-    const engine::Value* entries = document.find("entries");
-    const engine::Value* skipped = document.find("skipped");
-    const engine::Value* complete = document.find("complete");
-    std::printf("{\"seconds\": %.3f, \"replyBytes\": %zu, \"baselineKiB\": %ld, \"peakKiB\": %ld, "
-                "\"entries\": %zu, \"skipped\": %lld, \"complete\": %s}\n",
-                seconds, reply.size(), baseline, peak, entries && entries->isList() ? entries->asList()->size() : 0,
-                static_cast<long long>(skipped ? skipped->asInt().value_or(-1) : -1),
-                complete && complete->asBool().value_or(false) ? "true" : "false");
+    std::printf("{\"seconds\": %.3f, \"replyBytes\": %zu, \"baselineKiB\": %ld, \"peakKiB\": %ld}\n", seconds,
+                reply.size(), baseline, peak);
     return 0;
 }
