@@ -42,6 +42,12 @@ Bytes encodeSuccessEnvelope(const Value& result)
     return out;
 }
 
+Bytes encodedSuccessEnvelope(Bytes encodedResult)
+{
+    encodedResult.insert(encodedResult.begin(), kSuccessEnvelope);
+    return encodedResult;
+}
+
 Bytes encodeErrorEnvelope(const MethodError& error)
 {
     Bytes out{kErrorEnvelope};

@@ -46,6 +46,9 @@ private:
 Bytes encodeMethodCall(const MethodCall& call);
 std::variant<MethodCall, DecodeError> decodeMethodCall(const Bytes& bytes);
 Bytes encodeSuccessEnvelope(const Value& result);
+// The same for a result already encoded (encode() of the value, or the
+// piecewise writers); reuses its buffer.
+Bytes encodedSuccessEnvelope(Bytes encodedResult);
 Bytes encodeErrorEnvelope(const MethodError& error);
 // Decodes a reply; a malformed one becomes an error result with code "decode".
 MethodResult decodeEnvelope(const Bytes& bytes);

@@ -11,6 +11,11 @@ void MethodReply::success(const Value& value)
     reply_->send(encodeSuccessEnvelope(value));
 }
 
+void MethodReply::successEncoded(Bytes encodedResult)
+{
+    reply_->send(encodedSuccessEnvelope(std::move(encodedResult)));
+}
+
 void MethodReply::error(const std::string& code, const std::string& message, const Value& details)
 {
     reply_->send(encodeErrorEnvelope(MethodError{code, message, details}));

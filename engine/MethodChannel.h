@@ -14,6 +14,8 @@ class MethodReply {
 public:
     explicit MethodReply(ReplyPtr reply) : reply_(std::move(reply)) {}
     void success(const Value& value = {});
+    // Success with a result already encoded (see encodedSuccessEnvelope).
+    void successEncoded(Bytes encodedResult);
     void error(const std::string& code, const std::string& message, const Value& details = {});
     void notImplemented();
 

@@ -64,7 +64,7 @@ void write(Bytes& out, const Value& v)
         out.push_back(kNull);
         break;
     case Value::Type::Bool:
-        out.push_back(*v.asBool() ? kTrue : kFalse);
+        encodeBool(out, *v.asBool());
         break;
     case Value::Type::Int32:
         out.push_back(kInt32);
@@ -78,13 +78,9 @@ void write(Bytes& out, const Value& v)
         out.push_back(kDouble);
         putLittleEndian(out, std::bit_cast<std::uint64_t>(*v.asDouble()));
         break;
-    case Value::Type::String: {
-        const std::string& s = *v.asString();
-        out.push_back(kString);
-        putSize(out, s.size());
-        putRaw(out, s.data(), s.size());
+    case Value::Type::String:
+        encodeText(out, *v.asString());
         break;
-    }
     case Value::Type::Bytes: {
         const Bytes& b = *v.asBytes();
         out.push_back(kBytes);
@@ -94,16 +90,14 @@ void write(Bytes& out, const Value& v)
     }
     case Value::Type::List: {
         const List& list = *v.asList();
-        out.push_back(kList);
-        putSize(out, list.size());
+        encodeListHeader(out, list.size());
         for (const Value& item : list)
             write(out, item);
         break;
     }
     case Value::Type::Map: {
         const Map& map = *v.asMap();
-        out.push_back(kMap);
-        putSize(out, map.size());
+        encodeMapHeader(out, map.size());
         for (const auto& [key, value] : map) {
             write(out, key);
             write(out, value);
@@ -288,6 +282,35 @@ private:
 };
 
 }  // namespace
+
+void encodeListHeader(Bytes& out, std::size_t size)
+{
+    out.push_back(kList);
+    putSize(out, size);
+}
+
+void encodeMapHeader(Bytes& out, std::size_t size)
+{
+    out.push_back(kMap);
+    putSize(out, size);
+}
+
+void encodeText(Bytes& out, std::string_view text)
+{
+    out.push_back(kString);
+    putSize(out, text.size());
+    putRaw(out, text.data(), text.size());
+}
+
+void encodeInteger(Bytes& out, std::int64_t value)
+{
+    write(out, Value::integer(value));
+}
+
+void encodeBool(Bytes& out, bool value)
+{
+    out.push_back(value ? kTrue : kFalse);
+}
 
 void encodeTo(Bytes& out, const Value& value)
 {

@@ -1,52 +1,161 @@
 #include "protocol/LibraryEntry.h"
 
+#include <type_traits>
+
+#include "engine/StandardCodec.h"
+
 namespace protocol {
+
+namespace {
+
+// The slots of a scan document that the writer fills itself.
+struct EntriesSlot {};
+struct GroupsSlot {};
+
+// The keys and values of an entry in entry_key order, each given to
+// put(key, value) with a text, an integer (std::int64_t) or a bool. The map
+// and the encoded bytes are both written from here.
+template <typename Put>
+void eachField(const LibraryEntry& e, Put&& put)
+{
+    put(entry_key::root, e.root);
+    put(entry_key::path, e.path);
+    put(entry_key::name, e.name);
+    put(entry_key::bytes, e.bytes);
+    put(entry_key::identity, e.identity);
+    put(entry_key::stamp, e.stamp);
+    put(entry_key::fileId, e.fileId);
+    put(entry_key::created, e.created);
+    put(entry_key::modified, e.modified);
+    if (e.opened)
+        put(entry_key::opened, *e.opened);
+    put(entry_key::app, e.app);
+    put(entry_key::links, e.links);
+    put(entry_key::canTrash, e.canTrash);
+    put(entry_key::complete, e.complete);
+    put(entry_key::area, e.area);
+}
+
+// The keys of a scan document in library_scan_key order, the same way.
+template <typename Put>
+void eachScanField(Put&& put, std::int64_t scannedAt, bool duplicatesChecked, std::int64_t skipped, bool complete)
+{
+    put(library_scan_key::version, std::int64_t{kLibraryScanVersion});
+    put(library_scan_key::entries, EntriesSlot{});
+    put(library_scan_key::groups, GroupsSlot{});
+    put(library_scan_key::scannedAt, scannedAt);
+    put(library_scan_key::duplicatesChecked, duplicatesChecked);
+    put(library_scan_key::skipped, skipped);
+    put(library_scan_key::complete, complete);
+}
+
+template <typename Fields>
+std::size_t countOf(Fields&& fields)
+{
+    std::size_t count = 0;
+    fields([&count](const char*, const auto&) { ++count; });
+    return count;
+}
+
+// An integer, a bool or a text as the map holds it.
+template <typename T>
+engine::Value valueOf(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>)
+        return engine::Value(value);
+    else
+        return engine::Value::integer(value);
+}
+
+// The same written to bytes.
+template <typename T>
+void encodeScalar(engine::Bytes& out, const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        engine::encodeBool(out, value);
+    else if constexpr (std::is_same_v<T, std::string>)
+        engine::encodeText(out, value);
+    else
+        engine::encodeInteger(out, value);
+}
+
+}  // namespace
 
 engine::Value LibraryEntry::toValue() const
 {
-    using engine::Value;
     engine::Map map;
     map.reserve(15);
-    map.emplace_back(entry_key::root, root);
-    map.emplace_back(entry_key::path, path);
-    map.emplace_back(entry_key::name, name);
-    map.emplace_back(entry_key::bytes, Value::integer(bytes));
-    map.emplace_back(entry_key::identity, identity);
-    map.emplace_back(entry_key::stamp, stamp);
-    map.emplace_back(entry_key::fileId, fileId);
-    map.emplace_back(entry_key::created, Value::integer(created));
-    map.emplace_back(entry_key::modified, Value::integer(modified));
-    if (opened)
-        map.emplace_back(entry_key::opened, Value::integer(*opened));
-    map.emplace_back(entry_key::app, app);
-    map.emplace_back(entry_key::links, Value::integer(links));
-    map.emplace_back(entry_key::canTrash, canTrash);
-    map.emplace_back(entry_key::complete, complete);
-    map.emplace_back(entry_key::area, area);
-    return Value(std::move(map));
+    eachField(*this, [&map](const char* key, const auto& value) { map.emplace_back(key, valueOf(value)); });
+    return engine::Value(std::move(map));
+}
+
+void LibraryEntry::encodeTo(engine::Bytes& out) const
+{
+    engine::encodeMapHeader(out, countOf([this](auto&& put) { eachField(*this, put); }));
+    eachField(*this, [&out](const char* key, const auto& value) {
+        engine::encodeText(out, key);
+        encodeScalar(out, value);
+    });
 }
 
 engine::Value LibraryScanDocument::toValue() const
 {
-    using engine::Value;
-    engine::List groupList;
-    groupList.reserve(groups.size());
-    for (const auto& group : groups) {
-        engine::List paths;
-        paths.reserve(group.size());
-        for (const auto& path : group)
-            paths.emplace_back(path);
-        groupList.emplace_back(std::move(paths));
+    engine::Map map;
+    eachScanField(
+        [&](const char* key, const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, EntriesSlot>) {
+                map.emplace_back(key, entries);
+            } else if constexpr (std::is_same_v<T, GroupsSlot>) {
+                engine::List groupList;
+                groupList.reserve(groups.size());
+                for (const auto& group : groups) {
+                    engine::List paths;
+                    paths.reserve(group.size());
+                    for (const auto& path : group)
+                        paths.emplace_back(path);
+                    groupList.emplace_back(std::move(paths));
+                }
+                map.emplace_back(key, std::move(groupList));
+            } else {
+                map.emplace_back(key, valueOf(value));
+            }
+        },
+        scannedAt, duplicatesChecked, skipped, complete);
+    return engine::Value(std::move(map));
+}
+
+engine::Bytes LibraryScanRows::encode() const
+{
+    const auto fields = [this](auto&& put) { eachScanField(put, scannedAt, false, skipped, complete); };
+    // The exact size first, so the bytes are written into one buffer.
+    std::size_t size = 0;
+    {
+        engine::Bytes probe;
+        probe.reserve(4096);
+        for (const LibraryEntry& entry : entries) {
+            probe.clear();
+            entry.encodeTo(probe);
+            size += probe.size();
+        }
     }
-    return Value(engine::Map{
-        {library_scan_key::version, Value::integer(kLibraryScanVersion)},
-        {library_scan_key::entries, entries},
-        {library_scan_key::groups, std::move(groupList)},
-        {library_scan_key::scannedAt, Value::integer(scannedAt)},
-        {library_scan_key::duplicatesChecked, duplicatesChecked},
-        {library_scan_key::skipped, Value::integer(skipped)},
-        {library_scan_key::complete, complete},
+    engine::Bytes out;
+    out.reserve(size + 256);
+    engine::encodeMapHeader(out, countOf(fields));
+    fields([&](const char* key, const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        engine::encodeText(out, key);
+        if constexpr (std::is_same_v<T, EntriesSlot>) {
+            engine::encodeListHeader(out, entries.size());
+            for (const LibraryEntry& entry : entries)
+                entry.encodeTo(out);
+        } else if constexpr (std::is_same_v<T, GroupsSlot>) {
+            engine::encodeListHeader(out, 0);
+        } else {
+            encodeScalar(out, value);
+        }
     });
+    return out;
 }
 
 }  // namespace protocol

@@ -57,6 +57,8 @@ struct LibraryEntry {
 
     // The entry map, keys in entry_key order; "opened" only when known.
     engine::Value toValue() const;
+    // The same map written straight to the codec's bytes.
+    void encodeTo(engine::Bytes& out) const;
 };
 
 // The keys of a library scan document, in the order they are written.
@@ -84,6 +86,19 @@ struct LibraryScanDocument {
 
     // The document map, keys in library_scan_key order, "version" 1.
     engine::Value toValue() const;
+};
+
+// A library scan document with no groups and duplicatesChecked false whose
+// entries are held as records, not maps (the host's walk): written straight
+// to the codec's bytes, the same bytes as encode() of the LibraryScanDocument
+// with these entries' maps, at a fraction of the memory.
+struct LibraryScanRows {
+    std::vector<LibraryEntry> entries;
+    std::int64_t scannedAt = 0;
+    std::int64_t skipped = 0;
+    bool complete = false;
+
+    engine::Bytes encode() const;
 };
 
 // The reply of "libraryLoad" has the keys of LoadReply ("locations", "scan").

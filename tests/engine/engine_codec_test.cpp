@@ -111,6 +111,46 @@ TEST(EngineCodec, RoundTripsEveryTypeExactly)
     EXPECT_TRUE(std::isnan(*roundTrip(Value(nan)).asDouble()));
 }
 
+// The piecewise writers give the bytes of the whole value, across the size
+// and integer boundaries of the format.
+TEST(EngineCodec, PiecewiseWritersMatchEncode)
+{
+    for (std::size_t size : {std::size_t{0}, std::size_t{253}, std::size_t{254}, std::size_t{65535},
+                             std::size_t{65536}}) {
+        const std::string text(size, 't');
+        Bytes piecewise;
+        encodeText(piecewise, text);
+        EXPECT_EQ(piecewise, encode(Value(text))) << size;
+
+        piecewise.clear();
+        encodeListHeader(piecewise, size);
+        for (std::size_t i = 0; i < size; ++i)
+            encodeBool(piecewise, i % 2 == 0);
+        List list;
+        for (std::size_t i = 0; i < size; ++i)
+            list.emplace_back(i % 2 == 0);
+        EXPECT_EQ(piecewise, encode(Value(list))) << size;
+
+        piecewise.clear();
+        encodeMapHeader(piecewise, size);
+        Map map;
+        for (std::size_t i = 0; i < size; ++i) {
+            encodeText(piecewise, "k");
+            encodeInteger(piecewise, static_cast<std::int64_t>(i));
+            map.emplace_back("k", Value::integer(static_cast<std::int64_t>(i)));
+        }
+        EXPECT_EQ(piecewise, encode(Value(map))) << size;
+    }
+    for (std::int64_t n : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{std::numeric_limits<std::int32_t>::max()},
+                           std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1,
+                           std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1,
+                           std::numeric_limits<std::int64_t>::min()}) {
+        Bytes piecewise;
+        encodeInteger(piecewise, n);
+        EXPECT_EQ(piecewise, encode(Value::integer(n))) << n;
+    }
+}
+
 TEST(EngineCodec, MalformedInputGivesDecodeError)
 {
     Bytes tooDeep;
@@ -201,6 +241,7 @@ TEST(EngineMethodCodec, CallsAndEnvelopesRoundTrip)
     MethodResult ok = decodeEnvelope(encodeSuccessEnvelope(Value(List{1, 2})));
     ASSERT_TRUE(ok.isSuccess());
     EXPECT_EQ(ok.value(), Value(List{1, 2}));
+    EXPECT_EQ(encodedSuccessEnvelope(encode(Value(List{1, 2}))), encodeSuccessEnvelope(Value(List{1, 2})));
 
     MethodResult failed = decodeEnvelope(encodeErrorEnvelope({"access", "The system denied access.", Value(3)}));
     ASSERT_TRUE(failed.isError());

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "bridge_fixture.h"
+#include "engine/StandardCodec.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/library/LibraryStopFlag.h"
 
@@ -19,7 +20,7 @@ public:
         : stop_(stop), release_(std::move(release))
     {
     }
-    std::optional<bnhost::Job> scan(std::string session, bnhost::ProgressSend progress) override
+    std::optional<bnhost::EncodedJob> scan(std::string session, bnhost::ProgressSend progress) override
     {
         return [this, session, progress] {
             while (!release_->load()) {
@@ -29,7 +30,7 @@ public:
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            return engine::Value(engine::Map{{"session", session}});
+            return engine::encode(engine::Value(engine::Map{{"session", session}}));
         };
     }
     std::optional<bnhost::Job> hash(engine::Value) override

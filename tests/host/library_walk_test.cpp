@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/StandardCodec.h"
 #include "host/src/library/LibraryWalk.h"
 #include "library_fixture.h"
 
@@ -15,10 +16,16 @@ using bnhost::library::WalkLimits;
 
 class LibraryWalkTest : public LibraryFixture {
 protected:
+    // The document as the reply carries it: the walk's encoded bytes, decoded.
     engine::Value scan(const WalkLimits& limits = {})
     {
         events.clear();
-        return scanLibrary(scanner(), "s", [this](const engine::Value& e) { events.push_back(e); }, limits);
+        const engine::Bytes bytes =
+            scanLibrary(scanner(), "s", [this](const engine::Value& e) { events.push_back(e); }, limits).encode();
+        auto decoded = engine::decode(bytes);
+        if (const auto* error = std::get_if<engine::DecodeError>(&decoded))
+            ADD_FAILURE() << "the scan document does not decode: " << error->message;
+        return std::get_if<engine::Value>(&decoded) ? std::get<engine::Value>(decoded) : engine::Value();
     }
     bool found(const engine::Value& document, const std::string& path)
     {

@@ -2,7 +2,9 @@
 // order is part of the wire format) and the shapes they refuse.
 #include <gtest/gtest.h>
 
+#include "engine/StandardCodec.h"
 #include "protocol/FolderItem.h"
+#include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
 #include "protocol/Location.h"
 
@@ -106,6 +108,48 @@ TEST(ProtocolLoadReply, ScanOnlyWhenStoredAndLocationErrorsPassThrough)
     ASSERT_FALSE(badLocation);
     EXPECT_EQ(badLocation.error().message, "Location \"id\" must be text");
     EXPECT_FALSE(protocol::LoadReply::fromValue(Value(Map{{"locations", "none"}})));
+}
+
+// The walk's document is written straight to bytes; they must be exactly
+// the bytes of the map document, so the app cannot tell the two apart.
+TEST(ProtocolLibraryScanRows, EncodesTheSameBytesAsTheMapDocument)
+{
+    protocol::LibraryEntry file;
+    file.root = "/home/someone";
+    file.path = "/home/someone/Documents/" + std::string(300, 'n') + ".txt";  // a two-byte-size text
+    file.name = std::string(300, 'n') + ".txt";
+    file.bytes = 5'000'000'000;  // past int32
+    file.identity = file.stamp = "2049:17:5000000000:1700000000:5:1700000000:6";
+    file.fileId = "2049:17";
+    file.created = 1'600'000'000'000;
+    file.modified = 1'700'000'000'000;
+    file.opened = 1'710'000'000'000;
+    file.links = 2;
+    file.canTrash = true;
+    file.area = protocol::library_area::downloads;
+    protocol::LibraryEntry app = file;
+    app.path = "/home/someone/Applications/Tool.app";
+    app.name = "Tool.app";
+    app.bytes = 12;  // fits int32
+    app.stamp = "other";
+    app.opened.reset();
+    app.app = true;
+    app.complete = false;
+
+    for (const std::vector<protocol::LibraryEntry>& entries :
+         {std::vector<protocol::LibraryEntry>{}, std::vector{file, app}, std::vector(300, app)}) {
+        protocol::LibraryScanRows rows{entries, 1'700'000'000'123, 3, true};
+        protocol::LibraryScanDocument document;
+        for (const protocol::LibraryEntry& entry : entries)
+            document.entries.push_back(entry.toValue());
+        document.scannedAt = rows.scannedAt;
+        document.skipped = rows.skipped;
+        document.complete = rows.complete;
+        EXPECT_EQ(rows.encode(), engine::encode(document.toValue())) << entries.size() << " entries";
+    }
+    engine::Bytes one;
+    file.encodeTo(one);
+    EXPECT_EQ(one, engine::encode(file.toValue()));
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ struct BridgeServices {
 
 // Runs on the worker; returns the reply value or throws (see failure()).
 using Job = std::function<engine::Value()>;
+// The same for a reply too large to hold as a Value: returns the value
+// already encoded (engine/StandardCodec).
+using EncodedJob = std::function<engine::Bytes()>;
 // Thread-safe: sends one progress map on the scan-progress stream.
 using ProgressSend = std::function<void(const engine::Value& progress)>;
 
@@ -41,7 +44,7 @@ public:
     // method table says so ("libraryLoad", "libraryScan").
     // "current": the argument when present (any type; the handler checks it).
     virtual std::optional<Job> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
-    virtual std::optional<Job> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
+    virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
     virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
     virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
     virtual std::optional<Job> trash(protocol::LibraryRemoval) { return std::nullopt; }

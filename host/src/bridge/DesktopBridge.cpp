@@ -57,11 +57,12 @@ struct DesktopBridge::Route {
     enum class Reload { no, first, byHandler };
     using Answers = void (DesktopBridge::*)(const engine::Value& arguments, engine::MethodReply reply);
     using Works = std::optional<Job> (DesktopBridge::*)(const engine::Value& arguments);
+    using Encodes = std::optional<EncodedJob> (DesktopBridge::*)(const engine::Value& arguments);
 
     std::string_view method;
     Gate gate;
     Reload reload;
-    std::variant<Answers, Works> handler;
+    std::variant<Answers, Works, Encodes> handler;
 };
 
 const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& name)
@@ -165,8 +166,16 @@ void DesktopBridge::handle(const engine::MethodCall& call, engine::MethodReply r
         (this->*(*answers))(call.arguments, std::move(reply));
         return;
     }
-    const auto works = std::get<Route::Works>(route->handler);
-    runOrNotImplemented(std::move(reply), (this->*works)(call.arguments), route->reload == Route::Reload::first);
+    // An empty job leaves the answer empty: not implemented.
+    AnswerJob job;
+    if (const auto* encodes = std::get_if<Route::Encodes>(&route->handler)) {
+        if (std::optional<EncodedJob> encoded = (this->*(*encodes))(call.arguments); encoded && *encoded)
+            job = [encoded = std::move(*encoded)]() -> Answer { return Encoded{encoded()}; };
+    } else if (std::optional<Job> works = (this->*std::get<Route::Works>(route->handler))(call.arguments);
+               works && *works) {
+        job = [works = std::move(*works)]() -> Answer { return works(); };
+    }
+    runOrNotImplemented(std::move(reply), std::move(job), route->reload == Route::Reload::first);
 }
 
 void DesktopBridge::answerProgressAvailable(const engine::Value&, engine::MethodReply reply)
@@ -208,7 +217,7 @@ std::optional<Job> DesktopBridge::loadLibrary(const engine::Value& arguments)
     return library_->load(std::move(current));
 }
 
-std::optional<Job> DesktopBridge::scanLibrary(const engine::Value& arguments)
+std::optional<EncodedJob> DesktopBridge::scanLibrary(const engine::Value& arguments)
 {
     stop_.set(false);
     const std::string session = textArgument(arguments, key::session).value_or("");
@@ -279,29 +288,29 @@ std::optional<Job> DesktopBridge::restoreFolder(const engine::Value& arguments)
     return folders_->restore(*token);
 }
 
-void DesktopBridge::runOrNotImplemented(engine::MethodReply reply, std::optional<Job> job, bool reloadFirst)
+void DesktopBridge::runOrNotImplemented(engine::MethodReply reply, AnswerJob job, bool reloadFirst)
 {
-    if (!job || !*job) {
+    if (!job) {
         reply.notImplemented();
         return;
     }
     if (!reloadFirst) {
-        background(std::move(reply), std::move(*job));
+        background(std::move(reply), std::move(job));
         return;
     }
-    background(std::move(reply), [this, job = std::move(*job)] {
+    background(std::move(reply), [this, job = std::move(job)] {
         access_.reload();
         return job();
     });
 }
 
-void DesktopBridge::background(engine::MethodReply reply, Job action)
+void DesktopBridge::background(engine::MethodReply reply, AnswerJob action)
 {
     busy_ = true;
     worker_->post([this, reply = std::move(reply), action = std::move(action)]() mutable {
-        std::variant<engine::Value, engine::MethodError> outcome;
+        std::variant<engine::Value, Encoded, engine::MethodError> outcome;
         try {
-            outcome = action();
+            std::visit([&outcome](auto&& answer) { outcome = std::move(answer); }, action());
         } catch (...) {
             outcome = failure(std::current_exception());
         }
@@ -313,6 +322,8 @@ void DesktopBridge::background(engine::MethodReply reply, Job action)
                 busy_ = false;
                 if (const auto* value = std::get_if<engine::Value>(&outcome))
                     reply.success(*value);
+                else if (auto* encoded = std::get_if<Encoded>(&outcome))
+                    reply.successEncoded(std::move(encoded->bytes));
                 else {
                     const auto& error = std::get<engine::MethodError>(outcome);
                     reply.error(error.code, error.message);

@@ -7,6 +7,7 @@
 // whether the access store is reloaded first are one table in the .cpp.
 #include <QObject>
 #include <memory>
+#include <variant>
 
 #include "engine/BinaryMessenger.h"
 #include "engine/EventChannel.h"
@@ -48,8 +49,14 @@ private:
     struct Route;
     static const Route* routeFor(const std::string& name);
 
-    void background(engine::MethodReply reply, Job action);
-    void runOrNotImplemented(engine::MethodReply reply, std::optional<Job> job, bool reloadFirst);
+    // What a job answers: the reply value, or that value already encoded.
+    struct Encoded {
+        engine::Bytes bytes;
+    };
+    using Answer = std::variant<engine::Value, Encoded>;
+    using AnswerJob = std::function<Answer()>;
+    void background(engine::MethodReply reply, AnswerJob action);
+    void runOrNotImplemented(engine::MethodReply reply, AnswerJob job, bool reloadFirst);
 
     // The desktop methods. Those that take the reply answer it themselves;
     // the others return the job for the worker (nullopt: not implemented).
@@ -59,7 +66,7 @@ private:
     void revealInLibrary(const engine::Value& arguments, engine::MethodReply reply);
     void grantAccess(const engine::Value& arguments, engine::MethodReply reply);
     std::optional<Job> loadLibrary(const engine::Value& arguments);
-    std::optional<Job> scanLibrary(const engine::Value& arguments);
+    std::optional<EncodedJob> scanLibrary(const engine::Value& arguments);
     std::optional<Job> hashInLibrary(const engine::Value& arguments);
     std::optional<Job> saveLibrary(const engine::Value& arguments);
     std::optional<Job> trashInLibrary(const engine::Value& arguments);

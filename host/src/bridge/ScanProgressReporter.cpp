@@ -1,5 +1,6 @@
 #include "host/src/bridge/ScanProgressReporter.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "protocol/DesktopMethods.h"
@@ -28,14 +29,17 @@ engine::Value ScanProgressReporter::progressMap() const
 void ScanProgressReporter::report(const std::string& path)
 {
     ++checked_;
-    std::vector<std::string> next{path};
-    for (const auto& earlier : paths_) {
-        if (next.size() == 3)
-            break;
-        if (earlier != path)
-            next.push_back(earlier);
+    // Newest first, no repeats (the list never holds one path twice); the
+    // strings are rotated in place so a report allocates nothing once the
+    // three slots have grown.
+    auto slot = std::find(paths_.begin(), paths_.end(), path);
+    if (slot == paths_.end()) {
+        if (paths_.size() < kKeptPaths)
+            paths_.emplace_back();
+        slot = paths_.end() - 1;
+        slot->assign(path);
     }
-    paths_ = std::move(next);
+    std::rotate(paths_.begin(), slot, slot + 1);
     const double now = clock_();
     if (!sentAny_ || now - last_ >= kInterval) {
         sentAny_ = true;

@@ -18,6 +18,7 @@ public:
     // Seconds on a monotonic clock.
     using Clock = std::function<double()>;
     static constexpr double kInterval = 0.12;
+    static constexpr std::size_t kKeptPaths = 3;
 
     // `send` may be empty (no progress wanted); `clock` defaults to the
     // steady clock.

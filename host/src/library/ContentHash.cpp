@@ -91,16 +91,17 @@ std::string ContentHasher::hash(const engine::Value& entry)
     std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         fail(LibraryError::unreadable);
-    std::vector<unsigned char> buffer(kReadSize, 0);
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     scanner_.checkStop();
     ++filesRead_;
     while (true) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.get(), buffer_.get(), kReadSize);
         if (n == 0)
             break;
         if (n > 0) {
-            if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1)
+            if (EVP_DigestUpdate(context.get(), buffer_.get(), static_cast<std::size_t>(n)) != 1)
                 fail(LibraryError::unreadable);
         } else if (errno != EINTR) {
             fail(LibraryError::unreadable);

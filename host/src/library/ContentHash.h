@@ -7,6 +7,7 @@
 // digests are kept by path and identity.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -38,6 +39,7 @@ private:
     std::unordered_map<std::string, std::string> cache_;
     std::deque<std::string> order_;
     std::int64_t filesRead_ = 0;
+    std::unique_ptr<unsigned char[]> buffer_;  // kReadSize bytes, made on the first read
 };
 
 }  // namespace bnhost::library

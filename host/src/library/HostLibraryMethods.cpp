@@ -47,10 +47,10 @@ public:
             return index_.load(current, access_.locations());
         });
     }
-    std::optional<Job> scan(std::string session, ProgressSend progress) override
+    std::optional<EncodedJob> scan(std::string session, ProgressSend progress) override
     {
-        return Job([this, session = std::move(session), progress = std::move(progress)] {
-            return scanLibrary(scanner_, session, progress);
+        return EncodedJob([this, session = std::move(session), progress = std::move(progress)] {
+            return scanLibrary(scanner_, session, progress).encode();
         });
     }
     std::optional<Job> hash(engine::Value entry) override

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <charconv>
 #include <limits>
 
 namespace bnhost {
@@ -39,23 +40,45 @@ bool ItemStatus::isRegular() const { return S_ISREG(mode); }
 bool ItemStatus::isDirectory() const { return S_ISDIR(mode); }
 bool ItemStatus::isLink() const { return S_ISLNK(mode); }
 
+namespace {
+
+void appendNumber(std::string& text, std::int64_t number)
+{
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void appendNumber(std::string& text, std::uint64_t number)
+{
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+}  // namespace
+
 std::string ItemStatus::identity() const
 {
     std::string text;
     text.reserve(96);
-    for (const std::string& part :
-         {std::to_string(device), std::to_string(inode), std::to_string(size), std::to_string(modified.seconds),
-          std::to_string(modified.nanoseconds), std::to_string(changed.seconds), std::to_string(changed.nanoseconds)}) {
-        if (!text.empty())
-            text.push_back(':');
-        text += part;
+    appendNumber(text, device);
+    text.push_back(':');
+    appendNumber(text, inode);
+    for (std::int64_t part : {size, modified.seconds,
+                              static_cast<std::int64_t>(modified.nanoseconds), changed.seconds,
+                              static_cast<std::int64_t>(changed.nanoseconds)}) {
+        text.push_back(':');
+        appendNumber(text, part);
     }
     return text;
 }
 
 std::string ItemStatus::fileId() const
 {
-    return std::to_string(device) + ":" + std::to_string(inode);
+    std::string text;
+    appendNumber(text, device);
+    text.push_back(':');
+    appendNumber(text, inode);
+    return text;
 }
 
 bool ItemStatus::sameContent(const ItemStatus& other) const

@@ -117,8 +117,13 @@ bool safeScope(std::string_view path, std::string_view home)
     // /lib, /lib32, /lib64, /libx32 and the like.
     if (path.substr(0, 4) == "/lib")
         return false;
-    if (!home.empty() && under(path, bn::joinPath(home, "Library")))
-        return false;
+    // The home's Library folder and everything under it.
+    if (!home.empty() && path.starts_with(home)) {
+        const std::string_view rest = path.substr(home.size());
+        const std::string_view library = home.back() == '/' ? "Library" : "/Library";
+        if (rest.starts_with(library) && (rest.size() == library.size() || rest[library.size()] == '/'))
+            return false;
+    }
     return true;
 }
 

@@ -29,10 +29,11 @@ const std::string* text(const engine::Value& map, const char* name)
     return value ? value->asString() : nullptr;
 }
 
-// No component of the path is a symbolic link.
+// The clean absolute path exists and no component of it is a symbolic
+// link: one lookup that refuses links, not a read of every component.
 bool linkFree(const std::string& path)
 {
-    return bn::fs::resolvedPath(path) == path;
+    return bn::isCleanAbsolutePath(path) && bn::fs::openNoLinks(AT_FDCWD, path, O_PATH).valid();
 }
 
 bool hidden(std::string_view name)
@@ -81,7 +82,9 @@ void LibraryScanner::beginOperation()
     downloads_.reset();
     writableFolder_.clear();
     folderStatus_.reset();
-    settings_.lastUsed->refresh();
+    // Read again when an item is next described; the operations that
+    // describe none never read it.
+    lastUsedStale_ = true;
 }
 
 const std::vector<std::string>& LibraryScanner::runningApps()
@@ -293,6 +296,10 @@ std::optional<std::int64_t> LibraryScanner::lastOpened(const std::string& path, 
                                                     info->executable.find('/') == std::string::npos)
             timed = statusOf(path + "/Contents/MacOS/" + info->executable);
     }
+    if (lastUsedStale_) {
+        settings_.lastUsed->refresh();
+        lastUsedStale_ = false;
+    }
     return plausibleOpened(settings_.lastUsed->lastUsed(path, timed), nowMs);
 }
 
@@ -314,11 +321,11 @@ bool LibraryScanner::deletable(const std::string& path, const ItemStatus& status
         writableFolder_ = folder;
         folderWritable_ = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
         folderStatus_ = statusOf(folder);
+        user_ = ::geteuid();
     }
     if (!folderWritable_ || !folderStatus_ || folderStatus_->immutable)
         return false;
-    const uid_t me = ::geteuid();
-    if ((folderStatus_->mode & S_ISVTX) && me != 0 && me != status.uid && me != folderStatus_->uid)
+    if ((folderStatus_->mode & S_ISVTX) && user_ != 0 && user_ != status.uid && user_ != folderStatus_->uid)
         return false;
     return true;
 }
@@ -328,22 +335,33 @@ protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::s
     const std::optional<ItemStatus> first = statusOf(path);
     if (!first)
         fail(LibraryError::changed);
+    return describe(path, root, app, *first, ItemPlace{AT_FDCWD, path});
+}
+
+protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::string& root, const ItemStatus& first,
+                                           ItemPlace place)
+{
+    return describe(path, root, false, first, place);
+}
+
+protocol::LibraryEntry LibraryScanner::describe(const std::string& path, const std::string& root, bool app,
+                                                const ItemStatus& first, ItemPlace place)
+{
     const std::int64_t now = nowMs();
     protocol::LibraryEntry entry;
     entry.root = root;
     entry.path = path;
     entry.name = std::string(bn::lastComponent(path));
-    entry.bytes = first->size > 0 ? first->size : 0;
-    entry.created = first->born ? first->born->milliseconds() : now;
-    entry.modified = first->modified.milliseconds();
+    entry.bytes = first.size > 0 ? first.size : 0;
+    entry.created = first.born ? first.born->milliseconds() : now;
+    entry.modified = first.modified.milliseconds();
     entry.app = app;
     entry.area = area(path);
-    entry.identity = entry.stamp = first->identity();
-    entry.fileId = first->fileId();
-    entry.links = first->links;
+    entry.fileId = first.fileId();
+    entry.links = first.links;
     entry.complete = true;
-    entry.canTrash = deletable(path, *first);
-    entry.opened = lastOpened(path, *first, app, now);
+    entry.canTrash = deletable(path, first);
+    entry.opened = lastOpened(path, first, app, now);
     if (app) {
         const AppMeasurement measured = measure(path);
         entry.bytes = measured.bytes;
@@ -351,8 +369,8 @@ protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::s
         entry.complete = measured.complete;
         entry.canTrash = entry.canTrash && measured.complete;
     }
-    const std::optional<ItemStatus> second = statusOf(path);
-    if (!second || !second->sameContent(*first))
+    const std::optional<ItemStatus> second = statusAt(place.folderFd, place.name);
+    if (!second || !second->sameContent(first))
         fail(LibraryError::changed);
     entry.identity = second->identity();
     if (!app)

@@ -26,6 +26,13 @@
 
 namespace bnhost::library {
 
+// Where the walk found an item: the open descriptor of its folder and its
+// name there.
+struct ItemPlace {
+    int folderFd;
+    const std::string& name;
+};
+
 struct ScannerSettings {
     std::function<std::int64_t()> nowMs;   // the host's clock, ms since 1970
     std::string ownBundle;                 // the host's own bundle folder ("" none)
@@ -78,6 +85,10 @@ public:
     // Throws LibraryFailure(changed) when the item cannot be read or changed
     // while it was described, and what measureApp throws.
     protocol::LibraryEntry row(const std::string& path, const std::string& root, bool app);
+    // The same for a file whose status the walk has just read (`first`, the
+    // first of the two reads); the second is taken through `place`.
+    protocol::LibraryEntry row(const std::string& path, const std::string& root, const ItemStatus& first,
+                               ItemPlace place);
     AppMeasurement measure(const std::string& bundle);
     std::optional<std::int64_t> lastOpened(const std::string& path, const ItemStatus& status, bool app,
                                            std::int64_t nowMs);
@@ -87,6 +98,9 @@ public:
     bool deletable(const std::string& path, const ItemStatus& status);
 
 private:
+    // The entry from the first status read; `place` reads the second.
+    protocol::LibraryEntry describe(const std::string& path, const std::string& root, bool app, const ItemStatus& first,
+                                    ItemPlace place);
     const std::vector<std::string>& runningApps();
     const std::string& ownIdentifier();
     bool appAuthorized(const std::string& path, const std::string& root, const std::string& kind,
@@ -100,10 +114,13 @@ private:
     std::optional<std::vector<std::string>> running_;
     std::optional<std::string> downloads_;
     std::optional<std::string> ownIdentifier_;
-    // The last folder asked about by deletable(): path, writable, its status.
+    bool lastUsedStale_ = true;
+    // The last folder asked about by deletable(): path, writable, its
+    // status, and the user asking.
     std::string writableFolder_;
     bool folderWritable_ = false;
     std::optional<ItemStatus> folderStatus_;
+    uid_t user_ = 0;
 };
 
 }  // namespace bnhost::library

@@ -27,28 +27,28 @@ struct Listing {
 
 enum class ListFailure { none, link, other };
 
-// Opens `folder` without following any link and reads its names.
+// Opens `folder` without following any link and reads its names straight
+// from the descriptor (no second descriptor or stream is needed).
 ListFailure list(const std::string& folder, Listing& out)
 {
     out.fd = bn::fs::openNoLinks(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY);
     if (!out.fd.valid())
         return errno == ELOOP || errno == ENOTDIR ? ListFailure::link : ListFailure::other;
-    const int dup = ::fcntl(out.fd.get(), F_DUPFD_CLOEXEC, 0);
-    DIR* dir = dup >= 0 ? ::fdopendir(dup) : nullptr;
-    if (!dir) {
-        if (dup >= 0)
-            ::close(dup);
-        return ListFailure::other;
+    alignas(dirent64) char buffer[32 * 1024];
+    while (true) {
+        const ssize_t read = ::getdents64(out.fd.get(), buffer, sizeof buffer);
+        if (read < 0)
+            return ListFailure::other;
+        if (read == 0)
+            return ListFailure::none;
+        for (ssize_t at = 0; at < read;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* n = entry->d_name;
+            if (!(n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))))
+                out.names.emplace_back(n);
+        }
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, ::closedir);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* n = entry->d_name;
-        if (!(n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))))
-            out.names.emplace_back(n);
-        errno = 0;
-    }
-    return errno == 0 ? ListFailure::none : ListFailure::other;
 }
 
 bool hidden(const std::string& name)
@@ -66,24 +66,48 @@ public:
     void fileRoot(const std::string& grant, const std::string& root);
     void appRoot(const std::string& grant, const std::string& root);
 
-    engine::List entries;
+    std::vector<protocol::LibraryEntry> entries;
     std::int64_t skipped = 0;
     bool complete = true;
 
 private:
     void add(protocol::LibraryEntry entry)
     {
-        recorded_.insert(entry.path);
-        entries.push_back(entry.toValue());
+        if (overlapping_)
+            recorded_.insert(entry.path);
+        entries.push_back(std::move(entry));
     }
     bool full() const { return entries.size() >= limits_.entries; }
+    // Called as a root's walk begins. A path can only come up twice when
+    // two walked roots overlap (one holds the other); the paths recorded so
+    // far are remembered only from then on.
+    void beginRoot(const std::string& root);
+    bool recorded(const std::string& path) const { return overlapping_ && recorded_.count(path) != 0; }
 
     LibraryScanner& scanner_;
     const WalkLimits& limits_;
     ScanProgressReporter& progress_;
+    std::vector<std::string> roots_;
+    bool overlapping_ = false;
     std::unordered_set<std::string> recorded_;
     std::int64_t folders_ = 0;
 };
+
+void Walk::beginRoot(const std::string& root)
+{
+    if (!overlapping_) {
+        for (const std::string& earlier : roots_) {
+            if (earlier == root || bn::isStrictlyInside(root, earlier) || bn::isStrictlyInside(earlier, root)) {
+                overlapping_ = true;
+                break;
+            }
+        }
+        if (overlapping_)
+            for (const protocol::LibraryEntry& entry : entries)
+                recorded_.insert(entry.path);
+    }
+    roots_.push_back(root);
+}
 
 void Walk::fileRoot(const std::string& grant, const std::string& root)
 {
@@ -93,6 +117,7 @@ void Walk::fileRoot(const std::string& grant, const std::string& root)
         bn::fs::resolvedPath(root) != root || scanner_.project(root) || isIgnoredName(rootName) ||
         isPackageName(rootName))
         return;
+    beginRoot(root);
     std::vector<std::pair<std::string, int>> stack{{root, 0}};
     while (!stack.empty()) {
         auto [folder, depth] = std::move(stack.back());
@@ -143,10 +168,10 @@ void Walk::fileRoot(const std::string& grant, const std::string& root)
             // The file was reached through folders that passed the ancestry
             // rules (no link, not hidden, ignored, a package or a project)
             // from a file root of an active grant; the per-file rules remain.
-            if (recorded_.count(path) || !safeScope(path, scanner_.grants().home()) || isPackageName(name))
+            if (recorded(path) || !safeScope(path, scanner_.grants().home()) || isPackageName(name))
                 continue;
             try {
-                add(scanner_.row(path, grant, false));
+                add(scanner_.row(path, grant, *item, ItemPlace{listing.fd.get(), name}));
             } catch (const LibraryFailure& e) {
                 if (e.error() == LibraryError::cancelled)
                     throw;
@@ -169,6 +194,7 @@ void Walk::appRoot(const std::string& grant, const std::string& root)
     const std::optional<ItemStatus> status = statusOf(root);
     if (!status || !status->isDirectory() || bn::fs::resolvedPath(root) != root)
         return;
+    beginRoot(root);
     std::vector<std::pair<std::string, int>> stack{{root, 0}};
     while (!stack.empty()) {
         auto [folder, depth] = std::move(stack.back());
@@ -184,7 +210,7 @@ void Walk::appRoot(const std::string& grant, const std::string& root)
             if (hidden(name))
                 continue;
             const std::string path = folder + "/" + name;
-            if (recorded_.count(path))
+            if (recorded(path))
                 continue;
             scanner_.checkStop();
             progress_.report(path);
@@ -223,7 +249,7 @@ void Walk::appRoot(const std::string& grant, const std::string& root)
 
 }  // namespace
 
-engine::Value scanLibrary(LibraryScanner& scanner, const std::string& session,
+protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string& session,
                           std::function<void(const engine::Value&)> progress, const WalkLimits& limits)
 {
     ScanProgressReporter reporter(session, std::move(progress));
@@ -243,14 +269,14 @@ engine::Value scanLibrary(LibraryScanner& scanner, const std::string& session,
         scanner.setReporter({});
         throw;
     }
-    protocol::LibraryScanDocument document;
+    protocol::LibraryScanRows document;
     document.entries = std::move(walk.entries);
     document.scannedAt = scanner.nowMs();
     document.skipped = walk.skipped;
     document.complete = walk.complete;
     reporter.finish();
     scanner.setReporter({});
-    return document.toValue();
+    return document;
 }
 
 }  // namespace bnhost::library

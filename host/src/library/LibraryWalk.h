@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Value.h"
+#include "protocol/LibraryEntry.h"
 #include "host/src/library/LibraryScanner.h"
 
 namespace bnhost::library {
@@ -18,11 +19,12 @@ struct WalkLimits {
     int appDepth = 3;               // the same on the application side
 };
 
-// The library scan document of one walk (no groups, duplicatesChecked false).
+// The library scan document of one walk (no groups, duplicatesChecked false),
+// its entries held as records until it is encoded.
 // Sends progress maps through `progress` (may be empty), always a last one.
 // Throws LibraryFailure(cancelled) when a stop is requested; nothing of the
 // walk is kept then.
-engine::Value scanLibrary(LibraryScanner& scanner, const std::string& session,
+protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string& session,
                           std::function<void(const engine::Value&)> progress, const WalkLimits& limits = {});
 
 }  // namespace bnhost::library
