@@ -156,18 +156,30 @@ Result<MediaPage> readMediaPage(const engine::Value& reply)
     if (!reply.isMap())
         return wrongShape(QStringLiteral("page"));
     const engine::Value* list = reply.find(items);
-    if (!list)
+    if (!list || !list->isList())
         return wrongShape(QString::fromLatin1(items));
-    auto pageItems = readMediaItems(*list);
-    if (!pageItems)
-        return pageItems.error();
+    // An item without identity cannot be listed: it counts as skipped.
+    MediaItems pageItems;
+    qint64 withoutUri = 0;
+    for (const engine::Value& element : *list->asList()) {
+        const engine::Value* uri = element.find(protocol::item_key::uri);
+        if (uri && uri->isString() && uri->asString()->empty()) {
+            ++withoutUri;
+            continue;
+        }
+        auto item = readMediaItem(element);
+        if (!item)
+            return item.error();
+        pageItems.push_back(std::move(item).value());
+    }
     auto cursor = readMediaNumber(reply.find(after), after, true);
     if (!cursor)
         return cursor.error();
     auto left = readMediaNumber(reply.find(skipped), skipped, false);
     if (!left)
         return left.error();
-    return MediaPage{std::move(pageItems).value(), cursor.value(), isTrue(reply, done), std::max<qint64>(0, left.value())};
+    return MediaPage{std::move(pageItems), cursor.value(), isTrue(reply, done),
+                     std::max<qint64>(0, left.value()) + withoutUri};
 }
 
 Result<MediaMeasurement> readMediaMeasurement(const engine::Value& reply, const MediaItem& item)
@@ -227,7 +239,7 @@ Result<QString> readPickedDocuments(const engine::Value& reply)
     if (!reply.isMap())
         return wrongShape(QStringLiteral("pickDocuments"));
     if (isTrue(reply, cancelled))
-        return QStringLiteral("File selection cancelled.");
+        return kSelectionCancelled;
     auto picked = readMediaNumber(reply.find(count), count, true);
     if (!picked)
         return picked.error();

@@ -23,6 +23,7 @@ Result<MediaPage> readMediaPage(const engine::Value& reply);
 Result<MediaMeasurement> readMediaMeasurement(const engine::Value& reply, const MediaItem& item);
 Result<DeletionOutcome> readDeletionOutcome(const engine::Value& reply);
 Result<QSet<QString>> readMediaScope(const engine::Value& reply);
+inline const QString kSelectionCancelled = QStringLiteral("File selection cancelled.");
 // The sentence for the user.
 Result<QString> readPickedDocuments(const engine::Value& reply);
 
