@@ -17,6 +17,9 @@
 #include "tools/phonesim/src/PhotoFixture.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace bntest {
 
 // Waits (on the event loop) for a future and gives its result.

@@ -49,7 +49,11 @@ bool isDesktopTarget(TargetPlatform platform)
 
 bool usesFileLocalStore() { return isDesktopPlatform(); }
 
-QString systemName() { return isDesktopPlatform() ? QStringLiteral("Desktop") : QStringLiteral("Android"); }
+QString systemName() { return systemName(targetPlatform()); }
+QString systemName(TargetPlatform platform)
+{
+    return isDesktopTarget(platform) ? QStringLiteral("Desktop") : QStringLiteral("Android");
+}
 QString desktopBinName() { return QStringLiteral("Trash"); }
 QString desktopDeviceName() { return QStringLiteral("computer"); }
 QString desktopDeviceNameCapitalized() { return QStringLiteral("Computer"); }

@@ -23,6 +23,7 @@ bool usesFileLocalStore();
 
 // Platform words used inside sentences.
 QString systemName();               // "Desktop" or "Android"
+QString systemName(TargetPlatform platform);
 QString desktopBinName();           // "Trash"
 QString desktopDeviceName();        // "computer" (lower case inside a sentence)
 QString desktopDeviceNameCapitalized();  // "Computer" (start of a sentence or label)

@@ -138,15 +138,14 @@ void SimulatedPhoneHost::handle(const engine::MethodCall& call, engine::MethodRe
 
 engine::Value SimulatedPhoneHost::accessValue() const
 {
-    using namespace protocol::access_key;
-    const bool supported = access_ != AccessMode::Unsupported;
-    const bool all = access_ == AccessMode::Full;
+    namespace k = protocol::access_key;
     const bool limited = access_ == AccessMode::Limited;
-    return engine::Map{{supported, supported},
-                       {images, all},
-                       {videos, all},
-                       {selected, limited},
-                       {selectionVersion, limited ? engine::Value("selection-1") : engine::Value()}};
+    const bool all = access_ == AccessMode::Full;
+    return engine::Map{{k::supported, access_ != AccessMode::Unsupported},
+                       {k::images, all},
+                       {k::videos, all},
+                       {k::selected, limited},
+                       {k::selectionVersion, limited ? engine::Value("selection-1") : engine::Value()}};
 }
 
 void SimulatedPhoneHost::checkLive(const QString& method, const QString& token)
@@ -161,10 +160,12 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
     const std::string& method = call.method;
     const QString token = textArg(call.arguments, protocol::media_arg::token);
     // Session bookkeeping happens whatever the reply is.
+    const bool failing = fault && (fault->kind == Fault::Kind::Error || fault->kind == Fault::Kind::NotImplemented);
     if (method == m::beginScan) {
         if (live_.contains(token) || ended_.contains(token))
             violations_ << QStringLiteral("beginScan repeated a token: %1").arg(token);
-        live_.insert(token);
+        if (!failing)  // a refused begin opens no session
+            live_.insert(token);
     } else if (method == m::endScan) {
         if (!live_.remove(token))
             violations_ << QStringLiteral("endScan without a live session: %1").arg(token);

@@ -1,5 +1,6 @@
 #include "app/features/scanner/application/ScanController.h"
 
+#include "app/core/platform/PlatformProvider.h"
 #include "app/features/scanner/application/ScanMessages.h"
 #include "app/features/scanner/application/ScanRunState.h"
 #include "app/services/media/MediaProviders.h"
@@ -115,7 +116,7 @@ Future<void> ScanController::manageAccess()
     };
     const auto fail = [this, finish] {
         ScanState next = base(ScanStatus::Error, state()->access, nullptr);
-        next.message = scan_text::accessUpdateFailed();
+        next.message = scan_text::accessUpdateFailed(systemName(ref_.read(targetPlatformProvider)));
         setState(std::move(next));
         finish();
     };
@@ -195,7 +196,7 @@ Future<void> ScanController::openSettings()
         // While another operation runs its state is left alone.
         if (alive.alive() && !opened.ok() && !busy_) {
             ScanState next = base(ScanStatus::Idle, state()->access, nullptr);
-            next.message = scan_text::settingsFailed();
+            next.message = scan_text::settingsFailed(systemName(ref_.read(targetPlatformProvider)));
             setState(std::move(next));
         }
         done.complete(ok());
