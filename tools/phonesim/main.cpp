@@ -18,6 +18,10 @@
 
 int main(int argc, char** argv)
 {
+    // Generating a folder needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--generate" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrightNook phone simulator"));
 

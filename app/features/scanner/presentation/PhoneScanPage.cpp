@@ -1,4 +1,5 @@
 #include "app/features/scanner/presentation/PhoneScanPage.h"
+#include "app/features/scanner/presentation/ScaledFont.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 namespace bn {
 
+
 PhoneScanPage::PhoneScanPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("phone-scan-page"));
@@ -24,7 +26,7 @@ PhoneScanPage::PhoneScanPage(QWidget* parent) : QWidget(parent)
     column->setSpacing(14);
     auto* title = new QLabel(QStringLiteral("Clean"), body);
     QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big = scaledFont(big, 1.6);
     big.setBold(true);
     title->setFont(big);
     scan_ = makeFilledButton(QStringLiteral("Scan for clutter"), body);
@@ -46,6 +48,7 @@ PhoneScanPage::PhoneScanPage(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

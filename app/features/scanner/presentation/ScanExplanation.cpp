@@ -1,4 +1,5 @@
 #include "app/features/scanner/presentation/ScanExplanation.h"
+#include "app/features/scanner/presentation/ScaledFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "app/services/media/MediaProviders.h"
 
 namespace bn {
+
 
 namespace {
 
@@ -35,7 +37,7 @@ ScanExplanationDialog::ScanExplanationDialog(bool manageOnly, QWidget* parent) :
     auto* title = paragraph(QStringLiteral("Photo access"), body);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    bold = scaledFont(bold, 1.3);
     title->setFont(bold);
     column->addWidget(title);
     column->addWidget(paragraph(QStringLiteral("Find duplicates and clutter on this device. Nothing is uploaded."), body));
@@ -59,6 +61,7 @@ ScanExplanationDialog::ScanExplanationDialog(bool manageOnly, QWidget* parent) :
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
 
     notNow_ = makeTextButton(QStringLiteral("Not now"), this);

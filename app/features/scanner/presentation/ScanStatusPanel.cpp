@@ -66,10 +66,11 @@ ScanStatusPanel::ScanStatusPanel(bool showSummary, QWidget* parent)
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(count_, 1);
     countRow->addWidget(cancel_);
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(allow_);
-    actions->addWidget(settings_);
-    actions->addStretch(1);
+    // One above the other: a phone is too narrow for both in a row.
+    auto* actions = new QVBoxLayout;
+    actions->setSpacing(6);
+    actions->addWidget(allow_, 0, Qt::AlignLeft);
+    actions->addWidget(settings_, 0, Qt::AlignLeft);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(18, 16, 18, 16);
     layout->setSpacing(8);
