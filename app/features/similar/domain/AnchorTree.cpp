@@ -4,66 +4,67 @@
 
 namespace bn {
 
-int AnchorTree::distance(const VisualFingerprint& a, const VisualFingerprint& b) const
-{
-    ++checks_;
-    return hammingDistance(a, b);
-}
+std::optional<std::size_t> AnchorTree::find(const VisualFingerprint& print) const { return find(print, print.hash()); }
 
-std::optional<std::size_t> AnchorTree::find(const VisualFingerprint& print) const
+std::optional<std::size_t> AnchorTree::find(const VisualFingerprint& print, std::uint64_t hash) const
 {
-    if (!root_)
+    if (nodes_.empty())
         return std::nullopt;
-    std::vector<const Node*> stack{root_.get()};
-    while (!stack.empty()) {
-        const Node* node = stack.back();
-        stack.pop_back();
-        const int d = distance(print, anchors_[node->anchors.front()]);
+    stack_.assign(1, 0);
+    while (!stack_.empty()) {
+        const Node& node = nodes_[stack_.back()];
+        stack_.pop_back();
+        ++checks_;
+        const int d = hammingDistance(hash, node.hash);
         if (d <= kMaxHashDistance)
-            for (std::size_t anchor : node->anchors)
+            for (std::size_t anchor : node.anchors)
                 if (anchors_[anchor].resembles(print))
                     return anchor;
-        for (const auto& [key, child] : node->children)
-            if (std::abs(key - d) <= kMaxHashDistance)
-                stack.push_back(child.get());
+        for (const Child& child : node.children)
+            if (std::abs(child.key - d) <= kMaxHashDistance)
+                stack_.push_back(child.node);
     }
     return std::nullopt;
 }
 
 std::size_t AnchorTree::add(const VisualFingerprint& print)
 {
-    if (auto found = find(print))
+    const std::uint64_t hash = print.hash();
+    if (auto found = find(print, hash))
         return *found;
     anchors_.push_back(print);
-    insert(anchors_.size() - 1);
+    insert(anchors_.size() - 1, hash);
     return anchors_.size() - 1;
 }
 
-void AnchorTree::insert(std::size_t anchor)
+void AnchorTree::insert(std::size_t anchor, std::uint64_t hash)
 {
-    if (!root_) {
-        root_ = std::make_unique<Node>();
-        root_->anchors.push_back(anchor);
+    const auto makeNode = [&] {
+        nodes_.push_back(Node{hash, {anchor}, {}});
+        return nodes_.size() - 1;
+    };
+    if (nodes_.empty()) {
+        makeNode();
         return;
     }
-    Node* node = root_.get();
+    std::size_t at = 0;
     for (;;) {
-        const int d = distance(anchors_[anchor], anchors_[node->anchors.front()]);
+        ++checks_;
+        const int d = hammingDistance(hash, nodes_[at].hash);
         if (d == 0) {
-            node->anchors.push_back(anchor);
+            nodes_[at].anchors.push_back(anchor);
             return;
         }
-        Node* next = nullptr;
-        for (auto& [key, child] : node->children)
-            if (key == d)
-                next = child.get();
+        std::optional<std::size_t> next;
+        for (const Child& child : nodes_[at].children)
+            if (child.key == d)
+                next = child.node;
         if (!next) {
-            auto child = std::make_unique<Node>();
-            child->anchors.push_back(anchor);
-            node->children.emplace_back(d, std::move(child));
+            const std::size_t made = makeNode();  // may move nodes_: index again below
+            nodes_[at].children.push_back({d, made});
             return;
         }
-        node = next;
+        at = *next;
     }
 }
 

@@ -25,15 +25,21 @@ public:
     std::uint64_t distanceChecks() const { return checks_; }
 
 private:
-    struct Node {
-        std::vector<std::size_t> anchors;  // identical hashes; the first is the key
-        std::vector<std::pair<int, std::unique_ptr<Node>>> children;  // insertion order
+    struct Child {
+        int key;         // Hamming distance from the parent's key, 1..64
+        std::size_t node;
     };
-    void insert(std::size_t anchor);
-    int distance(const VisualFingerprint& a, const VisualFingerprint& b) const;
+    struct Node {
+        std::uint64_t hash = 0;            // the key: the hash of the first anchor
+        std::vector<std::size_t> anchors;  // identical hashes, in creation order
+        std::vector<Child> children;       // insertion order
+    };
+    std::optional<std::size_t> find(const VisualFingerprint& print, std::uint64_t hash) const;
+    void insert(std::size_t anchor, std::uint64_t hash);
 
     std::vector<VisualFingerprint> anchors_;
-    std::unique_ptr<Node> root_;
+    std::vector<Node> nodes_;  // nodes_[0] is the root
+    mutable std::vector<std::size_t> stack_;
     mutable std::uint64_t checks_ = 0;
 };
 

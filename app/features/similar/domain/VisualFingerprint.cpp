@@ -1,7 +1,6 @@
 #include "app/features/similar/domain/VisualFingerprint.h"
 
 #include <QImage>
-#include <bit>
 #include <cmath>
 
 #include "app/services/media/UntrustedImage.h"
@@ -72,7 +71,5 @@ bool VisualFingerprint::resembles(const VisualFingerprint& other) const
            std::abs(meanGreen - other.meanGreen) <= 28 && std::abs(meanBlue - other.meanBlue) <= 28 &&
            hammingDistance(*this, other) <= kMaxHashDistance;
 }
-
-int hammingDistance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b); }
 
 }  // namespace bn

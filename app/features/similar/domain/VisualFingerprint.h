@@ -4,6 +4,7 @@
 // channel, the contrast and the aspect ratio.
 #include <QByteArray>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -36,7 +37,7 @@ struct VisualFingerprint {
 inline constexpr double kMinimumContrast = 12;
 inline constexpr int kMaxHashDistance = 5;
 
-int hammingDistance(std::uint64_t a, std::uint64_t b);
+inline int hammingDistance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b); }
 inline int hammingDistance(const VisualFingerprint& a, const VisualFingerprint& b)
 {
     return hammingDistance(a.hash(), b.hash());
