@@ -35,12 +35,15 @@ int main(int argc, char** argv)
 
     // The longest time the event loop went without running a 1 ms timer.
     QElapsedTimer loop;
-    qint64 lastTick = 0, longestGap = 0;
+    qint64 lastTick = 0, longestGap = 0, longestGapAt = 0;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = loop.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
+        if (now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            longestGapAt = now;
+        }
         lastTick = now;
     });
 
@@ -78,8 +81,9 @@ int main(int argc, char** argv)
     if (!out.open(QIODevice::WriteOnly))
         return 1;
     out.write((groups.join(QStringLiteral("\n\n")) + u'\n').toUtf8());
-    std::printf("items=%zu groups=%zu scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms digests=%d\n",
+    std::printf("items=%zu groups=%zu scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms (ending at %lldms) "
+                "digests=%d\n",
                 state->result->items().size(), state->result->duplicates().size(), scanMs, allMs, longestGap,
-                host.callCount(QStringLiteral("measure")));
+                longestGapAt, host.callCount(QStringLiteral("measure")));
     return 0;
 }

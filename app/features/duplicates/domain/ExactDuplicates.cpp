@@ -87,16 +87,22 @@ MediaGroups groupByDigest(const std::vector<std::pair<MediaItem, QString>>& dige
     return kept;
 }
 
-Future<MediaGroups> findDuplicates(const MediaItems& items, CancelCheck cancel, DigestLookup digest,
-                                   CountProgress progress)
+MediaItems duplicateLookups(const MediaItems& items)
 {
     OrderedGroups<qint64> bySize;
     for (const MediaItem& item : items)
         if (item.isImage() && !item.isDocument && item.size >= 1 && item.exactComparable)
             bySize.add(item.size, item);
-    auto lookups = std::make_shared<MediaItems>();
+    MediaItems lookups;
     for (const MediaItems& group : bySize.atLeastTwo())
-        lookups->insert(lookups->end(), group.begin(), group.end());
+        lookups.insert(lookups.end(), group.begin(), group.end());
+    return lookups;
+}
+
+Future<MediaGroups> findDuplicates(const MediaItems& items, CancelCheck cancel, DigestLookup digest,
+                                   CountProgress progress)
+{
+    auto lookups = std::make_shared<const MediaItems>(duplicateLookups(items));
     auto digested = std::make_shared<std::vector<std::pair<MediaItem, QString>>>();
     const int total = int(lookups->size());
 

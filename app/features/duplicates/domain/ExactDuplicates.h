@@ -27,10 +27,14 @@ MediaGroups duplicatePreGroups(const MediaItems& items);
 using DigestLookup = std::function<Future<std::optional<QString>>(const MediaItem&)>;
 using CountProgress = std::function<void(int done, int total)>;
 
+// The items whose digest decides: library images of at least 1 byte that may
+// be compared, in size groups of at least 2, group after group.
+MediaItems duplicateLookups(const MediaItems& items);
 // Groups `items` by size and digest; fails with scanCancelled() when `cancel` answers true.
 Future<MediaGroups> findDuplicates(const MediaItems& items, CancelCheck cancel, DigestLookup digest,
                                    CountProgress progress);
-// Groups by size and digest when the digests are known (item order kept).
+// Groups by size and digest, given the digests in lookup order; each group
+// oldest first, groups in first-seen key order.
 MediaGroups groupByDigest(const std::vector<std::pair<MediaItem, QString>>& digested);
 
 // Every deletable, unprotected copy; the first copy of a group without

@@ -26,7 +26,12 @@ struct MeasuredItems {
     }
 };
 
-// Measures `targets` one after another with progress; `onMeasured` gets each
+// Requests kept in flight ahead of the item being read, so the host can
+// measure (and hash) several items at once. Results are still taken one
+// after another, in order, with the cancel checks around each.
+constexpr std::size_t kMeasureWindow = 8;
+
+// Measures `targets` in order with progress; `onMeasured` gets each
 // successful measurement; a failed one counts as skipped (a cancel wins).
 Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QString& token, bool digest,
                          std::shared_ptr<const MediaItems> targets, std::shared_ptr<MeasuredItems> work,
@@ -34,14 +39,20 @@ Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QSt
                          AnalysisProgress onProgress, std::function<void(const MediaMeasurement&)> onMeasured)
 {
     const qint64 total = qint64(targets->size());
+    auto requests = std::make_shared<std::vector<std::optional<Future<MediaMeasurement>>>>(targets->size());
+    auto issued = std::make_shared<std::size_t>(0);
     return forEachInOrder(targets->size(), [=](std::size_t i) {
         if (cancel())
             return Future<void>::ready(scanCancelled());
         const MediaItem& target = (*targets)[i];
         onItem(target);
         onProgress(stage, qint64(i), total);
+        for (; *issued < targets->size() && *issued < i + kMeasureWindow; ++*issued)
+            (*requests)[*issued] = gateway->measure(token, (*targets)[*issued], digest);
+        const Future<MediaMeasurement> request = *(*requests)[i];
+        (*requests)[i].reset();
         Promise<void> step;
-        gateway->measure(token, target, digest).then([=](const Result<MediaMeasurement>& measured) {
+        request.then([=](const Result<MediaMeasurement>& measured) {
             if (measured.ok()) {
                 work->replace(measured->item);
                 onMeasured(measured.value());
@@ -102,24 +113,23 @@ Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, c
                 promise.complete(measured.error());
                 return;
             }
+            // Every digest is known now: group them as findDuplicates would, in its lookup order.
             MediaItems digested;
             for (const MediaItem& item : work->items)
                 if (digests->contains(item.uri))
                     digested.push_back(item);
-            const DigestLookup lookup = [digests](const MediaItem& item) {
-                return Future<std::optional<QString>>::ready(std::optional(digests->value(item.uri)));
-            };
-            findDuplicates(digested, cancel, lookup, {}).then([=](const Result<MediaGroups>& groups) {
-                if (!groups) {
-                    promise.complete(groups.error());
-                    return;
-                }
-                ScanResult::Analysis analysis;
-                analysis.duplicates = groups.value();
-                analysis.measuredItems = work->items;
-                analysis.extraSkipped = work->skipped;
-                promise.complete(result->analyzed(analysis));
-            });
+            std::vector<std::pair<MediaItem, QString>> found;
+            for (const MediaItem& item : duplicateLookups(digested))
+                found.emplace_back(item, digests->value(item.uri));
+            if (cancel()) {
+                promise.complete(scanCancelled());
+                return;
+            }
+            ScanResult::Analysis analysis;
+            analysis.duplicates = groupByDigest(found);
+            analysis.measuredItems = std::move(work->items);
+            analysis.extraSkipped = work->skipped;
+            promise.complete(result->analyzed(analysis));
         });
     return promise.future();
 }

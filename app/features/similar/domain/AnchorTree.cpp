@@ -8,21 +8,21 @@ std::optional<std::size_t> AnchorTree::find(const VisualFingerprint& print) cons
 
 std::optional<std::size_t> AnchorTree::find(const VisualFingerprint& print, std::uint64_t hash) const
 {
-    if (nodes_.empty())
+    if (hash_.empty())
         return std::nullopt;
     stack_.assign(1, 0);
     while (!stack_.empty()) {
-        const Node& node = nodes_[stack_.back()];
+        const std::uint32_t node = stack_.back();
         stack_.pop_back();
         ++checks_;
-        const int d = hammingDistance(hash, node.hash);
+        const int d = hammingDistance(hash, hash_[node]);
         if (d <= kMaxHashDistance)
-            for (std::size_t anchor : node.anchors)
+            for (std::size_t anchor : nodeAnchors_[node])
                 if (anchors_[anchor].resembles(print))
                     return anchor;
-        for (const Child& child : node.children)
-            if (std::abs(child.key - d) <= kMaxHashDistance)
-                stack_.push_back(child.node);
+        for (std::uint32_t child = firstChild_[node]; child != kNone; child = nextSibling_[child])
+            if (std::abs(int(key_[child]) - d) <= kMaxHashDistance)
+                stack_.push_back(child);
     }
     return std::nullopt;
 }
@@ -37,34 +37,45 @@ std::size_t AnchorTree::add(const VisualFingerprint& print)
     return anchors_.size() - 1;
 }
 
+std::uint32_t AnchorTree::makeNode(std::size_t anchor, std::uint64_t hash, int key)
+{
+    hash_.push_back(hash);
+    key_.push_back(std::uint8_t(key));
+    firstChild_.push_back(kNone);
+    lastChild_.push_back(kNone);
+    nextSibling_.push_back(kNone);
+    nodeAnchors_.push_back({anchor});
+    return std::uint32_t(hash_.size() - 1);
+}
+
 void AnchorTree::insert(std::size_t anchor, std::uint64_t hash)
 {
-    const auto makeNode = [&] {
-        nodes_.push_back(Node{hash, {anchor}, {}});
-        return nodes_.size() - 1;
-    };
-    if (nodes_.empty()) {
-        makeNode();
+    if (hash_.empty()) {
+        makeNode(anchor, hash, 0);
         return;
     }
-    std::size_t at = 0;
+    std::uint32_t at = 0;
     for (;;) {
         ++checks_;
-        const int d = hammingDistance(hash, nodes_[at].hash);
+        const int d = hammingDistance(hash, hash_[at]);
         if (d == 0) {
-            nodes_[at].anchors.push_back(anchor);
+            nodeAnchors_[at].push_back(anchor);
             return;
         }
-        std::optional<std::size_t> next;
-        for (const Child& child : nodes_[at].children)
-            if (child.key == d)
-                next = child.node;
-        if (!next) {
-            const std::size_t made = makeNode();  // may move nodes_: index again below
-            nodes_[at].children.push_back({d, made});
+        std::uint32_t next = kNone;
+        for (std::uint32_t child = firstChild_[at]; child != kNone; child = nextSibling_[child])
+            if (key_[child] == d)
+                next = child;
+        if (next == kNone) {
+            const std::uint32_t made = makeNode(anchor, hash, d);
+            if (lastChild_[at] == kNone)
+                firstChild_[at] = made;
+            else
+                nextSibling_[lastChild_[at]] = made;
+            lastChild_[at] = made;
             return;
         }
-        at = *next;
+        at = next;
     }
 }
 

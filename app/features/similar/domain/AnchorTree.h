@@ -25,21 +25,22 @@ public:
     std::uint64_t distanceChecks() const { return checks_; }
 
 private:
-    struct Child {
-        int key;         // Hamming distance from the parent's key, 1..64
-        std::size_t node;
-    };
-    struct Node {
-        std::uint64_t hash = 0;            // the key: the hash of the first anchor
-        std::vector<std::size_t> anchors;  // identical hashes, in creation order
-        std::vector<Child> children;       // insertion order
-    };
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::optional<std::size_t> find(const VisualFingerprint& print, std::uint64_t hash) const;
     void insert(std::size_t anchor, std::uint64_t hash);
+    std::uint32_t makeNode(std::size_t anchor, std::uint64_t hash, int key);
 
     std::vector<VisualFingerprint> anchors_;
-    std::vector<Node> nodes_;  // nodes_[0] is the root
-    mutable std::vector<std::size_t> stack_;
+    // The nodes, one entry per node in each array (node 0 is the root), kept
+    // apart and small so a search walks compact memory. A node's children
+    // form a list in insertion order: firstChild_, then nextSibling_.
+    std::vector<std::uint64_t> hash_;     // the key: the hash of the node's first anchor
+    std::vector<std::uint8_t> key_;       // distance from the parent, 1..64
+    std::vector<std::uint32_t> firstChild_;
+    std::vector<std::uint32_t> lastChild_;
+    std::vector<std::uint32_t> nextSibling_;
+    std::vector<std::vector<std::size_t>> nodeAnchors_;  // identical hashes, in creation order
+    mutable std::vector<std::uint32_t> stack_;
     mutable std::uint64_t checks_ = 0;
 };
 
