@@ -292,3 +292,36 @@ TEST_F(ScanControllerTest, ManageAccessAndSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// A controller that goes away in the middle of a scan or a check still ends
+// the host session, and nothing touches it afterwards.
+TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSession)
+{
+    struct Case {
+        const char* delayed;  // the call whose reply is still on its way
+        std::optional<bn::CleanupCategory> check;
+    };
+    const Case cases[] = {{"beginScan", {}}, {"page", {}}, {"documents", {}},
+                          {"measure", bn::CleanupCategory::Duplicates}, {"thumbnail", bn::CleanupCategory::Similar}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delayed);
+        states_ = {};
+        container_.reset();
+        host_.reset();
+        library();
+        host({.pageSize = 1});
+        run(scan()->start());
+        host().addFault({.kind = Fault::Kind::Delay, .method = c.delayed, .delayMs = 20, .times = 1});
+        const int before = host().callCount(c.delayed);
+        const bn::Future<void> running = c.check ? scan()->analyze(*c.check) : scan()->start();
+        ASSERT_TRUE(bntest::spinUntil([&] { return host().callCount(c.delayed) > before; }));
+        states_ = {};
+        container_.reset();
+        EXPECT_TRUE(bntest::spinUntil([&] { return host().liveTokens().isEmpty(); }));
+        expectSessionsBalanced();
+    }
+}
+
+}  // namespace

@@ -72,23 +72,25 @@ Future<void> ScanController::runCheck(CleanupCategory category)
     };
 
     run->gateway->begin(run->token).then([=, this](const Result<void>& begun) {
-        if (!alive.alive())
+        run->begun = begun.ok();
+        if (!alive.alive()) {
+            endHostSession(run);
             return done.complete(ok()), void();
+        }
         if (!begun)
             return failCheck(run, done);
-        run->begun = true;
         LibraryAnalysis(run->gateway, analysisCache_)
             .run(previous, category, run->token, cancelled, onItem, onProgress)
             .then([=, this](const Result<ScanResultPtr>& analysed) {
                 if (!alive.alive()) {
-                    endSession(run);
+                    endHostSession(run);
                     return done.complete(ok()), void();
                 }
                 if (!analysed)
                     return failCheck(run, done);
                 run->gateway->access().then([=, this](const Result<MediaAccess>& after) {
                     if (!alive.alive()) {
-                        endSession(run);
+                        endHostSession(run);
                         return done.complete(ok()), void();
                     }
                     if (!after)
@@ -100,9 +102,11 @@ Future<void> ScanController::runCheck(CleanupCategory category)
                     const ScanResultPtr result = analysed.value();
                     const MediaAccess access = after.value();
                     persist(result, access).then([=, this](const Result<void>&) {
-                        endSession(run);
-                        if (!alive.alive())
+                        if (!alive.alive()) {
+                            endHostSession(run);
                             return done.complete(ok()), void();
+                        }
+                        endSession(run);
                         ScanState complete = base(ScanStatus::Complete, access, result);
                         if (persistError_)
                             complete.message = persistError_;
@@ -136,11 +140,11 @@ void ScanController::failCheck(const std::shared_ptr<Run>& run, Promise<void> do
     };
     if (!changedAccess_)
         return publish();
-    forgetSavedScan().then([alive = aliveToken(), publish, run, this, done](const Result<void>&) {
+    forgetSavedScan().then([alive = aliveToken(), publish, run, done](const Result<void>&) {
         if (alive.alive()) {
             publish();
         } else {
-            endSession(run);
+            endHostSession(run);
             done.complete(ok());
         }
     });

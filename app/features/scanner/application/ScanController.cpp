@@ -39,13 +39,18 @@ ScanState ScanController::base(ScanStatus status, const MediaAccess& access, Sca
     return next;
 }
 
-void ScanController::endSession(const std::shared_ptr<Run>& run)
+void ScanController::endHostSession(const std::shared_ptr<Run>& run)
 {
     if (run->begun && !run->ended) {
         run->ended = true;
         run->gateway->end(run->token);  // failures are ignored
     }
-    if (isAlive() && sessionToken_ == run->token)
+}
+
+void ScanController::endSession(const std::shared_ptr<Run>& run)
+{
+    endHostSession(run);
+    if (sessionToken_ == run->token)
         sessionToken_.reset();
 }
 
@@ -110,8 +115,9 @@ Future<void> ScanController::manageAccess()
     setState(base(ScanStatus::Checking, state()->access, nullptr));
     Promise<void> done;
     auto media = gateway();
-    const auto finish = [this, done] {
-        busy_ = false;
+    const auto finish = [this, alive = aliveToken(), done] {
+        if (alive.alive())
+            busy_ = false;
         done.complete(ok());
     };
     const auto fail = [this, finish] {
@@ -152,8 +158,9 @@ Future<void> ScanController::pickDocuments()
     setState(base(ScanStatus::Checking, before.access, nullptr));
     Promise<void> done;
     auto media = gateway();
-    const auto finish = [this, done] {
-        busy_ = false;
+    const auto finish = [this, alive = aliveToken(), done] {
+        if (alive.alive())
+            busy_ = false;
         done.complete(ok());
     };
     const auto fail = [this, finish] {

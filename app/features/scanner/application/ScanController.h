@@ -43,7 +43,10 @@ private:
     QString makeToken(bool analysis);
     ScanState base(ScanStatus status, const MediaAccess& access, ScanResultPtr result) const;
     std::optional<QDateTime> lastScan() const;
+    // Ends the run's host session (once, only after a successful begin) and clears the token.
     void endSession(const std::shared_ptr<Run>& run);
+    // The same for a controller that has gone: only the host is told.
+    static void endHostSession(const std::shared_ptr<Run>& run);
     Future<void> persist(const ScanResultPtr& result, const MediaAccess& access,
                          std::optional<QDateTime> scannedAt = std::nullopt, bool invalidateOnFailure = false);
     Future<void> forgetSavedScan();

@@ -39,8 +39,9 @@ Future<void> ScanController::start(bool requestPermission)
     busy_ = true;
     Promise<void> done;
     auto media = gateway();
-    const auto finish = [this, done] {
-        busy_ = false;
+    const auto finish = [this, alive = aliveToken(), done] {
+        if (alive.alive())
+            busy_ = false;
         done.complete(ok());
     };
     const auto fail = [this, finish] {
@@ -113,11 +114,13 @@ Future<void> ScanController::runScan(const MediaAccess& access)
     const qint64 minimum = ref_.read(preferencesProvider).minimum;
     const AliveToken alive = aliveToken();
     run->gateway->begin(run->token).then([this, alive, run, minimum, done](const Result<void>& begun) {
-        if (!alive.alive())
+        run->begun = begun.ok();
+        if (!alive.alive()) {
+            endHostSession(run);
             return done.complete(ok()), void();
+        }
         if (!begun)
             return failScanRun(run, done);
-        run->begun = true;
         MediaScanner scanner(run->gateway);
         scanner
             .scan(
@@ -132,14 +135,14 @@ Future<void> ScanController::runScan(const MediaAccess& access)
                 })
             .then([this, alive, run, done](const Result<ScanResultPtr>& fresh) {
                 if (!alive.alive()) {
-                    endSession(run);
+                    endHostSession(run);
                     return done.complete(ok()), void();
                 }
                 if (!fresh)
                     return failScanRun(run, done);
                 run->gateway->access().then([this, alive, run, fresh, done](const Result<MediaAccess>& after) {
                     if (!alive.alive()) {
-                        endSession(run);
+                        endHostSession(run);
                         return done.complete(ok()), void();
                     }
                     if (!after)
@@ -152,7 +155,7 @@ Future<void> ScanController::runScan(const MediaAccess& access)
                     const MediaAccess access = after.value();
                     persist(result, access, now()).then([this, alive, run, result, access, done](const Result<void>&) {
                         if (!alive.alive()) {
-                            endSession(run);
+                            endHostSession(run);
                             return done.complete(ok()), void();
                         }
                         ref_.read(dailyRefreshSchedulerProvider)
@@ -228,10 +231,12 @@ void ScanController::failScanRun(const std::shared_ptr<Run>& run, Promise<void> 
         return publish();
     endSession(run);
     forgetSavedScan().then([alive = aliveToken(), publish, run, done](const Result<void>&) {
-        if (alive.alive())
+        if (alive.alive()) {
             publish();
-        else
+        } else {
+            endHostSession(run);
             done.complete(ok());
+        }
     });
 }
 
