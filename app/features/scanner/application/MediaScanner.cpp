@@ -67,7 +67,8 @@ Future<ScanResultPtr> MediaScanner::scan(const QString& token, CancelCheck cance
     };
 
     // Pages one kind; `next` runs once the kind is done. Each page request
-    // goes out from a reply callback, so the stack never grows with the pages.
+    // goes out from the previous reply's callback; the gateway delivers
+    // replies later on the event loop, so the stack does not grow with the pages.
     using KindStep = std::function<void(MediaKind, qint64, std::function<void()>)>;
     auto pageKind = std::make_shared<KindStep>();
     *pageKind = [=, weakPageKind = std::weak_ptr<KindStep>(pageKind)](MediaKind kind, qint64 after,
