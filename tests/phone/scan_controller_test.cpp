@@ -325,3 +325,37 @@ TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSession)
 }
 
 }  // namespace
+
+namespace {
+
+class FailingCache : public bn::ScanCacheStore {
+public:
+    int saves = 0;
+    bn::Future<void> save(const bn::SavedScan&) override
+    {
+        ++saves;
+        return bn::Future<void>::ready(bn::Error::io(QStringLiteral("disk full")));
+    }
+    bn::Future<void> clear() override { return bn::Future<void>::ready(bn::ok()); }
+    bn::Future<void> discardPending() override { return bn::Future<void>::ready(bn::ok()); }
+};
+
+TEST_F(ScanControllerTest, FailedSaveShowsItsTextAndTheSummaryIsRecorded)
+{
+    photo(QStringLiteral("a.png"), 1);
+    photo(QStringLiteral("b.png"), 2);
+    host().addFault({.kind = Fault::Kind::EmptyUri, .method = "page", .times = 1});
+    auto cache = std::make_shared<FailingCache>();
+    extraOverrides_.push_back(bn::scanCacheStoreProvider.overrideWithValue(std::shared_ptr<bn::ScanCacheStore>(cache)));
+    run(scan()->start());
+    EXPECT_EQ(state()->status, ScanStatus::Complete);
+    EXPECT_EQ(*state()->message, QStringLiteral("Results are ready. Saving failed; refresh may be needed next time."))
+        << "the save failure wins over the skipped count";
+    EXPECT_EQ(cache->saves, 1);
+    const auto data = container().read(bn::localDataProvider);
+    ASSERT_EQ(data->history.size(), 1u);
+    EXPECT_EQ(data->history[0].files, 1);
+    expectSessionsBalanced();
+}
+
+}  // namespace

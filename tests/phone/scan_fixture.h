@@ -5,6 +5,7 @@
 
 #include "app/features/scanner/application/ScanController.h"
 #include "app/services/Clocks.h"
+#include "app/services/LocalDataProviders.h"
 #include "tests/phone/phone_fixture.h"
 
 namespace bntest {
@@ -37,6 +38,7 @@ protected:
                 }));
             overrides.push_back(bn::scanClockProvider.overrideWithValue(
                 [] { return QDateTime::fromSecsSinceEpoch(1'700'000'000); }));
+            overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
             container_ = std::make_unique<bn::ProviderContainer>(overrides);
             states_ = container_->listen(bn::scanControllerProvider, [this](const auto& s) { published.push_back(s); });
         }
@@ -60,6 +62,7 @@ protected:
     }
 
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+    std::vector<bn::Override> extraOverrides_;  // set before the first container() call
     std::vector<std::shared_ptr<const bn::ScanState>> published;
     bn::Subscription states_;
 };
