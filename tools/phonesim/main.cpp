@@ -4,6 +4,8 @@
 //   brightnook-phone-sim --media DIR [--documents FILE...] [--access full|limited|denied|unsupported]
 //                        [--page-size N] [--script FILE.json] [--log]
 //   brightnook-phone-sim --generate DIR [--count N]     (writes a mixed photo library and ends)
+//
+// A fault script to start from: tools/phonesim/example-faults.json (the faults are listed in FaultScript.h).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDebug>
