@@ -157,11 +157,13 @@ TEST_F(ScanControllerTest, FaultsEndInTheirMessages)
         run(scan()->start());
         EXPECT_EQ(state()->status, c.status);
         EXPECT_EQ(state()->message.value_or(QString()), c.message ? QString::fromUtf8(c.message) : QString());
-        if (c.keepsPrevious)
+        if (c.keepsPrevious) {
             EXPECT_EQ(state()->result, previous);
+        }
         EXPECT_FALSE(scan()->isBusy());
-        if (c.fault.method != "endScan")
+        if (c.fault.method != "endScan") {
             expectSessionsBalanced();
+        }
     }
 }
 
