@@ -5,6 +5,7 @@
 
 #include "app/app/BrightNookApp.h"
 #include "app/app/Startup.h"
+#include "app/core/platform/PlatformProvider.h"
 #include "app/services/AssetProviders.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalDataProviders.h"
@@ -14,18 +15,23 @@ extern "C" __attribute__((visibility("default"))) int brightnook_app_main(engine
 {
     if (!context || !context->rootView)
         return 1;
+    const auto platform = bn::targetPlatformNamed(context->platform);
+    if (platform)
+        bn::setTargetPlatformForTesting(*platform);
     bn::registerFaceModelLicences(context->assets);
     auto store = bn::chooseLocalStore(context->messenger);
     QPointer<QWidget> rootView = context->rootView;
     auto messenger = context->messenger;
     auto assets = context->assets;
-    bn::readStartupData(store, [rootView, store, messenger, assets](const bn::LocalData& data) {
+    bn::readStartupData(store, [rootView, store, messenger, assets, platform](const bn::LocalData& data) {
         if (!rootView)
             return;
         auto* root = new bn::BrightNookApp({bn::binaryMessengerProvider.overrideWithValue(messenger),
                                             bn::assetBundleProvider.overrideWithValue(assets),
                                             bn::localStoreProvider.overrideWithValue(store),
-                                            bn::initialLocalDataProvider.overrideWithValue(data)},
+                                            bn::initialLocalDataProvider.overrideWithValue(data),
+                                            bn::targetPlatformProvider.overrideWithValue(
+                                                platform.value_or(bn::targetPlatform()))},
                                            rootView);
         auto* layout = new QVBoxLayout(rootView);
         layout->setContentsMargins(0, 0, 0, 0);

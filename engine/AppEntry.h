@@ -16,6 +16,9 @@ struct AppContext {
     QWidget* rootView = nullptr;  // the host's content area; the app fills it
     std::shared_ptr<AssetBundle> assets;
     std::shared_ptr<PluginRegistry> plugins;
+    // The platform the app runs as ("android", "ios", ...); empty: the real
+    // one. Only the simulated phone host sets it.
+    QString platform;
 };
 
 // The app library exports `extern "C" int brightnook_app_main(engine::AppContext*)`.

@@ -3,6 +3,7 @@
 #include "app/core/platform/Platform.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
+#include "app/features/scanner/presentation/PhoneScanPage.h"
 
 namespace bn {
 
@@ -12,6 +13,8 @@ ShellPages appShellPages(ProviderContainer& container)
     if (isDesktopPlatform()) {
         pages.overview = desktopHomePageFactory(container);
         pages.buildCaches = buildCachesPageFactory(container);
+    } else {
+        pages.cleanup = phoneScanPageFactory();
     }
     return pages;
 }

@@ -1,5 +1,7 @@
 #include "app/core/platform/Platform.h"
 
+#include <utility>
+
 namespace bn {
 namespace {
 std::optional<TargetPlatform> platformOverride;
@@ -20,9 +22,22 @@ TargetPlatform targetPlatform()
 
 void setTargetPlatformForTesting(std::optional<TargetPlatform> platform) { platformOverride = platform; }
 
-bool isDesktopPlatform()
+bool isDesktopPlatform() { return isDesktopTarget(targetPlatform()); }
+
+std::optional<TargetPlatform> targetPlatformNamed(const QString& name)
 {
-    switch (targetPlatform()) {
+    static const std::pair<const char*, TargetPlatform> names[] = {
+        {"linux", TargetPlatform::Linux},     {"macos", TargetPlatform::MacOS}, {"windows", TargetPlatform::Windows},
+        {"android", TargetPlatform::Android}, {"ios", TargetPlatform::IOS},     {"fuchsia", TargetPlatform::Fuchsia}};
+    for (const auto& [text, platform] : names)
+        if (name == QLatin1String(text))
+            return platform;
+    return std::nullopt;
+}
+
+bool isDesktopTarget(TargetPlatform platform)
+{
+    switch (platform) {
     case TargetPlatform::Linux:
     case TargetPlatform::MacOS:
     case TargetPlatform::Windows:
@@ -34,7 +49,11 @@ bool isDesktopPlatform()
 
 bool usesFileLocalStore() { return isDesktopPlatform(); }
 
-QString systemName() { return isDesktopPlatform() ? QStringLiteral("Desktop") : QStringLiteral("Android"); }
+QString systemName() { return systemName(targetPlatform()); }
+QString systemName(TargetPlatform platform)
+{
+    return isDesktopTarget(platform) ? QStringLiteral("Desktop") : QStringLiteral("Android");
+}
 QString desktopBinName() { return QStringLiteral("Trash"); }
 QString desktopDeviceName() { return QStringLiteral("computer"); }
 QString desktopDeviceNameCapitalized() { return QStringLiteral("Computer"); }

@@ -1,0 +1,80 @@
+#pragma once
+// ScanController: the one controller behind every photo-library screen. It
+// asks the media gateway for access, runs library scans through the media
+// scanner, merges a rescan into the previous result, runs the checks on
+// demand (LibraryAnalysis), hands every result to the scan cache and records
+// a scan summary. No operation fails towards its caller: every failure
+// becomes a status and one sentence in the published ScanState.
+//
+//   auto scan = container.notifier(scanControllerProvider);
+//   scan->start();                               // Future<void>, completes when the scan has ended
+//   scan->analyze(CleanupCategory::Duplicates);
+//   scan->cancel();
+#include <QDateTime>
+#include <memory>
+#include <optional>
+
+#include "app/core/state/Future.h"
+#include "app/core/state/ProviderContainer.h"
+#include "app/features/scanner/application/ScanCache.h"
+#include "app/features/scanner/domain/ScanState.h"
+#include "app/features/similar/domain/AnalysisCache.h"
+#include "app/services/media/MediaGateway.h"
+
+namespace bn {
+
+class ScanController : public Notifier<ScanState> {
+public:
+    explicit ScanController(Ref ref);
+
+    Future<void> start(bool requestPermission = true);
+    Future<void> manageAccess();
+    Future<void> pickDocuments();
+    Future<void> openSettings();
+    void cancel();
+    Future<void> analyze(CleanupCategory category);
+
+    bool isBusy() const { return busy_; }
+    const std::optional<SavedScan>& savedScan() const { return savedScan_; }
+
+private:
+    struct Run;
+    // Sessions and publishing.
+    QString makeToken(bool analysis);
+    ScanState base(ScanStatus status, const MediaAccess& access, ScanResultPtr result) const;
+    std::optional<QDateTime> lastScan() const;
+    // Ends the run's host session (once, only after a successful begin) and clears the token.
+    void endSession(const std::shared_ptr<Run>& run);
+    // The same for a controller that has gone: only the host is told.
+    static void endHostSession(const std::shared_ptr<Run>& run);
+    Future<void> persist(const ScanResultPtr& result, const MediaAccess& access,
+                         std::optional<QDateTime> scannedAt = std::nullopt, bool invalidateOnFailure = false);
+    Future<void> forgetSavedScan();
+    std::shared_ptr<MediaGateway> gateway();
+    QDateTime now();
+
+    // The scan (ScanRun.cpp).
+    Future<void> runScan(const MediaAccess& access);
+    void scanProgress(const std::shared_ptr<Run>& run, const QString& stage, qint64 processed,
+                      std::optional<qint64> total);
+    void endScanRun(const std::shared_ptr<Run>& run, Promise<void> done);
+    void failScanRun(const std::shared_ptr<Run>& run, Promise<void> done);
+    // The check (ScanCheck.cpp).
+    Future<void> runCheck(CleanupCategory category);
+    void failCheck(const std::shared_ptr<Run>& run, Promise<void> done);
+
+    Ref ref_;
+    bool busy_ = false;
+    bool cancelRequested_ = false;
+    std::optional<MediaAccess> changedAccess_;
+    std::optional<QString> sessionToken_;
+    qint64 sessionCounter_ = 0;
+    std::shared_ptr<AnalysisCache> analysisCache_ = std::make_shared<AnalysisCache>();
+    std::optional<SavedScan> savedScan_;
+    std::optional<QString> persistError_;
+    Future<void> persistChain_ = Future<void>::ready(ok());
+};
+
+extern const NotifierProvider<ScanController> scanControllerProvider;
+
+}  // namespace bn

@@ -1,0 +1,255 @@
+#include "app/services/media/MediaReplies.h"
+
+#include <cmath>
+#include <limits>
+
+#include "protocol/MediaMethods.h"
+
+namespace bn {
+
+namespace {
+
+Error wrongShape(const QString& what) { return Error::type(QStringLiteral("Invalid media reply: %1").arg(what)); }
+
+bool isTrue(const engine::Value& map, const char* key)
+{
+    const engine::Value* value = map.find(key);
+    return value && value->isBool() && *value->asBool();
+}
+
+bool isNotFalse(const engine::Value& map, const char* key)
+{
+    const engine::Value* value = map.find(key);
+    return !(value && value->isBool() && !*value->asBool());
+}
+
+Result<QString> requiredText(const engine::Value& map, const char* key)
+{
+    const engine::Value* value = map.find(key);
+    if (!value || !value->isString())
+        return wrongShape(QString::fromLatin1(key));
+    return QString::fromStdString(*value->asString());
+}
+
+Result<QString> optionalText(const engine::Value& map, const char* key)
+{
+    const engine::Value* value = map.find(key);
+    if (!value || value->isNull())
+        return QString();
+    if (!value->isString())
+        return wrongShape(QString::fromLatin1(key));
+    return QString::fromStdString(*value->asString());
+}
+
+Result<QStringList> textList(const engine::Value& map, const char* key)
+{
+    const engine::Value* value = map.find(key);
+    if (!value || !value->isList())
+        return wrongShape(QString::fromLatin1(key));
+    QStringList list;
+    for (const engine::Value& element : *value->asList()) {
+        if (!element.isString())
+            return wrongShape(QString::fromLatin1(key));
+        list.push_back(QString::fromStdString(*element.asString()));
+    }
+    return list;
+}
+
+}  // namespace
+
+Result<qint64> readMediaNumber(const engine::Value* value, const char* key, bool required, qint64 ifNull)
+{
+    if (!value)
+        return required ? Result<qint64>(wrongShape(QString::fromLatin1(key))) : Result<qint64>(ifNull);
+    if (value->isNull())
+        return required ? Result<qint64>(wrongShape(QString::fromLatin1(key))) : Result<qint64>(ifNull);
+    if (value->isInt())
+        return qint64(*value->asInt());
+    if (value->isDouble()) {
+        const double number = std::trunc(*value->asDouble());
+        // 2^63 is the first double past the int64 range.
+        if (!std::isfinite(number) || number >= 9223372036854775808.0 || number < -9223372036854775808.0)
+            return wrongShape(QString::fromLatin1(key));
+        return qint64(number);
+    }
+    return wrongShape(QString::fromLatin1(key));
+}
+
+Result<MediaAccess> readMediaAccess(const engine::Value& reply)
+{
+    using namespace protocol::access_key;
+    if (!reply.isMap())
+        return wrongShape(QStringLiteral("access"));
+    auto version = optionalText(reply, selectionVersion);
+    if (!version)
+        return version.error();
+    return MediaAccess{isTrue(reply, supported), isTrue(reply, images), isTrue(reply, videos), isTrue(reply, selected),
+                       version.value()};
+}
+
+Result<MediaItem> readMediaItem(const engine::Value& value)
+{
+    using namespace protocol::item_key;
+    if (!value.isMap())
+        return wrongShape(QStringLiteral("item"));
+    MediaItem item;
+    auto itemUri = requiredText(value, uri);
+    if (!itemUri)
+        return itemUri.error();
+    if (itemUri.value().isEmpty())
+        return wrongShape(QStringLiteral("empty uri"));
+    auto itemName = requiredText(value, name);
+    if (!itemName)
+        return itemName.error();
+    auto itemMime = requiredText(value, mime);
+    if (!itemMime)
+        return itemMime.error();
+    item.uri = itemUri.value();
+    item.name = itemName.value();
+    item.mime = itemMime.value();
+    for (auto [key, target] : {std::pair{size, &item.size}, std::pair{date, &item.date}, std::pair{width, &item.width},
+                               std::pair{height, &item.height}}) {
+        auto number = readMediaNumber(value.find(key), key, false);
+        if (!number)
+            return number.error();
+        *target = std::max<qint64>(0, number.value());
+    }
+    auto itemPath = optionalText(value, path);
+    if (!itemPath)
+        return itemPath.error();
+    auto itemRevision = optionalText(value, revision);
+    if (!itemRevision)
+        return itemRevision.error();
+    item.path = itemPath.value();
+    item.revision = itemRevision.value();
+    const engine::Value* itemSource = value.find(source);
+    item.isDocument = itemSource && itemSource->isString() && *itemSource->asString() == documentSource;
+    item.canDelete = isTrue(value, canDelete);
+    item.screenshot = isTrue(value, screenshot);
+    item.screenRecording = isTrue(value, screenRecording);
+    item.exactComparable = isNotFalse(value, exactComparable);
+    item.sizeKnown = isNotFalse(value, sizeKnown);
+    // A negative size is unknown, never a number to add up or format.
+    if (const auto raw = readMediaNumber(value.find(size), size, false); raw && raw.value() < 0)
+        item.sizeKnown = false;
+    return item;
+}
+
+Result<MediaItems> readMediaItems(const engine::Value& reply)
+{
+    if (!reply.isList())
+        return wrongShape(QStringLiteral("items"));
+    MediaItems items;
+    items.reserve(reply.asList()->size());
+    for (const engine::Value& element : *reply.asList()) {
+        auto item = readMediaItem(element);
+        if (!item)
+            return item.error();
+        items.push_back(std::move(item).value());
+    }
+    return items;
+}
+
+Result<MediaPage> readMediaPage(const engine::Value& reply)
+{
+    using namespace protocol::page_key;
+    if (!reply.isMap())
+        return wrongShape(QStringLiteral("page"));
+    const engine::Value* list = reply.find(items);
+    if (!list || !list->isList())
+        return wrongShape(QString::fromLatin1(items));
+    // An item without identity cannot be listed: it counts as skipped.
+    MediaItems pageItems;
+    qint64 withoutUri = 0;
+    for (const engine::Value& element : *list->asList()) {
+        const engine::Value* uri = element.find(protocol::item_key::uri);
+        if (uri && uri->isString() && uri->asString()->empty()) {
+            ++withoutUri;
+            continue;
+        }
+        auto item = readMediaItem(element);
+        if (!item)
+            return item.error();
+        pageItems.push_back(std::move(item).value());
+    }
+    auto cursor = readMediaNumber(reply.find(after), after, true);
+    if (!cursor)
+        return cursor.error();
+    auto left = readMediaNumber(reply.find(skipped), skipped, false);
+    if (!left)
+        return left.error();
+    return MediaPage{std::move(pageItems), cursor.value(), isTrue(reply, done),
+                     std::max<qint64>(0, left.value()) + withoutUri};
+}
+
+Result<MediaMeasurement> readMediaMeasurement(const engine::Value& reply, const MediaItem& item)
+{
+    using namespace protocol::measure_key;
+    if (!reply.isMap())
+        return wrongShape(QStringLiteral("measure"));
+    auto bytes = readMediaNumber(reply.find(size), size, true);
+    if (!bytes)
+        return bytes.error();
+    if (bytes.value() < 0)
+        return wrongShape(QStringLiteral("negative size"));
+    const engine::Value* text = reply.find(digest);
+    std::optional<QString> contentDigest;
+    if (text && text->isString())
+        contentDigest = QString::fromStdString(*text->asString());
+    else if (text && !text->isNull())
+        return wrongShape(QString::fromLatin1(digest));
+    return MediaMeasurement{item.measured(bytes.value()), contentDigest};
+}
+
+Result<DeletionOutcome> readDeletionOutcome(const engine::Value& reply)
+{
+    using namespace protocol::deletion_key;
+    if (!reply.isMap())
+        return wrongShape(QStringLiteral("delete"));
+    DeletionOutcome outcome;
+    outcome.cancelled = isTrue(reply, cancelled);
+    for (auto [key, target] : {std::pair{removed, &outcome.removed}, std::pair{failed, &outcome.failed},
+                               std::pair{unverified, &outcome.unverified}}) {
+        auto list = textList(reply, key);
+        if (!list)
+            return list.error();
+        *target = list.value();
+    }
+    return outcome;
+}
+
+Result<QSet<QString>> readMediaScope(const engine::Value& reply)
+{
+    if (reply.isNull())
+        return QSet<QString>();
+    if (!reply.isList())
+        return wrongShape(QStringLiteral("scope"));
+    QSet<QString> uris;
+    for (const engine::Value& element : *reply.asList()) {
+        if (!element.isString())
+            return wrongShape(QStringLiteral("scope"));
+        uris.insert(QString::fromStdString(*element.asString()));
+    }
+    return uris;
+}
+
+Result<QString> readPickedDocuments(const engine::Value& reply)
+{
+    using namespace protocol::pick_key;
+    if (!reply.isMap())
+        return wrongShape(QStringLiteral("pickDocuments"));
+    if (isTrue(reply, cancelled))
+        return kSelectionCancelled;
+    auto picked = readMediaNumber(reply.find(count), count, true);
+    if (!picked)
+        return picked.error();
+    auto left = readMediaNumber(reply.find(ignored), ignored, true);
+    if (!left)
+        return left.error();
+    return QStringLiteral("%1 local document(s) available. %2 unsupported or inaccessible file(s) skipped. Photos and "
+                          "videos should be scanned through media access.")
+        .arg(picked.value())
+        .arg(left.value());
+}
+
+}  // namespace bn

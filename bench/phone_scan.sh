@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Benchmark: a full photo scan plus the exact-duplicate check of N generated
+# photos (default 10,000) through the simulated phone host, against
+# `jdupes -r` over the same folder in the same run, warm cache. Prints both
+# times, the ratio, whether the same groups were found, and the longest gap
+# of the event loop during the scan (goal: under 50 ms).
+#
+#   bash bench/phone_scan.sh [BUILD_DIR] [N]     (default: build 10000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+count=${2:-10000}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBN_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target bench-phone-scan brightnook-phone-sim >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+photos="$work/photos"
+QT_QPA_PLATFORM=offscreen "$build/bin/brightnook-phone-sim" --generate "$photos" --count "$count" 2>&1 | grep -v XDG_RUNTIME || true
+cat "$photos"/DCIM/Camera/*.jpg > /dev/null  # warm the cache
+
+start=$(date +%s.%N)
+"$build/bin/bench-phone-scan" "$photos" "$work/ours.txt" | tee "$work/ours.log"
+ours_t=$(awk "BEGIN{print $(date +%s.%N) - $start}")
+
+if ! command -v jdupes >/dev/null; then
+  echo "jdupes is not installed (apt-get install jdupes): comparison skipped"
+  exit 0
+fi
+start=$(date +%s.%N)
+jdupes -r -q "$photos" > "$work/jdupes.raw" || true
+jdupes_t=$(awk "BEGIN{print $(date +%s.%N) - $start}")
+# The same form as ours: paths sorted inside a group, groups sorted.
+python3 - "$work/jdupes.raw" "$work/theirs.txt" <<'PY'
+import sys
+groups, current = [], []
+for line in open(sys.argv[1], encoding="utf-8", errors="surrogateescape"):
+    line = line.rstrip("\n")
+    if line:
+        current.append(line)
+    elif current:
+        groups.append("\n".join(sorted(current))); current = []
+if current:
+    groups.append("\n".join(sorted(current)))
+open(sys.argv[2], "w").write("\n\n".join(sorted(groups)) + "\n")
+PY
+same=no
+cmp -s "$work/ours.txt" "$work/theirs.txt" && same=yes
+printf 'ours (scan + duplicate check, whole process): %.2fs\n' "$ours_t"
+printf 'jdupes -r:                                    %.2fs\n' "$jdupes_t"
+printf 'ratio (ours / jdupes): %s  (goal: at most 1.5)\n' "$(awk "BEGIN{printf \"%.2f\", $ours_t / $jdupes_t}")"
+printf 'same groups: %s (%s groups)\n' "$same" "$(grep -c '^$' "$work/theirs.txt" | awk '{print $1 + 1}')"

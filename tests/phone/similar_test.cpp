@@ -1,0 +1,178 @@
+// Similar photos: the fingerprint, `resembles`, the BK-tree against a linear
+// oracle, the grouping rules and the analysis cache.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <random>
+
+#include "app/features/similar/domain/AnalysisCache.h"
+#include "app/features/similar/domain/AnchorTree.h"
+#include "app/features/similar/domain/SimilarPhotos.h"
+#include "tests/phone/media_builders.h"
+#include "tools/phonesim/src/PhotoFixture.h"
+
+namespace {
+
+using bn::VisualFingerprint;
+using bntest::photoItem;
+using bntest::with;
+
+VisualFingerprint print(std::uint64_t hash, double red = 100, double contrast = 40, double aspect = 1)
+{
+    VisualFingerprint p;
+    for (int i = 0; i < 8; ++i)
+        p.rows[std::size_t(i)] = quint8(hash >> (8 * i));
+    p.meanRed = red;
+    p.meanGreen = 100;
+    p.meanBlue = 100;
+    p.contrast = contrast;
+    p.aspect = aspect;
+    return p;
+}
+
+TEST(VisualFingerprint, FromPixels)
+{
+    EXPECT_EQ(VisualFingerprint::fromPixels(QByteArray(287, '\0'), 1).error().message,
+              QString::fromUtf8("Expected 9\u00d78 RGBA pixels"));
+    // Each row falls from left to right: every bit set; two grey levels.
+    QByteArray rgba;
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 9; ++col) {
+            const char v = char(col == 0 ? 200 : 200 - col * 20);
+            rgba.append(v).append(v).append(v).append(char(255));
+        }
+    const auto p = VisualFingerprint::fromPixels(rgba, 1.5);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p->hash(), ~std::uint64_t(0));
+    EXPECT_NEAR(p->meanRed, (200 + 180 + 160 + 140 + 120 + 100 + 80 + 60 + 40) / 9.0, 1e-9);
+    EXPECT_GT(p->contrast, 12);
+    EXPECT_DOUBLE_EQ(p->aspect, 1.5);
+}
+
+TEST(VisualFingerprint, DecodeMatchesTheBlocks)
+{
+    const QImage image = phonesim::patternPhoto(7, QSize(90, 80));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const auto decoded = VisualFingerprint::decode(png, photoItem("u"));
+    ASSERT_TRUE(decoded);
+    const QImage reduced = image.scaled(9, 8).convertToFormat(QImage::Format_RGBA8888);
+    QByteArray pixels;
+    for (int y = 0; y < 8; ++y)
+        pixels.append(reinterpret_cast<const char*>(reduced.constScanLine(y)), 36);
+    EXPECT_EQ(*decoded, *VisualFingerprint::fromPixels(pixels, 40.0 / 30.0));
+    EXPECT_FALSE(VisualFingerprint::decode(QByteArray("junk"), photoItem("u")));
+}
+
+TEST(VisualFingerprint, Resembles)
+{
+    struct Case {
+        const char* name;
+        VisualFingerprint other;
+        bool expected;
+    };
+    const VisualFingerprint anchor = print(0, 100, 40, 4.0 / 3.0);
+    const Case cases[] = {
+        {"identical", anchor, true},
+        {"5 bits apart", print(0b11111, 100, 40, 4.0 / 3.0), true},
+        {"6 bits apart", print(0b111111, 100, 40, 4.0 / 3.0), false},
+        {"4:3 against 3:2", print(0, 100, 40, 1.5), false},
+        {"4:3 against 1.30", print(0, 100, 40, 1.30), true},
+        {"red 28 apart", print(0, 128, 40, 4.0 / 3.0), true},
+        {"red 28.5 apart", print(0, 128.5, 40, 4.0 / 3.0), false},
+        {"low contrast", print(0, 100, 11.9, 4.0 / 3.0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(anchor.resembles(c.other), c.expected) << c.name;
+}
+
+// The tree finds exactly the first anchor a linear scan in the tree's search
+// order would accept: checked against a brute-force grouping on clustered data.
+TEST(AnchorTree, AgreesWithLinearGrouping)
+{
+    std::mt19937_64 random(5);
+    std::vector<VisualFingerprint> prints;
+    for (int base = 0; base < 60; ++base) {
+        const std::uint64_t hash = random();
+        for (int k = 0; k < 8; ++k) {
+            std::uint64_t flipped = hash;
+            for (int f = 0; f < int(random() % 4); ++f)
+                flipped ^= std::uint64_t(1) << (random() % 64);
+            prints.push_back(print(flipped));
+        }
+    }
+    std::shuffle(prints.begin(), prints.end(), random);
+    bn::AnchorTree tree;
+    std::vector<VisualFingerprint> anchors;
+    for (const auto& p : prints) {
+        const std::size_t got = tree.add(p);
+        // Oracle: anchors that resemble p. The tree must pick one of them, or
+        // make a new anchor exactly when there is none.
+        std::vector<std::size_t> matches;
+        for (std::size_t a = 0; a < anchors.size(); ++a)
+            if (anchors[a].resembles(p))
+                matches.push_back(a);
+        if (matches.empty()) {
+            EXPECT_EQ(got, anchors.size());
+            anchors.push_back(p);
+        } else {
+            EXPECT_NE(std::find(matches.begin(), matches.end(), got), matches.end());
+        }
+    }
+    EXPECT_EQ(tree.anchorCount(), anchors.size());
+    EXPECT_LT(tree.distanceChecks(), prints.size() * anchors.size());
+}
+
+TEST(SimilarPhotos, GroupsAndExclusions)
+{
+    const auto a = photoItem("a"), b = photoItem("b"), c = photoItem("c"), blank = photoItem("blank");
+    const auto shot = with(photoItem("shot"), [](auto& i) { i.screenshot = true; });
+    const auto extra = photoItem("extra");
+    const QHash<QString, VisualFingerprint> prints = {
+        {"a", print(0)}, {"b", print(0b11)}, {"c", print(~std::uint64_t(0))}, {"blank", print(0, 100, 3)},
+        {"shot", print(0)}, {"extra", print(0)}};
+    QStringList asked;
+    auto future = bn::findSimilarPhotos(
+        {a, b, c, blank, shot, extra}, [] { return false; }, {{a, extra}},
+        [&](const bn::MediaItem& item) {
+            asked << item.uri;
+            return bn::Future<std::optional<VisualFingerprint>>::ready(std::optional(prints.value(item.uri)));
+        },
+        {});
+    ASSERT_TRUE(future.isReady());
+    const auto groups = future.result()->value();
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].size(), 2u);
+    EXPECT_EQ(groups[0][0].uri, QStringLiteral("a"));
+    EXPECT_EQ(groups[0][1].uri, QStringLiteral("b"));
+    EXPECT_EQ(asked, (QStringList{"a", "b", "c", "blank"})) << "screenshots and duplicate extras are never asked";
+
+    // A similar group found before the duplicate check loses its extras after it.
+    const auto stripped = bn::withoutDuplicateExtras({{a, b, extra}, {extra, c, b}}, {{a, extra}});
+    ASSERT_EQ(stripped.size(), 1u);
+    EXPECT_EQ(stripped[0].size(), 2u);
+}
+
+TEST(AnalysisCache, KeysOnUriAndRevisionAndEvictsOldest)
+{
+    bn::AnalysisCache cache(2);
+    const auto r1 = photoItem("a|b"), noRevision = with(photoItem("n"), [](auto& i) { i.revision.clear(); });
+    const auto collide = with(photoItem("a"), [](auto& i) { i.revision = "b|r1"; });
+    cache.put(r1, print(1));
+    EXPECT_TRUE(cache.contains(r1));
+    EXPECT_FALSE(cache.contains(collide)) << "(\"a|b\",\"r1\") and (\"a\",\"b|r1\") are different keys";
+    cache.put(noRevision, print(2));
+    EXPECT_FALSE(cache.contains(noRevision));
+    cache.put(photoItem("second"), std::nullopt);
+    EXPECT_TRUE(cache.contains(photoItem("second")));
+    EXPECT_FALSE(cache.get(photoItem("second")));
+    cache.put(photoItem("third"), print(3));
+    EXPECT_FALSE(cache.contains(r1)) << "the oldest goes first";
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_FALSE(cache.contains(with(photoItem("third"), [](auto& i) { i.revision = "r2"; })));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// brightnook-phone-sim: a phone-sized window running the app's phone form
+// over a real folder of photos and videos, served by the simulated phone host.
+//
+//   brightnook-phone-sim --media DIR [--documents FILE...] [--access full|limited|denied|unsupported]
+//                        [--page-size N] [--script FILE.json] [--log]
+//   brightnook-phone-sim --generate DIR [--count N]     (writes a mixed photo library and ends)
+//
+// A fault script to start from: tools/phonesim/example-faults.json (the faults are listed in FaultScript.h).
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "engine/AppEntry.h"
+#include "tools/phonesim/src/PhotoFixture.h"
+#include "tools/phonesim/src/SimulatedPhoneHost.h"
+
+int main(int argc, char** argv)
+{
+    // Generating a folder needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--generate" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("BrightNook phone simulator"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("media"), QStringLiteral("Folder of photos and videos."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("documents"), QStringLiteral("A file offered by the document picker."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("access"), QStringLiteral("full, limited, denied or unsupported."),
+                      QStringLiteral("MODE"), QStringLiteral("full")});
+    parser.addOption({QStringLiteral("page-size"), QStringLiteral("Items per page."), QStringLiteral("N"),
+                      QStringLiteral("100")});
+    parser.addOption({QStringLiteral("script"), QStringLiteral("Fault script (JSON)."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("log"), QStringLiteral("Log every media call.")});
+    parser.addOption({QStringLiteral("generate"), QStringLiteral("Write a mixed photo library into DIR and end."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("count"), QStringLiteral("Photos to generate."), QStringLiteral("N"),
+                      QStringLiteral("300")});
+    parser.process(app);
+
+    if (parser.isSet(QStringLiteral("generate"))) {
+        const auto made = phonesim::generateLibrary(parser.value(QStringLiteral("generate")),
+                                                    parser.value(QStringLiteral("count")).toInt());
+        qInfo().noquote() << QStringLiteral("%1 photos: %2 exact copies, %3 near copies, %4 screenshots, %5 old; %6 videos")
+                                 .arg(made.photos)
+                                 .arg(made.exactCopies)
+                                 .arg(made.nearCopies)
+                                 .arg(made.screenshots)
+                                 .arg(made.old)
+                                 .arg(made.videos);
+        return 0;
+    }
+    if (!parser.isSet(QStringLiteral("media"))) {
+        qCritical().noquote() << "--media DIR is required.";
+        return 2;
+    }
+    const auto access = phonesim::accessModeNamed(parser.value(QStringLiteral("access")));
+    if (!access) {
+        qCritical().noquote() << "Unknown access mode:" << parser.value(QStringLiteral("access"));
+        return 2;
+    }
+
+    auto messenger = engine::createMessenger();
+    phonesim::PhoneHostOptions options;
+    options.mediaDir = parser.value(QStringLiteral("media"));
+    options.documents = parser.values(QStringLiteral("documents"));
+    options.access = *access;
+    options.pageSize = parser.value(QStringLiteral("page-size")).toInt();
+    phonesim::SimulatedPhoneHost host(messenger, options);
+    host.setLogging(parser.isSet(QStringLiteral("log")));
+    if (parser.isSet(QStringLiteral("script"))) {
+        QFile file(parser.value(QStringLiteral("script")));
+        QString error;
+        const auto faults = file.open(QIODevice::ReadOnly) ? phonesim::readFaultScript(file.readAll(), &error)
+                                                           : std::nullopt;
+        if (!faults) {
+            qCritical().noquote() << "The fault script could not be read:" << (error.isEmpty() ? file.errorString() : error);
+            return 2;
+        }
+        for (const auto& fault : *faults)
+            host.addFault(fault);
+    }
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("BrightNook (phone)"));
+    auto* root = new QWidget(&window);
+    window.setCentralWidget(root);
+    window.resize(412, 892);
+
+    engine::AppContext context;
+    context.messenger = messenger;
+    context.rootView = root;
+    context.assets = engine::createDefaultAssetBundle();
+    context.plugins = std::make_shared<engine::PluginRegistry>();
+    context.platform = QStringLiteral("android");
+    const engine::LoadResult loaded = engine::loadAndRunApp(&context);
+    if (!loaded.ok) {
+        qCritical().noquote() << "The app library could not be loaded:" << loaded.error;
+        return 1;
+    }
+    window.show();
+    const int status = app.exec();
+    for (const QString& violation : host.violations())
+        qWarning().noquote() << "Session rule broken:" << violation;
+    return status;
+}

@@ -1,0 +1,339 @@
+#include "tools/phonesim/src/SimulatedPhoneHost.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <limits>
+
+#include "protocol/Channels.h"
+#include "protocol/MediaMethods.h"
+#include "tools/phonesim/src/ContentDigest.h"
+#include "tools/phonesim/src/ImageReplies.h"
+
+namespace phonesim {
+
+namespace m = protocol::media_method;
+
+namespace {
+
+QString textArg(const engine::Value& args, const char* key)
+{
+    const engine::Value* value = args.find(key);
+    return value && value->isString() ? QString::fromStdString(*value->asString()) : QString();
+}
+
+engine::Value withKey(const engine::Value& map, const char* key, engine::Value value)
+{
+    engine::Map copy = *map.asMap();
+    for (auto& [k, v] : copy)
+        if (k.isString() && *k.asString() == key) {
+            v = std::move(value);
+            return copy;
+        }
+    copy.emplace_back(key, std::move(value));
+    return copy;
+}
+
+}  // namespace
+
+SimulatedPhoneHost::SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> messenger, PhoneHostOptions options,
+                                       QObject* parent)
+    : QObject(parent),
+      messenger_(std::move(messenger)),
+      channel_(messenger_, protocol::kMediaChannel),
+      options_(std::move(options)),
+      access_(options_.access)
+{
+    if (options_.pageSize < 1)
+        options_.pageSize = 1;
+    reindex();
+    for (const QString& path : options_.documents)
+        if (auto document = documentFile(path))
+            documents_.push_back(std::move(*document));
+    QPointer<SimulatedPhoneHost> self(this);
+    channel_.setMethodCallHandler([self](const engine::MethodCall& call, engine::MethodReply reply) {
+        if (self)
+            self->handle(call, std::move(reply));
+        else
+            reply.notImplemented();
+    });
+}
+
+SimulatedPhoneHost::~SimulatedPhoneHost() { channel_.setMethodCallHandler({}); }
+
+void SimulatedPhoneHost::reindex()
+{
+    files_ = listMediaFolder(options_.mediaDir);
+    byUri_.clear();
+    for (int i = 0; i < int(files_.size()); ++i)
+        byUri_.insert(files_[i].uri, i);
+}
+
+void SimulatedPhoneHost::addFault(Fault fault) { faults_.push_back(std::move(fault)); }
+void SimulatedPhoneHost::setAccess(AccessMode mode) { access_ = mode; }
+
+int SimulatedPhoneHost::callCount(const QString& method) const
+{
+    return int(std::count_if(calls_.begin(), calls_.end(), [&](const HostCall& c) { return c.method == method; }));
+}
+
+QStringList SimulatedPhoneHost::violations() const
+{
+    QStringList all = violations_;
+    for (const QString& token : live_)
+        all << QStringLiteral("Session %1 began and never ended").arg(token);
+    return all;
+}
+
+const PhoneMediaFile* SimulatedPhoneHost::fileFor(const QString& uri) const
+{
+    if (auto it = byUri_.find(uri); it != byUri_.end())
+        return &files_[*it];
+    for (const PhoneMediaFile& document : documents_)
+        if (document.uri == uri)
+            return &document;
+    return nullptr;
+}
+
+std::optional<Fault> SimulatedPhoneHost::takeFault(const QString& method, const QString& uri, bool delay)
+{
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if ((it->kind == Fault::Kind::Delay) != delay || it->kind == Fault::Kind::AccessChange)
+            continue;
+        if ((!it->method.isEmpty() && it->method != method) || (!it->uri.isEmpty() && it->uri != uri))
+            continue;
+        Fault fault = *it;
+        if (it->times > 0 && --it->times == 0)
+            faults_.erase(it);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+void SimulatedPhoneHost::handle(const engine::MethodCall& call, engine::MethodReply reply)
+{
+    const QString method = QString::fromStdString(call.method);
+    calls_.push_back({method, call.arguments});
+    if (logging_)
+        qInfo().noquote() << "media:" << method << QString::fromStdString(engine::debugString(call.arguments));
+    Q_EMIT called(method);
+    const QString uri = textArg(call.arguments, protocol::media_arg::uri);
+    const auto fault = takeFault(method, uri, false);
+    if (const auto delay = takeFault(method, uri, true)) {
+        QPointer<SimulatedPhoneHost> self(this);
+        QTimer::singleShot(delay->delayMs, this, [self, call, reply, fault]() mutable {
+            if (self)
+                self->serve(call, std::move(reply), fault);
+        });
+        return;
+    }
+    serve(call, std::move(reply), fault);
+}
+
+engine::Value SimulatedPhoneHost::accessValue() const
+{
+    namespace k = protocol::access_key;
+    const bool limited = access_ == AccessMode::Limited;
+    const bool all = access_ == AccessMode::Full;
+    return engine::Map{{k::supported, access_ != AccessMode::Unsupported},
+                       {k::images, all},
+                       {k::videos, all},
+                       {k::selected, limited},
+                       {k::selectionVersion, limited ? engine::Value("selection-1") : engine::Value()}};
+}
+
+void SimulatedPhoneHost::checkLive(const QString& method, const QString& token)
+{
+    if (!live_.contains(token))
+        violations_ << QStringLiteral("%1 with a token that is not live: %2").arg(method, token);
+}
+
+void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodReply reply,
+                               const std::optional<Fault>& fault)
+{
+    const std::string& method = call.method;
+    const QString token = textArg(call.arguments, protocol::media_arg::token);
+    // Session bookkeeping happens whatever the reply is.
+    const bool failing = fault && (fault->kind == Fault::Kind::Error || fault->kind == Fault::Kind::NotImplemented);
+    if (method == m::beginScan) {
+        if (live_.contains(token) || ended_.contains(token))
+            violations_ << QStringLiteral("beginScan repeated a token: %1").arg(token);
+        if (!failing)  // a refused begin opens no session
+            live_.insert(token);
+    } else if (method == m::endScan) {
+        if (!live_.remove(token))
+            violations_ << QStringLiteral("endScan without a live session: %1").arg(token);
+        ended_.insert(token);
+    } else if (method == m::cancelScan || method == m::page || method == m::measure) {
+        checkLive(QString::fromStdString(method), token);
+    }
+
+    if (fault) {
+        switch (fault->kind) {
+        case Fault::Kind::Error:
+            reply.error(fault->code.toStdString(), fault->message.toStdString());
+            return;
+        case Fault::Kind::NotImplemented:
+            reply.notImplemented();
+            return;
+        case Fault::Kind::NullReply:
+            reply.success({});
+            return;
+        case Fault::Kind::WrongShape:
+            reply.success(engine::Value("wrong shape"));
+            return;
+        default:
+            break;
+        }
+    }
+
+    if (method == m::access || method == m::requestAccess) {
+        reply.success(accessValue());
+    } else if (method == m::scope) {
+        engine::List uris;
+        if (access_ == AccessMode::Full || access_ == AccessMode::Limited)
+            for (const PhoneMediaFile& file : files_)
+                uris.push_back(file.uri.toStdString());
+        reply.success(std::move(uris));
+    } else if (method == m::settings || method == m::beginScan || method == m::endScan || method == m::cancelScan) {
+        reply.success({});
+    } else if (method == m::pickDocuments) {
+        using namespace protocol::pick_key;
+        if (options_.documents.isEmpty()) {
+            reply.success(engine::Map{{cancelled, true}});
+            return;
+        }
+        picked_ = true;
+        reply.success(engine::Map{{cancelled, false},
+                                  {count, engine::Value::integer(qint64(documents_.size()))},
+                                  {ignored, engine::Value::integer(options_.documents.size() - qint64(documents_.size()))}});
+    } else if (method == m::documents) {
+        engine::List items;
+        if (picked_)
+            for (const PhoneMediaFile& document : documents_)
+                items.push_back(document.toValue());
+        reply.success(std::move(items));
+    } else if (method == m::page) {
+        servePage(call, std::move(reply), fault);
+    } else if (method == m::measure) {
+        serveMeasure(call, std::move(reply), fault);
+    } else if (method == m::thumbnail) {
+        serveImage(call, std::move(reply), fault, 256);
+    } else if (method == m::preview) {
+        serveImage(call, std::move(reply), fault, 1600);
+    } else if (method == m::facePreview) {
+        serveImage(call, std::move(reply), fault, 0);
+    } else {
+        reply.notImplemented();
+    }
+}
+
+void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::MethodReply reply,
+                                   const std::optional<Fault>& fault)
+{
+    using namespace protocol::page_key;
+    const bool images = textArg(call.arguments, protocol::media_arg::kind) == QLatin1String(protocol::media_kind::image);
+    const engine::Value* afterValue = call.arguments.find(protocol::media_arg::after);
+    const qint64 requested = afterValue && afterValue->asInt() ? *afterValue->asInt() : 0;
+    const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
+
+    std::vector<const PhoneMediaFile*> ofKind;
+    if (allowed)
+        for (const PhoneMediaFile& file : files_)
+            if (file.isImage() == images)
+                ofKind.push_back(&file);
+    const qint64 start = std::clamp<qint64>(requested, 0, qint64(ofKind.size()));
+    const qint64 stop = std::min<qint64>(start + options_.pageSize, qint64(ofKind.size()));
+    engine::List list;
+    for (qint64 i = start; i < stop; ++i)
+        list.push_back(ofKind[std::size_t(i)]->toValue());
+    qint64 next = ofKind.empty() ? 0 : stop;
+    bool done = stop >= qint64(ofKind.size());
+
+    if (fault) {
+        if (fault->kind == Fault::Kind::StuckCursor) {
+            next = requested;
+            done = false;
+        } else if (fault->kind == Fault::Kind::NotANumber && !list.empty()) {
+            list[0] = withKey(list[0], protocol::item_key::size, std::numeric_limits<double>::quiet_NaN());
+        } else if (fault->kind == Fault::Kind::EmptyUri && !list.empty()) {
+            list[0] = withKey(list[0], protocol::item_key::uri, "");
+        } else if (fault->kind == Fault::Kind::NegativeNumbers) {
+            for (auto& item : list) {
+                item = withKey(item, protocol::item_key::size, -1);
+                item = withKey(item, protocol::item_key::date, -5);
+                item = withKey(item, protocol::item_key::width, -3);
+            }
+        }
+    }
+    reply.success(engine::Map{{items, std::move(list)},
+                              {after, engine::Value::integer(next)},
+                              {protocol::page_key::done, done},
+                              {skipped, 0}});
+
+    ++pagesServed_;
+    for (auto it = faults_.begin(); it != faults_.end(); ++it)
+        if (it->kind == Fault::Kind::AccessChange && pagesServed_ >= it->afterPage) {
+            access_ = it->access;
+            faults_.erase(it);
+            break;
+        }
+}
+
+void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::MethodReply reply,
+                                      const std::optional<Fault>& fault)
+{
+    const PhoneMediaFile* file = fileFor(textArg(call.arguments, protocol::media_arg::uri));
+    if (!file) {
+        reply.error("missing", "The item is no longer available.");
+        return;
+    }
+    const engine::Value* digestArg = call.arguments.find(protocol::media_arg::digest);
+    const bool wantDigest =
+        !(fault && fault->kind == Fault::Kind::MissingDigest) && digestArg && digestArg->isBool() && *digestArg->asBool();
+    const QString path = file->absolutePath;
+    QThreadPool::globalInstance()->start([path, wantDigest, reply]() mutable {
+        using namespace protocol::measure_key;
+        const qint64 bytes = QFileInfo(path).size();
+        engine::Value contentDigest;
+        if (wantDigest) {
+            const auto hex = sha256OfFile(path);
+            if (!hex) {
+                reply.error("unreadable", "The item could not be read.");
+                return;
+            }
+            contentDigest = hex->toStdString();
+        }
+        reply.success(engine::Map{{size, engine::Value::integer(bytes)}, {digest, contentDigest}});
+    });
+}
+
+void SimulatedPhoneHost::serveImage(const engine::MethodCall& call, engine::MethodReply reply,
+                                    const std::optional<Fault>& fault, int maxSide)
+{
+    if (fault && fault->kind == Fault::Kind::BombThumbnail) {
+        reply.success(toBytes(decompressionBombPng()));
+        return;
+    }
+    const PhoneMediaFile* file = fileFor(textArg(call.arguments, protocol::media_arg::uri));
+    if (!file || !file->isImage()) {
+        reply.success({});
+        return;
+    }
+    const QString path = file->absolutePath;
+    QThreadPool::globalInstance()->start([path, maxSide, reply]() mutable {
+        const auto bytes = imageReply(path, maxSide);
+        if (bytes)
+            reply.success(toBytes(*bytes));
+        else
+            reply.success({});
+    });
+}
+
+}  // namespace phonesim

@@ -1,0 +1,91 @@
+#pragma once
+// The simulated phone host: serves the media channel over a real folder of
+// photos and videos, with an access mode, a page size and scripted faults.
+// It logs every call and checks the scan sessions (each begin matched by one
+// end, no call with a token that is not live). Replies always come later on
+// the event loop; hashing and image work run on the thread pool.
+//
+//   SimulatedPhoneHost host(messenger, {.mediaDir = dir, .pageSize = 50});
+//   host.addFault({.kind = Fault::Kind::MissingDigest, .method = "measure", .uri = "sim:b.png"});
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/BinaryMessenger.h"
+#include "engine/MethodChannel.h"
+#include "tools/phonesim/src/FaultScript.h"
+#include "tools/phonesim/src/PhoneMediaFolder.h"
+
+namespace phonesim {
+
+struct PhoneHostOptions {
+    QString mediaDir;
+    QStringList documents;  // files pickDocuments offers
+    AccessMode access = AccessMode::Full;
+    int pageSize = 100;
+};
+
+struct HostCall {
+    QString method;
+    engine::Value arguments;
+};
+
+class SimulatedPhoneHost : public QObject {
+    Q_OBJECT
+public:
+    SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> messenger, PhoneHostOptions options,
+                       QObject* parent = nullptr);
+    ~SimulatedPhoneHost() override;
+
+    void addFault(Fault fault);
+    void setAccess(AccessMode mode);
+    AccessMode accessMode() const { return access_; }
+    // Lists the folder again (files added or changed since).
+    void reindex();
+
+    const std::vector<PhoneMediaFile>& files() const { return files_; }
+    const std::vector<HostCall>& calls() const { return calls_; }
+    int callCount(const QString& method) const;
+    // Broken session rules, one sentence each; empty when all held.
+    QStringList violations() const;
+    QStringList liveTokens() const { return QStringList(live_.begin(), live_.end()); }
+    void setLogging(bool on) { logging_ = on; }
+
+Q_SIGNALS:
+    void called(const QString& method);
+
+private:
+    void handle(const engine::MethodCall& call, engine::MethodReply reply);
+    void serve(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
+    std::optional<Fault> takeFault(const QString& method, const QString& uri, bool delay);
+    engine::Value accessValue() const;
+    void servePage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
+    void serveMeasure(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
+    void serveImage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault,
+                    int maxSide);
+    void checkLive(const QString& method, const QString& token);
+    const PhoneMediaFile* fileFor(const QString& uri) const;
+
+    std::shared_ptr<engine::BinaryMessenger> messenger_;
+    engine::MethodChannel channel_;
+    PhoneHostOptions options_;
+    AccessMode access_;
+    std::vector<PhoneMediaFile> files_;
+    std::vector<PhoneMediaFile> documents_;
+    QHash<QString, int> byUri_;
+    bool picked_ = false;
+    std::vector<Fault> faults_;
+    std::vector<HostCall> calls_;
+    QSet<QString> live_;
+    QSet<QString> ended_;
+    int pagesServed_ = 0;
+    QStringList violations_;
+    bool logging_ = false;
+};
+
+}  // namespace phonesim
