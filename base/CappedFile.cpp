@@ -6,18 +6,30 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "base/Fd.h"
 
 namespace bn::fs {
 
-std::optional<std::string> readCappedFile(int fd, std::size_t cap)
+CappedRead readCapped(int fd, std::size_t cap)
 {
+    CappedRead read;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uint64_t>(st.st_size) > cap)
-        return std::nullopt;
-    std::string text;
+    if (::fstat(fd, &st) != 0) {
+        read.problem = CappedRead::Problem::failed;
+        read.error = errno;
+        return read;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        read.problem = CappedRead::Problem::notRegular;
+        return read;
+    }
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > cap) {
+        read.problem = CappedRead::Problem::tooLarge;
+        return read;
+    }
+    std::string& text = read.text;
     text.reserve(static_cast<std::size_t>(st.st_size) + 1);
     char chunk[65536];
     // At most one byte past the cap, so a file that grew is still refused
@@ -27,15 +39,29 @@ std::optional<std::string> readCappedFile(int fd, std::size_t cap)
         const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return std::nullopt;
+        if (n < 0) {
+            read.problem = CappedRead::Problem::failed;
+            read.error = errno;
+            text.clear();
+            return read;
+        }
         if (n == 0)
             break;
         text.append(chunk, static_cast<std::size_t>(n));
     }
-    if (text.size() > cap)
+    if (text.size() > cap) {
+        read.problem = CappedRead::Problem::tooLarge;
+        text.clear();
+    }
+    return read;
+}
+
+std::optional<std::string> readCappedFile(int fd, std::size_t cap)
+{
+    CappedRead read = readCapped(fd, cap);
+    if (!read.ok())
         return std::nullopt;
-    return text;
+    return std::move(read.text);
 }
 
 std::optional<std::string> readCappedFile(const std::string& path, std::size_t cap)

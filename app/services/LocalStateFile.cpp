@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/CappedFile.h"
 #include "base/AtomicFile.h"
 #include "base/Fd.h"
 #include "base/FileLock.h"
@@ -68,29 +69,15 @@ Result<LocalData> readRecord(const QString& path)
             return LocalData::defaults();
         return ioError("Could not open the local state file", errno);
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return ioError("Could not read the local state file", errno);
-    if (!S_ISREG(info.st_mode))
+    const fs::CappedRead read = fs::readCapped(fd.get(), static_cast<std::size_t>(kMaxLocalStateFileBytes));
+    switch (read.problem) {
+    case fs::CappedRead::Problem::none: break;
+    case fs::CappedRead::Problem::notRegular:
         return Error::io(QStringLiteral("The local state file is not a regular file"));
-    if (info.st_size > kMaxLocalStateFileBytes)
-        return Error::io(QStringLiteral("The local state file is too large"));
-
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return ioError("Could not read the local state file", errno);
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<qint64>(text.size()) > kMaxLocalStateFileBytes)
-            return Error::io(QStringLiteral("The local state file is too large"));
+    case fs::CappedRead::Problem::tooLarge: return Error::io(QStringLiteral("The local state file is too large"));
+    case fs::CappedRead::Problem::failed: return ioError("Could not read the local state file", read.error);
     }
+    const std::string& text = read.text;
 
     if (!jsonNestingWithin(text))
         return Error::format(QStringLiteral("The local state file is nested too deeply"));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/CappedFile.h"
 #include "base/Folders.h"
 #include "base/Paths.h"
 #include "base/PercentEncoding.h"
@@ -138,25 +139,13 @@ std::string shortened(const std::string& name, std::size_t limit)
 // is not a small regular file with exactly one such line.
 std::optional<std::string> infoPathOf(int infoFd, const std::string& infoName)
 {
-    UniqueFd fd(::openat(infoFd, infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxInfoBytes)
+    const UniqueFd fd(::openat(infoFd, infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
         return std::nullopt;
-    std::string text(static_cast<std::size_t>(kMaxInfoBytes) + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-        const ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    if (filled > static_cast<std::size_t>(kMaxInfoBytes))
+    const std::optional<std::string> read = bn::fs::readCappedFile(fd.get(), static_cast<std::size_t>(kMaxInfoBytes));
+    if (!read)
         return std::nullopt;
-    text.resize(filled);
+    const std::string& text = *read;
     std::optional<std::string> path;
     std::size_t at = 0;
     while (at < text.size()) {

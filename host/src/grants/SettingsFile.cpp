@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/CappedFile.h"
 #include "base/AtomicFile.h"
 #include "base/Fd.h"
 #include "base/FileLock.h"
@@ -40,24 +41,10 @@ SettingsFile::Status SettingsFile::read(nlohmann::ordered_json& out) const
     bn::fs::UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         return errno == ENOENT ? Status::missing : Status::broken;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes)
+    const std::optional<std::string> read = bn::fs::readCappedFile(fd.get(), kMaxSettingsBytes);
+    if (!read)
         return Status::broken;
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Status::broken;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(kMaxSettingsBytes))
-            return Status::broken;
-    }
+    const std::string& text = *read;
     // Deep nesting would overflow the stack when the tree is built or dumped.
     if (!bn::jsonNestingWithin(text))
         return Status::broken;
