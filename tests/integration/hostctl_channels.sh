@@ -9,10 +9,8 @@ trap 'rm -rf "$work"' EXIT
 home="$work/home"
 mkdir -p "$home"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$(dirname "$0")/lib/hostctl_session.bash"
 
-fail() { echo "FAIL: $*" >&2; echo "--- output:" >&2; cat "$work/out" >&2; exit 1; }
-expect() { grep -qF -- "$1" "$work/out" || fail "missing: $1"; }
-reject() { ! grep -qF -- "$1" "$work/out" || fail "unexpected: $1"; }
 
 "$ctl" --home "$home" --timeout 60 >"$work/out" <<'JSON'
 {"id": 1, "channel": "media", "method": "localStatePath"}

@@ -13,9 +13,8 @@ mkdir -p "$home" "$outside"
 home=$(cd "$home" && pwd -P)
 outside=$(cd "$outside" && pwd -P)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$(dirname "$0")/lib/hostctl_session.bash"
 
-fail() { echo "FAIL: $*" >&2; echo "--- output:" >&2; cat "$work/out" >&2; exit 1; }
-expect() { grep -qF -- "$1" "$work/out" || fail "missing: $1"; }
 
 unavailable='"error":{"code":"unavailable","message":"Contents or access changed. Try your file manager or reconnect this location.","details":null}}'
 
@@ -39,40 +38,7 @@ percent() {
 # left out: "load" may write it back).
 snapshot() { find "$home" "$outside" -path "$home/.config" -prune -o -printf '%p %y %i %s %l\n' | LC_ALL=C sort; }
 
-# The host fed through a FIFO, so the script can look at the disk between
-# replies and use the undo tokens it was given.
-start() {
-    rm -f "$work/in"
-    mkfifo "$work/in"
-    "$ctl" --home "$home" --timeout 60 <"$work/in" >"$work/out" &
-    pid=$!
-    exec 3>"$work/in"
-    sent=0
-}
-send() { printf '%s\n' "$1" >&3; }
-# request METHOD ARGS: one desktop request, sent at once.
-request() {
-    sent=$((sent + 1))
-    send '{"id": '"$sent"', "channel": "desktop", "method": "'"$1"'", "args": '"$2"'}'
-}
-# await N: let the host answer request N (it runs nothing while it waits for
-# input) and wait until the reply has been printed.
-await() {
-    local i
-    send '{"op": "await", "id": '"$1"'}'
-    for ((i = 0; i < 3000; i++)); do
-        grep -q "^{\"id\":$1," "$work/out" && return 0
-        [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ] || fail "brightnook-hostctl ended before reply $1"
-        sleep 0.02
-    done
-    fail "no reply to request $1"
-}
-call() { request "$1" "$2"; await "$sent"; }
 token() { grep -o "^{\"id\":$1,\"ok\":\"[0-9a-f-]*\"}" "$work/out" | sed 's/.*"ok":"//; s/"}$//'; }
-stop() {
-    exec 3>&-
-    wait "$pid" || fail "brightnook-hostctl exit status $?"
-}
 
 # 1. The stored folder scan: checked and filtered when saved, read back
 #    through "load", refused documents and damaged files leave it alone.

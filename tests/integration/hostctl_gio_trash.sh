@@ -14,8 +14,8 @@ home="$work/home"
 mkdir -p "$home"
 home=$(cd "$home" && pwd -P)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$(dirname "$0")/lib/hostctl_session.bash"
 
-fail() { echo "FAIL: $*" >&2; echo "--- output:" >&2; cat "$work/out" >&2 2>/dev/null; exit 1; }
 
 # gio in a private session bus, seeing the same home and data folder as the host.
 gio_trash() {

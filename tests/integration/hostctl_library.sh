@@ -11,9 +11,8 @@ home="$work/home"
 mkdir -p "$home"/{Desktop,Documents,Downloads,Pictures,Movies,Music}
 home=$(cd "$home" && pwd -P)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$(dirname "$0")/lib/hostctl_session.bash"
 
-fail() { echo "FAIL: $*" >&2; echo "--- output:" >&2; cat "$work/out" >&2; exit 1; }
-expect() { grep -qF -- "$1" "$work/out" || fail "missing: $1"; }
 # Each run starts like the app does, with "libraryLoad" (which reads the grants).
 run() {
     { printf '%s\n' '{"id": 100, "channel": "desktop", "method": "libraryLoad", "args": {}}' '{"op": "await", "id": 100}'

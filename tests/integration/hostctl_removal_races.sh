@@ -20,33 +20,7 @@ mkdir -p "$p"
 touch "$p/pubspec.yaml"
 trash="$home/.local/share/Trash"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-
-fail() { echo "FAIL: $*" >&2; echo "--- output:" >&2; cat "$work/out" >&2; exit 1; }
-
-start() {
-    rm -f "$work/in"
-    mkfifo "$work/in"
-    "$ctl" --home "$home" --timeout 100 <"$work/in" >"$work/out" &
-    pid=$!
-    exec 3>"$work/in"
-    sent=0
-}
-send() { printf '%s\n' "$1" >&3; }
-await() {
-    local i
-    send '{"op": "await", "id": '"$1"'}'
-    for ((i = 0; i < 3000; i++)); do
-        grep -q "^{\"id\":$1," "$work/out" && return 0
-        [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ] || fail "brightnook-hostctl ended before reply $1"
-        sleep 0.02
-    done
-    fail "no reply to request $1"
-}
-request() {
-    sent=$((sent + 1))
-    send '{"id": '"$sent"', "channel": "desktop", "method": "'"$1"'", "args": '"$2"'}'
-    await "$sent"
-}
+source "$(dirname "$0")/lib/hostctl_session.bash"
 
 # The reviewed folder, and the request the app sends for it: the device and
 # inode it measured.
@@ -100,7 +74,7 @@ check_decoy() { # KIND(folder|link) ROUND
     rm -rf "$p/swap" "$p/build"
 }
 
-start
+start 100
 send '{"id": 1, "channel": "desktop", "method": "grantAccess", "args": {"kind": "developer"}}'
 send '{"op": "pick", "answer": "'"$home"'"}'
 sent=1
@@ -121,7 +95,7 @@ for decoy in folder link; do
         mv -T "$p/build" "$p/swap"
         mv -T "$p/decoy" "$p/build"
         mv -T "$p/swap" "$p/decoy"
-        request "$method" "$item"
+        call "$method" "$item"
         grep -q "^{\"id\":$sent,\"error\":{\"code\":\"unavailable\"" "$work/out" || fail "$method of a swapped folder"
         check_decoy "$decoy" "swapped $method"
 
@@ -129,7 +103,7 @@ for decoy in folder link; do
             item=$(review)
             renamer &
             renamer_pid=$!
-            request "$method" "$item"
+            call "$method" "$item"
             touch "$work/stop"
             wait "$renamer_pid"
             renamer_pid=
@@ -146,6 +120,5 @@ if [ -d "$trash/files" ]; then
         [ "$(cat "$entry/reviewed.txt")" = reviewed ] || fail "another folder went to the Trash: $entry"
     done
 fi
-exec 3>&-
-wait "$pid" || fail "brightnook-hostctl exit status $?"
+stop
 echo ok

@@ -13,8 +13,8 @@ home=$(cd "$home" && pwd -P)
 settings="$home/.config/BrightNook/settings.json"
 key=brightnook.desktop.locations.v1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+source "$(dirname "$0")/lib/hostctl_session.bash"
 
-fail() { echo "FAIL: $*" >&2; echo "--- output:" >&2; cat "$work/out" >&2 2>/dev/null; exit 1; }
 
 # 1. Unreadable shapes: nested 100,000 deep, a record list with a number in
 #    it, a key that does not hold a list.
