@@ -1,7 +1,7 @@
 #include "base/AtomicFile.h"
 
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QUuid>
@@ -17,10 +17,7 @@ namespace {
 
 using Step = AtomicWriteFailure::Step;
 
-AtomicWriteFailure failed(Step step, int error = errno)
-{
-    return AtomicWriteFailure{step, error ? error : EIO};
-}
+AtomicWriteFailure failed(Step step, int error = errno) { return AtomicWriteFailure{step, error ? error : EIO}; }
 
 // Removes "<name>.writing" and every ".<name>.<random>.writing" of `dirFd`.
 bool clearStaleTemporaries(int dirFd, const std::string& name)
@@ -37,8 +34,8 @@ bool clearStaleTemporaries(int dirFd, const std::string& name)
     bool cleared = true;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view entryName = entry->d_name;
-        if (entryName.size() > prefix.size() + suffix.size() && entryName.starts_with(prefix) &&
-            entryName.ends_with(suffix) && ::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT)
+        if (entryName.size() > prefix.size() + suffix.size() && entryName.starts_with(prefix)
+            && entryName.ends_with(suffix) && ::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT)
             cleared = false;
     }
     ::closedir(dir);
@@ -78,8 +75,8 @@ std::optional<AtomicWriteFailure> writeFileAtomically(const std::string& path, s
         temporary = uniqueTemporaryName(name);
     }
 
-    UniqueFd out(::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          options.mode));
+    UniqueFd out(
+        ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode));
     if (!out.valid())
         return failed(Step::create);
     const auto fail = [&](Step step) {

@@ -17,7 +17,9 @@ std::optional<FileIdentity> identityAt(int dirfd, const std::string& name)
 {
     struct statx sx {};
     const int flags = AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT | (name.empty() ? AT_EMPTY_PATH : 0);
-    if (::statx(dirfd, name.c_str(), flags, STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MNT_ID | STATX_BTIME, &sx) != 0)
+    if (::statx(dirfd, name.c_str(), flags,
+                STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MNT_ID | STATX_BTIME, &sx)
+        != 0)
         return std::nullopt;
     FileIdentity id;
     id.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);

@@ -20,8 +20,8 @@ struct FileIdentity {
     ino_t ino = 0;
     mode_t mode = 0;
     uid_t uid = 0;
-    std::uint64_t mountId = 0;         // 0 when the kernel does not report it
-    std::optional<BirthTime> birth;    // nullopt when the file system does not keep it
+    std::uint64_t mountId = 0;       // 0 when the kernel does not report it
+    std::optional<BirthTime> birth;  // nullopt when the file system does not keep it
     // Same device and inode, and the same birth time where both sides know
     // it: an inode number given again to a new file is another object.
     bool sameObject(const FileIdentity& o) const

@@ -17,10 +17,7 @@ namespace {
 
 // Kernels before 5.6 lack openat2; some sandboxes refuse unknown calls with
 // EPERM. Either way the open is done again without it.
-bool openat2Missing(int error)
-{
-    return error == ENOSYS || error == E2BIG || error == EPERM;
-}
+bool openat2Missing(int error) { return error == ENOSYS || error == E2BIG || error == EPERM; }
 
 }  // namespace
 
@@ -57,7 +54,7 @@ UniqueFd openNoLinks(int dirfd, const std::string& relative, int flags)
         return {};
     }
     const bool absolute = !relative.empty() && relative.front() == '/';
-    open_how how {};
+    open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (absolute ? 0 : RESOLVE_BENEATH);
     const char* target = relative.empty() ? "." : relative.c_str();
@@ -69,10 +66,7 @@ UniqueFd openNoLinks(int dirfd, const std::string& relative, int flags)
     return walkNoLinks(dirfd, relative, flags);
 }
 
-UniqueFd openFolderNoLinks(const std::string& path)
-{
-    return openNoLinks(AT_FDCWD, path, O_RDONLY | O_DIRECTORY);
-}
+UniqueFd openFolderNoLinks(const std::string& path) { return openNoLinks(AT_FDCWD, path, O_RDONLY | O_DIRECTORY); }
 
 UniqueFd openFolderBelow(int dirfd, const std::string& relative)
 {

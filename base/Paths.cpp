@@ -73,10 +73,7 @@ std::optional<std::string_view> relativeInside(std::string_view path, std::strin
     return path.substr(root.size() + 1);
 }
 
-bool isStrictlyInside(std::string_view path, std::string_view root)
-{
-    return relativeInside(path, root).has_value();
-}
+bool isStrictlyInside(std::string_view path, std::string_view root) { return relativeInside(path, root).has_value(); }
 
 std::string_view lastComponent(std::string_view path)
 {

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "base/MainThread.h"
 #include "base/Logging.h"
+#include "base/MainThread.h"
 
 namespace engine {
 
@@ -49,9 +49,10 @@ struct MessengerState {
 class QueuedReply final : public Reply {
 public:
     QueuedReply(std::weak_ptr<MessengerState> messenger, std::string channel, ReplyCallback onReply)
-        : messenger_(std::move(messenger)), channel_(std::move(channel)), onReply_(std::move(onReply))
-    {
-    }
+        : messenger_(std::move(messenger)),
+          channel_(std::move(channel)),
+          onReply_(std::move(onReply))
+    {}
 
     ~QueuedReply() override
     {
@@ -66,13 +67,13 @@ public:
             return;
         if (!onReply_)
             return;
-        postToMain([messenger = messenger_, channel = channel_, onReply = std::move(onReply_),
-                    reply = std::move(reply)] {
-            // The sender's messenger is gone: nobody is waiting for this.
-            if (!messenger.lock())
-                return;
-            runGuarded("reply callback", channel, [&] { onReply(reply); });
-        });
+        postToMain(
+            [messenger = messenger_, channel = channel_, onReply = std::move(onReply_), reply = std::move(reply)] {
+                // The sender's messenger is gone: nobody is waiting for this.
+                if (!messenger.lock())
+                    return;
+                runGuarded("reply callback", channel, [&] { onReply(reply); });
+            });
     }
 
 private:
@@ -122,9 +123,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<BinaryMessenger> createMessenger()
-{
-    return std::make_shared<InProcessMessenger>();
-}
+std::shared_ptr<BinaryMessenger> createMessenger() { return std::make_shared<InProcessMessenger>(); }
 
 }  // namespace engine

@@ -13,10 +13,7 @@
 
 namespace engine {
 
-std::string eventsChannelName(const std::string& channel)
-{
-    return channel + "#events";
-}
+std::string eventsChannelName(const std::string& channel) { return channel + "#events"; }
 
 namespace {
 
@@ -113,9 +110,8 @@ struct StreamState {
             sink->messenger = messenger;
             sink->eventsChannel = eventsChannelName(name);
             current = sink;
-            auto refused = guarded("onListen", [&] {
-                return handler->onListen(call.arguments, std::make_shared<ChannelSink>(sink));
-            });
+            auto refused = guarded(
+                "onListen", [&] { return handler->onListen(call.arguments, std::make_shared<ChannelSink>(sink)); });
             if (refused) {
                 sink->active = false;
                 if (current == sink)
@@ -255,9 +251,9 @@ private:
 }  // namespace
 
 EventChannel::EventChannel(std::shared_ptr<BinaryMessenger> messenger, std::string name)
-    : messenger_(std::move(messenger)), name_(std::move(name))
-{
-}
+    : messenger_(std::move(messenger)),
+      name_(std::move(name))
+{}
 
 void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) const
 {
@@ -269,9 +265,8 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) cons
     state->handler = std::move(handler);
     state->messenger = messenger_;
     state->name = name_;
-    messenger_->setMessageHandler(name_, [state](const Bytes& message, ReplyPtr reply) {
-        state->onMessage(message, reply);
-    });
+    messenger_->setMessageHandler(name_,
+                                  [state](const Bytes& message, ReplyPtr reply) { state->onMessage(message, reply); });
 }
 
 std::unique_ptr<EventSubscription> EventChannel::listen(const Value& arguments, EventCallbacks callbacks) const
@@ -286,9 +281,8 @@ std::unique_ptr<EventSubscription> EventChannel::listen(const Value& arguments, 
         previous->active = false;
     // The events handler is in place before the listen call leaves, so events
     // sent from onListen are not missed.
-    messenger_->setMessageHandler(eventsChannelName(name_), [state](const Bytes& message, ReplyPtr) {
-        onEventMessage(state, message);
-    });
+    messenger_->setMessageHandler(eventsChannelName(name_),
+                                  [state](const Bytes& message, ReplyPtr) { onEventMessage(state, message); });
     messenger_->send(name_, encodeMethodCall(MethodCall{"listen", arguments}),
                      [state](const Bytes& reply) { onListenReply(state, reply); });
     return std::make_unique<ChannelSubscription>(state);

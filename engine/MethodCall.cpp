@@ -9,10 +9,7 @@ namespace {
 constexpr std::uint8_t kSuccessEnvelope = 0;
 constexpr std::uint8_t kErrorEnvelope = 1;
 
-MethodResult decodeFailure(const std::string& why)
-{
-    return MethodResult::error("decode", "Malformed reply: " + why);
-}
+MethodResult decodeFailure(const std::string& why) { return MethodResult::error("decode", "Malformed reply: " + why); }
 }  // namespace
 
 Bytes encodeMethodCall(const MethodCall& call)

@@ -6,10 +6,7 @@
 
 namespace engine {
 
-void MethodReply::success(const Value& value)
-{
-    reply_->send(encodeSuccessEnvelope(value));
-}
+void MethodReply::success(const Value& value) { reply_->send(encodeSuccessEnvelope(value)); }
 
 void MethodReply::successEncoded(Bytes encodedResult)
 {
@@ -21,18 +18,14 @@ void MethodReply::error(const std::string& code, const std::string& message, con
     reply_->send(encodeErrorEnvelope(MethodError{code, message, details}));
 }
 
-void MethodReply::notImplemented()
-{
-    reply_->send({});
-}
+void MethodReply::notImplemented() { reply_->send({}); }
 
 MethodChannel::MethodChannel(std::shared_ptr<BinaryMessenger> messenger, std::string name)
-    : messenger_(std::move(messenger)), name_(std::move(name))
-{
-}
+    : messenger_(std::move(messenger)),
+      name_(std::move(name))
+{}
 
-void MethodChannel::invokeMethod(const std::string& method, const Value& arguments,
-                                 MethodResultCallback callback) const
+void MethodChannel::invokeMethod(const std::string& method, const Value& arguments, MethodResultCallback callback) const
 {
     ReplyCallback onReply;
     if (callback) {
@@ -60,7 +53,8 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
             try {
                 handler(call, MethodReply(reply));
             } catch (const std::exception& e) {
-                qCWarning(bn::lcEngine, "method '%s' on channel '%s' threw: %s", call.method.c_str(), name.c_str(), e.what());
+                qCWarning(bn::lcEngine, "method '%s' on channel '%s' threw: %s", call.method.c_str(), name.c_str(),
+                          e.what());
                 reply->send(encodeErrorEnvelope(MethodError{"exception", e.what(), {}}));
             } catch (...) {
                 qCWarning(bn::lcEngine, "method '%s' on channel '%s' threw", call.method.c_str(), name.c_str());

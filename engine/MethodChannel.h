@@ -33,8 +33,7 @@ public:
     // The callback (may be empty) runs later on the main thread with the
     // result: success, error (a malformed reply is error "decode") or not
     // implemented (no handler, or the handler did not answer).
-    void invokeMethod(const std::string& method, const Value& arguments,
-                      MethodResultCallback callback) const;
+    void invokeMethod(const std::string& method, const Value& arguments, MethodResultCallback callback) const;
     // Handles calls on the main thread; an empty handler clears it. A message
     // that is not a method call is answered with error "decode"; a handler
     // that throws is answered with error "exception" (unless it had replied).

@@ -302,20 +302,11 @@ void encodeText(Bytes& out, std::string_view text)
     putRaw(out, text.data(), text.size());
 }
 
-void encodeInteger(Bytes& out, std::int64_t value)
-{
-    write(out, Value::integer(value));
-}
+void encodeInteger(Bytes& out, std::int64_t value) { write(out, Value::integer(value)); }
 
-void encodeBool(Bytes& out, bool value)
-{
-    out.push_back(value ? kTrue : kFalse);
-}
+void encodeBool(Bytes& out, bool value) { out.push_back(value ? kTrue : kFalse); }
 
-void encodeTo(Bytes& out, const Value& value)
-{
-    write(out, value);
-}
+void encodeTo(Bytes& out, const Value& value) { write(out, value); }
 
 Bytes encode(const Value& value)
 {

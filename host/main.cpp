@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QDebug>
 
+#include "base/Logging.h"
 #include "engine/AppEntry.h"
 #include "host/src/instance/SingleInstance.h"
 #include "host/src/window/MainWindow.h"
-#include "base/Logging.h"
 
 int main(int argc, char** argv)
 {

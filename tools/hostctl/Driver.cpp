@@ -129,14 +129,16 @@ Driver::Status Driver::handleLine(const std::string& line, std::size_t number)
     if (name == "listen") {
         settle();
         engine::EventChannel channel(messenger_, protocol::kScanProgressChannel);
-        subscription_ = channel.listen(engine::Value(),
-                                       engine::EventCallbacks{
-                                           [this](const engine::Value& event) { print(Json{{"event", toJson(event)}}); },
-                                           [this](const engine::MethodError& error) {
-                                               print(Json{{"eventError", Json{{"code", error.code},
-                                                                              {"message", error.message}}}});
-                                           },
-                                           {}});
+        subscription_ =
+            channel.listen(engine::Value(),
+                           engine::EventCallbacks{
+                               [this](const engine::Value& event) {
+                                   print(Json{{"event", toJson(event)}});
+                               },
+                               [this](const engine::MethodError& error) {
+                                   print(Json{{"eventError", Json{{"code", error.code}, {"message", error.message}}}});
+                               },
+                               {}});
         settle();
         return ok;
     }

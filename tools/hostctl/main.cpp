@@ -87,8 +87,9 @@ int main(int argc, char** argv)
             return usage("unknown option " + arg);
         }
     }
-    settings.deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                      std::chrono::duration<double>(timeoutSeconds));
+    settings.deadline = started
+                        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(timeoutSeconds));
     // From here on nothing may outlast the deadline: not reading standard
     // input, not starting Qt, not the bridge's worker, not tearing down.
     const hostctl::Watchdog watchdog(settings.deadline, hostctl::Driver::timedOut);

@@ -5,22 +5,22 @@
 #include <QPointer>
 #include <variant>
 
-#include "host/src/system/DesktopSystemOpener.h"
-#include "host/src/bridge/Failure.h"
-#include "host/src/grants/FolderPicker.h"
-#include "host/src/storage/StorageAndStateMethods.h"
-#include "host/src/bridge/ScanProgressStream.h"
-#include "host/src/bridge/SerialWorker.h"
-#include "host/src/system/SystemOpener.h"
+#include "base/Logging.h"
 #include "base/MainThread.h"
 #include "base/UserFolders.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/bridge/ScanProgressStream.h"
+#include "host/src/bridge/SerialWorker.h"
+#include "host/src/grants/FolderPicker.h"
+#include "host/src/storage/StorageAndStateMethods.h"
+#include "host/src/system/DesktopSystemOpener.h"
+#include "host/src/system/SystemOpener.h"
 #include "protocol/DesktopMethods.h"
 #include "protocol/ErrorCodes.h"
 #include "protocol/FolderItem.h"
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LoadReply.h"
 #include "protocol/SystemMethods.h"
-#include "base/Logging.h"
 
 namespace bnhost {
 namespace {
@@ -72,25 +72,25 @@ const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& name)
     using Reload = Route::Reload;
     static const Route routes[] = {
         // method                            gate         access store       handler
-        {method::libraryProgressAvailable,   Gate::probe, Reload::no,        &B::answerProgressAvailable},
-        {method::libraryCancel,              Gate::probe, Reload::no,        &B::cancelLibrary},
-        {method::libraryLoad,                Gate::busy,  Reload::first,     &B::loadLibrary},
-        {method::libraryScan,                Gate::busy,  Reload::first,     &B::scanLibrary},
-        {method::libraryHash,                Gate::busy,  Reload::no,        &B::hashInLibrary},
-        {method::libraryBegin,               Gate::busy,  Reload::no,        &B::beginLibrary},
-        {method::librarySave,                Gate::busy,  Reload::no,        &B::saveLibrary},
-        {method::libraryTrash,               Gate::busy,  Reload::no,        &B::trashInLibrary},
-        {method::libraryDeletePermanently,   Gate::busy,  Reload::no,        &B::deleteInLibrary},
-        {method::libraryRestore,             Gate::busy,  Reload::no,        &B::restoreInLibrary},
-        {method::libraryReveal,              Gate::busy,  Reload::no,        &B::revealInLibrary},
-        {method::load,                       Gate::busy,  Reload::first,     &B::load},
-        {method::grantAccess,                Gate::busy,  Reload::byHandler, &B::grantAccess},
-        {method::forgetAccess,               Gate::busy,  Reload::no,        &B::forgetAccess},
-        {method::settingsNotice,             Gate::busy,  Reload::first,     &B::settingsNotice},
-        {method::saveScan,                   Gate::busy,  Reload::no,        &B::saveScan},
-        {method::trash,                      Gate::busy,  Reload::no,        &B::trashFolder},
-        {method::deletePermanently,          Gate::busy,  Reload::no,        &B::deleteFolder},
-        {method::restore,                    Gate::busy,  Reload::no,        &B::restoreFolder},
+        {method::libraryProgressAvailable, Gate::probe, Reload::no, &B::answerProgressAvailable},
+        {method::libraryCancel, Gate::probe, Reload::no, &B::cancelLibrary},
+        {method::libraryLoad, Gate::busy, Reload::first, &B::loadLibrary},
+        {method::libraryScan, Gate::busy, Reload::first, &B::scanLibrary},
+        {method::libraryHash, Gate::busy, Reload::no, &B::hashInLibrary},
+        {method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
+        {method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
+        {method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
+        {method::libraryDeletePermanently, Gate::busy, Reload::no, &B::deleteInLibrary},
+        {method::libraryRestore, Gate::busy, Reload::no, &B::restoreInLibrary},
+        {method::libraryReveal, Gate::busy, Reload::no, &B::revealInLibrary},
+        {method::load, Gate::busy, Reload::first, &B::load},
+        {method::grantAccess, Gate::busy, Reload::byHandler, &B::grantAccess},
+        {method::forgetAccess, Gate::busy, Reload::no, &B::forgetAccess},
+        {method::settingsNotice, Gate::busy, Reload::first, &B::settingsNotice},
+        {method::saveScan, Gate::busy, Reload::no, &B::saveScan},
+        {method::trash, Gate::busy, Reload::no, &B::trashFolder},
+        {method::deletePermanently, Gate::busy, Reload::no, &B::deleteFolder},
+        {method::restore, Gate::busy, Reload::no, &B::restoreFolder},
     };
     for (const Route& route : routes)
         if (route.method == name)
@@ -98,8 +98,7 @@ const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& name)
     return nullptr;
 }
 
-DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostOptions options,
-                             QObject* parent)
+DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       messenger_(std::move(messenger)),
@@ -178,10 +177,7 @@ void DesktopBridge::handle(const engine::MethodCall& call, engine::MethodReply r
     runOrNotImplemented(std::move(reply), std::move(job), route->reload == Route::Reload::first);
 }
 
-void DesktopBridge::answerProgressAvailable(const engine::Value&, engine::MethodReply reply)
-{
-    reply.success(true);
-}
+void DesktopBridge::answerProgressAvailable(const engine::Value&, engine::MethodReply reply) { reply.success(true); }
 
 void DesktopBridge::cancelLibrary(const engine::Value&, engine::MethodReply reply)
 {
@@ -232,10 +228,7 @@ std::optional<Job> DesktopBridge::hashInLibrary(const engine::Value& arguments)
     return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
 }
 
-std::optional<Job> DesktopBridge::saveLibrary(const engine::Value& arguments)
-{
-    return library_->save(arguments);
-}
+std::optional<Job> DesktopBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }
 
 std::optional<Job> DesktopBridge::trashInLibrary(const engine::Value& arguments)
 {
@@ -263,10 +256,7 @@ std::optional<Job> DesktopBridge::forgetAccess(const engine::Value& arguments)
     });
 }
 
-std::optional<Job> DesktopBridge::saveScan(const engine::Value& arguments)
-{
-    return folders_->saveScan(arguments);
-}
+std::optional<Job> DesktopBridge::saveScan(const engine::Value& arguments) { return folders_->saveScan(arguments); }
 
 std::optional<Job> DesktopBridge::trashFolder(const engine::Value& arguments)
 {
@@ -375,26 +365,25 @@ void DesktopBridge::grantAccess(const engine::Value& arguments, engine::MethodRe
     }
     busy_ = true;
     QPointer<DesktopBridge> self(this);
-    picker_->open(folderPanelFor(kind, access_.home()),
-                  [self, kind, reply](std::optional<std::string> folder) mutable {
-                      if (!self)
-                          return;
-                      self->busy_ = false;
-                      if (!folder) {
-                          reply.success();
-                          return;
-                      }
-                      try {
-                          reply.success(self->access_.grant(*folder, kind).toValue());
-                      } catch (const DesktopFailure& e) {
-                          if (e.error() == DesktopError::wrongLocation)
-                              reply.error(protocol::error_code::wrongLocation, wrongLocationMessage(kind));
-                          else
-                              reply.error(protocol::error_code::denied, kDeniedMessage);
-                      } catch (...) {
-                          reply.error(protocol::error_code::denied, kDeniedMessage);
-                      }
-                  });
+    picker_->open(folderPanelFor(kind, access_.home()), [self, kind, reply](std::optional<std::string> folder) mutable {
+        if (!self)
+            return;
+        self->busy_ = false;
+        if (!folder) {
+            reply.success();
+            return;
+        }
+        try {
+            reply.success(self->access_.grant(*folder, kind).toValue());
+        } catch (const DesktopFailure& e) {
+            if (e.error() == DesktopError::wrongLocation)
+                reply.error(protocol::error_code::wrongLocation, wrongLocationMessage(kind));
+            else
+                reply.error(protocol::error_code::denied, kDeniedMessage);
+        } catch (...) {
+            reply.error(protocol::error_code::denied, kDeniedMessage);
+        }
+    });
 }
 
 void DesktopBridge::openSystemTool(const engine::MethodCall& call, engine::MethodReply reply)
@@ -411,7 +400,8 @@ void DesktopBridge::openSystemTool(const engine::MethodCall& call, engine::Metho
     const auto target = systemTargetFor(*tool, access_.home(), options_.findProgram);
     if (!target) {
         if (*tool == protocol::system_tool::storage)
-            qCWarning(bn::lcHost, "BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
+            qCWarning(bn::lcHost,
+                      "BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
         reply.success(false);
         return;
     }

@@ -13,8 +13,8 @@
 #include "engine/EventChannel.h"
 #include "engine/MethodChannel.h"
 #include "host/src/bridge/BridgeMethods.h"
-#include "host/src/grants/DesktopAccessStore.h"
 #include "host/src/bridge/HostOptions.h"
+#include "host/src/grants/DesktopAccessStore.h"
 #include "host/src/library/LibraryStopFlag.h"
 #include "protocol/Channels.h"
 

@@ -2,11 +2,11 @@
 
 #include <system_error>
 
-#include "host/src/grants/DesktopAccessStore.h"
+#include "base/UserFolders.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/HostOptions.h"
+#include "host/src/grants/DesktopAccessStore.h"
 #include "host/src/storage/HostPaths.h"
-#include "base/UserFolders.h"
 
 namespace bnhost {
 
@@ -26,8 +26,7 @@ DesktopFolderMethods::DesktopFolderMethods(const GrantView& grants, std::string 
     : authorization_(grants, std::move(programFolder)),
       store_(authorization_, dataHome),
       operations_(authorization_, FreedesktopTrash(dataHome))
-{
-}
+{}
 
 void DesktopFolderMethods::raise(const FolderError& error)
 {
@@ -45,10 +44,7 @@ void DesktopFolderMethods::raise(const FolderError& error)
     throw DesktopFailure(DesktopError::changed);
 }
 
-std::optional<engine::Value> DesktopFolderMethods::storedScan()
-{
-    return store_.load();
-}
+std::optional<engine::Value> DesktopFolderMethods::storedScan() { return store_.load(); }
 
 std::optional<Job> DesktopFolderMethods::saveScan(engine::Value document)
 {
@@ -81,9 +77,8 @@ std::optional<Job> DesktopFolderMethods::restore(std::string token)
 
 std::unique_ptr<FolderMethods> makeDesktopFolderMethods(const BridgeServices& services)
 {
-    return std::make_unique<DesktopFolderMethods>(services.access,
-                                                  services.options.programFolder.value_or(hostProgramFolder()),
-                                                  bn::fs::dataHome());
+    return std::make_unique<DesktopFolderMethods>(
+        services.access, services.options.programFolder.value_or(hostProgramFolder()), bn::fs::dataHome());
 }
 
 }  // namespace bnhost

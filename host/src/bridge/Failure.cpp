@@ -31,8 +31,7 @@ engine::MethodError noTrash(const std::string& volume)
 
 engine::MethodError systemFailure(const std::error_code& code)
 {
-    const bool errnoValue =
-        code.category() == std::generic_category() || code.category() == std::system_category();
+    const bool errnoValue = code.category() == std::generic_category() || code.category() == std::system_category();
     if (errnoValue && (code.value() == EACCES || code.value() == EPERM))
         return reply(codes::access,
                      "The system denied access. Use your file manager for items that need administrator "
@@ -45,8 +44,10 @@ engine::MethodError systemFailure(const std::error_code& code)
 engine::MethodError failure(LibraryError error)
 {
     switch (error) {
-    case LibraryError::cancelled: return reply(codes::cancelled, "Operation stopped.");
-    case LibraryError::outsideScope: return reply(codes::access, "Reconnect this folder to continue.");
+    case LibraryError::cancelled:
+        return reply(codes::cancelled, "Operation stopped.");
+    case LibraryError::outsideScope:
+        return reply(codes::access, "Reconnect this folder to continue.");
     case LibraryError::unreadable:
         return reply(codes::access, "This item cannot be read. Review its permissions in your file manager.");
     case LibraryError::resourceFork:
@@ -85,8 +86,7 @@ engine::MethodError failure(std::exception_ptr error)
     } catch (const FolderError& e) {
         if (e.kind == FolderError::Kind::noTrash)
             return noTrash(e.volume);
-        return e.permissionRefusal() ? systemFailure(std::error_code(e.error, std::generic_category()))
-                                     : unavailable();
+        return e.permissionRefusal() ? systemFailure(std::error_code(e.error, std::generic_category())) : unavailable();
     } catch (const std::system_error& e) {
         // std::filesystem::filesystem_error derives from std::system_error.
         return systemFailure(e.code());

@@ -8,7 +8,9 @@
 namespace bnhost {
 
 ScanProgressReporter::ScanProgressReporter(std::string session, Send send, Clock clock)
-    : session_(std::move(session)), send_(std::move(send)), clock_(std::move(clock))
+    : session_(std::move(session)),
+      send_(std::move(send)),
+      clock_(std::move(clock))
 {
     if (!clock_)
         clock_ = [] {

@@ -6,10 +6,14 @@ namespace {
 const char* describe(DesktopError error)
 {
     switch (error) {
-    case DesktopError::denied: return "Access could not be saved.";
-    case DesktopError::wrongLocation: return "Wrong location.";
-    case DesktopError::changed: return "The item changed.";
-    case DesktopError::invalidCache: return "Invalid stored document.";
+    case DesktopError::denied:
+        return "Access could not be saved.";
+    case DesktopError::wrongLocation:
+        return "Wrong location.";
+    case DesktopError::changed:
+        return "The item changed.";
+    case DesktopError::invalidCache:
+        return "Invalid stored document.";
     }
     return "Desktop error.";
 }
@@ -18,8 +22,6 @@ const char* describe(DesktopError error)
 
 DesktopFailure::DesktopFailure(DesktopError error) : std::runtime_error(describe(error)), error_(error) {}
 
-LibraryFailure::LibraryFailure(LibraryError error) : std::runtime_error("Library operation failed."), error_(error)
-{
-}
+LibraryFailure::LibraryFailure(LibraryError error) : std::runtime_error("Library operation failed."), error_(error) {}
 
 }  // namespace bnhost

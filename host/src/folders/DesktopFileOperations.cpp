@@ -7,8 +7,8 @@
 #include <QUuid>
 #include <cerrno>
 
-#include "host/src/folders/SafeRemoval.h"
 #include "base/Paths.h"
+#include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost {
 
@@ -59,9 +59,9 @@ FolderResult<ReachedFolder> checkAndReach(const FolderAuthorization& authorizati
 }  // namespace
 
 DesktopFileOperations::DesktopFileOperations(const FolderAuthorization& authorization, FreedesktopTrash trash)
-    : authorization_(authorization), trash_(std::move(trash))
-{
-}
+    : authorization_(authorization),
+      trash_(std::move(trash))
+{}
 
 FolderResult<std::string> DesktopFileOperations::trash(const protocol::FolderItem& folder)
 {

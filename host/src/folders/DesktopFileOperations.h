@@ -37,7 +37,7 @@ private:
     struct UndoRecord {
         std::string former;  // the folder's path before the move
         TrashRecord trashed;
-        std::string root;    // the grant root it was found in
+        std::string root;  // the grant root it was found in
     };
 
     const FolderAuthorization& authorization_;

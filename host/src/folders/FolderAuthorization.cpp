@@ -36,16 +36,10 @@ bool isDirectory(const std::string& path)
 }
 
 // No component of `path` is a symbolic link: resolving gives the same path.
-bool linkFree(const std::string& path)
-{
-    return bn::fs::resolvedPath(path) == path;
-}
+bool linkFree(const std::string& path) { return bn::fs::resolvedPath(path) == path; }
 
 // Clean, absolute and UTF-8: a path the app sent as text and can compare.
-bool isNormalPath(const std::string& path)
-{
-    return bn::isCleanAbsolutePath(path) && bn::isValidUtf8(path);
-}
+bool isNormalPath(const std::string& path) { return bn::isCleanAbsolutePath(path) && bn::isValidUtf8(path); }
 
 bool hasGradleMarker(const std::string& project)
 {
@@ -93,9 +87,9 @@ bool holdsXcodeProject(const std::string& project)
 }  // namespace
 
 FolderAuthorization::FolderAuthorization(const GrantView& grants, std::string programFolder)
-    : grants_(grants), programFolder_(std::move(programFolder))
-{
-}
+    : grants_(grants),
+      programFolder_(std::move(programFolder))
+{}
 
 bool FolderAuthorization::authorized(const engine::Value& folder) const
 {
@@ -103,10 +97,7 @@ bool FolderAuthorization::authorized(const engine::Value& folder) const
     return item && authorized(*item);
 }
 
-bool FolderAuthorization::authorized(const protocol::FolderItem& folder) const
-{
-    return check(folder).has_value();
-}
+bool FolderAuthorization::authorized(const protocol::FolderItem& folder) const { return check(folder).has_value(); }
 
 bool FolderAuthorization::activeRoot(const std::string& root) const
 {
@@ -168,8 +159,8 @@ bool FolderAuthorization::labelAllows(const protocol::FolderItem& folder) const
     if (kind == "Gradle downloads")
         return project == home + "/.gradle" && at("wrapper/dists");
 
-    const bool derivedChild = project == home + "/Library/Developer/Xcode/DerivedData" &&
-                              bn::splitParent(folder.path).first == project;
+    const bool derivedChild =
+        project == home + "/Library/Developer/Xcode/DerivedData" && bn::splitParent(folder.path).first == project;
     if (kind == "Xcode DerivedData")
         return derivedChild && isRegularFile(folder.path + "/info.plist") && isDirectory(folder.path + "/Build");
     if (kind == "Xcode shared cache") {

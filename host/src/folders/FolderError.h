@@ -39,9 +39,15 @@ template <typename T>
 using FolderResult = std::variant<T, FolderError>;
 
 template <typename T>
-bool succeeded(const FolderResult<T>& r) { return r.index() == 0; }
+bool succeeded(const FolderResult<T>& r)
+{
+    return r.index() == 0;
+}
 
 template <typename T>
-const FolderError* failureOf(const FolderResult<T>& r) { return std::get_if<FolderError>(&r); }
+const FolderError* failureOf(const FolderResult<T>& r)
+{
+    return std::get_if<FolderError>(&r);
+}
 
 }  // namespace bnhost

@@ -42,17 +42,17 @@ bool textKeyedMap(const engine::Value& v)
 }  // namespace
 
 FolderScanStore::FolderScanStore(const FolderAuthorization& authorization, std::string dataHome)
-    : authorization_(authorization), dataHome_(std::move(dataHome))
-{
-}
+    : authorization_(authorization),
+      dataHome_(std::move(dataHome))
+{}
 
 FolderResult<engine::Value> FolderScanStore::filteredScan(const engine::Value& document) const
 {
     const engine::Value* version = document.find(protocol::scan_key::version);
     const engine::Value* scannedAt = document.find(protocol::scan_key::scannedAt);
     const engine::Value* folders = document.find(protocol::scan_key::folders);
-    if (!version || numberAsInt64(*version) != protocol::kScanDocumentVersion ||
-        (version->isDouble() && *version->asDouble() != protocol::kScanDocumentVersion))
+    if (!version || numberAsInt64(*version) != protocol::kScanDocumentVersion
+        || (version->isDouble() && *version->asDouble() != protocol::kScanDocumentVersion))
         return FolderError::invalidCache();
     if (!scannedAt || numberAsInt64(*scannedAt).value_or(0) < 1)
         return FolderError::invalidCache();
@@ -108,7 +108,8 @@ FolderResult<std::monostate> FolderScanStore::save(const engine::Value& document
 
     // The scan is saved once renamed; a failed flush of the folder after that
     // does not undo it.
-    const auto failure = bn::fs::writeFileAtomically(std::get<std::string>(file), *text, {.mode = 0600, .lockFolder = true});
+    const auto failure =
+        bn::fs::writeFileAtomically(std::get<std::string>(file), *text, {.mode = 0600, .lockFolder = true});
     if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)
         return FolderError::fromErrno(failure->error);
     return std::monostate{};

@@ -8,10 +8,10 @@
 #include <string>
 #include <variant>
 
+#include "base/UserFolders.h"
 #include "engine/Value.h"
 #include "host/src/folders/FolderAuthorization.h"
 #include "host/src/folders/FolderError.h"
-#include "base/UserFolders.h"
 
 namespace bnhost {
 

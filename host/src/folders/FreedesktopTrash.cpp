@@ -24,10 +24,7 @@ constexpr std::size_t kMaxTrashName = 255 - 10;
 constexpr int kMaxNameAttempts = 10000;
 constexpr off_t kMaxInfoBytes = 64 * 1024;
 
-FolderError lastError()
-{
-    return FolderError::fromErrno(errno);
-}
+FolderError lastError() { return FolderError::fromErrno(errno); }
 
 // Opens (creating it 0700 when missing) a folder `name` inside `parentFd`
 // that must be a real folder owned by us; a link or a folder of another user
@@ -79,8 +76,8 @@ FolderResult<std::optional<TrashTarget>> homeTrash(const std::string& dataHome, 
     FolderResult<UniqueFd> trash = ownFolder(home.get(), "Trash");
     if (const FolderError* e = failureOf(trash))
         return *e;
-    return std::optional<TrashTarget>(TrashTarget{dataHome + "/Trash", std::move(std::get<UniqueFd>(trash)),
-                                                  bn::percentEncodePath(originalPath)});
+    return std::optional<TrashTarget>(
+        TrashTarget{dataHome + "/Trash", std::move(std::get<UniqueFd>(trash)), bn::percentEncodePath(originalPath)});
 }
 
 // The trash at the top of the item's mount.
@@ -169,7 +166,7 @@ FreedesktopTrash::FreedesktopTrash(std::string dataHome) : dataHome_(std::move(d
 
 std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time_t deletedAt)
 {
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&deletedAt, &local);
     char date[32] = {};
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
@@ -231,7 +228,8 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
         const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
         const std::string candidate = shortened(name, kMaxTrashName - suffix.size()) + suffix;
         const std::string infoName = candidate + ".trashinfo";
-        UniqueFd infoFile(::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd infoFile(
+            ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
             if (errno == EEXIST)
                 continue;

@@ -14,24 +14,24 @@
 #include <string>
 #include <variant>
 
-#include "host/src/folders/FolderError.h"
-#include "host/src/folders/SetAsideItem.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "base/MountPoints.h"
 #include "base/NoFollow.h"
 #include "base/UserFolders.h"
+#include "host/src/folders/FolderError.h"
+#include "host/src/folders/SetAsideItem.h"
 
 namespace bnhost {
 
 // Where one trashed item went.
 struct TrashRecord {
-    std::string trashDir;            // the Trash folder that holds files/ and info/
+    std::string trashDir;                // the Trash folder that holds files/ and info/
     bn::fs::FileIdentity trashIdentity;  // that folder as it was when the item moved
-    std::string name;                // the item's name in files/ (info/<name>.trashinfo)
-    std::string originalPath;        // where the item was
-    std::string infoPathText;        // the Path= value of its info file
-    bn::fs::FileIdentity item;       // the moved item (birth time included where known)
+    std::string name;                    // the item's name in files/ (info/<name>.trashinfo)
+    std::string originalPath;            // where the item was
+    std::string infoPathText;            // the Path= value of its info file
+    bn::fs::FileIdentity item;           // the moved item (birth time included where known)
 
     std::string filesPath() const { return trashDir + "/files/" + name; }
     std::string infoPath() const { return trashDir + "/info/" + name + ".trashinfo"; }

@@ -27,10 +27,7 @@ struct Frame {
     std::string name;
 };
 
-FolderError lastError()
-{
-    return FolderError::fromErrno(errno);
-}
+FolderError lastError() { return FolderError::fromErrno(errno); }
 
 // Opens the sub-folder `name` of `parentFd` without following a link and
 // checks that it lies on `mount`.

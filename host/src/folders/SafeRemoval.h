@@ -5,12 +5,12 @@
 #include <string>
 #include <variant>
 
-#include "host/src/folders/FolderError.h"
-#include "host/src/folders/SetAsideItem.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "base/MountPoints.h"
 #include "base/NoFollow.h"
+#include "host/src/folders/FolderError.h"
+#include "host/src/folders/SetAsideItem.h"
 
 namespace bnhost {
 

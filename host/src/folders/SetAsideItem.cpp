@@ -35,9 +35,11 @@ bn::fs::FileIdentity fileIdentityOf(const protocol::ItemIdentity& identity)
 }
 
 SetAsideItem::SetAsideItem(int parentFd, std::string name, std::string hidden, bn::fs::FileIdentity identity)
-    : parentFd_(parentFd), name_(std::move(name)), hidden_(std::move(hidden)), identity_(identity)
-{
-}
+    : parentFd_(parentFd),
+      name_(std::move(name)),
+      hidden_(std::move(hidden)),
+      identity_(identity)
+{}
 
 SetAsideItem::SetAsideItem(SetAsideItem&& other) noexcept
     : parentFd_(other.parentFd_),
@@ -45,8 +47,7 @@ SetAsideItem::SetAsideItem(SetAsideItem&& other) noexcept
       hidden_(std::move(other.hidden_)),
       identity_(other.identity_),
       pending_(std::exchange(other.pending_, false))
-{
-}
+{}
 
 SetAsideItem::~SetAsideItem()
 {

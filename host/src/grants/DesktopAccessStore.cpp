@@ -7,12 +7,12 @@
 #include <QUuid>
 #include <array>
 
+#include "base/UserFolders.h"
+#include "base/Utf8.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/grants/GrantBookmark.h"
 #include "host/src/grants/SystemFolders.h"
 #include "host/src/storage/HostPaths.h"
-#include "base/UserFolders.h"
-#include "base/Utf8.h"
 
 namespace bnhost {
 namespace {
@@ -37,8 +37,8 @@ std::optional<BookmarkBytes> bookmarkOf(const nlohmann::ordered_json& record)
     if (it == record.end() || !it->is_string())
         return std::nullopt;
     const std::string& encoded = it->get_ref<const std::string&>();
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return BookmarkBytes(decoded.decoded.begin(), decoded.decoded.end());
@@ -59,12 +59,10 @@ bool readableFolder(const std::string& path)
 
 }  // namespace
 
-DesktopAccessStore::DesktopAccessStore(std::optional<std::string> homeOverride,
-                                       std::optional<std::string> settingsPath)
+DesktopAccessStore::DesktopAccessStore(std::optional<std::string> homeOverride, std::optional<std::string> settingsPath)
     : home_(resolvedPath(homeOverride ? *homeOverride : bn::fs::homeFolder())),
       file_(settingsPath ? *settingsPath : bn::fs::configHome() + "/BrightNook/settings.json")
-{
-}
+{}
 
 bool DesktopAccessStore::isKind(const std::string& kind)
 {
@@ -329,11 +327,11 @@ bool DesktopAccessStore::covers(const std::string& requested, const Record& reco
     if (requested == "files")
         return kind == "developer" || kind == "files" || kind == "downloads";
     if (requested == "downloads")
-        return kind == "downloads" || ((kind == "developer" || kind == "files") && path == home_) ||
-               (kind == "files" && path == resolvedPath(homeChild("Downloads")));
+        return kind == "downloads" || ((kind == "developer" || kind == "files") && path == home_)
+               || (kind == "files" && path == resolvedPath(homeChild("Downloads")));
     if (requested == "applications")
-        return kind == "applications" ||
-               (kind == "developer" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
+        return kind == "applications"
+               || (kind == "developer" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
     if (requested == "projects")
         return kind == "developer" || kind == "projects";
     return false;
@@ -346,8 +344,8 @@ std::optional<protocol::Location> DesktopAccessStore::existingGrant(const std::s
         if (hasText(record, "id") && active_.count(text(record, "id")))
             activeRecords.push_back(&record);
 
-    const bool homeRule = kind == "developer" || kind == "files" || kind == "downloads" ||
-                          (kind == "applications" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
+    const bool homeRule = kind == "developer" || kind == "files" || kind == "downloads"
+                          || (kind == "applications" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
     if (homeRule) {
         for (const Record* record : activeRecords) {
             if (text(*record, "path") != home_)

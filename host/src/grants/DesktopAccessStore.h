@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/Location.h"
 #include "host/src/grants/GrantView.h"
 #include "host/src/grants/SettingsFile.h"
+#include "protocol/Location.h"
 
 namespace bnhost {
 

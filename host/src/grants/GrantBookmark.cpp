@@ -32,9 +32,8 @@ BookmarkBytes makeBookmark(const std::string& path)
         {"path", path},
         {"dev", identity.device},
         {"ino", identity.inode},
-        {"birth", identity.birthSeconds
-                      ? nlohmann::json::array({*identity.birthSeconds, identity.birthNanoseconds})
-                      : nlohmann::json(nullptr)},
+        {"birth", identity.birthSeconds ? nlohmann::json::array({*identity.birthSeconds, identity.birthNanoseconds})
+                                        : nlohmann::json(nullptr)},
     };
     // Paths that are not UTF-8 cannot be stored as JSON text.
     const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
@@ -49,14 +48,14 @@ std::optional<BookmarkResolution> resolveBookmark(const BookmarkBytes& bookmark)
     const auto path = doc.find("path");
     const auto dev = doc.find("dev");
     const auto ino = doc.find("ino");
-    if (path == doc.end() || !path->is_string() || dev == doc.end() || !dev->is_number_unsigned() ||
-        ino == doc.end() || !ino->is_number_unsigned())
+    if (path == doc.end() || !path->is_string() || dev == doc.end() || !dev->is_number_unsigned() || ino == doc.end()
+        || !ino->is_number_unsigned())
         return std::nullopt;
     std::optional<std::int64_t> birthSeconds;
     std::uint64_t birthNanoseconds = 0;
     if (const auto birth = doc.find("birth"); birth != doc.end() && !birth->is_null()) {
-        if (!birth->is_array() || birth->size() != 2 || !(*birth)[0].is_number_integer() ||
-            !(*birth)[1].is_number_unsigned())
+        if (!birth->is_array() || birth->size() != 2 || !(*birth)[0].is_number_integer()
+            || !(*birth)[1].is_number_unsigned())
             return std::nullopt;
         birthSeconds = (*birth)[0].get<std::int64_t>();
         birthNanoseconds = (*birth)[1].get<std::uint64_t>();

@@ -26,7 +26,7 @@ FolderIdentity readIdentity(const std::string& path);
 BookmarkBytes makeBookmark(const std::string& path);
 
 struct BookmarkResolution {
-    std::string path;  // the path the bookmark was made of
+    std::string path;    // the path the bookmark was made of
     bool stale = false;  // the device number changed; renew the bookmark
 };
 

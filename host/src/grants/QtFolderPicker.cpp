@@ -41,8 +41,8 @@ QtFolderPicker::QtFolderPicker(QWidget* parent) : parent_(parent) {}
 void QtFolderPicker::open(const FolderPanel& panel, Done done)
 {
     // Qt's own dialog, so the message can be shown above the folder list.
-    auto* dialog = new QFileDialog(parent_, QString::fromStdString(panel.title),
-                                   QString::fromStdString(panel.directory));
+    auto* dialog =
+        new QFileDialog(parent_, QString::fromStdString(panel.title), QString::fromStdString(panel.directory));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "base/CappedFile.h"
 #include "base/AtomicFile.h"
+#include "base/CappedFile.h"
 #include "base/Fd.h"
 #include "base/FileLock.h"
 #include "base/Folders.h"

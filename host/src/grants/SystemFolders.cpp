@@ -10,8 +10,8 @@ namespace bnhost {
 bool isSystemFolder(std::string_view path)
 {
     static constexpr std::array<std::string_view, 5> exact = {"/", "/home", "/media", "/mnt", "/run/media"};
-    static constexpr std::array<std::string_view, 10> trees = {"/etc",     "/proc",    "/sys",       "/run",  "/boot",
-                                                               "/usr",     "/var/lib", "/var/log",   "/var/cache", "/snap"};
+    static constexpr std::array<std::string_view, 10> trees = {"/etc", "/proc",    "/sys",     "/run",       "/boot",
+                                                               "/usr", "/var/lib", "/var/log", "/var/cache", "/snap"};
     if (!bn::isCleanAbsolutePath(path))
         return true;
     for (const std::string_view folder : exact)

@@ -15,7 +15,9 @@ const QByteArray kRaise = QByteArrayLiteral("raise\n");
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent) : QObject(parent), socketPath_(std::move(socketPath))
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent),
+      socketPath_(std::move(socketPath))
 {
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {

@@ -23,10 +23,7 @@ struct OpenFolder {
     std::string path;
 };
 
-[[noreturn]] void changed()
-{
-    throw LibraryFailure(LibraryError::changed);
-}
+[[noreturn]] void changed() { throw LibraryFailure(LibraryError::changed); }
 
 }  // namespace
 
@@ -114,8 +111,8 @@ AppMeasurement measureApp(const std::string& bundle, const MeasureHooks& hooks)
     const std::optional<ItemStatus> last = statusOf(bundle);
     if (!last || last->identity() != start->identity())
         changed();
-    result.stamp = last->identity() + "|" + std::to_string(sum) + "|" + std::to_string(count) + "|" +
-                   std::to_string(result.bytes);
+    result.stamp =
+        last->identity() + "|" + std::to_string(sum) + "|" + std::to_string(count) + "|" + std::to_string(result.bytes);
     return result;
 }
 

@@ -17,10 +17,7 @@ namespace bnhost::library {
 
 namespace {
 
-[[noreturn]] void fail(LibraryError error)
-{
-    throw LibraryFailure(error);
-}
+[[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
 struct DigestFree {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
@@ -78,8 +75,8 @@ std::string ContentHasher::hash(const engine::Value& entry)
         fail(LibraryError::unreadable);
     const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
     const engine::Value* identity = entry.find(protocol::entry_key::identity);
-    if (!opened || !identity || !identity->isString() || *identity->asString() != opened->identity() ||
-        !opened->isRegular())
+    if (!opened || !identity || !identity->isString() || *identity->asString() != opened->identity()
+        || !opened->isRegular())
         fail(LibraryError::descriptorChanged);
 
     const std::string key = path + "|" + opened->identity();

@@ -37,8 +37,7 @@ public:
           hasher_(scanner_),
           index_(scanner_, bn::fs::dataHome()),
           removals_(scanner_, hasher_)
-    {
-    }
+    {}
 
     std::optional<Job> load(std::optional<engine::Value> current) override
     {

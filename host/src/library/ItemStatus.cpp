@@ -11,10 +11,7 @@ namespace bnhost {
 
 namespace {
 
-StatusTime timeOf(const statx_timestamp& t)
-{
-    return StatusTime{t.tv_sec, t.tv_nsec};
-}
+StatusTime timeOf(const statx_timestamp& t) { return StatusTime{t.tv_sec, t.tv_nsec}; }
 
 }  // namespace
 
@@ -63,8 +60,7 @@ std::string ItemStatus::identity() const
     appendNumber(text, device);
     text.push_back(':');
     appendNumber(text, inode);
-    for (std::int64_t part : {size, modified.seconds,
-                              static_cast<std::int64_t>(modified.nanoseconds), changed.seconds,
+    for (std::int64_t part : {size, modified.seconds, static_cast<std::int64_t>(modified.nanoseconds), changed.seconds,
                               static_cast<std::int64_t>(changed.nanoseconds)}) {
         text.push_back(':');
         appendNumber(text, part);
@@ -110,9 +106,6 @@ std::optional<ItemStatus> statusAt(int dirfd, const std::string& name)
     return s;
 }
 
-std::optional<ItemStatus> statusOf(const std::string& path)
-{
-    return statusAt(AT_FDCWD, path);
-}
+std::optional<ItemStatus> statusOf(const std::string& path) { return statusAt(AT_FDCWD, path); }
 
 }  // namespace bnhost

@@ -103,8 +103,8 @@ std::unordered_map<std::string, std::int64_t> DesktopLastUsed::parseRecentFiles(
         const QByteArray local = QByteArray::fromPercentEncoding(href.mid(7));
         if (local.isEmpty() || local.front() != '/')
             continue;
-        const std::optional<std::int64_t> when =
-            laterOf(isoTime(attributes.value(QStringLiteral("visited"))), isoTime(attributes.value(QStringLiteral("modified"))));
+        const std::optional<std::int64_t> when = laterOf(isoTime(attributes.value(QStringLiteral("visited"))),
+                                                         isoTime(attributes.value(QStringLiteral("modified"))));
         if (!when)
             continue;
         std::int64_t& slot = times[local.toStdString()];

@@ -14,10 +14,7 @@ namespace bnhost::library {
 
 namespace {
 
-[[noreturn]] void fail(LibraryError error)
-{
-    throw LibraryFailure(error);
-}
+[[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
 template <typename T>
 T take(FolderResult<T> result)

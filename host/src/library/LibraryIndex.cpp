@@ -18,10 +18,7 @@ namespace {
 namespace key = protocol::entry_key;
 namespace scan_key = protocol::library_scan_key;
 
-[[noreturn]] void invalid()
-{
-    throw DesktopFailure(DesktopError::invalidCache);
-}
+[[noreturn]] void invalid() { throw DesktopFailure(DesktopError::invalidCache); }
 
 bool isText(const engine::Value& map, const char* name)
 {
@@ -65,9 +62,10 @@ std::optional<std::vector<std::vector<std::string>>> cutGroups(const engine::Val
 }  // namespace
 
 LibraryIndex::LibraryIndex(LibraryScanner& scanner, std::string dataHome, std::optional<std::string> fileOverride)
-    : scanner_(scanner), dataHome_(std::move(dataHome)), override_(std::move(fileOverride))
-{
-}
+    : scanner_(scanner),
+      dataHome_(std::move(dataHome)),
+      override_(std::move(fileOverride))
+{}
 
 engine::Value LibraryIndex::filtered(const engine::Value& document)
 {
@@ -89,9 +87,10 @@ engine::Value LibraryIndex::filtered(const engine::Value& document)
     std::unordered_set<std::string> keptPaths;
     bool dropped = false;
     for (const engine::Value& entry : *list) {
-        const std::optional<std::int64_t> bytes = numberAsInt64(entry.find(key::bytes) ? *entry.find(key::bytes) : engine::Value());
-        bool keep = bytes && *bytes >= 0 && isText(entry, key::stamp) && isText(entry, key::fileId) &&
-                    isText(entry, key::name) && isNumber(entry, key::created) && isNumber(entry, key::modified);
+        const std::optional<std::int64_t> bytes =
+            numberAsInt64(entry.find(key::bytes) ? *entry.find(key::bytes) : engine::Value());
+        bool keep = bytes && *bytes >= 0 && isText(entry, key::stamp) && isText(entry, key::fileId)
+                    && isText(entry, key::name) && isNumber(entry, key::created) && isNumber(entry, key::modified);
         std::string path;
         if (keep) {
             try {

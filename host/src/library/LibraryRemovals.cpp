@@ -18,10 +18,7 @@ namespace key = protocol::entry_key;
 
 constexpr std::int64_t kDayMs = 86400000;
 
-[[noreturn]] void fail(LibraryError error)
-{
-    throw LibraryFailure(error);
-}
+[[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
 bool isTrue(const engine::Value& map, const char* name)
 {

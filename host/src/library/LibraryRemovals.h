@@ -20,9 +20,10 @@ namespace bnhost::library {
 class LibraryRemovals {
 public:
     LibraryRemovals(LibraryScanner& scanner, ContentHasher& hasher, LibraryFileActions actions = LibraryFileActions())
-        : scanner_(scanner), hasher_(hasher), actions_(std::move(actions))
-    {
-    }
+        : scanner_(scanner),
+          hasher_(hasher),
+          actions_(std::move(actions))
+    {}
 
     // The item's path when every check passes; throws LibraryFailure
     // (cancelled, changed, outsideScope, revisionChanged and the hash errors).

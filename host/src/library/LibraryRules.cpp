@@ -10,25 +10,24 @@ namespace bnhost::library {
 namespace {
 
 constexpr std::array<std::string_view, 9> kIgnored = {"Library", "Applications", "System", "node_modules", "Pods",
-                                                       "build",   "vendor",       "target", "dist"};
+                                                      "build",   "vendor",       "target", "dist"};
 constexpr std::array<std::string_view, 12> kPackageExtensions = {
-    "app",  "bundle", "framework", "photoslibrary", "photolibrary", "musiclibrary", "xcodeproj", "xcworkspace",
-    "xcarchive", "band", "logicx", "fcpxbundle"};
+    "app",       "bundle",      "framework", "photoslibrary", "photolibrary", "musiclibrary",
+    "xcodeproj", "xcworkspace", "xcarchive", "band",          "logicx",       "fcpxbundle"};
 constexpr std::array<std::string_view, 10> kMarkers = {
-    "pubspec.yaml", "settings.gradle", "settings.gradle.kts", "build.gradle", "build.gradle.kts",
-    "package.json", "Cargo.toml",      "go.mod",              "pyproject.toml", "pom.xml"};
-constexpr std::array<std::string_view, 6> kHomeFileRoots = {"Desktop", "Documents", "Downloads",
+    "pubspec.yaml", "settings.gradle", "settings.gradle.kts", "build.gradle", "build.gradle.kts", "package.json",
+    "Cargo.toml",   "go.mod",          "pyproject.toml",      "pom.xml"};
+constexpr std::array<std::string_view, 6> kHomeFileRoots = {"Desktop",  "Documents", "Downloads",
                                                             "Pictures", "Movies",    "Music"};
 
 // Refused exactly.
-constexpr std::array<std::string_view, 9> kRefusedPaths = {"/",     "/Users", "/Volumes", "/private", "/private/var",
+constexpr std::array<std::string_view, 9> kRefusedPaths = {"/",     "/Users", "/Volumes", "/private",  "/private/var",
                                                            "/home", "/media", "/mnt",     "/run/media"};
 // Refused with everything under them.
 // (/lib* is tested apart.)
 constexpr std::array<std::string_view, 18> kRefusedTrees = {
-    "/System", "/Library", "/usr",     "/bin",     "/sbin",       "/dev",  "/private/etc", "/private/var/db",
-    "/private/var/root",   "/etc",     "/proc",    "/sys",        "/run",  "/boot",        "/var/lib",
-    "/var/log",            "/var/cache", "/snap"};
+    "/System", "/Library", "/usr", "/bin", "/sbin", "/dev",     "/private/etc", "/private/var/db", "/private/var/root",
+    "/etc",    "/proc",    "/sys", "/run", "/boot", "/var/lib", "/var/log",     "/var/cache",      "/snap"};
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& list, std::string_view value)
@@ -38,8 +37,8 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view valu
 
 bool under(std::string_view path, std::string_view folder)
 {
-    return path == folder || (path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
-                              path[folder.size()] == '/');
+    return path == folder
+           || (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
 }
 
 bool endsWith(std::string_view name, std::string_view suffix)
@@ -49,10 +48,7 @@ bool endsWith(std::string_view name, std::string_view suffix)
 
 }  // namespace
 
-bool isIgnoredName(std::string_view name)
-{
-    return contains(kIgnored, name);
-}
+bool isIgnoredName(std::string_view name) { return contains(kIgnored, name); }
 
 std::string lowerExtension(std::string_view name)
 {
@@ -71,10 +67,7 @@ bool isPackageName(std::string_view name)
     return !ext.empty() && contains(kPackageExtensions, ext);
 }
 
-bool isProjectMarker(std::string_view name)
-{
-    return contains(kMarkers, name);
-}
+bool isProjectMarker(std::string_view name) { return contains(kMarkers, name); }
 
 bool isProjectSuffixName(std::string_view name)
 {

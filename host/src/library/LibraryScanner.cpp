@@ -36,25 +36,21 @@ bool linkFree(const std::string& path)
     return bn::isCleanAbsolutePath(path) && bn::fs::openNoLinks(AT_FDCWD, path, O_PATH).valid();
 }
 
-bool hidden(std::string_view name)
-{
-    return !name.empty() && name.front() == '.';
-}
+bool hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 bool insideOrSame(const std::string& path, const std::string& folder)
 {
     return path == folder || bn::isStrictlyInside(path, folder);
 }
 
-[[noreturn]] void fail(LibraryError error)
-{
-    throw LibraryFailure(error);
-}
+[[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
 }  // namespace
 
 LibraryScanner::LibraryScanner(const GrantView& grants, LibraryStopFlag& stop, ScannerSettings settings)
-    : grants_(grants), stop_(stop), settings_(std::move(settings))
+    : grants_(grants),
+      stop_(stop),
+      settings_(std::move(settings))
 {
     if (!settings_.nowMs)
         settings_.nowMs = [] {
@@ -244,8 +240,7 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
     for (const std::string& running : runningApps())
         if (insideOrSame(running, path))
             return false;
-    for (std::string folder = bn::splitParent(path).first; folder != *appRoot;
-         folder = bn::splitParent(folder).first) {
+    for (std::string folder = bn::splitParent(path).first; folder != *appRoot; folder = bn::splitParent(folder).first) {
         if (!bn::isStrictlyInside(folder, *appRoot))
             return false;
         const std::optional<ItemStatus> folderStatus = statusOf(folder);
@@ -292,8 +287,8 @@ std::optional<std::int64_t> LibraryScanner::lastOpened(const std::string& path, 
         // The folder's own access time moves whenever it is listed (the walk
         // does that); the executable's moves when the application starts.
         timed.reset();
-        if (const auto info = readBundleInfo(path); info && !info->executable.empty() &&
-                                                    info->executable.find('/') == std::string::npos)
+        if (const auto info = readBundleInfo(path);
+            info && !info->executable.empty() && info->executable.find('/') == std::string::npos)
             timed = statusOf(path + "/Contents/MacOS/" + info->executable);
     }
     if (lastUsedStale_) {

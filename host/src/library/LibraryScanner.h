@@ -34,9 +34,9 @@ struct ItemPlace {
 };
 
 struct ScannerSettings {
-    std::function<std::int64_t()> nowMs;   // the host's clock, ms since 1970
-    std::string ownBundle;                 // the host's own bundle folder ("" none)
-    RunningApps running;                   // default: /proc
+    std::function<std::int64_t()> nowMs;       // the host's clock, ms since 1970
+    std::string ownBundle;                     // the host's own bundle folder ("" none)
+    RunningApps running;                       // default: /proc
     std::shared_ptr<LastUsedSource> lastUsed;  // default: the desktop's recent files and access times
 };
 

@@ -51,17 +51,15 @@ ListFailure list(const std::string& folder, Listing& out)
     }
 }
 
-bool hidden(const std::string& name)
-{
-    return !name.empty() && name.front() == '.';
-}
+bool hidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 class Walk {
 public:
     Walk(LibraryScanner& scanner, const WalkLimits& limits, ScanProgressReporter& progress)
-        : scanner_(scanner), limits_(limits), progress_(progress)
-    {
-    }
+        : scanner_(scanner),
+          limits_(limits),
+          progress_(progress)
+    {}
 
     void fileRoot(const std::string& grant, const std::string& root);
     void appRoot(const std::string& grant, const std::string& root);
@@ -113,9 +111,9 @@ void Walk::fileRoot(const std::string& grant, const std::string& root)
 {
     const std::optional<ItemStatus> status = statusOf(root);
     const std::string_view rootName = bn::lastComponent(root);
-    if (!status || !status->isDirectory() || !safeScope(root, scanner_.grants().home()) ||
-        bn::fs::resolvedPath(root) != root || scanner_.project(root) || isIgnoredName(rootName) ||
-        isPackageName(rootName))
+    if (!status || !status->isDirectory() || !safeScope(root, scanner_.grants().home())
+        || bn::fs::resolvedPath(root) != root || scanner_.project(root) || isIgnoredName(rootName)
+        || isPackageName(rootName))
         return;
     beginRoot(root);
     std::vector<std::pair<std::string, int>> stack{{root, 0}};
@@ -128,8 +126,9 @@ void Walk::fileRoot(const std::string& grant, const std::string& root)
         // A subfolder is tested for a project only now, from the one listing
         // the walk makes anyway; a project, or a folder that cannot be listed
         // at all, is passed over as if it had never been pushed.
-        if (depth > 0 && (failure == ListFailure::other || (failure == ListFailure::none &&
-                                                            LibraryScanner::projectByNames(listing.fd.get(), listing.names))))
+        if (depth > 0
+            && (failure == ListFailure::other
+                || (failure == ListFailure::none && LibraryScanner::projectByNames(listing.fd.get(), listing.names))))
             continue;
         ++folders_;
         progress_.report(folder);
@@ -250,7 +249,7 @@ void Walk::appRoot(const std::string& grant, const std::string& root)
 }  // namespace
 
 protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string& session,
-                          std::function<void(const engine::Value&)> progress, const WalkLimits& limits)
+                                      std::function<void(const engine::Value&)> progress, const WalkLimits& limits)
 {
     ScanProgressReporter reporter(session, std::move(progress));
     scanner.beginOperation();

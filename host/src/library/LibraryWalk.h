@@ -7,16 +7,16 @@
 #include <string>
 
 #include "engine/Value.h"
-#include "protocol/LibraryEntry.h"
 #include "host/src/library/LibraryScanner.h"
+#include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
 
 struct WalkLimits {
-    std::int64_t folders = 50000;   // file-walk folders listed per scan
-    std::size_t entries = 100000;   // entries per scan (files and applications)
-    int fileDepth = 24;             // subfolders are pushed from folders below this depth
-    int appDepth = 3;               // the same on the application side
+    std::int64_t folders = 50000;  // file-walk folders listed per scan
+    std::size_t entries = 100000;  // entries per scan (files and applications)
+    int fileDepth = 24;            // subfolders are pushed from folders below this depth
+    int appDepth = 3;              // the same on the application side
 };
 
 // The library scan document of one walk (no groups, duplicatesChecked false),
@@ -25,6 +25,7 @@ struct WalkLimits {
 // Throws LibraryFailure(cancelled) when a stop is requested; nothing of the
 // walk is kept then.
 protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string& session,
-                          std::function<void(const engine::Value&)> progress, const WalkLimits& limits = {});
+                                      std::function<void(const engine::Value&)> progress,
+                                      const WalkLimits& limits = {});
 
 }  // namespace bnhost::library

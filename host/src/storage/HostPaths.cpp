@@ -24,10 +24,7 @@ std::string normalized(const std::string& path)
 
 }  // namespace
 
-std::string resolvedPath(const std::string& path)
-{
-    return normalized(bn::fs::resolvedPath(path).value_or(path));
-}
+std::string resolvedPath(const std::string& path) { return normalized(bn::fs::resolvedPath(path).value_or(path)); }
 
 std::optional<std::string> localStatePath()
 {
@@ -39,10 +36,7 @@ std::optional<std::string> localStatePath()
     return bn::joinPath(folder, "BrightNook/local-state.json");
 }
 
-std::string fileUri(const std::string& path)
-{
-    return "file://" + bn::percentEncodePath(path);
-}
+std::string fileUri(const std::string& path) { return "file://" + bn::percentEncodePath(path); }
 
 std::string hostProgramFolder()
 {

@@ -17,9 +17,9 @@ engine::MethodCallHandler storageAndStateMethods(std::string home)
                 reply.error(protocol::error_code::unavailable, "Local settings are unavailable.");
         } else if (call.method == protocol::media_method::storage) {
             if (const auto numbers = storageNumbers(home))
-                reply.success(protocol::StorageReply{numbers->capacity, numbers->available, std::nullopt,
-                                                     "Computer storage"}
-                                  .toValue());
+                reply.success(
+                    protocol::StorageReply{numbers->capacity, numbers->available, std::nullopt, "Computer storage"}
+                        .toValue());
             else
                 reply.error(protocol::error_code::unavailable, "Storage is unavailable.");
         } else {

@@ -10,8 +10,8 @@ namespace {
 std::optional<std::int64_t> product(unsigned long long a, unsigned long long b)
 {
     unsigned long long out = 0;
-    if (__builtin_mul_overflow(a, b, &out) ||
-        out > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
+    if (__builtin_mul_overflow(a, b, &out)
+        || out > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
         return std::nullopt;
     return static_cast<std::int64_t>(out);
 }

@@ -8,8 +8,8 @@
 #include <QtGlobal>
 #include <memory>
 
-#include "host/src/storage/HostPaths.h"
 #include "base/Logging.h"
+#include "host/src/storage/HostPaths.h"
 
 namespace bnhost {
 namespace {
@@ -24,8 +24,7 @@ bool startProgram(const std::string& tool, const QString& program, const QString
 
 // Calls a FileManager1 method with one URI; `fallback` runs when the call
 // cannot be made or fails. `done` gets the final answer.
-void callFileManager(const QString& method, const QString& uri, std::function<bool()> fallback,
-                     SystemOpener::Done done)
+void callFileManager(const QString& method, const QString& uri, std::function<bool()> fallback, SystemOpener::Done done)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

@@ -11,7 +11,7 @@ namespace bnhost {
 
 struct SystemTarget {
     enum class Kind { folder, application };
-    std::string tool;      // "trash", "downloads", "storage"
+    std::string tool;  // "trash", "downloads", "storage"
     Kind kind = Kind::folder;
     std::string location;  // folder: a URI ("trash:///", "file:///…"); application: program path
 };
@@ -41,9 +41,9 @@ public:
 class RecordingSystemOpener : public SystemOpener {
 public:
     struct Request {
-        std::string what;      // "open" or "reveal"
-        SystemTarget target;   // for "open"
-        std::string path;      // for "reveal"
+        std::string what;     // "open" or "reveal"
+        SystemTarget target;  // for "open"
+        std::string path;     // for "reveal"
     };
     void open(const SystemTarget& target, Done done) override;
     bool reveal(const std::string& path) override;

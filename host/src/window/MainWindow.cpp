@@ -15,10 +15,11 @@ namespace {
 const QColor kBackground(16, 18, 22);  // #101216
 constexpr QSize kInitialSize(1200, 800);
 constexpr QSize kMinimumSize(420, 560);
-}
+}  // namespace
 
 MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidget* parent)
-    : QMainWindow(parent), plugins_(std::make_shared<engine::PluginRegistry>())
+    : QMainWindow(parent),
+      plugins_(std::make_shared<engine::PluginRegistry>())
 {
     setMinimumSize(kMinimumSize);
     // The app library fills this content area. The size is set once it is in
