@@ -15,8 +15,9 @@ Snackbar::Snackbar(const QString& text, QWidget* window) : QLabel(text, window)
     setAccessibleName(text);
     const auto& colors = AppTheme::colors();
     applyTextStyle(this, TextStyle::BodyMedium, colors.surface);
-    setStyleSheet(QStringLiteral("QLabel#snackbar { background-color: %1; color: %2; border-radius: 4px; padding: 14px 16px; }")
+    setStyleSheet(QStringLiteral("QLabel#snackbar { background-color: %1; color: %2; border-radius: 4px; }")
                       .arg(colors.onSurface.name(), colors.surface.name()));
+    setContentsMargins(16, 14, 16, 14);
     window->installEventFilter(this);
     place();
 }
@@ -43,7 +44,7 @@ void Snackbar::place()
     const QWidget* window = parentWidget();
     const int width = std::max(0, window->width() - 32);
     setFixedWidth(width);
-    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    const int height = std::max(heightForWidth(width), sizeHint().height());
     setGeometry(16, window->height() - height - 16, width, height);
     raise();
 }

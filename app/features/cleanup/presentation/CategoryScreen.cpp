@@ -115,11 +115,15 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
                                                                       : QStringLiteral("Select all"),
                              countRow_);
     clear_ = makeTextButton(QStringLiteral("Clear selection"), countRow_);
-    auto* countLine = new QHBoxLayout(countRow_);
-    countLine->setContentsMargins(0, 0, 0, 0);
-    countLine->addWidget(count_, 1);
-    countLine->addWidget(select_);
-    countLine->addWidget(clear_);
+    // The count over its buttons, so both fit a phone's width.
+    auto* countColumn = new QVBoxLayout(countRow_);
+    countColumn->setContentsMargins(0, 0, 0, 0);
+    countColumn->addWidget(count_);
+    auto* countButtons = new QHBoxLayout;
+    countButtons->addWidget(select_);
+    countButtons->addWidget(clear_);
+    countButtons->addStretch(1);
+    countColumn->addLayout(countButtons);
     emptySlot_ = new QVBoxLayout;
     model_ = new CardRowModel(this);
     list_ = new CardListView(body);

@@ -34,6 +34,8 @@ RemovalDialog::RemovalDialog(const QString& title, const QString& text, QWidget*
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(text_);
+    // Tall enough for the usual text; a longer one scrolls.
+    scroll->setMinimumHeight(std::min(text_->heightForWidth(400), 240));
     cancel_ = makeTextButton(QStringLiteral("Cancel"), this);
     delete_ = makeFilledButton(QStringLiteral("Delete files"), this);
     delete_->setStyleSheet(

@@ -13,6 +13,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
@@ -208,10 +209,11 @@ void SwipeReviewScreen::render()
         const MediaItem& item = items_[std::size_t(index_)];
         const bool isProtected = local->protectedIds.contains(item.uri);
         position_->setText(QStringLiteral("%1 / %2").arg(index_ + 1).arg(items_.size()));
-        protect_->setIcon(QIcon());
+        const int iconSize = protect_->iconSize().width();
+        protect_->setIcon(appQIcon(isProtected ? QStringLiteral("shield") : QStringLiteral("shield_outlined"),
+                                   AppTheme::colors().icon, iconSize));
         protect_->setToolTip(isProtected ? QStringLiteral("Unprotect item") : QStringLiteral("Protect item"));
         protect_->setAccessibleName(protect_->toolTip());
-        protect_->setProperty("bnIcon", isProtected ? QStringLiteral("shield") : QStringLiteral("shield_outlined"));
         protect_->setEnabled(active);
         name_->setText(name_->fontMetrics().elidedText(item.name, Qt::ElideRight, std::max(80, width() - 40)));
         detail_->setText(isProtected     ? QStringLiteral("Protected")
