@@ -1,5 +1,9 @@
 #include "app/app/AppPages.h"
 
+#include <QLayout>
+
+#include "app/app/InterimReviewLinks.h"
+
 #include "app/core/platform/Platform.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
@@ -14,7 +18,14 @@ ShellPages appShellPages(ProviderContainer& container)
         pages.overview = desktopHomePageFactory(container);
         pages.buildCaches = buildCachesPageFactory(container);
     } else {
-        pages.cleanup = phoneScanPageFactory();
+        ProviderContainer* owner = &container;
+        pages.cleanup = [owner](const NavigationActions& go, QWidget* parent) -> QWidget* {
+            QWidget* page = phoneScanPageFactory()(go, parent);
+            if (auto* body = page->findChild<QWidget*>(QStringLiteral("phone-scan-categories")))
+                if (QLayout* column = body->parentWidget()->layout())
+                    column->addWidget(makeInterimReviewLinks(*owner, body->parentWidget()));
+            return page;
+        };
     }
     return pages;
 }

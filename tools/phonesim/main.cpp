@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "engine/AppEntry.h"
@@ -66,8 +67,23 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    QMainWindow window;
     auto messenger = engine::createMessenger();
     phonesim::PhoneHostOptions options;
+    // The phone's own media confirmation, as a phone asks before an app deletes media.
+    options.confirmDelete = [&window](const QStringList& uris, std::function<void(bool)> answer) {
+        auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Phone"),
+                                    QStringLiteral("Allow BrightNook to delete %1 item(s)?").arg(uris.size()),
+                                    QMessageBox::NoButton, &window);
+        box->setObjectName(QStringLiteral("phone-sim-delete-confirmation"));
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [box, allow, answer] { answer(box->clickedButton() == allow); });
+        box->open();
+    };
     options.mediaDir = parser.value(QStringLiteral("media"));
     options.documents = parser.values(QStringLiteral("documents"));
     options.access = *access;
@@ -87,7 +103,6 @@ int main(int argc, char** argv)
             host.addFault(fault);
     }
 
-    QMainWindow window;
     window.setWindowTitle(QStringLiteral("BrightNook (phone)"));
     auto* root = new QWidget(&window);
     window.setCentralWidget(root);

@@ -37,6 +37,11 @@ std::optional<Fault::Kind> kindNamed(const QString& name)
         {"negative", K::NegativeNumbers},
         {"emptyUri", K::EmptyUri},
         {"bombThumbnail", K::BombThumbnail},
+        {"deleteCancelled", K::DeleteCancelled},
+        {"deleteFailed", K::DeleteFailed},
+        {"deleteUnverified", K::DeleteUnverified},
+        {"deleteUnrequested", K::DeleteUnrequested},
+        {"deleteRepeated", K::DeleteRepeated},
     };
     for (const auto& [text, kind] : names)
         if (name == QLatin1String(text))

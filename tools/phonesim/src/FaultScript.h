@@ -28,6 +28,12 @@ struct Fault {
         NegativeNumbers, // page: every item's size, date and width are negative
         EmptyUri,        // page: the first item's uri is ""
         BombThumbnail,   // thumbnail/preview: a tiny PNG that declares a huge picture
+        // delete: what the host reports (with `uri`: for that uri only)
+        DeleteCancelled,    // the user cancelled the phone's confirmation
+        DeleteFailed,       // the file stays and is reported failed
+        DeleteUnverified,   // the file is moved and reported removed and unverified
+        DeleteUnrequested,  // a uri that was not asked for is reported removed too
+        DeleteRepeated,     // every removed uri is reported twice
     };
     Kind kind = Kind::Error;
     QString method;  // empty: any method

@@ -1,6 +1,7 @@
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -229,6 +230,8 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
         serveImage(call, std::move(reply), fault, 1600);
     } else if (method == m::facePreview) {
         serveImage(call, std::move(reply), fault, 0);
+    } else if (method == m::deleteItems) {
+        serveDelete(call, std::move(reply), fault);
     } else {
         reply.notImplemented();
     }
@@ -334,6 +337,82 @@ void SimulatedPhoneHost::serveImage(const engine::MethodCall& call, engine::Meth
         else
             reply.success({});
     });
+}
+
+void SimulatedPhoneHost::serveDelete(const engine::MethodCall& call, engine::MethodReply reply,
+                                     const std::optional<Fault>& fault)
+{
+    QStringList uris;
+    if (const engine::Value* list = call.arguments.find(protocol::media_arg::uris); list && list->isList())
+        for (const engine::Value& uri : *list->asList())
+            if (uri.isString())
+                uris << QString::fromStdString(*uri.asString());
+    using K = Fault::Kind;
+    const auto answer = [](const QStringList& removed, const QStringList& failed, const QStringList& unverified,
+                           bool cancelled) {
+        const auto list = [](const QStringList& texts) {
+            engine::List out;
+            for (const QString& text : texts)
+                out.push_back(text.toStdString());
+            return engine::Value(std::move(out));
+        };
+        return engine::Map{{protocol::deletion_key::cancelled, cancelled},
+                           {protocol::deletion_key::removed, list(removed)},
+                           {protocol::deletion_key::failed, list(failed)},
+                           {protocol::deletion_key::unverified, list(unverified)}};
+    };
+    if (fault && fault->kind == K::DeleteCancelled) {
+        reply.success(answer({}, {}, {}, true));
+        return;
+    }
+    QPointer<SimulatedPhoneHost> self(this);
+    auto go = [self, uris, fault, reply, answer](bool allowed) mutable {
+        if (!self) {
+            reply.success(answer({}, {}, {}, true));
+            return;
+        }
+        if (!allowed) {
+            reply.success(answer({}, {}, {}, true));
+            return;
+        }
+        QStringList removed;
+        QStringList failed;
+        QStringList unverified;
+        const QString trash = self->options_.mediaDir + QStringLiteral("/.phone-sim-trash");
+        for (const QString& uri : uris) {
+            std::optional<Fault> own = self->takeFault(QString::fromLatin1(m::deleteItems), uri, false);
+            if (!own || own->uri.isEmpty())
+                own = fault;
+            const bool failing = own && own->kind == K::DeleteFailed;
+            const PhoneMediaFile* file = self->fileFor(uri);
+            if (failing || !file || file->isDocument) {
+                failed << uri;
+                continue;
+            }
+            const QString target = trash + u'/' + file->relativePath;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::remove(target);  // an earlier copy of the same name
+            if (!QFile::rename(file->absolutePath, target)) {
+                failed << uri;
+                continue;
+            }
+            removed << uri;
+            // Gone from its place and present in the trash: confirmed; anything else is not.
+            if ((own && own->kind == K::DeleteUnverified) || QFileInfo::exists(file->absolutePath) ||
+                !QFileInfo::exists(target))
+                unverified << uri;
+        }
+        if (fault && fault->kind == K::DeleteRepeated)
+            removed += QStringList(removed);
+        if (fault && fault->kind == K::DeleteUnrequested)
+            removed << QStringLiteral("sim:never-asked.png");
+        self->reindex();
+        reply.success(answer(removed, failed, unverified, false));
+    };
+    if (options_.confirmDelete)
+        options_.confirmDelete(uris, std::move(go));
+    else
+        go(true);
 }
 
 }  // namespace phonesim

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,8 +24,13 @@
 
 namespace phonesim {
 
+// The phone's own confirmation before it deletes media: answer(true) lets
+// the deletion go on. Without one every deletion is allowed.
+using DeleteConfirmation = std::function<void(const QStringList& uris, std::function<void(bool allowed)> answer)>;
+
 struct PhoneHostOptions {
     QString mediaDir;
+    DeleteConfirmation confirmDelete;
     QStringList documents;  // files pickDocuments offers
     AccessMode access = AccessMode::Full;
     int pageSize = 100;
@@ -68,6 +74,8 @@ private:
     void serveMeasure(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void serveImage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault,
                     int maxSide);
+    // Moves the files into DIR/.phone-sim-trash after the confirmation.
+    void serveDelete(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void checkLive(const QString& method, const QString& token);
     const PhoneMediaFile* fileFor(const QString& uri) const;
 

@@ -10,6 +10,7 @@
 //   scan->start();                               // Future<void>, completes when the scan has ended
 //   scan->analyze(CleanupCategory::Duplicates);
 //   scan->cancel();
+//   scan->deleteItems(uris).then([](const Result<DeletionReply>& r) { ... });  // never an error
 #include <QDateTime>
 #include <memory>
 #include <optional>
@@ -23,6 +24,16 @@
 
 namespace bn {
 
+// What one deleteItems call did. Refused: nothing was asked and nothing
+// changed. Otherwise `outcome` is the host's answer counted over the
+// requested uris (DeletionTally), or none when the deletion failed and
+// `message` says so.
+struct DeletionReply {
+    bool refused = true;
+    std::optional<DeletionOutcome> outcome;
+    std::optional<QString> message;
+};
+
 class ScanController : public Notifier<ScanState> {
 public:
     explicit ScanController(Ref ref);
@@ -33,6 +44,10 @@ public:
     Future<void> openSettings();
     void cancel();
     Future<void> analyze(CleanupCategory category);
+    // Deletes photos and videos of the current result permanently through the
+    // host (which may ask the user again). Refuses, silently, any selection
+    // isDeletableSelection refuses.
+    Future<DeletionReply> deleteItems(const QStringList& uris);
 
     bool isBusy() const { return busy_; }
     const std::optional<SavedScan>& savedScan() const { return savedScan_; }
@@ -62,6 +77,11 @@ private:
     // The check (ScanCheck.cpp).
     Future<void> runCheck(CleanupCategory category);
     void failCheck(const std::shared_ptr<Run>& run, Promise<void> done);
+    // The deletion (ScanDelete.cpp).
+    struct Deletion;
+    void pruneAfterDeletion(const std::shared_ptr<Deletion>& run);
+    void finishDeletion(const std::shared_ptr<Deletion>& run, const ScanResultPtr& result, const MediaAccess& access);
+    void failDeletion(const std::shared_ptr<Deletion>& run);
 
     Ref ref_;
     bool busy_ = false;

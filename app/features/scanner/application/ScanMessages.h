@@ -24,6 +24,8 @@ inline const QString checkCancelled = QStringLiteral("Check cancelled. Your libr
 inline const QString checkFailed = QStringLiteral("This check couldn\u2019t finish. Try again.");
 inline const QString preparingCheck = QStringLiteral("Preparing check");
 inline const QString readingFiles = QStringLiteral("Reading accessible files");
+inline const QString deletionFailed =
+    QStringLiteral("Deletion could not be verified. Scan again to check current files.");
 inline const QString refreshingLibrary = QStringLiteral("Refreshing library");
 
 inline QString accessUpdateFailed(const QString& system)

@@ -1,0 +1,13 @@
+#pragma once
+// Until the clean screen lands: links under the interim phone scan page that
+// open each category screen and the photo review over the whole window, with
+// a back button that closes them.
+#include <QWidget>
+
+#include "app/core/state/ProviderContainer.h"
+
+namespace bn {
+
+QWidget* makeInterimReviewLinks(ProviderContainer& container, QWidget* parent);
+
+}  // namespace bn

@@ -1,0 +1,75 @@
+#include "app/core/widgets/Snackbar.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/core/theme/AppTheme.h"
+
+namespace bn {
+
+Snackbar::Snackbar(const QString& text, QWidget* window) : QLabel(text, window)
+{
+    setObjectName(QStringLiteral("snackbar"));
+    setWordWrap(true);
+    setAccessibleName(text);
+    const auto& colors = AppTheme::colors();
+    applyTextStyle(this, TextStyle::BodyMedium, colors.surface);
+    setStyleSheet(QStringLiteral("QLabel#snackbar { background-color: %1; color: %2; border-radius: 4px; }")
+                      .arg(colors.onSurface.name(), colors.surface.name()));
+    setContentsMargins(16, 14, 16, 14);
+    window->installEventFilter(this);
+    place();
+}
+
+Snackbar* Snackbar::current(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (Snackbar* bar : window->findChildren<Snackbar*>(Qt::FindDirectChildrenOnly))
+        if (!bar->property("bnHiding").toBool())
+            return bar;
+    return nullptr;
+}
+
+bool Snackbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        place();
+    return QLabel::eventFilter(watched, event);
+}
+
+void Snackbar::place()
+{
+    const QWidget* window = parentWidget();
+    const int width = std::max(0, window->width() - 32);
+    setFixedWidth(width);
+    const int height = std::max(heightForWidth(width), sizeHint().height());
+    setGeometry(16, window->height() - height - 16, width, height);
+    raise();
+}
+
+Snackbar* showSnackbar(QWidget* context, const QString& text, const SnackbarTimer& timer, int ms)
+{
+    QWidget* window = context->window();
+    if (Snackbar* shown = Snackbar::current(window)) {
+        shown->setProperty("bnHiding", true);
+        shown->deleteLater();
+    }
+    auto* bar = new Snackbar(text, window);
+    bar->show();
+    QPointer<Snackbar> guard(bar);
+    const auto hide = [guard] {
+        if (guard) {
+            guard->setProperty("bnHiding", true);
+            guard->deleteLater();
+        }
+    };
+    if (timer)
+        timer(ms, hide);
+    else
+        QTimer::singleShot(ms, bar, hide);
+    return bar;
+}
+
+}  // namespace bn
