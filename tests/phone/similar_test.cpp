@@ -1,13 +1,17 @@
 // Similar photos: the fingerprint, `resembles`, the BK-tree against a linear
-// oracle, the grouping rules and the analysis cache.
+// oracle and against the search written out plainly, the hash neighbours,
+// the grouping rules and the analysis cache.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
+#include <optional>
 #include <random>
 
 #include "app/features/similar/domain/AnalysisCache.h"
 #include "app/features/similar/domain/AnchorTree.h"
+#include "app/features/similar/domain/HashNeighbours.h"
 #include "app/features/similar/domain/SimilarPhotos.h"
 #include "tests/phone/media_builders.h"
 #include "tools/phonesim/src/PhotoFixture.h"
@@ -124,6 +128,125 @@ TEST(AnchorTree, AgreesWithLinearGrouping)
     }
     EXPECT_EQ(tree.anchorCount(), anchors.size());
     EXPECT_LT(tree.distanceChecks(), prints.size() * anchors.size());
+}
+
+// The grouping as written out plainly: nodes with their anchors and an
+// insertion-ordered list of (distance, child); the search pops the last node
+// pushed and pushes every child within the limit of the distance.
+class PlainAnchorTree {
+public:
+    std::size_t add(const VisualFingerprint& p, bool* ambiguous)
+    {
+        std::vector<std::size_t> matching;
+        for (std::size_t a = 0; a < anchors_.size(); ++a)
+            if (anchors_[a].resembles(p))
+                matching.push_back(a);
+        *ambiguous = matching.size() > 1;
+        if (auto found = find(p))
+            return *found;
+        anchors_.push_back(p);
+        const std::size_t anchor = anchors_.size() - 1;
+        if (nodes_.empty()) {
+            nodes_.push_back({{anchor}, {}});
+            return anchor;
+        }
+        std::size_t at = 0;
+        for (;;) {
+            const int d = bn::hammingDistance(p, anchors_[nodes_[at].anchors.front()]);
+            if (d == 0) {
+                nodes_[at].anchors.push_back(anchor);
+                return anchor;
+            }
+            auto child = std::find_if(nodes_[at].children.begin(), nodes_[at].children.end(),
+                                      [d](const auto& c) { return c.first == d; });
+            if (child == nodes_[at].children.end()) {
+                nodes_.push_back({{anchor}, {}});
+                nodes_[at].children.emplace_back(d, nodes_.size() - 1);
+                return anchor;
+            }
+            at = child->second;
+        }
+    }
+
+private:
+    struct Node {
+        std::vector<std::size_t> anchors;
+        std::vector<std::pair<int, std::size_t>> children;
+    };
+    std::optional<std::size_t> find(const VisualFingerprint& p) const
+    {
+        if (nodes_.empty())
+            return std::nullopt;
+        std::vector<std::size_t> stack{0};
+        while (!stack.empty()) {
+            const Node& node = nodes_[stack.back()];
+            stack.pop_back();
+            const int d = bn::hammingDistance(p, anchors_[node.anchors.front()]);
+            if (d <= bn::kMaxHashDistance)
+                for (std::size_t a : node.anchors)
+                    if (anchors_[a].resembles(p))
+                        return a;
+            for (const auto& [distance, child] : node.children)
+                if (std::abs(distance - d) <= bn::kMaxHashDistance)
+                    stack.push_back(child);
+        }
+        return std::nullopt;
+    }
+    std::vector<VisualFingerprint> anchors_;
+    std::vector<Node> nodes_;
+};
+
+// Where several anchors resemble a photo, the one the plain search meets
+// first wins. Dense bursts with colour shifts make many such photos, equal
+// hashes with different colours share nodes, and the flips land in every
+// part of the hash.
+TEST(AnchorTree, PicksWhatThePlainSearchPicks)
+{
+    std::mt19937_64 random(11);
+    bn::AnchorTree tree;
+    PlainAnchorTree plain;
+    std::size_t ambiguous = 0;
+    for (int burst = 0; burst < 150; ++burst) {
+        const std::uint64_t base = random();
+        for (int k = 0; k < 40; ++k) {
+            std::uint64_t hash = base;
+            for (int f = 0, flips = int(random() % 6); f < flips; ++f)
+                hash ^= std::uint64_t(1) << (random() % 64);
+            const VisualFingerprint p = print(hash, 100 + 20 * double(random() % 4));
+            bool several = false;
+            const std::size_t expected = plain.add(p, &several);
+            ambiguous += several;
+            ASSERT_EQ(tree.add(p), expected) << "burst " << burst << " photo " << k;
+        }
+    }
+    EXPECT_GT(ambiguous, 1000u) << "the data must hold many photos with a choice to make";
+}
+
+// Every stored hash within 5 bits is reported once, whatever blocks the
+// differing bits fall in; nothing farther is reported.
+TEST(HashNeighbours, FindsExactlyTheHashesWithinTheLimit)
+{
+    std::mt19937_64 random(3);
+    const std::uint64_t query = random();
+    bn::HashNeighbours index;
+    std::vector<std::uint64_t> stored;
+    for (int i = 0; i < 4000; ++i) {
+        std::uint64_t hash = query;
+        for (int f = 0, flips = int(random() % 9); f < flips; ++f)
+            hash ^= std::uint64_t(1) << (random() % 64);
+        stored.push_back(i % 4 == 3 ? random() : hash);
+        index.add(stored.back(), std::uint32_t(i));
+    }
+    std::vector<std::uint32_t> expected, found;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        if (bn::hammingDistance(query, stored[i]) <= bn::kMaxHashDistance)
+            expected.push_back(std::uint32_t(i));
+    index.within(query, [&](std::uint32_t id, int d) {
+        EXPECT_EQ(d, bn::hammingDistance(query, stored[id]));
+        found.push_back(id);
+    });
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
 }
 
 TEST(SimilarPhotos, GroupsAndExclusions)

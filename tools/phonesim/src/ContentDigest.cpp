@@ -15,7 +15,9 @@ std::optional<QString> sha256OfFile(const QString& path)
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return std::nullopt;
-    std::vector<char> buffer(1 << 20);
+    // One buffer per pool thread: a fresh zero-filled megabyte per file cost
+    // more than the hashing of a typical photo.
+    thread_local std::vector<char> buffer(std::size_t(1) << 18);
     for (;;) {
         const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
         if (got < 0)

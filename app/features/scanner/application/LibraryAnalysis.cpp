@@ -1,8 +1,10 @@
 #include "app/features/scanner/application/LibraryAnalysis.h"
 
 #include <QHash>
+#include <QThreadPool>
 
 #include "app/core/state/AsyncLoop.h"
+#include "base/MainThread.h"
 
 namespace bn {
 
@@ -74,6 +76,19 @@ Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QSt
     });
 }
 
+// The digested items grouped as findDuplicates would, in its lookup order.
+MediaGroups groupDigested(const MediaItems& items, const QHash<QString, QString>& digests)
+{
+    MediaItems digested;
+    for (const MediaItem& item : items)
+        if (digests.contains(item.uri))
+            digested.push_back(item);
+    std::vector<std::pair<MediaItem, QString>> found;
+    for (const MediaItem& item : duplicateLookups(digested))
+        found.emplace_back(item, digests.value(item.uri));
+    return groupByDigest(found);
+}
+
 }  // namespace
 
 Future<ScanResultPtr> LibraryAnalysis::run(const ScanResultPtr& result, CleanupCategory category, const QString& token,
@@ -113,23 +128,25 @@ Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, c
                 promise.complete(measured.error());
                 return;
             }
-            // Every digest is known now: group them as findDuplicates would, in its lookup order.
-            MediaItems digested;
-            for (const MediaItem& item : work->items)
-                if (digests->contains(item.uri))
-                    digested.push_back(item);
-            std::vector<std::pair<MediaItem, QString>> found;
-            for (const MediaItem& item : duplicateLookups(digested))
-                found.emplace_back(item, digests->value(item.uri));
-            if (cancel()) {
-                promise.complete(scanCancelled());
-                return;
-            }
-            ScanResult::Analysis analysis;
-            analysis.duplicates = groupByDigest(found);
-            analysis.measuredItems = std::move(work->items);
-            analysis.extraSkipped = work->skipped;
-            promise.complete(result->analyzed(analysis));
+            // Every digest is known now. Grouping thousands of them takes tens of
+            // milliseconds, so it runs on a pool thread while the window goes on;
+            // nothing else touches `work` or `digests` any more.
+            std::function<void(MediaGroups)> finish = [=](MediaGroups groups) {
+                if (cancel()) {
+                    promise.complete(scanCancelled());
+                    return;
+                }
+                ScanResult::Analysis analysis;
+                analysis.duplicates = std::move(groups);
+                analysis.measuredItems = std::move(work->items);
+                analysis.extraSkipped = work->skipped;
+                promise.complete(result->analyzed(analysis));
+            };
+            QThreadPool::globalInstance()->start([work, digests, finish = std::move(finish)]() mutable {
+                postToMain([groups = groupDigested(work->items, *digests), finish = std::move(finish)]() mutable {
+                    finish(std::move(groups));
+                });
+            });
         });
     return promise.future();
 }

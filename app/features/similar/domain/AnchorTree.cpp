@@ -1,30 +1,43 @@
 #include "app/features/similar/domain/AnchorTree.h"
 
-#include <cstdlib>
-
 namespace bn {
 
 std::optional<std::size_t> AnchorTree::find(const VisualFingerprint& print) const { return find(print, print.hash()); }
 
 std::optional<std::size_t> AnchorTree::find(const VisualFingerprint& print, std::uint64_t hash) const
 {
-    if (hash_.empty())
+    std::uint32_t bestNode = kNone, bestAnchor = kNone;
+    checks_ += near_.within(hash, [&](std::uint32_t node, int) {
+        if (bestNode != kNone && !visitedBefore(node, bestNode))
+            return;
+        for (std::uint32_t anchor = nodes_[node].firstAnchor; anchor != kNone; anchor = nextAnchor_[anchor])
+            if (anchors_[anchor].resembles(print)) {
+                bestNode = node;
+                bestAnchor = anchor;
+                return;
+            }
+    });
+    if (bestAnchor == kNone)
         return std::nullopt;
-    stack_.assign(1, 0);
-    while (!stack_.empty()) {
-        const std::uint32_t node = stack_.back();
-        stack_.pop_back();
-        ++checks_;
-        const int d = hammingDistance(hash, hash_[node]);
-        if (d <= kMaxHashDistance)
-            for (std::size_t anchor : nodeAnchors_[node])
-                if (anchors_[anchor].resembles(print))
-                    return anchor;
-        for (std::uint32_t child = firstChild_[node]; child != kNone; child = nextSibling_[child])
-            if (std::abs(int(key_[child]) - d) <= kMaxHashDistance)
-                stack_.push_back(child);
+    return bestAnchor;
+}
+
+bool AnchorTree::visitedBefore(std::uint32_t a, std::uint32_t b) const
+{
+    if (a == b)
+        return false;
+    const std::uint32_t a0 = a;
+    while (nodes_[a].depth > nodes_[b].depth)
+        a = nodes_[a].parent;
+    while (nodes_[b].depth > nodes_[a].depth)
+        b = nodes_[b].parent;
+    if (a == b)  // one lies under the other: the one above comes first
+        return a == a0;
+    while (nodes_[a].parent != nodes_[b].parent) {
+        a = nodes_[a].parent;
+        b = nodes_[b].parent;
     }
-    return std::nullopt;
+    return nodes_[a].rank > nodes_[b].rank;  // the newer sibling is pushed last, so popped first
 }
 
 std::size_t AnchorTree::add(const VisualFingerprint& print)
@@ -33,46 +46,48 @@ std::size_t AnchorTree::add(const VisualFingerprint& print)
     if (auto found = find(print, hash))
         return *found;
     anchors_.push_back(print);
-    insert(anchors_.size() - 1, hash);
+    nextAnchor_.push_back(kNone);
+    insert(std::uint32_t(anchors_.size() - 1), hash);
     return anchors_.size() - 1;
 }
 
-std::uint32_t AnchorTree::makeNode(std::size_t anchor, std::uint64_t hash, int key)
+std::uint32_t AnchorTree::makeNode(std::uint32_t anchor, std::uint64_t hash, std::uint32_t parent)
 {
-    hash_.push_back(hash);
-    key_.push_back(std::uint8_t(key));
-    firstChild_.push_back(kNone);
-    lastChild_.push_back(kNone);
-    nextSibling_.push_back(kNone);
-    nodeAnchors_.push_back({anchor});
-    return std::uint32_t(hash_.size() - 1);
+    const auto made = std::uint32_t(nodes_.size());
+    std::uint32_t depth = 0, rank = 0;
+    if (parent != kNone) {
+        depth = nodes_[parent].depth + 1;
+        rank = std::uint32_t(nodes_[parent].children.size());
+    }
+    nodes_.push_back({hash, parent, depth, rank, anchor, anchor, {}});
+    near_.add(hash, made);
+    return made;
 }
 
-void AnchorTree::insert(std::size_t anchor, std::uint64_t hash)
+// From the root, follow the child under the distance to each node's hash;
+// an equal hash joins that node, else a new node hangs where the path ends.
+void AnchorTree::insert(std::uint32_t anchor, std::uint64_t hash)
 {
-    if (hash_.empty()) {
-        makeNode(anchor, hash, 0);
+    if (nodes_.empty()) {
+        makeNode(anchor, hash, kNone);
         return;
     }
     std::uint32_t at = 0;
     for (;;) {
         ++checks_;
-        const int d = hammingDistance(hash, hash_[at]);
+        const auto d = std::uint32_t(hammingDistance(hash, nodes_[at].hash));
         if (d == 0) {
-            nodeAnchors_[at].push_back(anchor);
+            nextAnchor_[nodes_[at].lastAnchor] = anchor;
+            nodes_[at].lastAnchor = anchor;
             return;
         }
         std::uint32_t next = kNone;
-        for (std::uint32_t child = firstChild_[at]; child != kNone; child = nextSibling_[child])
-            if (key_[child] == d)
-                next = child;
+        for (const Child& child : nodes_[at].children)
+            if (child.distance == d)
+                next = child.node;
         if (next == kNone) {
-            const std::uint32_t made = makeNode(anchor, hash, d);
-            if (lastChild_[at] == kNone)
-                firstChild_[at] = made;
-            else
-                nextSibling_[lastChild_[at]] = made;
-            lastChild_[at] = made;
+            const std::uint32_t made = makeNode(anchor, hash, at);
+            nodes_[at].children.push_back({d, made});
             return;
         }
         at = next;

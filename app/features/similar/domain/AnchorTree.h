@@ -1,14 +1,21 @@
 #pragma once
 // Similar-photo grouping around anchors: the first photo that resembles no
 // anchor becomes one; a later photo joins the first anchor it resembles.
-// Anchors live in a BK-tree keyed by the Hamming distance of their hashes,
-// so a photo is compared only with anchors that can be within the limit.
+// Anchors live in a BK-tree keyed by the Hamming distance of their hashes.
+// The tree's search order decides which anchor a photo joins: from a stack
+// that starts with the root, the last node pushed is visited next and a
+// visited node pushes its children in insertion order; inside a node the
+// anchors are tried in creation order.
+//
+// A plain tree search on 64-bit hashes still visits a large share of the
+// nodes, so the nodes near enough are found through HashNeighbours instead,
+// and the tree only ranks them: the search visits every node within the
+// limit, in preorder with each node's children taken newest first.
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/features/similar/domain/HashNeighbours.h"
 #include "app/features/similar/domain/VisualFingerprint.h"
 
 namespace bn {
@@ -26,21 +33,31 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    struct Child {
+        std::uint32_t distance;  // from the parent, 1..64
+        std::uint32_t node;
+    };
+    struct Node {
+        std::uint64_t hash;  // shared by all its anchors
+        std::uint32_t parent;
+        std::uint32_t depth;
+        std::uint32_t rank;  // its place among the parent's children, oldest 0
+        std::uint32_t firstAnchor;
+        std::uint32_t lastAnchor;  // anchors chain on through nextAnchor_, in creation order
+        std::vector<Child> children;  // in insertion order
+    };
+
     std::optional<std::size_t> find(const VisualFingerprint& print, std::uint64_t hash) const;
-    void insert(std::size_t anchor, std::uint64_t hash);
-    std::uint32_t makeNode(std::size_t anchor, std::uint64_t hash, int key);
+    // Whether the tree search visits node a before node b.
+    bool visitedBefore(std::uint32_t a, std::uint32_t b) const;
+    void insert(std::uint32_t anchor, std::uint64_t hash);
+    std::uint32_t makeNode(std::uint32_t anchor, std::uint64_t hash, std::uint32_t parent);
 
     std::vector<VisualFingerprint> anchors_;
-    // The nodes, one entry per node in each array (node 0 is the root), kept
-    // apart and small so a search walks compact memory. A node's children
-    // form a list in insertion order: firstChild_, then nextSibling_.
-    std::vector<std::uint64_t> hash_;     // the key: the hash of the node's first anchor
-    std::vector<std::uint8_t> key_;       // distance from the parent, 1..64
-    std::vector<std::uint32_t> firstChild_;
-    std::vector<std::uint32_t> lastChild_;
-    std::vector<std::uint32_t> nextSibling_;
-    std::vector<std::vector<std::size_t>> nodeAnchors_;  // identical hashes, in creation order
-    mutable std::vector<std::uint32_t> stack_;
+    std::vector<std::uint32_t> nextAnchor_;  // per anchor: the next one in its node
+    std::vector<Node> nodes_;                // node 0 is the root
+    HashNeighbours near_;                    // the nodes by hash
     mutable std::uint64_t checks_ = 0;
 };
 

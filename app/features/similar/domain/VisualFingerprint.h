@@ -37,7 +37,21 @@ struct VisualFingerprint {
 inline constexpr double kMinimumContrast = 12;
 inline constexpr int kMaxHashDistance = 5;
 
-inline int hammingDistance(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b); }
+// Without the popcnt instruction in the target (the x86-64 baseline), the
+// compiler turns std::popcount into a library call; the bit-slicing count
+// stays inline and is several times faster there.
+inline int hammingDistance(std::uint64_t a, std::uint64_t b)
+{
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    std::uint64_t x = a ^ b;
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((x * 0x0101010101010101u) >> 56);
+#else
+    return std::popcount(a ^ b);
+#endif
+}
 inline int hammingDistance(const VisualFingerprint& a, const VisualFingerprint& b)
 {
     return hammingDistance(a.hash(), b.hash());
