@@ -3,6 +3,7 @@
 #include "app/core/platform/Platform.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
+#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
 
 namespace bn {
 
@@ -12,6 +13,7 @@ ShellPages appShellPages(ProviderContainer& container)
     if (isDesktopPlatform()) {
         pages.overview = desktopHomePageFactory(container);
         pages.buildCaches = buildCachesPageFactory(container);
+        pages.libraryReview = libraryReviewPageFactory(container);
     }
     return pages;
 }

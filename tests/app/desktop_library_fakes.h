@@ -65,6 +65,7 @@ public:
     std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
     std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
     std::set<std::string> failingRestores;                               // tokens
+    bool revealAnswer = true;
     std::function<void(const std::string&)> onHash;                      // called as each hash is asked
     std::function<void(const std::string&)> onRemove;                    // called as each removal is asked
 
@@ -176,7 +177,7 @@ public:
     }
     void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override
     {
-        later([done] { done(true); });
+        later([done, answer = revealAnswer] { done(answer); });
     }
     void hash(const bn::DesktopFileEntry& entry, bn::DesktopCallback<bn::Result<std::string>> done) override
     {

@@ -22,6 +22,10 @@ public:
 
     // Where the tick is drawn inside a row's rectangle (for tests and the view).
     QRect checkRect(const QRect& rowRect) const;
+    // Room kept free at the card's right edge, after the tick, for a
+    // subclass's own buttons; the texts wrap before it.
+    void setTrailingWidth(int width) { trailing_ = width; }
+    int trailingWidth() const { return trailing_; }
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -30,6 +34,7 @@ protected:
 private:
     int checkSize_ = 18;
     int radius_ = 14;
+    int trailing_ = 0;
 };
 
 }  // namespace bn
