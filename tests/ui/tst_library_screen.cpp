@@ -91,6 +91,7 @@ private Q_SLOTS:
         waitIdle();
         QCOMPARE(page->appBarTitle()->text(), QStringLiteral("Review files"));
         QCOMPARE(page->header()->titleLabel()->text(), QStringLiteral("Large files"));
+        QVERIFY(page->header()->titleLabel()->isVisible());
         QCOMPARE(page->button("primary-button")->text(), QStringLiteral("Choose folder"));
         QVERIFY(page->button("add-folder-button")->isHidden());
         QVERIFY(page->emptyPanel()->isVisible());

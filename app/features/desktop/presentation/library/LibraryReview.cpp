@@ -61,16 +61,18 @@ const std::vector<EntryPtr>& LibraryReview::visible(const ScanPtr& scan, const Q
         for (const EntryPtr& entry : visible_)
             visiblePaths_.insert(entry->path);
     }
+    visibleBytes_ = 0;
+    for (const EntryPtr& entry : visible_)
+        visibleBytes_ = saturatingAdd(visibleBytes_, entry->bytes);
+    ++visibleVersion_;
     cutSelection(visiblePaths_);
     return visible_;
 }
 
 std::int64_t LibraryReview::visibleBytes(const ScanPtr& scan, const QDateTime& now)
 {
-    std::int64_t total = 0;
-    for (const EntryPtr& entry : visible(scan, now))
-        total = saturatingAdd(total, entry->bytes);
-    return total;
+    visible(scan, now);
+    return visibleBytes_;
 }
 
 void LibraryReview::cutSelection(const std::unordered_set<std::string>& keep)
@@ -192,11 +194,17 @@ void LibraryReview::clearSelection()
 
 std::int64_t LibraryReview::selectedBytes(const ScanPtr& scan, const QDateTime& now)
 {
-    std::int64_t total = 0;
-    for (const EntryPtr& entry : visible(scan, now))
-        if (isSelected(entry->path))
-            total = saturatingAdd(total, entry->bytes);
-    return total;
+    visible(scan, now);
+    const std::pair key{visibleVersion_, selectionVersion_};
+    if (selectedBytesFor_ != key) {
+        selectedBytes_ = 0;
+        if (scan)
+            for (const std::string& path : selected_)  // all visible: the selection is cut to the list
+                if (const auto found = scan->byPath().find(path); found != scan->byPath().end())
+                    selectedBytes_ = saturatingAdd(selectedBytes_, found->second->bytes);
+        selectedBytesFor_ = key;
+    }
+    return selectedBytes_;
 }
 
 void LibraryReview::selectExtras(const ScanPtr& scan)

@@ -101,6 +101,10 @@ private:
     std::optional<int> visibleDays_;
     std::vector<EntryPtr> visible_;
     std::unordered_set<std::string> visiblePaths_;
+    std::int64_t visibleBytes_ = 0;
+    std::uint64_t visibleVersion_ = 0;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> selectedBytesFor_;  // visible and selection versions
+    std::int64_t selectedBytes_ = 0;
 
     // The duplicate-group cache.
     ScanPtr groupsScan_;
