@@ -14,7 +14,15 @@ namespace bn {
 
 namespace {
 constexpr int kCardMarginX = 18;  // the card's inner margin, as CardRowDelegate draws it
+constexpr int kCardMarginY = 14;
+constexpr int kLineSpacing = 2;
+
+int lineHeight(TextStyle style)
+{
+    const QFontMetrics metrics(AppTheme::font(style));
+    return metrics.boundingRect(QRect(0, 0, 1 << 16, 1 << 16), Qt::TextWordWrap, QStringLiteral("Xg")).height();
 }
+}  // namespace
 
 LibraryRowDelegate::LibraryRowDelegate(bool keepButtons, LookFor look, QObject* parent)
     : CardRowDelegate(parent),
@@ -23,6 +31,11 @@ LibraryRowDelegate::LibraryRowDelegate(bool keepButtons, LookFor look, QObject* 
 {
     const int count = int(actions().size());
     setTrailingWidth(count * (kButtonSize + kButtonGap) + kButtonGap);
+    // Every entry card holds three lines (name, facts, path): one height for
+    // all, so laying out a list of 100,000 rows measures no text.
+    const int texts = lineHeight(TextStyle::TitleMedium) + kLineSpacing + lineHeight(TextStyle::BodyMedium)
+                      + kLineSpacing + lineHeight(TextStyle::BodySmall);
+    cardHeight_ = std::max(texts, kButtonSize) + 2 * kCardMarginY + kGap;
 }
 
 std::vector<LibraryRowDelegate::Action> LibraryRowDelegate::actions() const
@@ -59,10 +72,11 @@ QRect LibraryRowDelegate::actionRect(const QRect& rowRect, Action action) const
 
 QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
     if (look_(index.row()).heading)
-        return QSize(option.rect.width(), kHeadingHeight);
-    const QSize base = CardRowDelegate::sizeHint(option, index);
-    return QSize(base.width(), std::max(base.height(), kButtonSize + 2 * 10 + kGap));
+        return QSize(width, kHeadingHeight);
+    return QSize(width, cardHeight_);
 }
 
 void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -78,7 +92,12 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->restore();
         return;
     }
+    // A name or path too long for its line wraps; the card keeps its height
+    // and cuts what does not fit (the tooltip shows the whole path).
+    painter->save();
+    painter->setClipRect(option.rect.adjusted(0, 0, 0, -kGap));
     CardRowDelegate::paint(painter, option, index);
+    painter->restore();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;

@@ -50,6 +50,7 @@ private:
     std::vector<Action> actions() const;
     bool keepButtons_;
     LookFor look_;
+    int cardHeight_ = 0;
 };
 
 }  // namespace bn
