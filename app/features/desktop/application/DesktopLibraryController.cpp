@@ -3,6 +3,7 @@
 // DesktopLibraryComparison.cpp, removal and Undo in DesktopLibraryRemoval.cpp.
 #include "app/features/desktop/application/DesktopLibraryController.h"
 
+#include <QThreadPool>
 #include <chrono>
 
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
@@ -213,18 +214,39 @@ void DesktopLibraryController::runScan(Promise<bool> done, bool)
     });
 }
 
+namespace {
+
+// The merge of a new walk into the previous scan.
+ScanPtr merge(const ScanPtr& previous, const ScanPtr& next)
+{
+    if (!previous)
+        return next;
+    DesktopLibraryScan refreshed = previous->refreshed(*next);
+    // The walk's count replaces the comparison's failures; files that could
+    // not be compared must not count as compared after a rescan.
+    if (refreshed.duplicatesChecked() && previous->skipped() > next->skipped())
+        refreshed = refreshed.copy({.duplicatesChecked = false});
+    return std::make_shared<const DesktopLibraryScan>(std::move(refreshed));
+}
+
+}  // namespace
+
 void DesktopLibraryController::finishScan(const Promise<bool>& done, const ScanPtr& previous, const ScanPtr& next)
 {
-    ScanPtr merged = next;
-    if (previous) {
-        DesktopLibraryScan refreshed = previous->refreshed(*next);
-        // The walk's count replaces the comparison's failures; files that
-        // could not be compared must not count as compared after a rescan.
-        if (refreshed.duplicatesChecked() && previous->skipped() > next->skipped())
-            refreshed = refreshed.copy({.duplicatesChecked = false});
-        merged = std::make_shared<const DesktopLibraryScan>(std::move(refreshed));
-    }
     publishState({.busy = true, .stage = text::savingScanStage()});
+    // Merging 100,000 entries takes a while: off the UI thread.
+    QThreadPool::globalInstance()->start([this, token = aliveToken(), done, previous, next] {
+        ScanPtr merged = merge(previous, next);
+        postToMain([this, token, done, merged] {
+            if (!token.alive())
+                return void(done.complete(false));
+            saveMerged(done, merged);
+        });
+    });
+}
+
+void DesktopLibraryController::saveMerged(const Promise<bool>& done, const ScanPtr& merged)
+{
     save(merged).then([this, token = aliveToken(), done, merged](const Result<bool>& saved) {
         if (!token.alive())
             return void(done.complete(false));

@@ -76,7 +76,7 @@ public:
     Future<bool> reveal(const DesktopFileEntry& entry);
     // Whether permanent deletion is offered.
     bool offersPermanentDeletion() const { return static_cast<bool>(permanent_); }
-    // The local date and time the reviews' age filters use.
+    // The current time the reviews' age filters use.
     QDateTime now() const { return clock_(); }
 
     // For the Build caches page: runs a scan under the page's lease (it holds
@@ -115,6 +115,7 @@ private:
     void loadSaved(Promise<void> done);
     void runScan(Promise<bool> done, bool underLease);
     void finishScan(const Promise<bool>& done, const ScanPtr& previous, const ScanPtr& next);
+    void saveMerged(const Promise<bool>& done, const ScanPtr& merged);
     void endScan(const Promise<bool>& done, bool result);
 
     void compareNext(const std::shared_ptr<Comparison>& run);

@@ -4,6 +4,6 @@ namespace bn {
 
 const Provider<std::function<QDateTime()>> desktopLibraryClockProvider{
     "desktopLibraryClock",
-    [](Ref&) { return std::function<QDateTime()>([] { return QDateTime::currentDateTime(); }); }};
+    [](Ref&) { return std::function<QDateTime()>([] { return QDateTime::currentDateTimeUtc(); }); }};
 
 }  // namespace bn

@@ -17,8 +17,8 @@ namespace bn {
 extern const Provider<std::shared_ptr<DesktopLibraryGateway>> desktopLibraryGatewayProvider;
 // desktopLibraryGatewayProvider's object when it deletes permanently, else null.
 extern const Provider<std::shared_ptr<PermanentDesktopLibraryGateway>> permanentDesktopLibraryGatewayProvider;
-// The current local date and time (tests pin it): the "now" of the reviews'
-// age filters.
+// The current time (tests pin it), in UTC like the entries' times: the
+// "now" of the reviews' age filters.
 extern const Provider<std::function<QDateTime()>> desktopLibraryClockProvider;
 
 }  // namespace bn

@@ -1,6 +1,9 @@
 #include "app/features/desktop/data/HostDesktopLibraryGateway.h"
 
+#include <QThreadPool>
+
 #include "app/services/HostChannels.h"
+#include "base/MainThread.h"
 #include "protocol/Channels.h"
 #include "protocol/DesktopMethods.h"
 #include "protocol/LibraryRemoval.h"
@@ -19,6 +22,18 @@ Result<void> asVoid(const Result<engine::Value>& reply)
     if (!reply)
         return reply.error();
     return ok();
+}
+
+// Runs `work` on a pool thread and gives its result to `done` on the main
+// thread: reading or writing a library of 100,000 entries takes a good part
+// of a second, which the window must not wait for.
+template <class T>
+void offMainThread(std::function<T()> work, std::function<void(T)> done)
+{
+    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
+        auto result = std::make_shared<T>(work());
+        postToMain([done = std::move(done), result] { done(std::move(*result)); });
+    });
 }
 
 Error missingReply(const char* what)

@@ -20,9 +20,9 @@ HomeLibrarySummary homeLibrarySummary(const DesktopLibraryState& library)
     HomeLibrarySummary summary;
     summary.busy = library.busy;
     if (library.scan) {
-        qint64 apps = 0;
-        for (const EntryPtr& entry : library.scan->entries())
-            apps += entry->app;
+        // The counts are kept with the scan: the state changes for every file
+        // a comparison hashes, the scan does not.
+        const qint64 apps = library.scan->counts(QDateTime::currentDateTimeUtc())[3];
         summary.files = qint64(library.scan->entries().size()) - apps;
         summary.applications = apps;
         summary.scannedAt = library.scan->scannedAt();

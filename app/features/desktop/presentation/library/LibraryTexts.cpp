@@ -46,12 +46,12 @@ QString appsRemovalNote()
 
 QString shortDate(const QDateTime& time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.date(), QStringLiteral("MMM d"));
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.toLocalTime().date(), QStringLiteral("MMM d"));
 }
 
 QString shortDateWithYear(const QDateTime& time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.date(), QStringLiteral("MMM d yyyy"));
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.toLocalTime().date(), QStringLiteral("MMM d yyyy"));
 }
 
 QString daysLabel(int days)
