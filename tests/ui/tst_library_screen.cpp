@@ -157,6 +157,30 @@ private Q_SLOTS:
         QVERIFY(page->button("undo-button")->isVisible());
     }
 
+    void rowsAnswerTheKeyboard()
+    {
+        grantFiles();
+        const auto a = libraryEntry("a.jpg", 4), b = libraryEntry("b.jpg", 4);
+        gateway->setup.scan = libraryScan({a, b}, {{a->path, b->path}}, true);
+        auto page = makePage(library_review::duplicates);
+        waitIdle();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        const std::string kept = page->reviewState().keeperOf(state()->scan, a->path);
+        const std::string other = kept == a->path ? b->path : a->path;
+        const int row = rowOf(*page, other);
+        page->listView()->setFocus();
+        for (int i = 0; i <= row; ++i)
+            QTest::keyClick(page->listView(), Qt::Key_Down);
+        QCOMPARE(page->listView()->currentIndex().row(), row);
+        QTest::keyClick(page->listView(), Qt::Key_Space);
+        QVERIFY(page->reviewState().isSelected(other));
+        QTest::keyClick(page->listView(), Qt::Key_K);  // keep this copy
+        QCOMPARE(page->reviewState().keeperOf(state()->scan, other), other);
+        QVERIFY(!page->reviewState().isSelected(other));
+        QTest::keyClick(page->listView(), Qt::Key_I);  // about this item
+        QTRY_VERIFY(page->window()->findChild<InformationSheet*>());
+    }
+
     void duplicatesWithoutGroupsOfferNoExtras()
     {
         grantFiles();

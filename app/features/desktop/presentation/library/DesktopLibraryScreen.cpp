@@ -197,8 +197,7 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     rows_ = new CardRowModel(this);
     view_ = new CardListView;
     view_->setObjectName(QStringLiteral("library-view"));
-    view_->setAccessibleName(header_->objectName().isEmpty() ? text::categoryLabel(options.category)
-                                                             : header_->objectName());
+    view_->setAccessibleName(header_->titleLabel()->text());
     delegate_ = new LibraryRowDelegate(
         duplicates_,
         [this](int row) {
