@@ -11,6 +11,18 @@
 # found the same duplicate groups. A peer that is not installed is skipped.
 #
 #   bash bench/library_duplicates.sh [BUILD_DIR] [SMALL_FILES]   (default: build, 100000)
+#
+# Reading the ratios: the app hashes the whole content of every same-size
+# file with SHA-256, one "libraryHash" call at a time, and the host checks
+# each file against its grant and the disk before and after reading it. The
+# peers read only a prefix of files whose sizes match and use faster
+# non-cryptographic hashes, so on the equal-size distinct tree they read a
+# small part of what we read. What would close the gaps: a first round that
+# hashes the first 4 KiB of each candidate and sends only prefix matches to
+# the full hash; several files per host call (or a worker pool behind the
+# channel) so the per-call cost and the single reading thread stop limiting
+# the many-small-files case; and a host re-check that resolves each granted
+# folder once per run instead of walking every path component per call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
