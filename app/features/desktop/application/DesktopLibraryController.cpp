@@ -171,7 +171,7 @@ Future<bool> DesktopLibraryController::scan()
     Promise<bool> done;
     if (!begin())
         return Future<bool>::ready(false);
-    runScan(done, false);
+    runScan(done);
     return done.future();
 }
 
@@ -183,10 +183,10 @@ void DesktopLibraryController::scanUnderLease(std::function<void()> done)
     }
     Promise<bool> finished;
     finished.future().then([done = std::move(done)](const Result<bool>&) { done(); });
-    runScan(finished, true);
+    runScan(finished);
 }
 
-void DesktopLibraryController::runScan(Promise<bool> done, bool)
+void DesktopLibraryController::runScan(Promise<bool> done)
 {
     cancelRequested_ = false;
     const ScanPtr previous = state()->scan;

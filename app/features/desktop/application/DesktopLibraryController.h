@@ -113,7 +113,7 @@ private:
     void runPendingLoad();
 
     void loadSaved(Promise<void> done);
-    void runScan(Promise<bool> done, bool underLease);
+    void runScan(Promise<bool> done);
     void finishScan(const Promise<bool>& done, const ScanPtr& previous, const ScanPtr& next);
     void saveMerged(const Promise<bool>& done, const ScanPtr& merged);
     void endScan(const Promise<bool>& done, bool result);
