@@ -14,6 +14,7 @@
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
+#include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
@@ -179,6 +180,36 @@ private Q_SLOTS:
         QVERIFY(!page->reviewState().isSelected(other));
         QTest::keyClick(page->listView(), Qt::Key_I);  // about this item
         QTRY_VERIFY(page->window()->findChild<InformationSheet*>());
+    }
+
+    void aRemovalShowsItsProgressStopAndTheItemsItKept()
+    {
+        grantFiles();
+        const auto big = libraryEntry("big.bin", 300 << 20), locked = libraryEntry("locked.bin", 200 << 20);
+        gateway->setup.scan = libraryScan({big, locked}, {}, false, /*skipped=*/2);
+        gateway->removalErrors[locked->path] = bn::Error::host("access", "The system denied access.");
+        auto page = makePage(library_review::large);
+        waitIdle();
+        QVERIFY(page->incompleteLabel()->isVisible());
+        tick(*page, 0);
+        tick(*page, 1);
+        page->review();
+        openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
+        QVERIFY(state()->busy);
+        QVERIFY(page->scanPanel()->isVisible());
+        QCOMPARE(page->scanPanel()->stopButton()->text(), QStringLiteral("Stop cleanup"));
+        QVERIFY(!page->button("primary-button")->isEnabled());
+        waitIdle();
+        QVERIFY(page->scanPanel()->isHidden());
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("1 moved to Trash. 1 could not be removed completely."));
+        QVERIFY(page->failuresSection()->isVisible());
+        auto* toggle = page->failuresSection()->findChild<QToolButton*>(QStringLiteral("items-kept-toggle"));
+        QCOMPARE(toggle->text(), QStringLiteral("Items kept"));
+        toggle->click();
+        const QString kept = page->failuresSection()->findChildren<QLabel*>().value(0)->text();
+        QVERIFY(kept.contains(QStringLiteral("locked.bin")));
+        QVERIFY(kept.contains(QStringLiteral("The system denied access.")));
+        QCOMPARE(page->rowPaths(), std::vector<std::string>{locked->path});
     }
 
     void duplicatesWithoutGroupsOfferNoExtras()

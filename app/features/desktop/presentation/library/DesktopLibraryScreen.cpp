@@ -538,7 +538,6 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
             lines << QStringLiteral("    ") + failure.reason;
         }
         failuresList_->setText(lines.join(QLatin1Char('\n')));
-        failuresToggle_->setText(QStringLiteral("Items kept (%1)").arg(state.failures.size()));
     }
     incomplete_->setVisible(scan && (!scan->complete() || scan->skipped() > 0));
 
