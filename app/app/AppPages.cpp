@@ -8,6 +8,7 @@
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 #include "app/features/scanner/presentation/PhoneScanPage.h"
+#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
 
 namespace bn {
 
@@ -17,6 +18,7 @@ ShellPages appShellPages(ProviderContainer& container)
     if (isDesktopPlatform()) {
         pages.overview = desktopHomePageFactory(container);
         pages.buildCaches = buildCachesPageFactory(container);
+        pages.libraryReview = libraryReviewPageFactory(container);
     } else {
         ProviderContainer* owner = &container;
         pages.cleanup = [owner](const NavigationActions& go, QWidget* parent) -> QWidget* {

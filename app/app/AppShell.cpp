@@ -17,12 +17,16 @@ constexpr int kWideBreakpoint = 900;
 }
 
 AppShell::AppShell(ShellPages pages, QWidget* parent)
-    : QWidget(parent), destinations_(shellDestinations()), desktop_(isDesktopPlatform())
+    : QWidget(parent),
+      destinations_(shellDestinations()),
+      desktop_(isDesktopPlatform()),
+      reviewFactory_(std::move(pages.libraryReview))
 {
     setObjectName(QStringLiteral("app-shell"));
 
     const NavigationActions actions =
-        shellNavigation([this](int index) { select(index); }, [this] { requestBuildCacheScan(); });
+        shellNavigation([this](int index) { select(index); }, [this] { requestBuildCacheScan(); },
+                        [this](const QString& review) { openLibraryReview(review); });
 
     // Made first, so Tab reaches the navigation before the page.
     sidebar_ = new DesktopNavigation(destinations_, this);
@@ -63,6 +67,32 @@ void AppShell::select(int index)
     apply();
 }
 
+void AppShell::openLibraryReview(const QString& review)
+{
+    if (!desktop_ || !reviewFactory_)
+        return;
+    closeReview();
+    QWidget* page = reviewFactory_(
+        review, [this] { closeReview(); }, pages_);
+    if (!page)
+        return;
+    review_ = page;
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+}
+
+void AppShell::closeReview()
+{
+    if (!review_)
+        return;
+    QWidget* page = review_;
+    review_ = nullptr;
+    pages_->removeWidget(page);
+    page->hide();
+    page->deleteLater();
+    pages_->setCurrentIndex(state_.selectedIndex);
+}
+
 void AppShell::requestBuildCacheScan()
 {
     if (!desktop_)
@@ -74,6 +104,7 @@ void AppShell::requestBuildCacheScan()
 
 void AppShell::apply()
 {
+    closeReview();
     pages_->setCurrentIndex(state_.selectedIndex);
     sidebar_->setSelectedIndex(state_.selectedIndex);
     bottomBar_->setSelectedIndex(state_.selectedIndex);

@@ -1,6 +1,7 @@
 #pragma once
 // The home page of the root: every top-level page alive side by side, a
 // sidebar on wide desktop windows and a bottom navigation bar otherwise.
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -32,12 +33,17 @@ public:
     void select(int index);
     // The overview's scan request: select "Build caches" and raise the counter.
     void requestBuildCacheScan();
+    // Shows a library review over the selected destination until its back
+    // button or another destination closes it.
+    void openLibraryReview(const QString& review);
+    QWidget* reviewPage() const { return review_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void apply();
+    void closeReview();
     void updateLayoutForWidth(int width);
 
     AppShellState state_;
@@ -47,6 +53,8 @@ private:
     QStackedWidget* pages_ = nullptr;
     DesktopNavigation* sidebar_ = nullptr;
     BottomNavigationBar* bottomBar_ = nullptr;
+    ReviewPageFactory reviewFactory_;
+    QWidget* review_ = nullptr;
 };
 
 }  // namespace bn

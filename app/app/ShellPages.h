@@ -6,10 +6,11 @@
 namespace bn {
 
 struct ShellPages {
-    PageFactory overview;     // "Overview" / "Home"
-    PageFactory cleanup;      // "Cleanup" / "Clean"
-    PageFactory buildCaches;  // "Build caches" (desktop only)
-    PageFactory settings;     // "Settings"
+    PageFactory overview;             // "Overview" / "Home"
+    PageFactory cleanup;              // "Cleanup" / "Clean"
+    PageFactory buildCaches;          // "Build caches" (desktop only)
+    PageFactory settings;             // "Settings"
+    ReviewPageFactory libraryReview;  // the desktop library reviews, shown over a destination
 
     // Empty placeholder pages for destinations whose screens are not there yet.
     static ShellPages placeholders();

@@ -91,7 +91,8 @@ TEST(DesktopLibraryRecords, EntryRules)
         EXPECT_EQ(errorOf(with(good, c.key, c.value)), c.error) << c.key;
     EXPECT_EQ(errorOf(with(good, "name", Value())), "Desktop entry \"name\" must be text");
 
-    const auto bare = DesktopFileEntry::fromMap(with(with(with(good, "links", Value()), "area", Value()), "canTrash", "true"));
+    const auto bare =
+        DesktopFileEntry::fromMap(with(with(with(good, "links", Value()), "area", Value()), "canTrash", "true"));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->links, 1);
     EXPECT_EQ(bare->area, "files");
@@ -145,9 +146,8 @@ TEST(DesktopLibraryRecords, MergeWithoutAndCounts)
         {entry("a"), entry("b"), entry("c"), entry("d"), entry("x.app", "t", true)}, {}, now, false, true, 0));
     EXPECT_TRUE(appOnly.duplicatesChecked());
     EXPECT_EQ(appOnly.groups().size(), 2u);
-    const DesktopLibraryScan changed = previous.refreshed(
-        DesktopLibraryScan({entry("a", "t"), entry("b"), entry("c"), entry("d", "s", false, "/h/Documents")}, {},
-                           now, false, true, 0));
+    const DesktopLibraryScan changed = previous.refreshed(DesktopLibraryScan(
+        {entry("a", "t"), entry("b"), entry("c"), entry("d", "s", false, "/h/Documents")}, {}, now, false, true, 0));
     EXPECT_FALSE(changed.duplicatesChecked());
     EXPECT_TRUE(changed.groups().empty());
 

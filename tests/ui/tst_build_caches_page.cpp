@@ -564,7 +564,7 @@ private Q_SLOTS:
         QCOMPARE(SavedFoldersSheet::rowTitle(gateway->setup.locations[1]), QStringLiteral("code"));
         QVERIFY(!sheet->button(QStringLiteral("choose-home-folder")));  // a home grant exists
         QVERIFY(sheet->button(QStringLiteral("add-project-folder")));
-        QVERIFY(!sheet->button(QStringLiteral("add-folder")));  // no desktop library yet
+        QVERIFY(sheet->button(QStringLiteral("add-folder")));  // the desktop library offers its own folders
         sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
         waitIdle();
         QTRY_COMPARE(int(state()->locations.size()), 1);

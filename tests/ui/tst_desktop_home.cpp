@@ -1,6 +1,7 @@
 // The desktop overview: the storage panel (texts, used-space bar, metrics
 // and their columns), the four key numbers, "Scan computer", "Open", the
-// shell's page factory and refreshing the storage reading.
+// shell's page factory, the desktop library's numbers and reviews, and
+// refreshing the storage reading.
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "app/features/desktop/presentation/home/StorageUsageBar.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
+#include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
 
@@ -333,6 +335,31 @@ private Q_SLOTS:
         screen->actions().onOpenClean();
         QCOMPARE(scans, 1);
         QCOMPARE(selected, QList<int>({2, 1}));
+    }
+
+    void libraryReviewsAndNumbersComeFromTheLibrary()
+    {
+        auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
+        const auto app = bntest::changed(bntest::libraryEntry("Tool.app", 50), [](auto& e) { e.app = true; });
+        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("b", 2), app});
+        storage = std::make_shared<FakeStorageService>();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            storageServiceProvider.overrideWithValue(storage),
+            desktopLibraryGatewayProvider.overrideWithValue(gateway),
+        });
+        QStringList reviews;
+        NavigationActions shell = shellNavigation([](int) {}, [] {}, [&](const QString& review) { reviews << review; });
+        std::unique_ptr<QWidget> page(desktopHomePageFactory(*container)(shell, nullptr));
+        auto* screen = qobject_cast<DesktopHomeScreen*>(page.get());
+        QVERIFY(screen);
+        QVERIFY(!screen->librarySummary().files);
+        container->notifier(desktopLibraryControllerProvider)->load();
+        QTRY_COMPARE(screen->librarySummary().files, std::optional<qint64>(2));
+        QCOMPARE(screen->librarySummary().applications, std::optional<qint64>(1));
+        QVERIFY(!screen->librarySummary().busy);
+        for (const char* review : {"duplicates", "large", "inactive", "apps"})
+            screen->findChild<QPushButton*>(QStringLiteral("open-review-") + QLatin1String(review))->click();
+        QCOMPARE(reviews, QStringList({"duplicates", "large", "inactive", "apps"}));
     }
 
     void refreshReadsStorageAgain()

@@ -102,6 +102,41 @@ private Q_SLOTS:
         QCOMPARE(overview->property("marker").toInt(), 42);
     }
 
+    void libraryReviewShowsOverTheDestinationUntilBack()
+    {
+        ShellPages pages = ShellPages::placeholders();
+        NavigationActions fromOverview;
+        pages.overview = [&](const NavigationActions& go, QWidget* parent) -> QWidget* {
+            fromOverview = go;
+            return new QWidget(parent);
+        };
+        QStringList opened;
+        std::function<void()> back;
+        pages.libraryReview = [&](const QString& review, std::function<void()> close, QWidget* parent) -> QWidget* {
+            opened << review;
+            back = std::move(close);
+            return review == QStringLiteral("unknown") ? nullptr : new QWidget(parent);
+        };
+        AppShell shell(pages);
+        auto* stack = shell.findChild<QStackedWidget*>(QStringLiteral("app-pages"));
+        QVERIFY(fromOverview.openLibraryReview);
+        fromOverview.openLibraryReview(library_review::duplicates);
+        QCOMPARE(opened, QStringList{QStringLiteral("duplicates")});
+        QVERIFY(shell.reviewPage());
+        QCOMPARE(stack->currentWidget(), shell.reviewPage());
+        back();
+        QVERIFY(!shell.reviewPage());
+        QCOMPARE(stack->currentWidget(), shell.page(0));
+
+        fromOverview.openLibraryReview(library_review::apps);
+        shell.select(3);  // another destination closes the review
+        QVERIFY(!shell.reviewPage());
+        QCOMPARE(stack->currentWidget(), shell.page(3));
+        fromOverview.openLibraryReview(QStringLiteral("unknown"));
+        QVERIFY(!shell.reviewPage());
+        QCOMPARE(stack->currentWidget(), shell.page(3));
+    }
+
     // The root fixes title, theme and locale whatever the system or the
     // stored setting say.
     void rootFixesTitleDarkThemeAndUsEnglish()

@@ -77,7 +77,7 @@ QRect CardRowDelegate::checkRect(const QRect& rowRect) const
 {
     const QRect card = rowRect.adjusted(0, 0, 0, -kGap);
     const int size = checkSize_;
-    return QRect(card.right() - kMarginX - size + 1, card.center().y() - size / 2, size, size);
+    return QRect(card.right() - kMarginX - trailing_ - size + 1, card.center().y() - size / 2, size, size);
 }
 
 QHash<QString, int>& CardRowDelegate::heightsFor(int width) const
@@ -104,7 +104,7 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     if (heights.size() >= kMaxCachedHeights)
         heights.clear();
 
-    const int texts = textWidth(width, checkSize_);
+    const int texts = textWidth(width - trailing_, checkSize_);
     int height = 0;
     const auto all = blocks(index);
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -140,7 +140,7 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             appPixmap(icon, colors.primary, kIconSize, ratio));
     }
 
-    const int texts = textWidth(option.rect.width(), checkSize_);
+    const int texts = textWidth(option.rect.width() - trailing_, checkSize_);
     int y = inner.top();
     for (const auto& block : blocks(index)) {
         const int height = textHeight(block, texts);

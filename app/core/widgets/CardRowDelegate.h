@@ -29,6 +29,10 @@ public:
 
     // Where the tick is drawn inside a row's rectangle (for tests and the view).
     QRect checkRect(const QRect& rowRect) const;
+    // Room kept free at the card's right edge, after the tick, for a
+    // subclass's own buttons; the texts wrap before it.
+    void setTrailingWidth(int width) { trailing_ = width; }
+    int trailingWidth() const { return trailing_; }
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -46,6 +50,7 @@ private:
     mutable Heights heights_[2];
     mutable int recent_ = 0;
     int radius_ = 14;
+    int trailing_ = 0;
 };
 
 }  // namespace bn

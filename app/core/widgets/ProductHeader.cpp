@@ -34,6 +34,8 @@ ProductHeader::ProductHeader(const QString& title, const QString& subtitle, QWid
     setTitle(title);
     setSubtitle(subtitle);
     setTrailing(trailing);
+    if (layout_->count() == 0)
+        arrange(stacked_);  // no trailing widget: the texts alone
 }
 
 void ProductHeader::setTitle(const QString& title)

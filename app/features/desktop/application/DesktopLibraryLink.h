@@ -3,9 +3,9 @@
 // applications: load its stored scan after the folders, scan it after a
 // folder scan, stop that scan, and grant the library's own locations.
 //
-// The library controller offers this by overriding desktopLibraryLinkProvider;
-// until then the provider holds null and the page does without: no library
-// load or scan follows, and the library's "Add folder" / "Add Applications
+// desktopLibraryLinkProvider offers the app-wide library controller. A null
+// link (tests override it so) means the page does without: no library load
+// or scan follows, and the library's "Add folder" / "Add Applications
 // folder" actions are not offered.
 #include <QString>
 #include <functional>
@@ -34,7 +34,7 @@ public:
     virtual void grant(const std::string& kind, bool additional, std::function<void(bool granted)> done) = 0;
 };
 
-// Null until the desktop library is there.
+// The library controller's link; null when a test overrides it so.
 extern const Provider<std::shared_ptr<DesktopLibraryLink>> desktopLibraryLinkProvider;
 
 }  // namespace bn

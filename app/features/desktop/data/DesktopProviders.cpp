@@ -1,11 +1,13 @@
 #include "app/features/desktop/data/DesktopProviders.h"
 
 #include "app/features/desktop/application/BuildCacheServices.h"
+#include "app/features/desktop/application/DesktopLibraryServices.h"
 #include "app/features/desktop/application/ScanProgressSource.h"
 #include "app/features/desktop/data/FileSystemPathPresence.h"
 #include "app/features/desktop/data/HostScanProgressSource.h"
 #include "app/features/desktop/data/JobFolderScanRunner.h"
 #include "app/features/desktop/data/HostDesktopGateway.h"
+#include "app/features/desktop/data/HostDesktopLibraryGateway.h"
 #include "app/services/HostChannels.h"
 
 namespace bn {
@@ -28,6 +30,18 @@ const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider{
 const Provider<std::shared_ptr<PermanentDesktopGateway>> permanentDesktopGatewayProvider{
     "permanentDesktopGateway", [](Ref& ref) {
         return std::dynamic_pointer_cast<PermanentDesktopGateway>(ref.watch(desktopGatewayProvider));
+    }};
+
+// A HostDesktopLibraryGateway over binaryMessengerProvider's messenger.
+const Provider<std::shared_ptr<DesktopLibraryGateway>> desktopLibraryGatewayProvider{
+    "desktopLibraryGateway", [](Ref& ref) {
+        return std::shared_ptr<DesktopLibraryGateway>(
+            std::make_shared<HostDesktopLibraryGateway>(ref.watch(binaryMessengerProvider)));
+    }};
+
+const Provider<std::shared_ptr<PermanentDesktopLibraryGateway>> permanentDesktopLibraryGatewayProvider{
+    "permanentDesktopLibraryGateway", [](Ref& ref) {
+        return std::dynamic_pointer_cast<PermanentDesktopLibraryGateway>(ref.watch(desktopLibraryGatewayProvider));
     }};
 
 const Provider<std::shared_ptr<FolderScanRunner>> folderScanRunnerProvider{

@@ -39,7 +39,9 @@ std::optional<QDateTime> timeOf(std::int64_t ms)
 {
     if (ms > kTimeLimitMs || ms < -kTimeLimitMs)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+    // Held in UTC: reading and writing 100,000 entries then needs no time
+    // zone lookups; screens show them in local time.
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 bool isTrue(const engine::Value& map, const char* name)
@@ -139,9 +141,10 @@ Result<DesktopFileEntry> DesktopFileEntry::fromMap(const engine::Value& map)
 
 bool DesktopFileEntry::inactive(int days, const QDateTime& now) const
 {
-    if (!opened || *opened > now)
+    const QDateTime utcNow = now.timeSpec() == Qt::UTC ? now : now.toUTC();
+    if (!opened || *opened > utcNow)
         return false;
-    const QDateTime cutoff = now.addMSecs(-static_cast<qint64>(days) * 24 * 3600 * 1000);
+    const QDateTime cutoff = utcNow.addMSecs(-static_cast<qint64>(days) * 24 * 3600 * 1000);
     return *opened < cutoff && created < cutoff && modified < cutoff;
 }
 

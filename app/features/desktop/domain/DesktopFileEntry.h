@@ -26,7 +26,7 @@ struct DesktopFileEntry {
     std::string identity;  // the host's identity of the item's state on disk
     std::string stamp;     // change stamp
     std::string fileId;    // equal for hard links of one file
-    QDateTime created;     // local time
+    QDateTime created;     // in UTC (shown in local time)
     QDateTime modified;
     std::optional<QDateTime> opened;
     bool app = false;

@@ -146,7 +146,7 @@ Result<DesktopLibraryScan> DesktopLibraryScan::fromMap(const engine::Value& map)
             return Error::type(QStringLiteral("Library index \"skipped\" must be a number"));
         skipped = *n;
     }
-    return DesktopLibraryScan(std::move(entries), std::move(groups), QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime(),
+    return DesktopLibraryScan(std::move(entries), std::move(groups), QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC),
                               flag(key::duplicatesChecked), flag(key::complete), skipped);
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 
+#include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/features/desktop/presentation/home/DesktopHomeScreen.h"
 
 namespace bn {
@@ -12,7 +13,11 @@ PageFactory desktopHomePageFactory(ProviderContainer& container)
         actions.onOpenBuildCaches = go.openBuildCaches;
         actions.onScanBuildCaches = go.scanBuildCaches;
         actions.onOpenClean = go.openCleanup;
-        return new DesktopHomeScreen(*shared, std::move(actions), parent);
+        actions.onOpenLibraryReview = go.openLibraryReview;
+        auto* screen = new DesktopHomeScreen(*shared, std::move(actions), parent);
+        shared->watch(desktopLibraryControllerProvider, screen,
+                      [screen](const auto& library) { screen->setLibrarySummary(homeLibrarySummary(*library)); });
+        return screen;
     };
 }
 

@@ -37,9 +37,10 @@ public:
     static constexpr int kMaxWidth = 1120;
 
     struct Actions {
-        std::function<void()> onOpenBuildCaches;  // show the "Build caches" destination
-        std::function<void()> onScanBuildCaches;  // show it and ask it to scan once; optional
-        std::function<void()> onOpenClean;        // show the "Cleanup" destination
+        std::function<void()> onOpenBuildCaches;                         // show the "Build caches" destination
+        std::function<void()> onScanBuildCaches;                         // show it and ask it to scan once; optional
+        std::function<void()> onOpenClean;                               // show the "Cleanup" destination
+        std::function<void(const QString& review)> onOpenLibraryReview;  // a library review; optional
     };
 
     // `container` must outlive the screen.
@@ -63,6 +64,7 @@ private:
     void scan();
     void renderMetrics();
     QWidget* makeBuildCachesPanel();
+    QWidget* makeLibraryPanel();
 
     ProviderContainer& container_;
     Actions actions_;

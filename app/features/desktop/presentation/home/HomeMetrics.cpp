@@ -15,6 +15,21 @@ QString countText(std::optional<qint64> count)
 
 }  // namespace
 
+HomeLibrarySummary homeLibrarySummary(const DesktopLibraryState& library)
+{
+    HomeLibrarySummary summary;
+    summary.busy = library.busy;
+    if (library.scan) {
+        // The counts are kept with the scan: the state changes for every file
+        // a comparison hashes, the scan does not.
+        const qint64 apps = library.scan->counts(QDateTime::currentDateTimeUtc())[3];
+        summary.files = qint64(library.scan->entries().size()) - apps;
+        summary.applications = apps;
+        summary.scannedAt = library.scan->scannedAt();
+    }
+    return summary;
+}
+
 QString cleanedUpText(const LocalData& data)
 {
     if (!data.loaded)
@@ -33,9 +48,9 @@ std::vector<StorageMetric> homeMetrics(const HomeLibrarySummary& library, const 
         {QStringLiteral("Files scanned"), countText(library.files)},
         {QStringLiteral("Applications"), countText(library.applications)},
         {QStringLiteral("Cleaned up"), cleanedUpText(data)},
-        {QStringLiteral("Last scan"),
-         library.scannedAt && library.scannedAt->isValid() ? shortScanDate(*library.scannedAt)
-                                                           : QStringLiteral("Not scanned")},
+        {QStringLiteral("Last scan"), library.scannedAt && library.scannedAt->isValid()
+                                          ? shortScanDate(*library.scannedAt)
+                                          : QStringLiteral("Not scanned")},
     };
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/features/desktop/application/DesktopLibraryState.h"
 #include "app/features/desktop/presentation/home/StorageMetricGrid.h"
 #include "app/services/LocalData.h"
 
@@ -24,6 +25,9 @@ struct HomeLibrarySummary {
 
     bool operator==(const HomeLibrarySummary&) const = default;
 };
+
+// The summary of the library controller's state.
+HomeLibrarySummary homeLibrarySummary(const DesktopLibraryState& library);
 
 // "Unavailable" unless the local data is loaded; else the bytes moved to the
 // Trash plus the bytes removed permanently (the sum clamps instead of overflowing).

@@ -1,0 +1,314 @@
+// The desktop library controller: publishing, the operation lock, load,
+// scan with its merge and save, grants and stop. The duplicate check lives in
+// DesktopLibraryComparison.cpp, removal and Undo in DesktopLibraryRemoval.cpp.
+#include "app/features/desktop/application/DesktopLibraryController.h"
+
+#include <QThreadPool>
+#include <chrono>
+
+#include "app/features/desktop/application/DesktopLibraryMessages.h"
+#include "app/features/desktop/application/DesktopScanActivityFeed.h"
+#include "app/services/StorageService.h"
+#include "base/MainThread.h"
+
+namespace bn {
+
+namespace text = library_text;
+
+DesktopLibraryController::DesktopLibraryController(Ref ref)
+    : Notifier(std::make_shared<const DesktopLibraryState>()),
+      ref_(ref)
+{
+    gateway_ = ref_.read(desktopLibraryGatewayProvider);
+    permanent_ = ref_.read(permanentDesktopLibraryGatewayProvider);
+    clock_ = ref_.read(desktopLibraryClockProvider);
+    lock_ = ref_.notifier(desktopOperationLockProvider);
+    lockChanges_ = lock_->listen([this](const std::shared_ptr<const DesktopOperationLockState>& lock) {
+        if (!lock->held && pendingLoad_)
+            postToMain([this, token = aliveToken()] {
+                if (token.alive())
+                    runPendingLoad();
+            });
+    });
+    // Progress of the running walk: only events of its own session count.
+    activityFeed_ = ref_.notifier(desktopScanActivityProvider)
+                        ->listen([this](const std::shared_ptr<const DesktopScanActivityFeedState>& feed) {
+                            if (!running_ || !state()->busy || !session_ || !feed->latest
+                                || feed->latest->session.toStdString() != *session_)
+                                return;
+                            publishState({.activity = feed->latest,
+                                          .busy = true,
+                                          .processed = state()->processed,
+                                          .stage = state()->stage,
+                                          .total = state()->total});
+                        });
+}
+
+DesktopLibraryController::~DesktopLibraryController() = default;
+
+void DesktopLibraryController::onDispose()
+{
+    activityFeed_.cancel();
+    lockChanges_.cancel();
+    lease_.reset();
+}
+
+// --- publishing and the lock ---
+
+void DesktopLibraryController::publishState(Publish values)
+{
+    DesktopLibraryState next;
+    next.locations = state()->locations;
+    next.scan = values.scan ? *values.scan : state()->scan;
+    next.busy = values.busy;
+    if (values.busy)
+        next.activity = values.activity ? values.activity : state()->activity;
+    next.failures = std::move(values.failures);
+    next.message = std::move(values.message);
+    next.processed = values.processed;
+    next.stage = std::move(values.stage);
+    next.total = values.total;
+    next.canUndo = canUndo();
+    setState(std::move(next));
+}
+
+bool DesktopLibraryController::begin(bool underLease)
+{
+    if (!isAlive() || running_)
+        return false;
+    if (!underLease) {
+        lease_ = lock_->tryAcquire(QString::fromLatin1(kLockOwner));
+        if (!lease_)
+            return false;
+    }
+    running_ = true;
+    return true;
+}
+
+void DesktopLibraryController::end()
+{
+    running_ = false;
+    lease_.reset();  // opens the lock
+}
+
+void DesktopLibraryController::publishIdleIfBusy()
+{
+    if (isAlive() && state()->busy)
+        publishState({.failures = state()->failures, .message = state()->message});
+}
+
+void DesktopLibraryController::invalidateStorage()
+{
+    if (isAlive())
+        ref_.invalidate(storageSnapshotProvider);
+}
+
+// --- load ---
+
+Future<void> DesktopLibraryController::load(bool force)
+{
+    if (inFlightLoad_)
+        return *inFlightLoad_;
+    if (running_ || (loaded_ && !force))
+        return Future<void>::ready(ok());
+    if (!begin())
+        return Future<void>::ready(ok());
+    Promise<void> done;
+    inFlightLoad_ = done.future();
+    loadSaved(done);
+    return done.future();
+}
+
+void DesktopLibraryController::loadWhenIdle()
+{
+    pendingLoad_ = true;
+    if (!lock_->held())
+        postToMain([this, token = aliveToken()] {
+            if (token.alive())
+                runPendingLoad();
+        });
+}
+
+void DesktopLibraryController::runPendingLoad()
+{
+    if (!pendingLoad_ || running_ || lock_->held())
+        return;
+    pendingLoad_ = false;
+    load(true);
+}
+
+void DesktopLibraryController::loadSaved(Promise<void> done)
+{
+    publishState({.busy = true, .stage = text::readingStage()});
+    gateway_->load(state()->scan, [this, token = aliveToken(), done](Result<DesktopLibrarySetup> reply) {
+        if (!token.alive())
+            return void(done.complete(ok()));
+        if (reply) {
+            loaded_ = true;
+            DesktopLibraryState next;
+            next.scan = reply.value().scan;
+            next.locations = reply.value().locations;
+            next.canUndo = canUndo();
+            setState(std::move(next));
+        } else if (reply.error().kind == ErrorKind::NotImplemented) {
+            // No desktop library on this host: simply absent.
+            DesktopLibraryState empty;
+            empty.canUndo = canUndo();
+            setState(std::move(empty));
+        } else {
+            publishState({.message = text::loadFailed()});
+        }
+        inFlightLoad_.reset();
+        end();
+        done.complete(ok());
+    });
+}
+
+// --- scan ---
+
+Future<bool> DesktopLibraryController::scan()
+{
+    Promise<bool> done;
+    if (!begin())
+        return Future<bool>::ready(false);
+    runScan(done);
+    return done.future();
+}
+
+void DesktopLibraryController::scanUnderLease(std::function<void()> done)
+{
+    if (!begin(true)) {
+        done();
+        return;
+    }
+    Promise<bool> finished;
+    finished.future().then([done = std::move(done)](const Result<bool>&) { done(); });
+    runScan(finished);
+}
+
+void DesktopLibraryController::runScan(Promise<bool> done)
+{
+    cancelRequested_ = false;
+    const ScanPtr previous = state()->scan;
+    // The session: the current time in microseconds, never the same twice.
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    lastSession_ = std::max<std::int64_t>(micros, lastSession_ + 1);
+    session_ = std::to_string(lastSession_);
+    publishState({.activity = ScanActivity{QString::fromStdString(*session_), {}, 0},
+                  .busy = true,
+                  .stage = text::scanningStage()});
+    gateway_->scan(*session_, [this, token = aliveToken(), done, previous](Result<ScanPtr> reply) {
+        if (!token.alive())
+            return void(done.complete(false));
+        if (cancelRequested_) {
+            publishState({.message = text::scanStopped()});
+            return endScan(done, false);
+        }
+        if (!reply) {
+            publishState({.message = text::scanFailed()});
+            return endScan(done, false);
+        }
+        finishScan(done, previous, reply.value());
+    });
+}
+
+namespace {
+
+// The merge of a new walk into the previous scan.
+ScanPtr merge(const ScanPtr& previous, const ScanPtr& next)
+{
+    if (!previous)
+        return next;
+    DesktopLibraryScan refreshed = previous->refreshed(*next);
+    // The walk's count replaces the comparison's failures; files that could
+    // not be compared must not count as compared after a rescan.
+    if (refreshed.duplicatesChecked() && previous->skipped() > next->skipped())
+        refreshed = refreshed.copy({.duplicatesChecked = false});
+    return std::make_shared<const DesktopLibraryScan>(std::move(refreshed));
+}
+
+}  // namespace
+
+void DesktopLibraryController::finishScan(const Promise<bool>& done, const ScanPtr& previous, const ScanPtr& next)
+{
+    publishState({.busy = true, .stage = text::savingScanStage()});
+    // Merging 100,000 entries takes a while: off the UI thread.
+    QThreadPool::globalInstance()->start([this, token = aliveToken(), done, previous, next] {
+        ScanPtr merged = merge(previous, next);
+        postToMain([this, token, done, merged] {
+            if (!token.alive())
+                return void(done.complete(false));
+            saveMerged(done, merged);
+        });
+    });
+}
+
+void DesktopLibraryController::saveMerged(const Promise<bool>& done, const ScanPtr& merged)
+{
+    save(merged).then([this, token = aliveToken(), done, merged](const Result<bool>& saved) {
+        if (!token.alive())
+            return void(done.complete(false));
+        publishState({.message = saved.value() ? QString() : text::savingFailed(), .scan = merged});
+        endScan(done, true);
+    });
+}
+
+void DesktopLibraryController::endScan(const Promise<bool>& done, bool result)
+{
+    session_.reset();
+    end();
+    done.complete(result);
+}
+
+Future<bool> DesktopLibraryController::save(const ScanPtr& scan)
+{
+    Promise<bool> done;
+    gateway_->save(scan, [done](Result<void> saved) { done.complete(saved.ok()); });
+    return done.future();
+}
+
+// --- grants and stop ---
+
+Future<bool> DesktopLibraryController::grant(const std::string& kind, bool additional)
+{
+    if (!begin())
+        return Future<bool>::ready(false);
+    Promise<bool> done;
+    publishState({.busy = true, .stage = text::accessStage()});
+    gateway_->grant(kind, additional, [this, token = aliveToken(), done](Result<bool> reply) {
+        if (!token.alive())
+            return void(done.complete(false));
+        const bool granted = reply.ok() && reply.value();
+        end();
+        if (!reply)
+            publishState({.message = text::grantFailed(reply.error())});
+        else
+            publishIdleIfBusy();
+        if (!granted)
+            return void(done.complete(false));
+        load(true).then([done](const Result<void>&) { done.complete(true); });
+    });
+    return done.future();
+}
+
+void DesktopLibraryController::cancel()
+{
+    if (!running_)
+        return;
+    cancelRequested_ = true;
+    gateway_->cancel([](Result<void>) {});
+}
+
+Future<bool> DesktopLibraryController::reveal(const DesktopFileEntry& entry)
+{
+    Promise<bool> done;
+    gateway_->reveal(entry, [done](Result<bool> shown) { done.complete(shown.ok() && shown.value()); });
+    return done.future();
+}
+
+const NotifierProvider<DesktopLibraryController> desktopLibraryControllerProvider{
+    "desktopLibraryController", [](Ref& ref) { return std::make_shared<DesktopLibraryController>(ref); }};
+
+}  // namespace bn

@@ -1,0 +1,55 @@
+#include "app/features/desktop/application/DesktopLibraryState.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "protocol/LibraryEntry.h"
+#include "protocol/Location.h"
+
+namespace bn {
+
+namespace {
+
+bool hasAvailable(const std::vector<DesktopLocation>& locations, std::initializer_list<const char*> kinds)
+{
+    return std::any_of(locations.begin(), locations.end(), [&](const DesktopLocation& l) {
+        return l.available && std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return l.kind == k; });
+    });
+}
+
+}  // namespace
+
+bool DesktopLibraryState::cancellable() const
+{
+    if (!busy)
+        return false;
+    for (const char* prefix : {"Scanning", "Comparing", "Deleting", "Moving"})
+        if (stage.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+bool DesktopLibraryState::fileAccess() const
+{
+    namespace kind = protocol::location_kind;
+    return hasAvailable(locations, {kind::developer, kind::files, kind::downloads});
+}
+
+bool DesktopLibraryState::downloadAccess() const
+{
+    namespace kind = protocol::location_kind;
+    if (hasAvailable(locations, {kind::developer, kind::downloads}))
+        return true;
+    if (!fileAccess() || !scan)
+        return false;
+    return std::any_of(scan->entries().begin(), scan->entries().end(),
+                       [](const EntryPtr& e) { return e->area == protocol::library_area::downloads; });
+}
+
+bool DesktopLibraryState::appAccess() const
+{
+    namespace kind = protocol::location_kind;
+    return hasAvailable(locations, {kind::developer, kind::applications});
+}
+
+}  // namespace bn

@@ -1,0 +1,204 @@
+#include "app/features/desktop/data/HostDesktopLibraryGateway.h"
+
+#include <QThreadPool>
+
+#include "app/services/HostChannels.h"
+#include "base/MainThread.h"
+#include "protocol/Channels.h"
+#include "protocol/DesktopMethods.h"
+#include "protocol/LibraryRemoval.h"
+#include "protocol/LoadReply.h"
+
+namespace bn {
+
+namespace {
+
+namespace method = protocol::desktop_method;
+namespace key = protocol::desktop_key;
+namespace removal = protocol::removal_key;
+
+Result<void> asVoid(const Result<engine::Value>& reply)
+{
+    if (!reply)
+        return reply.error();
+    return ok();
+}
+
+// Runs `work` on a pool thread and gives its result to `done` on the main
+// thread: reading or writing a library of 100,000 entries takes a good part
+// of a second, which the window must not wait for.
+template <class T>
+void offMainThread(std::function<T()> work, std::function<void(T)> done)
+{
+    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
+        auto result = std::make_shared<T>(work());
+        postToMain([done = std::move(done), result] { done(std::move(*result)); });
+    });
+}
+
+Error missingReply(const char* what)
+{
+    return Error::type(QStringLiteral("The %1 reply is missing").arg(QLatin1String(what)));
+}
+
+}  // namespace
+
+HostDesktopLibraryGateway::HostDesktopLibraryGateway(std::shared_ptr<engine::BinaryMessenger> messenger)
+    : messenger_(std::move(messenger))
+{}
+
+void HostDesktopLibraryGateway::call(const char* name, const engine::Value& arguments, RawCallback done) const
+{
+    invokeHostMethod(messenger_, protocol::kDesktopChannel, name, arguments).then(std::move(done));
+}
+
+Result<ScanPtr> HostDesktopLibraryGateway::readScan(const engine::Value& reply)
+{
+    if (reply.isNull())
+        return missingReply("library scan");
+    auto scan = DesktopLibraryScan::fromMap(reply);
+    if (!scan)
+        return scan.error();
+    return ScanPtr(std::make_shared<const DesktopLibraryScan>(std::move(scan).value()));
+}
+
+Result<DesktopLibrarySetup> HostDesktopLibraryGateway::readSetup(const engine::Value& reply)
+{
+    if (reply.isNull())
+        return missingReply("library load");
+    auto decoded = protocol::LoadReply::fromValue(reply);
+    if (!decoded)
+        return Error::type(QString::fromStdString(decoded.error().message));
+    DesktopLibrarySetup setup;
+    for (const auto& location : decoded->locations)
+        setup.locations.push_back(DesktopLocation::from(location));
+    if (decoded->scan && !decoded->scan->isNull()) {
+        if (!decoded->scan->isMap())
+            return Error::type(QStringLiteral("The stored library scan must be a map"));
+        auto scan = readScan(*decoded->scan);
+        if (!scan)
+            return scan.error();
+        setup.scan = std::move(scan).value();
+    }
+    return setup;
+}
+
+engine::Value HostDesktopLibraryGateway::removalArguments(const DesktopFileEntry& entry,
+                                                          const DesktopLibraryRemovalTerms& terms)
+{
+    engine::Map map;
+    map.emplace_back(removal::entry, entry.toJson());
+    if (terms.keeper)
+        map.emplace_back(removal::keeper, terms.keeper->toJson());
+    if (terms.days)
+        map.emplace_back(removal::days, engine::Value::integer(*terms.days));
+    map.emplace_back(removal::unknown, terms.unknown);
+    return engine::Value(std::move(map));
+}
+
+void HostDesktopLibraryGateway::load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done)
+{
+    engine::Map arguments;
+    if (current)
+        arguments.emplace_back(key::current, current->toJson());
+    call(method::libraryLoad, engine::Value(std::move(arguments)),
+         [done = std::move(done)](Result<engine::Value> reply) {
+             if (!reply)
+                 return done(reply.error());
+             done(readSetup(reply.value()));
+         });
+}
+
+void HostDesktopLibraryGateway::scan(const std::string& session, DesktopCallback<Result<ScanPtr>> done)
+{
+    call(method::libraryScan, engine::Map{{key::session, session}},
+         [done = std::move(done)](Result<engine::Value> reply) {
+             if (!reply)
+                 return done(reply.error());
+             done(readScan(reply.value()));
+         });
+}
+
+void HostDesktopLibraryGateway::save(const ScanPtr& scan, DesktopCallback<Result<void>> done)
+{
+    call(method::librarySave, scan->toJson(),
+         [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+}
+
+void HostDesktopLibraryGateway::grant(const std::string& kind, bool additional, DesktopCallback<Result<bool>> done)
+{
+    call(method::grantAccess, engine::Map{{key::kind, kind}, {key::reuse, !additional}},
+         [done = std::move(done)](Result<engine::Value> reply) {
+             if (!reply)
+                 return done(reply.error());
+             done(!reply.value().isNull());
+         });
+}
+
+void HostDesktopLibraryGateway::cancel(DesktopCallback<Result<void>> done)
+{
+    call(method::libraryCancel, {}, [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+}
+
+void HostDesktopLibraryGateway::begin(DesktopCallback<Result<void>> done)
+{
+    call(method::libraryBegin, {}, [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+}
+
+void HostDesktopLibraryGateway::trash(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms,
+                                      DesktopCallback<Result<std::string>> done)
+{
+    call(method::libraryTrash, removalArguments(entry, terms), [done = std::move(done)](Result<engine::Value> reply) {
+        if (!reply)
+            return done(reply.error());
+        const std::string* token = reply.value().asString();
+        if (!token)
+            return done(Error::type(QStringLiteral("The trash reply must be an undo token")));
+        done(*token);
+    });
+}
+
+void HostDesktopLibraryGateway::deletePermanently(const DesktopFileEntry& entry,
+                                                  const DesktopLibraryRemovalTerms& terms,
+                                                  DesktopCallback<Result<void>> done)
+{
+    call(method::libraryDeletePermanently, removalArguments(entry, terms),
+         [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+}
+
+void HostDesktopLibraryGateway::restore(const std::string& token, DesktopCallback<Result<DesktopFileEntry>> done)
+{
+    call(method::libraryRestore, engine::Map{{key::token, token}},
+         [done = std::move(done)](Result<engine::Value> reply) {
+             if (!reply)
+                 return done(reply.error());
+             if (reply.value().isNull())
+                 return done(missingReply("restore"));
+             done(DesktopFileEntry::fromMap(reply.value()));
+         });
+}
+
+void HostDesktopLibraryGateway::reveal(const DesktopFileEntry& entry, DesktopCallback<Result<bool>> done)
+{
+    call(method::libraryReveal, engine::Map{{key::entry, entry.toJson()}},
+         [done = std::move(done)](Result<engine::Value> reply) {
+             if (!reply)
+                 return done(reply.error());
+             done(reply.value().asBool() == std::optional<bool>(true));
+         });
+}
+
+void HostDesktopLibraryGateway::hash(const DesktopFileEntry& entry, DesktopCallback<Result<std::string>> done)
+{
+    call(method::libraryHash, engine::Map{{key::entry, entry.toJson()}},
+         [done = std::move(done)](Result<engine::Value> reply) {
+             if (!reply)
+                 return done(reply.error());
+             const std::string* hash = reply.value().asString();
+             if (!hash)
+                 return done(Error::type(QStringLiteral("The hash reply must be text")));
+             done(*hash);
+         });
+}
+
+}  // namespace bn

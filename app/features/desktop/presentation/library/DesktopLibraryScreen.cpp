@@ -1,0 +1,637 @@
+#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/core/theme/AppTheme.h"
+#include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/AppSpace.h"
+#include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardRowModel.h"
+#include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/FilterBar.h"
+#include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageContent.h"
+#include "app/core/widgets/ProductHeader.h"
+#include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
+#include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/library/LibraryEntrySheet.h"
+#include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
+#include "app/features/desktop/presentation/library/LibraryTexts.h"
+#include "protocol/Location.h"
+
+namespace bn {
+
+namespace {
+
+namespace text = library_review_text;
+namespace kind = protocol::location_kind;
+
+constexpr int kNoticeMs = 4000;
+
+QString plural(qint64 count, const char* one, const char* many) { return QString::fromLatin1(count == 1 ? one : many); }
+
+}  // namespace
+
+DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options options, QWidget* parent)
+    : QWidget(parent),
+      controller_(container.notifier(desktopLibraryControllerProvider)),
+      lock_(container.notifier(desktopOperationLockProvider)),
+      review_(options.category, options.downloadsOnly),
+      apps_(options.category == DesktopLibraryCategory::apps),
+      duplicates_(options.category == DesktopLibraryCategory::duplicates)
+{
+    setObjectName(QStringLiteral("library-screen"));
+    const auto& colors = AppTheme::colors();
+
+    content_ = new PageContent(this);
+    content_->setMaxWidth(AppSpace::kWideContentMaxWidth);
+    auto* column = content_->columnLayout();
+    column->setSpacing(14);
+
+    // App bar: back, the page's title and "About this review".
+    auto* bar = new QWidget;
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    if (options.onBack) {
+        auto* back = makeBackButton();
+        back->setObjectName(QStringLiteral("back-button"));
+        connect(back, &QToolButton::clicked, this, [onBack = options.onBack] { onBack(); });
+        barRow->addWidget(back);
+    }
+    appBar_ = new QLabel(apps_ ? QStringLiteral("Review applications") : QStringLiteral("Review files"));
+    appBar_->setObjectName(QStringLiteral("app-bar-title"));
+    applyTextStyle(appBar_, TextStyle::TitleMedium, colors.onSurface);
+    barRow->addWidget(appBar_, 1);
+    auto* about = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About this review"));
+    about->setObjectName(QStringLiteral("about-button"));
+    connect(about, &QToolButton::clicked, this, &DesktopLibraryScreen::showAbout);
+    barRow->addWidget(about);
+    column->addWidget(bar);
+
+    header_ = new ProductHeader(
+        options.downloadsOnly ? QStringLiteral("Downloads") : text::categoryLabel(options.category), QString());
+    column->addWidget(header_);
+
+    // The row of actions.
+    buttons_ = new QWidget;
+    auto* buttonRow = new QHBoxLayout(buttons_);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    primary_ = makeOutlinedButton(QString());
+    primary_->setObjectName(QStringLiteral("primary-button"));
+    primary_->setIcon(appQIcon(QStringLiteral("search"), colors.primary, 18));
+    connect(primary_, &QPushButton::clicked, this, [this, options] {
+        if (hasAccess(*controller_->state()))
+            return refresh();
+        access(apps_ ? kind::applications : options.downloadsOnly ? kind::downloads : kind::files);
+    });
+    addFolder_ = makeTextButton(apps_ ? QStringLiteral("Choose Applications folder") : QStringLiteral("Add folder"));
+    addFolder_->setObjectName(QStringLiteral("add-folder-button"));
+    connect(addFolder_, &QPushButton::clicked, this,
+            [this] { access(apps_ ? kind::applications : kind::files, true); });
+    undo_ = makeTextButton(QStringLiteral("Undo move"));
+    undo_->setObjectName(QStringLiteral("undo-button"));
+    undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
+    connect(undo_, &QPushButton::clicked, this, [this] { controller_->undo(); });
+    extras_ = makeOutlinedButton(QStringLiteral("Select extra copies"));
+    extras_->setObjectName(QStringLiteral("extras-button"));
+    connect(extras_, &QPushButton::clicked, this, &DesktopLibraryScreen::selectExtras);
+    compare_ = makeTextButton(QString());
+    compare_->setObjectName(QStringLiteral("compare-button"));
+    connect(compare_, &QPushButton::clicked, this, [this] { controller_->checkDuplicates(); });
+    for (QPushButton* b : {primary_, addFolder_, undo_, extras_, compare_})
+        buttonRow->addWidget(b);
+    buttonRow->addStretch();
+    column->addWidget(buttons_);
+
+    saved_ = new QLabel;
+    saved_->setObjectName(QStringLiteral("saved-scan"));
+    applyTextStyle(saved_, TextStyle::BodySmall, colors.onSurfaceVariant);
+    column->addWidget(saved_);
+
+    if (options.category == DesktopLibraryCategory::large) {
+        std::vector<std::pair<qint64, QString>> sizes;
+        for (qint64 bytes : review_.minimumChoices())
+            sizes.emplace_back(bytes, text::minimumLabel(bytes));
+        size_ = makeFilterControl<qint64>(QStringLiteral("Minimum size"), review_.minimumBytes(), sizes,
+                                          [this](const qint64& bytes) {
+                                              review_.setMinimumBytes(bytes);
+                                              render();
+                                          });
+        size_->setObjectName(QStringLiteral("size-filter"));
+        size_->setFixedWidth(280);
+        column->addWidget(size_, 0, Qt::AlignLeft);
+    }
+    if (apps_ || options.category == DesktopLibraryCategory::inactive) {
+        QList<QWidget*> chips;
+        for (int days : review_.dayChoices()) {
+            auto* chip = makeChip(text::daysLabel(days));
+            chip->setObjectName(QStringLiteral("days-%1").arg(days));
+            chip->setCheckable(true);
+            connect(chip, &QPushButton::clicked, this, [this, days] {
+                if (days != review_.days())
+                    review_.setDays(days);
+                render();
+            });
+            chipButtons_.emplace_back(days, chip);
+            chips.append(chip);
+        }
+        chips_ = new FilterStrip(chips);
+        column->addWidget(chips_);
+    }
+
+    panel_ = new DesktopScanPanel;
+    connect(panel_, &DesktopScanPanel::stopClicked, this, [this] { controller_->cancel(); });
+    column->addWidget(panel_);
+
+    message_ = new QLabel;
+    message_->setObjectName(QStringLiteral("status-message"));
+    message_->setWordWrap(true);
+    applyTextStyle(message_, TextStyle::BodyMedium, colors.onSurfaceVariant);
+    column->addWidget(message_);
+
+    failures_ = new QWidget;
+    failures_->setObjectName(QStringLiteral("items-kept"));
+    auto* failuresLayout = new QVBoxLayout(failures_);
+    failuresLayout->setContentsMargins(0, 0, 0, 0);
+    failuresToggle_ = new QToolButton;
+    failuresToggle_->setObjectName(QStringLiteral("items-kept-toggle"));
+    failuresToggle_->setText(QStringLiteral("Items kept"));
+    failuresToggle_->setCheckable(true);
+    failuresToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    failuresToggle_->setArrowType(Qt::RightArrow);
+    failuresList_ = new QLabel;
+    failuresList_->setWordWrap(true);
+    failuresList_->setTextFormat(Qt::PlainText);
+    applyTextStyle(failuresList_, TextStyle::BodySmall, colors.onSurfaceVariant);
+    failuresList_->hide();
+    connect(failuresToggle_, &QToolButton::toggled, this, [this](bool open) {
+        failuresToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        failuresList_->setVisible(open);
+    });
+    failuresLayout->addWidget(failuresToggle_, 0, Qt::AlignLeft);
+    failuresLayout->addWidget(failuresList_);
+    column->addWidget(failures_);
+
+    incomplete_ = new QLabel(QStringLiteral("Some items could not be checked. Results cover accessible local items."));
+    incomplete_->setObjectName(QStringLiteral("incomplete-note"));
+    incomplete_->setWordWrap(true);
+    applyTextStyle(incomplete_, TextStyle::BodySmall, colors.onSurfaceVariant);
+    column->addWidget(incomplete_);
+
+    empty_ = new EmptyPanel(QStringLiteral("search"), QString(),
+                            apps_ ? QStringLiteral("Choose an Applications folder or try a different filter.")
+                                  : QStringLiteral("Choose a folder or try a different filter."));
+    empty_->setObjectName(QStringLiteral("library-empty"));
+    column->addWidget(empty_);
+
+    rows_ = new CardRowModel(this);
+    view_ = new CardListView;
+    view_->setObjectName(QStringLiteral("library-view"));
+    view_->setAccessibleName(header_->titleLabel()->text());
+    delegate_ = new LibraryRowDelegate(
+        duplicates_,
+        [this](int row) {
+            LibraryRowDelegate::RowLook look;
+            if (row < 0 || std::size_t(row) >= rowPaths_.size())
+                return look;
+            const std::string& path = rowPaths_[std::size_t(row)];
+            look.heading = path.empty();
+            look.enabled = !busy();
+            look.path = QString::fromStdString(path);
+            if (duplicates_ && !path.empty())
+                look.kept = review_.keeperOf(controller_->state()->scan, path) == path;
+            return look;
+        },
+        view_);
+    view_->setItemDelegate(delegate_);
+    view_->setCardModel(rows_);
+    connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
+        if (row < 0 || std::size_t(row) >= rowPaths_.size() || busy())
+            return;
+        const std::string& path = rowPaths_[std::size_t(row)];
+        const DesktopFileEntry* entry = entryAt(path);
+        if (on && (!entry || !review_.selectable(controller_->state()->scan, *entry)))
+            return render();
+        review_.setSelected(path, on);
+        render();
+    });
+    connect(delegate_, &LibraryRowDelegate::actionClicked, this, [this](int row, LibraryRowDelegate::Action action) {
+        if (row < 0 || std::size_t(row) >= rowPaths_.size() || rowPaths_[std::size_t(row)].empty())
+            return;
+        const std::string path = rowPaths_[std::size_t(row)];
+        switch (action) {
+        case LibraryRowDelegate::Action::Keep:
+            return keep(path);
+        case LibraryRowDelegate::Action::Reveal:
+            return reveal(path);
+        case LibraryRowDelegate::Action::Info:
+            return showEntry(path);
+        }
+    });
+    // The row buttons from the keyboard: the menu key (or Shift+F10) on the current row.
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto addRowAction = [this](const QString& label, LibraryRowDelegate::Action action, const QKeySequence& keys) {
+        auto* a = new QAction(label, view_);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, [this, action] {
+            const int row = view_->currentIndex().row();
+            if (row >= 0)
+                Q_EMIT delegate_->actionClicked(row, action);
+        });
+        view_->addAction(a);
+    };
+    if (duplicates_)
+        addRowAction(QStringLiteral("Keep this copy"), LibraryRowDelegate::Action::Keep, QKeySequence(Qt::Key_K));
+    addRowAction(LibraryRowDelegate::tooltip(LibraryRowDelegate::Action::Reveal, false),
+                 LibraryRowDelegate::Action::Reveal, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    addRowAction(QStringLiteral("About this item"), LibraryRowDelegate::Action::Info, QKeySequence(Qt::Key_I));
+    column->addWidget(view_);
+    content_->addStretch();
+
+    notice_ = new QLabel;
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setWordWrap(true);
+    notice_->setMargin(12);
+    applyTextStyle(notice_, TextStyle::BodyMedium, colors.onSurface);
+    notice_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 8px;").arg(colors.surfaceContainerHighest.name()));
+    notice_->hide();
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    connect(noticeTimer_, &QTimer::timeout, notice_, &QLabel::hide);
+
+    selectionBar_ = new ProductSelectionBar(QString(), QStringLiteral("Review selection"), {}, {});
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(content_, 1);
+    page->addWidget(notice_);
+    page->addWidget(selectionBar_);
+
+    container.watch(desktopLibraryControllerProvider, this, [this](const auto&) { render(); });
+    container.watch(desktopOperationLockProvider, this, [this](const auto&) { render(); });
+    QTimer::singleShot(0, this, &DesktopLibraryScreen::open);
+}
+
+DesktopLibraryScreen::~DesktopLibraryScreen() = default;
+
+QPushButton* DesktopLibraryScreen::button(const QString& objectName) const
+{
+    return findChild<QPushButton*>(objectName);
+}
+
+bool DesktopLibraryScreen::hasAccess(const DesktopLibraryState& state) const
+{
+    if (apps_)
+        return state.appAccess();
+    if (review_.downloadsOnly())
+        return state.downloadAccess();
+    return state.fileAccess();
+}
+
+bool DesktopLibraryScreen::busy() const
+{
+    const auto lock = lock_->state();
+    return controller_->state()->busy
+           || (lock->held && lock->owner != QLatin1String(DesktopLibraryController::kLockOwner));
+}
+
+const DesktopFileEntry* DesktopLibraryScreen::entryAt(const std::string& path) const
+{
+    const ScanPtr& scan = controller_->state()->scan;
+    if (!scan)
+        return nullptr;
+    const auto found = scan->byPath().find(path);
+    return found == scan->byPath().end() ? nullptr : found->second.get();
+}
+
+// --- operations ---
+
+void DesktopLibraryScreen::open()
+{
+    QPointer<DesktopLibraryScreen> self(this);
+    controller_->load().then([self](const Result<void>&) {
+        if (!self)
+            return;
+        const auto state = self->controller_->state();
+        if (!state->scan && self->hasAccess(*state)) {
+            self->controller_->scan().then([self](const Result<bool>&) {
+                if (self)
+                    self->compareIfDue();
+            });
+            return;
+        }
+        self->compareIfDue();
+    });
+}
+
+void DesktopLibraryScreen::compareIfDue()
+{
+    const auto state = controller_->state();
+    if (duplicates_ && state->scan && !state->scan->duplicatesChecked())
+        controller_->checkDuplicates();
+}
+
+void DesktopLibraryScreen::refresh()
+{
+    review_.clearSelection();
+    render();
+    QPointer<DesktopLibraryScreen> self(this);
+    controller_->scan().then([self](const Result<bool>& scanned) {
+        if (self && scanned.ok() && scanned.value() && self->duplicates_)
+            self->controller_->checkDuplicates();
+    });
+}
+
+void DesktopLibraryScreen::access(const std::string& kind, bool additional)
+{
+    QPointer<DesktopLibraryScreen> self(this);
+    controller_->grant(kind, additional).then([self](const Result<bool>& granted) {
+        if (self && granted.ok() && granted.value())
+            self->refresh();
+    });
+}
+
+void DesktopLibraryScreen::selectExtras()
+{
+    review_.selectExtras(controller_->state()->scan);
+    render();
+}
+
+void DesktopLibraryScreen::keep(const std::string& path)
+{
+    if (busy())
+        return;
+    review_.chooseKeeper(controller_->state()->scan, path);
+    render();
+}
+
+void DesktopLibraryScreen::reveal(const std::string& path)
+{
+    const DesktopFileEntry* entry = entryAt(path);
+    if (!entry || busy())
+        return;
+    QPointer<DesktopLibraryScreen> self(this);
+    controller_->reveal(*entry).then([self](const Result<bool>& shown) {
+        if (self && !(shown.ok() && shown.value()))
+            self->showNotice(text::itemChanged());
+    });
+}
+
+void DesktopLibraryScreen::showEntry(const std::string& path)
+{
+    if (const DesktopFileEntry* entry = entryAt(path))
+        showLibraryEntrySheet(this, *entry);
+}
+
+void DesktopLibraryScreen::showAbout()
+{
+    auto* body = new QLabel(text::about(review_.category()));
+    body->setObjectName(QStringLiteral("about-text"));
+    body->setWordWrap(true);
+    applyTextStyle(body, TextStyle::BodyMedium, AppTheme::colors().onSurfaceVariant);
+    showInformationSheet(this, text::categoryLabel(review_.category()), body);
+}
+
+void DesktopLibraryScreen::showNotice(const QString& message)
+{
+    notice_->setText(message);
+    notice_->show();
+    noticeTimer_->start(kNoticeMs);
+}
+
+void DesktopLibraryScreen::review()
+{
+    const ScanPtr scan = controller_->state()->scan;
+    if (!scan || busy())
+        return;
+    LibraryReview::Plan plan = review_.plan(scan, controller_->now());
+    render();
+    if (plan.chosen.empty())
+        return;
+    if (!plan.refusal.isEmpty())
+        return showNotice(plan.refusal);
+    qint64 bytes = 0;
+    std::vector<std::string> paths;
+    for (const EntryPtr& entry : plan.chosen) {
+        bytes = saturatingAdd(bytes, entry->bytes);
+        paths.push_back(entry->path);
+    }
+    const int count = int(paths.size());
+    const QString noun = apps_ ? plural(count, "application", "applications") : plural(count, "file", "files");
+    DesktopLibraryRemovalOptions options;
+    options.duplicates = duplicates_;
+    if (apps_ || review_.category() == DesktopLibraryCategory::inactive) {
+        if (review_.days() > 0)
+            options.days = review_.days();
+        options.unknown = review_.days() == 0;
+    }
+    QPointer<DesktopLibraryScreen> self(this);
+    chooseDesktopRemoval(
+        this, controller_->offersPermanentDeletion(), bytes, count, apps_ ? text::appsRemovalNote() : QString(), noun,
+        [self, paths, options](std::optional<DesktopRemovalChoice> choice) {
+            if (!self || !choice)
+                return;
+            auto run = *choice == DesktopRemovalChoice::Permanent ? self->controller_->deletePermanently(paths, options)
+                                                                  : self->controller_->trash(paths, options);
+            run.then([self](const Result<void>&) {
+                if (!self)
+                    return;
+                self->review_.clearSelection();
+                self->render();
+            });
+        });
+}
+
+// --- rendering ---
+
+void DesktopLibraryScreen::render()
+{
+    const auto state = controller_->state();
+    now_ = controller_->now();
+    renderControls(*state);
+    renderList(*state);
+    renderSelection(*state);
+}
+
+void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
+{
+    const bool isBusy = busy();
+    const bool access = hasAccess(state);
+    const ScanPtr& scan = state.scan;
+
+    QString subtitle = QStringLiteral("Your review starts here.");
+    if (scan) {
+        const auto& visible = review_.visible(scan, now_);
+        const qint64 count = qint64(visible.size());
+        subtitle = QStringLiteral("%1 %2 · %3")
+                       .arg(count)
+                       .arg(apps_ ? plural(count, "application", "applications") : plural(count, "file", "files"))
+                       .arg(formatBytes(review_.visibleBytes(scan, now_)));
+    }
+    header_->setSubtitle(subtitle);
+
+    primary_->setText(access                    ? QStringLiteral("Refresh")
+                      : apps_                   ? QStringLiteral("Choose Applications")
+                      : review_.downloadsOnly() ? QStringLiteral("Choose Downloads")
+                                                : QStringLiteral("Choose folder"));
+    addFolder_->setVisible(access);
+    undo_->setVisible(state.canUndo);
+    extras_->setVisible(duplicates_ && scan && !scan->groups().empty());
+    compare_->setVisible(duplicates_ && scan);
+    compare_->setText(scan && scan->duplicatesChecked() ? QStringLiteral("Compare again")
+                                                        : QStringLiteral("Find duplicates"));
+    for (QPushButton* b : {primary_, addFolder_, undo_, extras_, compare_})
+        b->setEnabled(!isBusy);
+
+    saved_->setVisible(bool(scan));
+    if (scan)
+        saved_->setText(QStringLiteral("Saved scan · ") + text::shortDate(scan->scannedAt()));
+    if (size_) {
+        size_->setCurrent(QVariant::fromValue(qint64(review_.minimumBytes())));
+        size_->setEnabled(!isBusy);
+    }
+    for (auto& [days, chip] : chipButtons_) {
+        chip->setChecked(days == review_.days());
+        chip->setEnabled(!isBusy);
+    }
+
+    if (state.busy) {
+        DesktopScanPanelModel model;
+        model.title = state.stage;
+        model.activity = state.activity;
+        model.processed = state.processed;
+        model.total = state.total;
+        model.unitLabel = QStringLiteral("files");
+        model.stoppable = state.cancellable();
+        model.stopLabel =
+            state.stage.startsWith(QLatin1String("Deleting")) || state.stage.startsWith(QLatin1String("Moving"))
+                ? QStringLiteral("Stop cleanup")
+                : QStringLiteral("Stop scan");
+        panel_->setModel(model);
+        panel_->setVisible(true);
+    } else {
+        panel_->setVisible(false);
+    }
+
+    message_->setText(state.message);
+    message_->setVisible(!state.message.isEmpty());
+
+    failures_->setVisible(!state.failures.empty());
+    if (!state.failures.empty()) {
+        QStringList lines;
+        for (const auto& failure : state.failures) {
+            const DesktopFileEntry* entry = entryAt(failure.path);
+            lines << (entry ? QString::fromStdString(entry->name) : QString::fromStdString(failure.path));
+            lines << QStringLiteral("    ") + failure.reason;
+        }
+        failuresList_->setText(lines.join(QLatin1Char('\n')));
+    }
+    incomplete_->setVisible(scan && (!scan->complete() || scan->skipped() > 0));
+
+    const bool emptyList = scan ? review_.visible(scan, now_).empty() : true;
+    empty_->setVisible(emptyList && !state.busy);
+    if (access) {
+        empty_->iconView()->setIcon(QStringLiteral("search"));
+        empty_->titleLabel()->setText(scan ? QStringLiteral("No matching items") : QStringLiteral("Ready to scan"));
+    } else {
+        empty_->iconView()->setIcon(QStringLiteral("folder_outlined"));
+        empty_->titleLabel()->setText(QStringLiteral("Allow access to start"));
+    }
+}
+
+void DesktopLibraryScreen::renderList(const DesktopLibraryState& state)
+{
+    const ScanPtr& scan = state.scan;
+    const auto& visible = review_.visible(scan, now_);  // also cuts the selection
+    const int isBusy = busy() ? 1 : 0;
+    const std::uint64_t rowsVersion = duplicates_ ? (review_.duplicateRows(scan), review_.rowsVersion()) : 0;
+    if (scan == shownScan_ && review_.selectionVersion() == shownSelection_ && rowsVersion == shownRows_
+        && review_.minimumBytes() == shownMinimum_ && review_.days() == shownDays_ && isBusy == shownBusy_)
+        return;
+    shownScan_ = scan;
+    shownSelection_ = review_.selectionVersion();
+    shownRows_ = rowsVersion;
+    shownMinimum_ = review_.minimumBytes();
+    shownDays_ = review_.days();
+    shownBusy_ = isBusy;
+
+    const bool datedReview = apps_ || review_.category() == DesktopLibraryCategory::inactive;
+    auto cardOf = [&](const EntryPtr& entry) {
+        CardRow row;
+        row.key = QString::fromStdString(entry->path);
+        row.icon = entry->app ? QStringLiteral("apps_outlined") : QStringLiteral("description_outlined");
+        row.title = QString::fromStdString(entry->name);
+        QString facts = formatBytes(entry->bytes);
+        if (!entry->complete)
+            facts += QStringLiteral(" · Incomplete");
+        if (datedReview)
+            facts += QStringLiteral(" · ")
+                     + (entry->opened ? QStringLiteral("Opened ") + text::shortDateWithYear(*entry->opened)
+                                      : QStringLiteral("History unavailable"));
+        row.lines = {facts, QString::fromStdString(entry->path)};
+        row.checked = review_.isSelected(entry->path);
+        row.checkable = !isBusy && review_.selectable(scan, *entry);
+        return row;
+    };
+
+    std::vector<CardRow> rows;
+    rowPaths_.clear();
+    if (duplicates_) {
+        const auto& groups = review_.duplicateRows(scan);
+        rows.reserve(groups.size());
+        int heading = 0;
+        for (const auto& item : groups) {
+            if (!item.entry) {
+                CardRow row;
+                row.key = QStringLiteral("heading:%1").arg(heading++);
+                row.title = item.heading;
+                rows.push_back(std::move(row));
+                rowPaths_.emplace_back();
+                continue;
+            }
+            rows.push_back(cardOf(item.entry));
+            rowPaths_.push_back(item.entry->path);
+        }
+    } else {
+        rows.reserve(visible.size());
+        for (const EntryPtr& entry : visible) {
+            rows.push_back(cardOf(entry));
+            rowPaths_.push_back(entry->path);
+        }
+    }
+    rows_->setRows(std::move(rows));
+    view_->setVisible(!rowPaths_.empty());
+}
+
+void DesktopLibraryScreen::renderSelection(const DesktopLibraryState& state)
+{
+    const auto count = review_.selected().size();
+    selectionBar_->setVisible(count > 0);
+    if (count == 0)
+        return;
+    selectionBar_->setSummary(
+        QStringLiteral("%1 selected · %2").arg(count).arg(formatBytes(review_.selectedBytes(state.scan, now_))));
+    const bool enabled = !busy();
+    selectionBar_->setDeselectAction(enabled ? ProductSelectionBar::Action([this] {
+        review_.clearSelection();
+        render();
+    })
+                                             : ProductSelectionBar::Action());
+    selectionBar_->setReviewAction(enabled ? ProductSelectionBar::Action([this] { review(); })
+                                           : ProductSelectionBar::Action());
+}
+
+}  // namespace bn

@@ -1,0 +1,255 @@
+#pragma once
+// Fakes for the desktop library controller tests: a library gateway that
+// answers on a later event loop turn and records what it was asked, entry
+// and scan builders, and a fixture with the controller in a container.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+
+#include "app/features/desktop/application/DesktopLibraryController.h"
+#include "app/services/LocalDataProviders.h"
+#include "app/services/StorageService.h"
+#include "tests/app/build_cache_fakes.h"
+
+namespace bntest {
+
+inline bn::EntryPtr libraryEntry(const std::string& name, std::int64_t bytes, std::string fileId = {},
+                                 std::string stamp = "s1")
+{
+    auto e = std::make_shared<bn::DesktopFileEntry>();
+    e->root = "/home/ada";
+    e->path = "/home/ada/Documents/" + name;
+    e->name = name;
+    e->bytes = bytes;
+    e->identity = "id:" + name;
+    e->stamp = std::move(stamp);
+    e->fileId = fileId.empty() ? "1:" + name : std::move(fileId);
+    e->created = e->modified = QDateTime(QDate(2025, 1, 1), QTime(8, 0));
+    e->canTrash = true;
+    e->complete = true;
+    return e;
+}
+
+inline bn::EntryPtr changed(const bn::EntryPtr& entry, const std::function<void(bn::DesktopFileEntry&)>& change)
+{
+    auto copy = std::make_shared<bn::DesktopFileEntry>(*entry);
+    change(*copy);
+    return copy;
+}
+
+inline bn::ScanPtr libraryScan(std::vector<bn::EntryPtr> entries, std::vector<bn::DuplicateGroup> groups = {},
+                               bool checked = false, std::int64_t skipped = 0)
+{
+    return std::make_shared<const bn::DesktopLibraryScan>(
+        std::move(entries), std::move(groups), QDateTime(QDate(2026, 3, 1), QTime(9, 0)), checked, true, skipped);
+}
+
+inline std::string docPath(const std::string& name) { return "/home/ada/Documents/" + name; }
+
+inline std::string digestOf(char c) { return std::string(64, c); }
+
+class FakeLibraryGateway : public bn::DesktopLibraryGateway, public bn::PermanentDesktopLibraryGateway {
+public:
+    // load
+    bn::DesktopLibrarySetup setup;
+    std::optional<bn::Error> loadError;
+    // scan: the walk's answer, or an error
+    std::variant<bn::ScanPtr, bn::Error> walk = bn::ScanPtr();
+    bool holdScan = false;  // keep the scan's answer until release()
+    std::optional<bn::Error> saveError;
+    std::variant<bool, bn::Error> grantAnswer = true;
+    std::optional<bn::Error> beginError;
+    std::map<std::string, std::variant<std::string, bn::Error>> hashes;  // by path; default: an error
+    std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
+    std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
+    std::set<std::string> failingRestores;                               // tokens
+    bool revealAnswer = true;
+    std::function<void(const std::string&)> onHash;                      // called as each hash is asked
+    std::function<void(const std::string&)> onRemove;                    // called as each removal is asked
+
+    int loads = 0, scans = 0, cancels = 0, begins = 0;
+    std::vector<bn::ScanPtr> loadCurrents;
+    std::vector<std::string> sessions;
+    std::vector<bn::ScanPtr> saves;
+    std::vector<std::pair<std::string, bool>> grants;
+    std::vector<std::string> hashed;
+    std::vector<std::string> removed;  // paths, in order, both kinds
+    std::vector<bn::DesktopLibraryRemovalTerms> terms;
+    std::vector<std::string> restores;
+    std::deque<std::function<void()>> held;
+
+    void release()
+    {
+        auto pending = std::move(held);
+        held.clear();
+        for (auto& f : pending)
+            f();
+    }
+
+    void load(const bn::ScanPtr& current, bn::DesktopCallback<bn::Result<bn::DesktopLibrarySetup>> done) override
+    {
+        ++loads;
+        loadCurrents.push_back(current);
+        if (loadError)
+            later([done, e = *loadError] { done(e); });
+        else
+            later([done, s = setup] { done(s); });
+    }
+    void scan(const std::string& session, bn::DesktopCallback<bn::Result<bn::ScanPtr>> done) override
+    {
+        ++scans;
+        sessions.push_back(session);
+        auto answer = [done, w = walk] {
+            if (std::holds_alternative<bn::Error>(w))
+                done(std::get<bn::Error>(w));
+            else
+                done(std::get<bn::ScanPtr>(w));
+        };
+        if (holdScan)
+            held.push_back(answer);
+        else
+            later(answer);
+    }
+    void save(const bn::ScanPtr& scan, bn::DesktopCallback<bn::Result<void>> done) override
+    {
+        saves.push_back(scan);
+        if (saveError)
+            later([done, e = *saveError] { done(e); });
+        else
+            later([done] { done(bn::ok()); });
+    }
+    void grant(const std::string& kind, bool additional, bn::DesktopCallback<bn::Result<bool>> done) override
+    {
+        grants.emplace_back(kind, additional);
+        later([done, a = grantAnswer] {
+            if (std::holds_alternative<bn::Error>(a))
+                done(std::get<bn::Error>(a));
+            else
+                done(std::get<bool>(a));
+        });
+    }
+    void cancel(bn::DesktopCallback<bn::Result<void>> done) override
+    {
+        ++cancels;
+        later([done] { done(bn::ok()); });
+    }
+    void begin(bn::DesktopCallback<bn::Result<void>> done) override
+    {
+        ++begins;
+        if (beginError)
+            later([done, e = *beginError] { done(e); });
+        else
+            later([done] { done(bn::ok()); });
+    }
+    void trash(const bn::DesktopFileEntry& entry, const bn::DesktopLibraryRemovalTerms& t,
+               bn::DesktopCallback<bn::Result<std::string>> done) override
+    {
+        removed.push_back(entry.path);
+        terms.push_back(t);
+        if (onRemove)
+            onRemove(entry.path);
+        if (auto e = removalErrors.find(entry.path); e != removalErrors.end())
+            return later([done, err = e->second] { done(err); });
+        const std::string token = emptyTokens.count(entry.path) ? "" : "undo:" + entry.path;
+        later([done, token] { done(token); });
+    }
+    void deletePermanently(const bn::DesktopFileEntry& entry, const bn::DesktopLibraryRemovalTerms& t,
+                           bn::DesktopCallback<bn::Result<void>> done) override
+    {
+        removed.push_back(entry.path);
+        terms.push_back(t);
+        if (auto e = removalErrors.find(entry.path); e != removalErrors.end())
+            return later([done, err = e->second] { done(err); });
+        later([done] { done(bn::ok()); });
+    }
+    // Restores "undo:" + path as the entry at that path (bytes 1).
+    void restore(const std::string& token, bn::DesktopCallback<bn::Result<bn::DesktopFileEntry>> done) override
+    {
+        restores.push_back(token);
+        if (failingRestores.count(token))
+            return later([done] { done(bn::Error::host("conflict", "An item already exists there.")); });
+        const std::string path = token.substr(5);
+        auto entry = *libraryEntry(path.substr(path.rfind('/') + 1), 1);
+        entry.stamp = "restored";
+        later([done, entry] { done(entry); });
+    }
+    void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override
+    {
+        later([done, answer = revealAnswer] { done(answer); });
+    }
+    void hash(const bn::DesktopFileEntry& entry, bn::DesktopCallback<bn::Result<std::string>> done) override
+    {
+        hashed.push_back(entry.path);
+        if (onHash)
+            onHash(entry.path);
+        auto found = hashes.find(entry.path);
+        if (found == hashes.end())
+            return later([done] { done(bn::Error::host("changed", "The file changed.")); });
+        later([done, answer = found->second] {
+            if (std::holds_alternative<bn::Error>(answer))
+                done(std::get<bn::Error>(answer));
+            else
+                done(std::get<std::string>(answer));
+        });
+    }
+};
+
+class LibraryFixture : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeLibraryGateway> gateway = std::make_shared<FakeLibraryGateway>();
+    std::shared_ptr<CountingStorageService> storage = std::make_shared<CountingStorageService>();
+    bn::LocalData initialData = bn::LocalData::defaults();
+    std::unique_ptr<bn::ProviderContainer> container;
+    QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(9, 30));
+
+    void makeContainer(std::vector<bn::Override> extra = {})
+    {
+        std::vector<bn::Override> overrides{
+            bn::desktopLibraryGatewayProvider.overrideWithValue(gateway),
+            bn::permanentDesktopLibraryGatewayProvider.overrideWithValue(gateway),
+            bn::storageServiceProvider.overrideWithValue(storage),
+            bn::initialLocalDataProvider.overrideWithValue(initialData),
+            bn::desktopLibraryClockProvider.overrideWithValue([this] { return now; }),
+        };
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        container = std::make_unique<bn::ProviderContainer>(overrides);
+        container->read(bn::storageSnapshotProvider);
+    }
+
+    std::shared_ptr<bn::DesktopLibraryController> library()
+    {
+        if (!container)
+            makeContainer();
+        return container->notifier(bn::desktopLibraryControllerProvider);
+    }
+    std::shared_ptr<const bn::DesktopLibraryState> state() { return library()->state(); }
+
+    template <class T>
+    void await(const bn::Future<T>& future)
+    {
+        ASSERT_TRUE(spinUntil([&] { return future.isReady(); })) << "the operation did not end";
+        drainEvents(3);
+    }
+
+    // A controller holding `scan` (loaded from the host) with a files grant.
+    void holding(bn::ScanPtr scan)
+    {
+        gateway->setup.scan = std::move(scan);
+        gateway->setup.locations = {location("g1", "/home/ada", "developer")};
+        await(library()->load());
+        ASSERT_TRUE(state()->scan);
+    }
+
+    std::vector<std::string> pathsOf(const bn::ScanPtr& scan)
+    {
+        std::vector<std::string> paths;
+        for (const auto& e : scan->entries())
+            paths.push_back(e->path);
+        return paths;
+    }
+    bn::LocalData localData() { return *container->read(bn::localDataProvider); }
+};
+
+}  // namespace bntest

@@ -1,0 +1,159 @@
+// The desktop library gateway against a fake host on a real messenger: what
+// it sends and how it reads each reply.
+#include <gtest/gtest.h>
+
+#include "app/features/desktop/data/HostDesktopLibraryGateway.h"
+#include "engine/MethodChannel.h"
+#include "tests/app/desktop_library_fakes.h"
+
+namespace {
+
+using bn::ErrorKind;
+using bn::HostDesktopLibraryGateway;
+using engine::List;
+using engine::Map;
+using engine::Value;
+
+// A host that answers each method with a fixed reply (or not at all) and records the calls.
+class LibraryHost {
+public:
+    LibraryHost()
+        : messenger(engine::createMessenger())
+    {
+        engine::MethodChannel(messenger, "app.brightnook/desktop")
+            .setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodReply reply) {
+                calls.push_back(call);
+                if (const auto e = errors.find(call.method); e != errors.end())
+                    return reply.error(e->second, "Host says no.");
+                const auto it = answers.find(call.method);
+                if (it == answers.end())
+                    return reply.notImplemented();
+                reply.success(it->second);
+            });
+    }
+    std::shared_ptr<engine::BinaryMessenger> messenger;
+    std::map<std::string, Value> answers;
+    std::map<std::string, std::string> errors;
+    std::vector<engine::MethodCall> calls;
+    HostDesktopLibraryGateway gateway{messenger};
+};
+
+template <class T>
+T await(const std::function<void(std::function<void(T)>)>& start)
+{
+    std::optional<T> out;
+    start([&](T value) { out.emplace(std::move(value)); });
+    EXPECT_TRUE(bntest::spinUntil([&] { return out.has_value(); }));
+    return std::move(*out);
+}
+
+Value document(std::vector<Value> entries)
+{
+    return Value(Map{{"version", 1}, {"entries", List(entries.begin(), entries.end())}, {"scannedAt", 1000}});
+}
+
+TEST(DesktopLibraryGateway, LoadSendsTheHeldScanAndReadsTheReply)
+{
+    LibraryHost host;
+    const auto entry = bntest::libraryEntry("a", 3);
+    host.answers["libraryLoad"] =
+        Map{{"locations", List{Value(Map{{"id", "1"}, {"path", "/home/ada"}, {"kind", "files"}, {"available", true}})}},
+            {"scan", document({entry->toJson()})}};
+    using R = bn::Result<bn::DesktopLibrarySetup>;
+    auto none = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+    ASSERT_TRUE(none);
+    EXPECT_EQ(host.calls.back().arguments, Value(Map{}));
+    ASSERT_TRUE(none->scan);
+    EXPECT_EQ(none->scan->entries().at(0)->path, entry->path);
+    EXPECT_EQ(none->locations.at(0).kind, "files");
+
+    auto held = await<R>([&](auto done) { host.gateway.load(none->scan, done); });
+    ASSERT_TRUE(held);
+    EXPECT_EQ(host.calls.back().arguments, Value(Map{{"current", none->scan->toJson()}}));
+
+    struct Case {
+        const char* name;
+        Value reply;
+        ErrorKind kind;
+    };
+    const Case bad[] = {
+        {"no reply", Value(), ErrorKind::Type},
+        {"no locations", Value(Map{{"scan", Value()}}), ErrorKind::Type},
+        {"scan of another type", Value(Map{{"locations", List{}}, {"scan", "x"}}), ErrorKind::Type},
+        {"bad document", Value(Map{{"locations", List{}}, {"scan", Value(Map{{"version", "1"}})}}), ErrorKind::Format},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        host.answers["libraryLoad"] = c.reply;
+        auto r = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind, c.kind);
+    }
+    host.answers["libraryLoad"] = Map{{"locations", List{}}, {"scan", Value()}};
+    auto empty = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->scan);
+
+    host.answers.erase("libraryLoad");
+    auto absent = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+    ASSERT_FALSE(absent);
+    EXPECT_EQ(absent.error().kind, ErrorKind::NotImplemented);
+}
+
+TEST(DesktopLibraryGateway, RemovalMapsCarryTheReviewsPromises)
+{
+    const auto entry = bntest::libraryEntry("a", 3), keeper = bntest::libraryEntry("b", 3);
+    EXPECT_EQ(HostDesktopLibraryGateway::removalArguments(*entry, {}),
+              Value(Map{{"entry", entry->toJson()}, {"unknown", false}}));
+    bn::DesktopLibraryRemovalTerms terms;
+    terms.days = 30;
+    terms.keeper = *keeper;
+    terms.unknown = true;
+    EXPECT_EQ(HostDesktopLibraryGateway::removalArguments(*entry, terms), Value(Map{{"entry", entry->toJson()},
+                                                                                    {"keeper", keeper->toJson()},
+                                                                                    {"days", Value::integer(30)},
+                                                                                    {"unknown", true}}));
+}
+
+TEST(DesktopLibraryGateway, RepliesOfEachMethod)
+{
+    LibraryHost host;
+    const auto entry = bntest::libraryEntry("a", 3);
+    host.answers["libraryTrash"] = "";
+    host.answers["libraryHash"] = std::string(64, 'a');
+    host.answers["libraryReveal"] = Value();
+    host.answers["libraryRestore"] = entry->toJson();
+    host.answers["grantAccess"] = Value();
+    host.answers["libraryScan"] = document({});
+    host.errors["libraryBegin"] = "busy";
+
+    auto token = await<bn::Result<std::string>>([&](auto done) { host.gateway.trash(*entry, {}, done); });
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token.value(), "") << "an empty token is accepted";
+    auto hash = await<bn::Result<std::string>>([&](auto done) { host.gateway.hash(*entry, done); });
+    EXPECT_EQ(hash.value(), std::string(64, 'a'));
+    EXPECT_EQ(host.calls.back().arguments, Value(Map{{"entry", entry->toJson()}}));
+    auto shown = await<bn::Result<bool>>([&](auto done) { host.gateway.reveal(*entry, done); });
+    EXPECT_FALSE(shown.value()) << "no reply counts as false";
+    auto back = await<bn::Result<bn::DesktopFileEntry>>([&](auto done) { host.gateway.restore("t1", done); });
+    EXPECT_EQ(back.value().path, entry->path);
+    EXPECT_EQ(host.calls.back().arguments, Value(Map{{"token", "t1"}}));
+    auto granted = await<bn::Result<bool>>([&](auto done) { host.gateway.grant("downloads", true, done); });
+    EXPECT_FALSE(granted.value()) << "the panel was closed";
+    EXPECT_EQ(host.calls.back().arguments, Value(Map{{"kind", "downloads"}, {"reuse", false}}));
+    auto walked = await<bn::Result<bn::ScanPtr>>([&](auto done) { host.gateway.scan("42", done); });
+    EXPECT_TRUE(walked.value()->entries().empty());
+    EXPECT_EQ(host.calls.back().arguments, Value(Map{{"session", "42"}}));
+    auto begun = await<bn::Result<void>>([&](auto done) { host.gateway.begin(done); });
+    ASSERT_FALSE(begun);
+    EXPECT_EQ(begun.error().code, "busy");
+
+    host.answers["libraryHash"] = Value(5);
+    auto wrong = await<bn::Result<std::string>>([&](auto done) { host.gateway.hash(*entry, done); });
+    EXPECT_EQ(wrong.error().kind, ErrorKind::Type);
+    host.answers["libraryRestore"] = Value();
+    auto missing = await<bn::Result<bn::DesktopFileEntry>>([&](auto done) { host.gateway.restore("t1", done); });
+    EXPECT_FALSE(missing);
+}
+
+}  // namespace

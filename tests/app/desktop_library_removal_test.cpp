@@ -1,0 +1,165 @@
+// Removal of reviewed library items and the Undo of this run's Trash moves.
+#include <gtest/gtest.h>
+
+#include "tests/app/desktop_library_fakes.h"
+
+namespace {
+
+using namespace bntest;
+using bn::DuplicateGroup;
+using bn::Error;
+
+class LibraryRemovalTest : public LibraryFixture {
+protected:
+    void SetUp() override { initialData.loaded = true; }
+};
+
+TEST_F(LibraryRemovalTest, RefusalsBeforeAnyWork)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4), d = libraryEntry("d", 4);
+    const auto locked = changed(libraryEntry("locked", 4), [](auto& e) { e.canTrash = false; });
+    const auto partial = changed(libraryEntry("partial", 4), [](auto& e) { e.complete = false; });
+    holding(libraryScan({a, b, c, d, locked, partial}, {{a->path, b->path}}, true));
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        bool duplicates;
+        QString message;
+    };
+    const Case cases[] = {
+        {"not trashable", {a->path, locked->path}, false, ""},
+        {"measured in part", {partial->path}, false, ""},
+        {"not in the scan", {docPath("gone")}, false, ""},
+        {"whole group", {a->path, b->path}, true, "Keep at least one file in each duplicate group."},
+        {"no group", {c->path}, true, "Compare these files again before removing duplicates."},
+        {"too many", std::vector<std::string>(1001, a->path), false, "Select up to 1,000 items per cleanup."},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        await(library()->trash(cs.paths, {.duplicates = cs.duplicates}));
+        EXPECT_TRUE(gateway->removed.empty());
+        EXPECT_EQ(gateway->begins, 0);
+        EXPECT_EQ(state()->message, cs.message);
+        EXPECT_EQ(state()->scan->entries().size(), 6u);
+    }
+}
+
+TEST_F(LibraryRemovalTest, AThousandItemsAreWorkedInOrderAndRecorded)
+{
+    std::vector<bn::EntryPtr> entries;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1000; ++i) {
+        entries.push_back(libraryEntry("f" + std::to_string(i), 10));
+        paths.push_back(entries.back()->path);
+    }
+    holding(libraryScan(entries));
+    auto removing = library()->trash(paths);
+    EXPECT_EQ(state()->stage, "Moving selections to Trash");
+    EXPECT_TRUE(state()->cancellable());
+    await(removing);
+    EXPECT_EQ(gateway->removed, paths);
+    EXPECT_EQ(state()->message, "1000 moved to Trash.");
+    EXPECT_TRUE(state()->scan->entries().empty());
+    EXPECT_EQ(gateway->saves.back(), state()->scan);
+    EXPECT_EQ(localData().cleanup.trashedItems, 1000);
+    EXPECT_EQ(localData().cleanup.trashedBytes, 10000);
+    EXPECT_EQ(storage->reads, 2) << "the storage numbers are read again";
+    EXPECT_TRUE(state()->canUndo);
+}
+
+TEST_F(LibraryRemovalTest, DuplicatesGoWithTheirKeeperAndReviewsWithTheirFilter)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
+    holding(libraryScan({a, b, c}, {{a->path, b->path, c->path}}, true));
+    await(library()->trash({a->path, c->path}, {.duplicates = true}));
+    ASSERT_EQ(gateway->terms.size(), 2u);
+    for (const auto& t : gateway->terms) {
+        ASSERT_TRUE(t.keeper);
+        EXPECT_EQ(t.keeper->path, b->path);
+        EXPECT_FALSE(t.days);
+        EXPECT_FALSE(t.unknown);
+    }
+    EXPECT_EQ(pathsOf(state()->scan), std::vector<std::string>{b->path});
+    EXPECT_TRUE(state()->scan->groups().empty());
+
+    await(library()->deletePermanently({b->path}, {.days = 90}));
+    EXPECT_EQ(gateway->terms.back().days, 90);
+    EXPECT_FALSE(gateway->terms.back().keeper);
+    EXPECT_EQ(state()->message, "1 permanently deleted.");
+    EXPECT_EQ(localData().cleanup.removedItems, 1);
+}
+
+TEST_F(LibraryRemovalTest, FailuresAreKeptWithTheirReasonsAndNothingIsRecordedWhenNothingMoved)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
+    holding(libraryScan({a, b, c}));
+    gateway->removalErrors = {{a->path, Error::host("changed", "This item changed since the scan.")},
+                              {b->path, Error::host("unavailable", "")},
+                              {c->path, Error::type("bad reply")}};
+    await(library()->trash({a->path, b->path, c->path}));
+    EXPECT_EQ(state()->message, "0 moved to Trash. 3 could not be removed completely.");
+    const std::vector<bn::DesktopLibraryFailure> expected{
+        {a->path, "This item changed since the scan."},
+        {b->path, "Could not move this item. Try your file manager."},
+        {c->path, "Item changed or access is unavailable. Try your file manager or refresh the scan."}};
+    EXPECT_EQ(state()->failures, expected);
+    EXPECT_EQ(state()->scan->entries().size(), 3u);
+    EXPECT_EQ(localData().cleanup.trashedItems, 0);
+    EXPECT_FALSE(state()->canUndo);
+}
+
+TEST_F(LibraryRemovalTest, StopKeepsTheRestAndABusyHostEndsTheRun)
+{
+    std::vector<bn::EntryPtr> entries;
+    std::vector<std::string> paths;
+    for (const char* n : {"a", "b", "c", "d"}) {
+        entries.push_back(libraryEntry(n, 1));
+        paths.push_back(entries.back()->path);
+    }
+    holding(libraryScan(entries));
+    gateway->onRemove = [&](const std::string& path) {
+        if (path == paths[1])
+            library()->cancel();
+    };
+    await(library()->trash(paths));
+    gateway->onRemove = nullptr;
+    EXPECT_EQ(gateway->removed.size(), 2u);
+    EXPECT_EQ(state()->message, "2 moved to Trash. Cleanup stopped; remaining items were kept.");
+
+    gateway->removalErrors[paths[2]] = Error::host("busy", "Finish the current operation first.");
+    await(library()->trash({paths[2], paths[3]}));
+    EXPECT_EQ(gateway->removed.size(), 3u) << "the item after a busy answer is not sent";
+    EXPECT_EQ(state()->failures.size(), 1u);
+}
+
+TEST_F(LibraryRemovalTest, UndoRestoresNewestFirstAndKeepsWhatCouldNotComeBack)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4), d = libraryEntry("d", 4);
+    holding(libraryScan({a, b, c, d}, {}, true));
+    gateway->emptyTokens = {d->path};
+    await(library()->trash({a->path}));
+    await(library()->trash({b->path, c->path, d->path}));
+    EXPECT_EQ(localData().cleanup.trashedItems, 4);
+    gateway->failingRestores = {"undo:" + b->path};
+
+    auto undoing = library()->undo();
+    EXPECT_EQ(state()->stage, "Restoring files");
+    EXPECT_FALSE(state()->cancellable());
+    await(undoing);
+    EXPECT_EQ(gateway->restores, (std::vector<std::string>{"undo:" + c->path, "undo:" + b->path, "undo:" + a->path}))
+        << "newest first; an empty token left nothing to undo";
+    EXPECT_EQ(state()->message,
+              "2 restored. Compare again to include restored files. Some originals already exist or access changed.");
+    EXPECT_EQ(pathsOf(state()->scan), (std::vector<std::string>{c->path, a->path}));
+    EXPECT_FALSE(state()->scan->duplicatesChecked());
+    EXPECT_EQ(localData().cleanup.trashedItems, 2);
+    EXPECT_EQ(localData().cleanup.trashedBytes, 8);
+    EXPECT_TRUE(state()->canUndo);
+
+    gateway->failingRestores.clear();
+    await(library()->undo());
+    EXPECT_EQ(state()->message, "1 restored.");
+    EXPECT_FALSE(state()->canUndo);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The desktop library review page: opening (load, scan, compare), the
+// duplicate rows with kept copies, filters, the review with its refusals and
+// removal choice, reveal, the access states and the information sheets.
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardRowModel.h"
+#include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/ProductHeader.h"
+#include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
+#include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
+#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
+#include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
+#include "tests/app/desktop_library_fakes.h"
+
+using namespace bn;
+using bntest::docPath;
+using bntest::libraryEntry;
+using bntest::libraryScan;
+
+class LibraryScreenTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<bntest::FakeLibraryGateway> gateway;
+    std::unique_ptr<ProviderContainer> container;
+
+    std::unique_ptr<DesktopLibraryScreen> makePage(const QString& review)
+    {
+        auto options = libraryReviewOptions(review);
+        auto page = std::make_unique<DesktopLibraryScreen>(*container, *options);
+        page->resize(1100, 900);
+        page->show();
+        return page;
+    }
+    std::shared_ptr<const DesktopLibraryState> state() { return container->read(desktopLibraryControllerProvider); }
+    void waitIdle()
+    {
+        bntest::drainEvents(5);
+        QTRY_VERIFY(!state()->busy);
+        bntest::drainEvents(5);
+    }
+    DesktopRemovalDialog* openDialog(QWidget& page)
+    {
+        for (auto* dialog : page.findChildren<DesktopRemovalDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    // Clicks a row's tick the way a user would.
+    void tick(DesktopLibraryScreen& page, int row)
+    {
+        CardListView* view = page.listView();
+        const QRect box = page.rowDelegate()->checkRect(view->rowRect(row));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    }
+    void press(DesktopLibraryScreen& page, int row, LibraryRowDelegate::Action action)
+    {
+        CardListView* view = page.listView();
+        const QRect r = page.rowDelegate()->actionRect(view->rowRect(row), action);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    int rowOf(DesktopLibraryScreen& page, const std::string& path)
+    {
+        const auto& paths = page.rowPaths();
+        const auto at = std::find(paths.begin(), paths.end(), path);
+        return at == paths.end() ? -1 : int(at - paths.begin());
+    }
+    void grantFiles() { gateway->setup.locations = {bntest::location("g1", "/home/ada", "developer")}; }
+
+private Q_SLOTS:
+    void init()
+    {
+        gateway = std::make_shared<bntest::FakeLibraryGateway>();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopLibraryGatewayProvider.overrideWithValue(gateway),
+            permanentDesktopLibraryGatewayProvider.overrideWithValue(gateway),
+            storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
+        });
+    }
+    void cleanup() { container.reset(); }
+
+    void withoutAccessItAsksForAFolder()
+    {
+        auto page = makePage(library_review::large);
+        waitIdle();
+        QCOMPARE(page->appBarTitle()->text(), QStringLiteral("Review files"));
+        QCOMPARE(page->header()->titleLabel()->text(), QStringLiteral("Large files"));
+        QVERIFY(page->header()->titleLabel()->isVisible());
+        QCOMPARE(page->button("primary-button")->text(), QStringLiteral("Choose folder"));
+        QVERIFY(page->button("add-folder-button")->isHidden());
+        QVERIFY(page->emptyPanel()->isVisible());
+        QCOMPARE(page->emptyPanel()->titleLabel()->text(), QStringLiteral("Allow access to start"));
+        QCOMPARE(gateway->scans, 0);
+
+        gateway->grantAnswer = true;
+        gateway->walk = libraryScan({libraryEntry("movie.mkv", 300 << 20)});
+        grantFiles();
+        page->button("primary-button")->click();
+        waitIdle();
+        QCOMPARE(gateway->grants.at(0), (std::pair<std::string, bool>{"files", false}));
+        QTRY_COMPARE(gateway->scans, 1);
+        waitIdle();
+        QCOMPARE(page->button("primary-button")->text(), QStringLiteral("Refresh"));
+        QCOMPARE(page->rowModel()->rowCount(), 1);
+        QVERIFY(page->header()->subtitleLabel()->text().startsWith(QStringLiteral("1 file · 300.0 MiB")));
+    }
+
+    void duplicatesOpenScansComparesAndShowsGroups()
+    {
+        grantFiles();
+        const auto a = libraryEntry("a.jpg", 4), b = libraryEntry("b.jpg", 4), c = libraryEntry("c.jpg", 9);
+        gateway->walk = libraryScan({a, b, c});
+        gateway->hashes = {{a->path, bntest::digestOf('1')}, {b->path, bntest::digestOf('1')}};
+        auto page = makePage(library_review::duplicates);
+        QTRY_COMPARE(gateway->hashed.size(), std::size_t(2));
+        waitIdle();
+        QCOMPARE(gateway->scans, 1);
+        QCOMPARE(page->rowModel()->rowCount(), 3);
+        QCOMPARE(page->rowModel()->row(0).title, QStringLiteral("Matching files · 2"));
+        QVERIFY(page->button("extras-button")->isVisible());
+        QCOMPARE(page->button("compare-button")->text(), QStringLiteral("Compare again"));
+        QVERIFY(page->savedLabel()->text().startsWith(QStringLiteral("Saved scan · Mar 1")));
+
+        // The kept copy cannot be ticked; the shield moves it.
+        const int rowA = rowOf(*page, a->path), rowB = rowOf(*page, b->path);
+        const bool aKept = page->reviewState().keeperOf(state()->scan, a->path) == a->path;
+        const int kept = aKept ? rowA : rowB, other = aKept ? rowB : rowA;
+        QVERIFY(!page->rowModel()->row(kept).checkable);
+        tick(*page, other);
+        QVERIFY(page->rowModel()->row(other).checked);
+        QVERIFY(page->selectionBar()->isVisible());
+        press(*page, other, LibraryRowDelegate::Action::Keep);
+        QVERIFY(!page->rowModel()->row(other).checked);
+        QVERIFY(!page->rowModel()->row(other).checkable);
+        QVERIFY(page->rowModel()->row(kept).checkable);
+        QVERIFY(page->selectionBar()->isHidden());
+
+        // Review: the extra copy goes to the Trash with its kept copy.
+        page->button("extras-button")->click();
+        QCOMPARE(page->reviewState().selected().size(), std::size_t(1));
+        page->review();
+        auto* dialog = openDialog(*page);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove 1 file?"));
+        dialog->button(QStringLiteral("removal-trash"))->click();
+        waitIdle();
+        QCOMPARE(gateway->removed.size(), std::size_t(1));
+        QVERIFY(gateway->terms.at(0).keeper);
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("1 moved to Trash."));
+        QVERIFY(page->reviewState().selected().empty());
+        QVERIFY(page->button("undo-button")->isVisible());
+    }
+
+    void rowsAnswerTheKeyboard()
+    {
+        grantFiles();
+        const auto a = libraryEntry("a.jpg", 4), b = libraryEntry("b.jpg", 4);
+        gateway->setup.scan = libraryScan({a, b}, {{a->path, b->path}}, true);
+        auto page = makePage(library_review::duplicates);
+        waitIdle();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        const std::string kept = page->reviewState().keeperOf(state()->scan, a->path);
+        const std::string other = kept == a->path ? b->path : a->path;
+        const int row = rowOf(*page, other);
+        page->listView()->setFocus();
+        for (int i = 0; i <= row; ++i)
+            QTest::keyClick(page->listView(), Qt::Key_Down);
+        QCOMPARE(page->listView()->currentIndex().row(), row);
+        QTest::keyClick(page->listView(), Qt::Key_Space);
+        QVERIFY(page->reviewState().isSelected(other));
+        QTest::keyClick(page->listView(), Qt::Key_K);  // keep this copy
+        QCOMPARE(page->reviewState().keeperOf(state()->scan, other), other);
+        QVERIFY(!page->reviewState().isSelected(other));
+        QTest::keyClick(page->listView(), Qt::Key_I);  // about this item
+        QTRY_VERIFY(page->window()->findChild<InformationSheet*>());
+    }
+
+    void aRemovalShowsItsProgressStopAndTheItemsItKept()
+    {
+        grantFiles();
+        const auto big = libraryEntry("big.bin", 300 << 20), locked = libraryEntry("locked.bin", 200 << 20);
+        gateway->setup.scan = libraryScan({big, locked}, {}, false, /*skipped=*/2);
+        gateway->removalErrors[locked->path] = bn::Error::host("access", "The system denied access.");
+        auto page = makePage(library_review::large);
+        waitIdle();
+        QVERIFY(page->incompleteLabel()->isVisible());
+        tick(*page, 0);
+        tick(*page, 1);
+        page->review();
+        openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
+        QVERIFY(state()->busy);
+        QVERIFY(page->scanPanel()->isVisible());
+        QCOMPARE(page->scanPanel()->stopButton()->text(), QStringLiteral("Stop cleanup"));
+        QVERIFY(!page->button("primary-button")->isEnabled());
+        waitIdle();
+        QVERIFY(page->scanPanel()->isHidden());
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("1 moved to Trash. 1 could not be removed completely."));
+        QVERIFY(page->failuresSection()->isVisible());
+        auto* toggle = page->failuresSection()->findChild<QToolButton*>(QStringLiteral("items-kept-toggle"));
+        QCOMPARE(toggle->text(), QStringLiteral("Items kept"));
+        toggle->click();
+        const QString kept = page->failuresSection()->findChildren<QLabel*>().value(0)->text();
+        QVERIFY(kept.contains(QStringLiteral("locked.bin")));
+        QVERIFY(kept.contains(QStringLiteral("The system denied access.")));
+        QCOMPARE(page->rowPaths(), std::vector<std::string>{locked->path});
+    }
+
+    void duplicatesWithoutGroupsOfferNoExtras()
+    {
+        grantFiles();
+        gateway->setup.scan = libraryScan({libraryEntry("a", 4)}, {}, true);
+        auto page = makePage(library_review::duplicates);
+        waitIdle();
+        QVERIFY(page->button("extras-button")->isHidden());
+        QCOMPARE(page->button("compare-button")->text(), QStringLiteral("Compare again"));
+        QCOMPARE(page->emptyPanel()->titleLabel()->text(), QStringLiteral("No matching items"));
+        QCOMPARE(gateway->hashed.size(), std::size_t(0));  // a compared scan is not compared again on opening
+    }
+
+    void aReviewOfMoreThanAThousandIsRefused()
+    {
+        grantFiles();
+        std::vector<EntryPtr> entries;
+        for (int i = 0; i < 1001; ++i)
+            entries.push_back(libraryEntry("f" + std::to_string(i), 200 << 20));
+        gateway->setup.scan = libraryScan(entries);
+        auto page = makePage(library_review::large);
+        waitIdle();
+        for (const auto& e : entries)
+            page->reviewState().setSelected(e->path, true);
+        page->review();
+        QCOMPARE(page->noticeLabel()->text(), QStringLiteral("Select up to 1,000 items per cleanup."));
+        QVERIFY(page->noticeLabel()->isVisible());
+        QVERIFY(!openDialog(*page));
+    }
+
+    void unknownHistorySendsUnknownAndNoDays()
+    {
+        grantFiles();
+        const auto old = libraryEntry("old.txt", 7);  // opened unknown
+        gateway->setup.scan = libraryScan({old});
+        auto page = makePage(library_review::inactive);
+        waitIdle();
+        QVERIFY(page->chipRow()->findChild<QPushButton*>(QStringLiteral("days-30"))->isChecked());
+        QVERIFY(!page->chipRow()->findChild<QPushButton*>(QStringLiteral("days--1")));
+        QCOMPARE(page->rowModel()->rowCount(), 0);
+        page->chipRow()->findChild<QPushButton*>(QStringLiteral("days-0"))->click();
+        QCOMPARE(page->rowModel()->rowCount(), 1);
+        QVERIFY(page->rowModel()->row(0).lines.value(0).endsWith(QStringLiteral("History unavailable")));
+        tick(*page, 0);
+        page->review();
+        openDialog(*page)->button(QStringLiteral("removal-permanent"))->click();
+        auto* second = openDialog(*page);
+        QVERIFY(second);
+        second->button(QStringLiteral("removal-permanent"))->click();
+        waitIdle();
+        QCOMPARE(gateway->removed, std::vector<std::string>{old->path});
+        QVERIFY(gateway->terms.at(0).unknown);
+        QVERIFY(!gateway->terms.at(0).days);
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("1 permanently deleted."));
+    }
+
+    void downloadsAndApplicationsStartOnTheirOwnFilters()
+    {
+        grantFiles();
+        const auto download = bntest::changed(libraryEntry("setup.iso", 10), [](auto& e) { e.area = "downloads"; });
+        const auto app = bntest::changed(libraryEntry("Tool.app", 50), [](auto& e) { e.app = true; });
+        gateway->setup.scan = libraryScan({download, libraryEntry("doc.txt", 20), app});
+        auto downloads = makePage(library_review::downloads);
+        waitIdle();
+        QCOMPARE(downloads->header()->titleLabel()->text(), QStringLiteral("Downloads"));
+        QCOMPARE(downloads->sizeFilter()->currentText(), QStringLiteral("All sizes"));
+        QCOMPARE(downloads->rowPaths(), std::vector<std::string>{download->path});
+
+        gateway->setup.locations = {bntest::location("g2", "/home/ada/Applications", "applications")};
+        container->notifier(desktopLibraryControllerProvider)->load(true);
+        waitIdle();
+        auto apps = makePage(library_review::apps);
+        waitIdle();
+        QCOMPARE(apps->appBarTitle()->text(), QStringLiteral("Review applications"));
+        QVERIFY(apps->chipRow()->findChild<QPushButton*>(QStringLiteral("days--1"))->isChecked());
+        QCOMPARE(apps->rowPaths(), std::vector<std::string>{app->path});
+        QCOMPARE(apps->button("add-folder-button")->text(), QStringLiteral("Choose Applications folder"));
+    }
+
+    void revealFailureAndInformationSheets()
+    {
+        grantFiles();
+        const auto big = libraryEntry("big.bin", 200 << 20);
+        gateway->setup.scan = libraryScan({big});
+        auto page = makePage(library_review::large);
+        waitIdle();
+        press(*page, 0, LibraryRowDelegate::Action::Reveal);
+        bntest::drainEvents(5);
+        QVERIFY(page->noticeLabel()->isHidden());
+        gateway->revealAnswer = false;
+        press(*page, 0, LibraryRowDelegate::Action::Reveal);
+        QTRY_VERIFY(page->noticeLabel()->isVisible());
+        QCOMPARE(page->noticeLabel()->text(), QStringLiteral("This item changed or is no longer accessible."));
+
+        press(*page, 0, LibraryRowDelegate::Action::Info);
+        auto* sheet = page->window()->findChild<InformationSheet*>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->titleLabel()->text(), QStringLiteral("big.bin"));
+        QVERIFY(sheet->findChild<QLabel*>(QStringLiteral("entry-details"))
+                    ->text()
+                    .contains(QString::fromStdString(big->path)));
+        sheet->gotItButton()->click();
+        QTRY_VERIFY(!page->window()->findChild<InformationSheet*>());
+
+        page->findChild<QToolButton*>(QStringLiteral("about-button"))->click();
+        auto* about = page->window()->findChild<InformationSheet*>();
+        QVERIFY(about);
+        QCOMPARE(about->titleLabel()->text(), QStringLiteral("Large files"));
+    }
+};
+
+QTEST_MAIN(LibraryScreenTest)
+#include "tst_library_screen.moc"
