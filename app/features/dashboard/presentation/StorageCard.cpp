@@ -27,6 +27,7 @@ StorageCard::StorageCard(QWidget* parent) : Card(kMargin, 12, parent)
     label_ = new QLabel(this);
     applyTextStyle(label_, TextStyle::BodySmall, c.onSurfaceVariant);
     used_ = new QLabel(this);
+    applyTextStyle(used_, TextStyle::HeadlineMedium);
     usedOf_ = new QLabel(this);
     applyTextStyle(usedOf_, TextStyle::BodySmall, c.onSurfaceVariant);
     auto* texts = new QVBoxLayout;
@@ -70,7 +71,10 @@ void StorageCard::setData(const StorageSnapshot& snapshot, const ScanState& scan
     const StorageCardText text = storageCardText(snapshot);
     label_->setText(text.label);
     used_->setText(text.used);
-    applyTextStyle(used_, text.measured ? TextStyle::DisplaySmall : TextStyle::HeadlineMedium);
+    if (text.measured != measuredStyle_) {
+        measuredStyle_ = text.measured;
+        applyTextStyle(used_, text.measured ? TextStyle::DisplaySmall : TextStyle::HeadlineMedium);
+    }
     usedOf_->setText(text.usedOf);
     ring_->setValue(text.ringValue, text.percent, text.ringDescription);
     available_->setText(text.available);

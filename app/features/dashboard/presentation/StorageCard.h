@@ -60,6 +60,7 @@ private:
     Metric* review_;
     QGridLayout* metrics_;
     int metricsForm_ = -1;  // 1: in a row, 0: stacked
+    bool measuredStyle_ = false;  // the used space in the display style
 };
 
 }  // namespace bn
