@@ -53,9 +53,9 @@ TEST(StorageCardText, MeasuredAndEmptySnapshots)
 
 TEST(StorageCardText, PercentRoundsHalvesAwayFromZero)
 {
-    EXPECT_EQ(storageCardText(snapshot(1000, 995)).percent, QStringLiteral("1%"));   // 0.5 %
-    EXPECT_EQ(storageCardText(snapshot(1000, 996)).percent, QStringLiteral("0%"));   // 0.4 %
-    EXPECT_EQ(storageCardText(snapshot(200, 1)).percent, QStringLiteral("100%"));    // 99.5 %
+    EXPECT_EQ(storageCardText(snapshot(1000, 995)).percent, QStringLiteral("1%"));  // 0.5 %
+    EXPECT_EQ(storageCardText(snapshot(1000, 996)).percent, QStringLiteral("0%"));  // 0.4 %
+    EXPECT_EQ(storageCardText(snapshot(200, 1)).percent, QStringLiteral("100%"));   // 99.5 %
 }
 
 TEST(StorageCardText, Metrics)
@@ -72,8 +72,8 @@ TEST(StorageCardText, Metrics)
     EXPECT_EQ(toReviewText(one.get(), {}, 0), kDash);  // sizes not checked
 
     MediaItem large = item(QStringLiteral("big.mp4"), 60 * 1024 * 1024, QStringLiteral("video/mp4"));
-    const ScanResultPtr known = ScanResult::make({.items = {large, item(QStringLiteral("b.jpg"), 1024)},
-                                                  .sizesChecked = true, .minimum = 50 * 1024 * 1024});
+    const ScanResultPtr known = ScanResult::make(
+        {.items = {large, item(QStringLiteral("b.jpg"), 1024)}, .sizesChecked = true, .minimum = 50 * 1024 * 1024});
     EXPECT_EQ(scannedMediaText(known.get()), QStringLiteral("60.0 MiB"));
     EXPECT_EQ(toReviewText(known.get(), {}, 0), QStringLiteral("60.0 MiB"));
     EXPECT_EQ(toReviewText(known.get(), {large.uri}, 0), QStringLiteral("0 B"));

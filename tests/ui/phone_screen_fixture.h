@@ -26,8 +26,8 @@ struct PhoneScreens {
         phonesim::copyPhoto(d + QStringLiteral("/a.png"), d + QStringLiteral("/a-copy.png"));
         phonesim::writePhoto(d + QStringLiteral("/b.png"), phonesim::patternPhoto(2));
         phonesim::writePhoto(d + QStringLiteral("/c.png"), phonesim::patternPhoto(3));
-        host = std::make_unique<phonesim::SimulatedPhoneHost>(messenger,
-                                                              phonesim::PhoneHostOptions{.mediaDir = d, .access = access});
+        host = std::make_unique<phonesim::SimulatedPhoneHost>(
+            messenger, phonesim::PhoneHostOptions{.mediaDir = d, .access = access});
         overrides.push_back(bn::binaryMessengerProvider.overrideWithValue(messenger));
         overrides.push_back(bn::targetPlatformProvider.overrideWithValue(bn::TargetPlatform::Android));
         container = std::make_unique<bn::ProviderContainer>(overrides);

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/ElidedLabel.h"
+#include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ListRow.h"
 #include "app/core/widgets/PageBar.h"
@@ -93,8 +93,9 @@ private Q_SLOTS:
         QVERIFY2(duplicates.startsWith(QStringLiteral("2 items \u00b7 ")), qPrintable(duplicates));
 
         // Protecting one copy leaves it out of the row's count.
-        const MediaItems items = app.container->read(scanControllerProvider)->result->categoryItems(
-            CleanupCategory::Duplicates, QDateTime::currentSecsSinceEpoch());
+        const MediaItems items =
+            app.container->read(scanControllerProvider)
+                ->result->categoryItems(CleanupCategory::Duplicates, QDateTime::currentSecsSinceEpoch());
         app.container->notifier(localDataProvider)->protect({items.front().uri});
         QVERIFY(grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text().startsWith(QStringLiteral("1 items")));
 
@@ -159,7 +160,8 @@ private Q_SLOTS:
         auto* screen = new ProtectedScreen(*app.container);
         Window w(*app.container, screen);
         QCOMPARE(screen->emptyPanel()->titleLabel()->text(), QStringLiteral("Keep your favorites safe"));
-        QCOMPARE(screen->emptyPanel()->messageLabel()->text(), QStringLiteral("Protect items from their photo preview."));
+        QCOMPARE(screen->emptyPanel()->messageLabel()->text(),
+                 QStringLiteral("Protect items from their photo preview."));
         QVERIFY(!screen->scanButton()->isVisibleTo(screen));
 
         auto local = app.container->notifier(localDataProvider);

@@ -6,7 +6,8 @@
 
 namespace bn {
 
-Card::Card(int margin, int spacing, QWidget* parent) : QFrame(parent)
+Card::Card(int margin, int spacing, QWidget* parent)
+    : QFrame(parent)
 {
     setStyleKind(this, StyleKind::Card);
     column_ = new QVBoxLayout(this);

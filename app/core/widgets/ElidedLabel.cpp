@@ -5,7 +5,8 @@
 
 namespace bn {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setFullText(text);
@@ -20,15 +21,9 @@ void ElidedLabel::setFullText(const QString& text)
     updateGeometry();
 }
 
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return {0, fontMetrics().height()};
-}
+QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
 
-QSize ElidedLabel::sizeHint() const
-{
-    return {fontMetrics().horizontalAdvance(full_), fontMetrics().height()};
-}
+QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(full_), fontMetrics().height()}; }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
 {

@@ -21,9 +21,10 @@ CleanupImpactText cleanupImpactText(const LocalData& data)
     }
     const qint64 items = totalItems(data.cleanup);
     text.total = formatStorageBytes(totalBytes(data.cleanup));
-    text.caption = items == 0 ? QStringLiteral("No completed cleanups yet")
-                              : QString::number(items) + (items == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
-                                    + QStringLiteral(" removed with BrightNook");
+    text.caption = items == 0
+                       ? QStringLiteral("No completed cleanups yet")
+                       : QString::number(items) + (items == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
+                             + QStringLiteral(" removed with BrightNook");
     text.recentlyDeletedNote = items > 0;
     text.saveFailed = data.error.has_value();
     return text;
@@ -32,8 +33,8 @@ CleanupImpactText cleanupImpactText(const LocalData& data)
 QStringList cleanupTotalsParagraphs(const CleanupProgress& totals)
 {
     QStringList paragraphs;
-    paragraphs << formatStorageBytes(totalBytes(totals)) + QStringLiteral(" \u00b7 ") + QString::number(totalItems(totals))
-                      + QStringLiteral(" items");
+    paragraphs << formatStorageBytes(totalBytes(totals)) + QStringLiteral(" \u00b7 ")
+                      + QString::number(totalItems(totals)) + QStringLiteral(" items");
     paragraphs << QStringLiteral(
         "Counts the known file sizes of completed removals, including build caches. Failed, cancelled and unverified "
         "removals do not count. BrightNook Undo subtracts restored items.");
@@ -44,7 +45,8 @@ QStringList cleanupTotalsParagraphs(const CleanupProgress& totals)
         paragraphs << QString::number(totals.unknownSizeItems)
                           + QStringLiteral(" removed items had unknown sizes and are excluded from the byte total.");
     paragraphs << QStringLiteral(
-        "Saved on this device, starting with this update. Earlier cleanups and restores made outside BrightNook are not "
+        "Saved on this device, starting with this update. Earlier cleanups and restores made outside BrightNook are "
+        "not "
         "tracked. File sizes can differ from disk space recovered.");
     return paragraphs;
 }

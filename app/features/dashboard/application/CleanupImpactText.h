@@ -9,8 +9,8 @@
 namespace bn {
 
 struct CleanupImpactText {
-    QString total;    // the bytes, or "Unavailable" when the data was not loaded
-    QString caption;  // "<n> items removed with BrightNook", "No completed cleanups yet", ...
+    QString total;                     // the bytes, or "Unavailable" when the data was not loaded
+    QString caption;                   // "<n> items removed with BrightNook", "No completed cleanups yet", ...
     bool recentlyDeletedNote = false;  // "Recently Deleted may still use storage"
     bool saveFailed = false;           // "Total updated for this session. Saving failed." with "Retry saving"
 };

@@ -10,14 +10,14 @@
 namespace bn {
 
 struct StorageCardText {
-    QString label;          // the snapshot's label
-    bool measured = false;  // capacity and available both known
-    QString used;           // capacity - available, or "Not measured"
-    QString usedOf;         // "used of <capacity>", or "Device storage unavailable"
-    double ringValue = 0;   // the used fraction, 0 when none
-    QString percent;        // "75%", or "—"
+    QString label;            // the snapshot's label
+    bool measured = false;    // capacity and available both known
+    QString used;             // capacity - available, or "Not measured"
+    QString usedOf;           // "used of <capacity>", or "Device storage unavailable"
+    double ringValue = 0;     // the used fraction, 0 when none
+    QString percent;          // "75%", or "—"
     QString ringDescription;  // for assistive technology
-    QString available;      // "<available> available", "— available" when unknown
+    QString available;        // "<available> available", "— available" when unknown
 };
 
 StorageCardText storageCardText(const StorageSnapshot& snapshot);

@@ -26,7 +26,8 @@ std::vector<StorageDetailRow> storageDetailRows(const StorageSnapshot& snapshot)
     const auto available = snapshot.availableBytes();
     std::vector<StorageDetailRow> rows{
         {QStringLiteral("Total volume"), storageValue(capacity)},
-        {QStringLiteral("Used"), storageValue(capacity && available ? std::optional(*capacity - *available) : std::nullopt)},
+        {QStringLiteral("Used"),
+         storageValue(capacity && available ? std::optional(*capacity - *available) : std::nullopt)},
         {QStringLiteral("Free now"), storageValue(available)},
     };
     if (const auto extra = reclaimable(snapshot); extra && *extra >= 1)
@@ -77,8 +78,9 @@ std::optional<QString> accessHint(const MediaAccess& access)
     if (isFullAccess(access))
         return std::nullopt;
     if (access.grantsAny())
-        return QStringLiteral("Only permitted items appear. Allow full photo and video access to include more of your "
-                              "library.");
+        return QStringLiteral(
+            "Only permitted items appear. Allow full photo and video access to include more of your "
+            "library.");
     return QStringLiteral("Allow photo and video access to scan your library.");
 }
 

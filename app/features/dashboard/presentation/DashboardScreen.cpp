@@ -59,7 +59,9 @@ QWidget* makeStorageLoading(QWidget* parent)
 
 DashboardScreen::DashboardScreen(ProviderContainer& container, std::function<void()> onOpenClean, ReviewRoutes routes,
                                  QWidget* parent)
-    : QWidget(parent), container_(container), routes_(std::move(routes))
+    : QWidget(parent),
+      container_(container),
+      routes_(std::move(routes))
 {
     setObjectName(QStringLiteral("dashboard-screen"));
     page_ = new PageContent(this);

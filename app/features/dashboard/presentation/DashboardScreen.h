@@ -48,7 +48,7 @@ public:
     StorageCard* storageCard() const { return storageCard_; }
     LocalSaveNotice* saveNotice() const { return notice_; }
     CleanupImpactCard* impactCard() const { return impact_; }
-    QPushButton* scanButton() const { return scanButton_; }        // "Scan for clutter"
+    QPushButton* scanButton() const { return scanButton_; }  // "Scan for clutter"
     QPushButton* refreshButton() const { return refresh_; }  // "Refresh scan"
     QPushButton* accessButton() const { return access_; }
     ScanStatusPanel* statusPanel() const { return panel_; }

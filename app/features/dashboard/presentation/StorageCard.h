@@ -59,7 +59,7 @@ private:
     Metric* scanned_;
     Metric* review_;
     QGridLayout* metrics_;
-    int metricsForm_ = -1;  // 1: in a row, 0: stacked
+    int metricsForm_ = -1;        // 1: in a row, 0: stacked
     bool measuredStyle_ = false;  // the used space in the display style
 };
 

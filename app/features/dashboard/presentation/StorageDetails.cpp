@@ -30,8 +30,7 @@ QLabel* paragraph(QWidget* parent, TextStyle style = TextStyle::BodyMedium)
 
 }  // namespace
 
-StorageDetails::StorageDetails(ProviderContainer& container, std::function<void()> reviewOtherStorage,
-                               QWidget* parent)
+StorageDetails::StorageDetails(ProviderContainer& container, std::function<void()> reviewOtherStorage, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("storage-details"));
@@ -75,8 +74,9 @@ StorageDetails::StorageDetails(ProviderContainer& container, std::function<void(
     column->addLayout(buttons);
 
     auto* note = paragraph(this, TextStyle::BodySmall);
-    note->setText(QStringLiteral("The scan covers permitted shared photos, videos, and chosen local documents. Private "
-                                 "app data, caches, and system files stay under Android\u2019s control."));
+    note->setText(
+        QStringLiteral("The scan covers permitted shared photos, videos, and chosen local documents. Private "
+                       "app data, caches, and system files stay under Android\u2019s control."));
     column->addWidget(note);
     otherStorage_ = makeTextButton(QStringLiteral("Review other storage"), this);
     otherStorage_->setIcon(appQIcon(QStringLiteral("storage_outlined"), AppTheme::colors().primary, 18));
@@ -84,7 +84,8 @@ StorageDetails::StorageDetails(ProviderContainer& container, std::function<void(
 
     ProviderContainer* owner = &container;
     connect(photoAccess_, &QPushButton::clicked, this, [this] { showScanExplanation(this, true); });
-    connect(settings_, &QPushButton::clicked, this, [owner] { owner->notifier(scanControllerProvider)->openSettings(); });
+    connect(settings_, &QPushButton::clicked, this,
+            [owner] { owner->notifier(scanControllerProvider)->openSettings(); });
     connect(documents_, &QPushButton::clicked, this,
             [owner] { owner->notifier(scanControllerProvider)->pickDocuments(); });
     connect(otherStorage_, &QPushButton::clicked, this, [open = std::move(reviewOtherStorage)] {
@@ -99,8 +100,10 @@ QList<QPair<QString, QString>> StorageDetails::storageRows() const
 {
     QList<QPair<QString, QString>> rows;
     for (int r = 0; r < rows_->rowCount(); ++r) {
-        auto* title = rows_->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(rows_->itemAtPosition(r, 0)->widget()) : nullptr;
-        auto* value = rows_->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(rows_->itemAtPosition(r, 1)->widget()) : nullptr;
+        auto* title =
+            rows_->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(rows_->itemAtPosition(r, 0)->widget()) : nullptr;
+        auto* value =
+            rows_->itemAtPosition(r, 1) ? qobject_cast<QLabel*>(rows_->itemAtPosition(r, 1)->widget()) : nullptr;
         if (title && value)
             rows.append({title->text(), value->text()});
     }

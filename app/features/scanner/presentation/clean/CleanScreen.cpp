@@ -20,7 +20,8 @@
 namespace bn {
 
 CleanScreen::CleanScreen(ProviderContainer& container, ReviewRoutes routes, QWidget* parent)
-    : QWidget(parent), routes_(std::move(routes))
+    : QWidget(parent),
+      routes_(std::move(routes))
 {
     setObjectName(QStringLiteral("clean-screen"));
     page_ = new PageContent(this);

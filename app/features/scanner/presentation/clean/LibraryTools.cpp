@@ -41,8 +41,7 @@ LibraryTools::LibraryTools(ProviderContainer& container, const ReviewRoutes& rou
     ProviderContainer* owner = &container;
     connect(people_, &ListRow::clicked, this, [this, open = routes.openPeople] { follow(open, this); });
     connect(swipe_, &ListRow::clicked, this, [this, owner, routes] { enterSwipeReview(*owner, this, routes); });
-    connect(protected_, &ListRow::clicked, this,
-            [this, owner, routes] { pushPage(this, new ProtectedScreen(*owner, routes)); });
+    connect(protected_, &ListRow::clicked, this, [this, owner] { pushPage(this, new ProtectedScreen(*owner)); });
     connect(history_, &ListRow::clicked, this, [this, owner] { pushPage(this, new ScanHistoryScreen(*owner)); });
     container.watch(scanControllerProvider, this, [this](const auto& state) {
         people_->setEnabled(!state->isBusy());

@@ -4,11 +4,11 @@
 #include <QResizeEvent>
 
 #include "app/core/theme/TypeScale.h"
+#include "app/core/widgets/PageStack.h"
 #include "app/features/scanner/application/ScanController.h"
 #include "app/features/scanner/presentation/clean/ShortcutTile.h"
 #include "app/features/scanner/presentation/clean/SwipeReviewEntry.h"
 #include "app/features/scanner/presentation/library/ProtectedScreen.h"
-#include "app/core/widgets/PageStack.h"
 #include "app/services/LocalDataProviders.h"
 
 namespace bn {
@@ -26,8 +26,7 @@ ReviewShortcuts::ReviewShortcuts(ProviderContainer& container, const ReviewRoute
 
     ProviderContainer* owner = &container;
     connect(swipe_, &ShortcutTile::clicked, this, [this, owner, routes] { enterSwipeReview(*owner, this, routes); });
-    connect(protected_, &ShortcutTile::clicked, this,
-            [this, owner, routes] { pushPage(this, new ProtectedScreen(*owner, routes)); });
+    connect(protected_, &ShortcutTile::clicked, this, [this, owner] { pushPage(this, new ProtectedScreen(*owner)); });
     container.watch(scanControllerProvider, this, [this](const auto& state) { swipe_->setEnabled(!state->isBusy()); });
     container.watch(localDataProvider, this, [this](const auto& data) {
         const qsizetype n = data->protectedIds.size();

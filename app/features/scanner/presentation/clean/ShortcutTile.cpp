@@ -10,7 +10,8 @@
 
 namespace bn {
 
-ShortcutTile::ShortcutTile(const QString& icon, const QString& title, QWidget* parent) : Card(14, 6, parent)
+ShortcutTile::ShortcutTile(const QString& icon, const QString& title, QWidget* parent)
+    : Card(14, 6, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

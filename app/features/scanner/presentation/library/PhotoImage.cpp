@@ -21,7 +21,8 @@ constexpr qreal kCornerRadius = 16;
 }  // namespace
 
 PhotoImage::PhotoImage(ProviderContainer& container, const MediaItem& item, bool zoomable, QWidget* parent)
-    : QWidget(parent), zoomable_(zoomable)
+    : QWidget(parent),
+      zoomable_(zoomable)
 {
     setObjectName(QStringLiteral("photo-image"));
     setMinimumSize(64, 64);

@@ -27,7 +27,9 @@ QString photoDetailsLine(const MediaItem& item)
 }
 
 PhotoPreview::PhotoPreview(ProviderContainer& container, MediaItem item, QWidget* parent)
-    : QWidget(parent), container_(container), item_(std::move(item))
+    : QWidget(parent),
+      container_(container),
+      item_(std::move(item))
 {
     setObjectName(QStringLiteral("photo-preview"));
     bar_ = new PageBar(item_.name, this);
@@ -76,8 +78,9 @@ void PhotoPreview::render()
     if (!scan_ || !local_)
         return;
     const ScanResultPtr& result = scan_->result;
-    const bool present = result && std::any_of(result->items().begin(), result->items().end(),
-                                               [this](const MediaItem& i) { return i.uri == item_.uri; });
+    const bool present = result
+                         && std::any_of(result->items().begin(), result->items().end(),
+                                        [this](const MediaItem& i) { return i.uri == item_.uri; });
     body_->setCurrentWidget(present ? shown_ : gone_);
     const bool isProtected = local_->protectedIds.contains(item_.uri);
     protect_->setText(isProtected ? QStringLiteral("Remove protection") : QStringLiteral("Protect item"));

@@ -24,8 +24,9 @@
 
 namespace bn {
 
-ProtectedScreen::ProtectedScreen(ProviderContainer& container, ReviewRoutes routes, QWidget* parent)
-    : QWidget(parent), container_(container), routes_(std::move(routes))
+ProtectedScreen::ProtectedScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      container_(container)
 {
     setObjectName(QStringLiteral("protected-screen"));
     bar_ = new PageBar(QStringLiteral("Protected"), this);
@@ -124,7 +125,8 @@ void ProtectedScreen::rebuildRows(const MediaItems& listed)
     rows_.clear();
     for (const MediaItem& item : listed) {
         auto* card = new Card(0, 0, list_);
-        auto* unprotect = makeIconButton(QStringLiteral("remove_circle_outline"), QStringLiteral("Unprotect ") + item.name);
+        auto* unprotect =
+            makeIconButton(QStringLiteral("remove_circle_outline"), QStringLiteral("Unprotect ") + item.name);
         auto* row = new ListRow(QStringLiteral("shield_outlined"), item.name, formatBytes(item.size), unprotect, card);
         row->titleLabel()->setWordWrap(false);
         card->addWidget(row);

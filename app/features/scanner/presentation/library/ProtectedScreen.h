@@ -8,7 +8,6 @@
 
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/scanner/domain/ScanState.h"
-#include "app/features/scanner/presentation/clean/ReviewRoutes.h"
 #include "app/services/LocalData.h"
 
 class QLabel;
@@ -26,7 +25,7 @@ class ScanStatusPanel;
 class ProtectedScreen : public QWidget {
     Q_OBJECT
 public:
-    ProtectedScreen(ProviderContainer& container, ReviewRoutes routes = {}, QWidget* parent = nullptr);
+    explicit ProtectedScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     void showInformation();
 
@@ -45,7 +44,6 @@ private:
     void rebuildRows(const MediaItems& listed);
 
     ProviderContainer& container_;
-    ReviewRoutes routes_;
     std::shared_ptr<const ScanState> scan_;
     std::shared_ptr<const LocalData> local_;
     QStringList listedUris_;
