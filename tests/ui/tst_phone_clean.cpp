@@ -13,6 +13,8 @@
 #include "app/core/widgets/ListRow.h"
 #include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/PageStack.h"
+#include "app/features/mail/application/MailServices.h"
+#include "app/features/mail/presentation/MailScreen.h"
 #include "app/features/scanner/presentation/clean/CategoryCard.h"
 #include "app/features/scanner/presentation/clean/CategoryGrid.h"
 #include "app/features/scanner/presentation/clean/CleanScreen.h"
@@ -81,6 +83,7 @@ private Q_SLOTS:
         QCOMPARE(grid->rows().size(), std::size_t(6));
         QCOMPARE(statusLines(grid), QStringList(6, QStringLiteral("Scan to review")));
         QCOMPARE(screen->scanButton()->text(), QStringLiteral("Scan for clutter"));
+        QCOMPARE(grid->contactsTool()->subtitle(), QStringLiteral("Duplicates & missing details"));
         QCOMPARE(grid->contactsTool()->subtitleLabel()->text(), QStringLiteral("Duplicates & missing details"));
         QVERIFY(!grid->mailTool());  // no Gmail configuration here
 
@@ -152,6 +155,20 @@ private Q_SLOTS:
         QVERIFY(!shortcuts->isInRow());
         shortcuts->resize(360, 200);
         QVERIFY(shortcuts->isInRow());
+    }
+
+    // With a Gmail configuration the grid ends in the Gmail tile, which
+    // pushes the mail screen.
+    void gmailTile()
+    {
+        PhoneScreens app(phonesim::AccessMode::Full, {gmailConfigurationProvider.overrideWithValue(GmailConfiguration{
+                                                         QStringLiteral("client"), QStringLiteral("server")})});
+        auto* grid = new CategoryGrid(*app.container, {});
+        Window w(*app.container, grid);
+        QVERIFY(grid->mailTool());
+        QCOMPARE(grid->mailTool()->subtitle(), QStringLiteral("Large mail & attachments"));
+        QTest::mouseClick(grid->mailTool(), Qt::LeftButton);
+        QVERIFY(w.top<MailScreen>());
     }
 
     void protectedItems()

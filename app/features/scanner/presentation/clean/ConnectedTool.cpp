@@ -23,18 +23,40 @@ ConnectedTool::ConnectedTool(ProviderContainer& container, bool contacts, QWidge
       contacts_(contacts)
 {
     setObjectName(contacts ? QStringLiteral("contacts-tool") : QStringLiteral("mail-tool"));
+    // One line, cut with an ellipsis (an account name can be long).
     subtitleLabel()->setWordWrap(false);
+    subtitleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(this, &ListRow::clicked, this, &ConnectedTool::open);
     if (contacts) {
         container.watch(contactsControllerProvider, this, [this](const auto& state) {
-            setSubtitle(state->allowed() ? QString::number(state->contacts.size()) + QStringLiteral(" contacts")
-                                         : QStringLiteral("Duplicates & missing details"));
+            showSubtitle(state->allowed() ? QString::number(state->contacts.size()) + QStringLiteral(" contacts")
+                                          : QStringLiteral("Duplicates & missing details"));
         });
     } else {
         container.watch(mailControllerProvider, this, [this](const auto& state) {
-            setSubtitle(state->account ? *state->account : QStringLiteral("Large mail & attachments"));
+            showSubtitle(state->account ? *state->account : QStringLiteral("Large mail & attachments"));
         });
     }
+}
+
+void ConnectedTool::showSubtitle(const QString& text)
+{
+    subtitle_ = text;
+    setSubtitle(text);
+    elideSubtitle();
+}
+
+void ConnectedTool::elideSubtitle()
+{
+    const int width = subtitleLabel()->width();
+    if (width > 0)
+        subtitleLabel()->setText(subtitleLabel()->fontMetrics().elidedText(subtitle_, Qt::ElideRight, width));
+}
+
+void ConnectedTool::resizeEvent(QResizeEvent* event)
+{
+    ListRow::resizeEvent(event);
+    elideSubtitle();
 }
 
 void ConnectedTool::open()

@@ -14,11 +14,20 @@ public:
     ConnectedTool(ProviderContainer& container, bool contacts, QWidget* parent = nullptr);
 
     bool isContacts() const { return contacts_; }
+    // The whole subtitle; the row shows it cut to its width.
+    const QString& subtitle() const { return subtitle_; }
     void open();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void showSubtitle(const QString& text);
+    void elideSubtitle();
+
     ProviderContainer& container_;
     bool contacts_;
+    QString subtitle_;
 };
 
 }  // namespace bn
