@@ -1,33 +1,61 @@
 #include "app/app/AppPages.h"
 
-#include <QLayout>
-
-#include "app/app/InterimReviewLinks.h"
-
 #include "app/core/platform/Platform.h"
+#include "app/core/widgets/PageStack.h"
+#include "app/features/cleanup/presentation/CategoryScreen.h"
+#include "app/features/cleanup/presentation/SwipeReviewScreen.h"
+#include "app/features/dashboard/presentation/DashboardScreen.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
-#include "app/features/scanner/presentation/PhoneScanPage.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
+#include "app/features/scanner/presentation/clean/CleanScreen.h"
+#include "app/features/scanner/presentation/library/PhotoPreview.h"
 
 namespace bn {
+
+namespace {
+
+// Where the photo review leads outside its own screens: the category screens
+// and the swipe review, each with the photo preview over it. The people
+// search and the system cleanup screen have no route yet; their rows do
+// nothing.
+ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
+{
+    ProviderContainer* owner = &container;
+    // A review screen's preview opens over it, on the same page stack.
+    auto withPreview = [owner](auto* screen) {
+        QObject::connect(screen, &std::remove_pointer_t<decltype(screen)>::previewRequested, screen,
+                         [owner, screen](const MediaItem& item) { pushPage(screen, new PhotoPreview(*owner, item)); });
+        return screen;
+    };
+    ReviewRoutes routes;
+    routes.openCategory = [owner, withPreview](QWidget* context, CleanupCategory category) {
+        QWidget* page = makeCategoryScreen(*owner, category, nullptr);
+        if (auto* screen = qobject_cast<CategoryScreen*>(page))
+            withPreview(screen);
+        pushPage(context, page);
+    };
+    routes.openSwipeReview = [owner, withPreview](QWidget* context) {
+        QWidget* page = makeSwipeReviewScreen(*owner, nullptr);
+        if (auto* screen = qobject_cast<SwipeReviewScreen*>(page))
+            withPreview(screen);
+        pushPage(context, page);
+    };
+    return routes;
+}
+
+}  // namespace
 
 ShellPages appShellPages(ProviderContainer& container)
 {
     ShellPages pages = ShellPages::placeholders();
+    const ReviewRoutes routes = phoneReviewRoutes(container);
+    pages.overview = dashboardPageFactory(container, routes);
     if (isDesktopPlatform()) {
-        pages.overview = desktopHomePageFactory(container);
         pages.buildCaches = buildCachesPageFactory(container);
         pages.libraryReview = libraryReviewPageFactory(container);
     } else {
-        ProviderContainer* owner = &container;
-        pages.cleanup = [owner](const NavigationActions& go, QWidget* parent) -> QWidget* {
-            QWidget* page = phoneScanPageFactory()(go, parent);
-            if (auto* body = page->findChild<QWidget*>(QStringLiteral("phone-scan-categories")))
-                if (QLayout* column = body->parentWidget()->layout())
-                    column->addWidget(makeInterimReviewLinks(*owner, body->parentWidget()));
-            return page;
-        };
+        pages.cleanup = cleanScreenPageFactory(container, routes);
     }
     return pages;
 }

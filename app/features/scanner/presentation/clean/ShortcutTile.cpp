@@ -1,0 +1,55 @@
+#include "app/features/scanner/presentation/clean/ShortcutTile.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/AppIcon.h"
+
+namespace bn {
+
+ShortcutTile::ShortcutTile(const QString& icon, const QString& title, QWidget* parent)
+    : Card(14, 6, parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(kMinHeight);
+    setAccessibleName(title);
+    addWidget(new AppIcon(icon, 20, std::nullopt, QString(), this));
+    title_ = new QLabel(title, this);
+    title_->setWordWrap(true);
+    applyTextStyle(title_, TextStyle::TitleSmall);
+    line_ = new QLabel(this);
+    applyTextStyle(line_, TextStyle::BodySmall, AppTheme::colors().onSurfaceVariant);
+    line_->hide();
+    addWidget(title_);
+    addWidget(line_);
+    column()->addStretch(1);
+}
+
+void ShortcutTile::setLine(const QString& line)
+{
+    line_->setText(line);
+    line_->setVisible(!line.isEmpty());
+    setAccessibleDescription(line);
+}
+
+void ShortcutTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    Card::mouseReleaseEvent(event);
+}
+
+void ShortcutTile::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    Card::keyPressEvent(event);
+}
+
+}  // namespace bn

@@ -1,0 +1,223 @@
+// The phone dashboard over the simulated phone host: the storage area in its
+// three forms, the cleanup totals with a failed save, the scan button, the
+// partial-access button and the storage details sheet.
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageContent.h"
+#include "app/core/widgets/PageStack.h"
+#include "app/features/dashboard/presentation/CleanupImpactCard.h"
+#include "app/features/dashboard/presentation/DashboardScreen.h"
+#include "app/features/dashboard/presentation/Metric.h"
+#include "app/features/dashboard/presentation/StorageCard.h"
+#include "app/features/dashboard/presentation/StorageDetails.h"
+#include "app/features/dashboard/presentation/StorageRing.h"
+#include "app/features/scanner/presentation/clean/ReviewShortcuts.h"
+#include "app/features/scanner/presentation/library/ScanHistoryScreen.h"
+#include "app/services/LocalDataProviders.h"
+#include "app/services/MemoryLocalStore.h"
+#include "app/services/StorageService.h"
+#include "phone_screen_fixture.h"
+
+using namespace bn;
+using bntest::PhoneScreens;
+
+namespace {
+
+const QString kDash = QString(QChar(0x2014));
+
+// A store whose writes fail until told otherwise.
+class FlakyStore : public MemoryLocalStore {
+public:
+    bool failing = true;
+    Future<void> write(const LocalData& data) override
+    {
+        if (failing)
+            return Future<void>::ready(Error::io(QStringLiteral("disk full")));
+        return MemoryLocalStore::write(data);
+    }
+};
+
+struct Window {
+    explicit Window(ProviderContainer& container, std::function<void()> onOpenClean = {})
+    {
+        screen = new DashboardScreen(container, std::move(onOpenClean), {});
+        stack = new PageStack(screen);
+        container.attachTo(stack);
+        stack->resize(412, 892);
+        stack->show();
+    }
+    ~Window() { delete stack; }
+    DashboardScreen* screen;
+    PageStack* stack;
+};
+
+}  // namespace
+
+class PhoneDashboardTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void storageCardAndScan()
+    {
+        PhoneScreens app(phonesim::AccessMode::Full,
+                         {storageSnapshotProvider.overrideWithValue(
+                             StorageSnapshot::create(128'000'000'000, 32'000'000'000).value())});
+        bool openedClean = false;
+        Window w(*app.container, [&] { openedClean = true; });
+        DashboardScreen* s = w.screen;
+        QTRY_COMPARE(s->storageArea()->currentWidget(), static_cast<QWidget*>(s->storageCard()));
+        StorageCard* card = s->storageCard();
+        QCOMPARE(card->usedText()->text(), QStringLiteral("96.0 GB"));
+        QCOMPARE(card->usedOfText()->text(), QStringLiteral("used of 128.0 GB"));
+        QCOMPARE(card->availableText()->text(), QStringLiteral("32.0 GB available"));
+        QVERIFY(card->ring()->isVisible());
+        QCOMPARE(card->ring()->centreText(), QStringLiteral("75%"));
+        QCOMPARE(card->ring()->accessibleName(), QStringLiteral("75 percent used"));
+        QCOMPARE(card->scannedMetric()->valueLabel()->text(), kDash);
+        QCOMPARE(card->reviewMetric()->valueLabel()->text(), QStringLiteral("Not scanned"));
+        QVERIFY(s->scanButton()->isVisible());
+        QVERIFY(!s->refreshButton()->isVisible());
+        QVERIFY(!s->accessButton()->isVisible());  // full access
+        QVERIFY(s->shortcuts()->isInRow());
+
+        QVERIFY(app.scan());
+        QVERIFY(!s->scanButton()->isVisible());
+        QVERIFY(s->refreshButton()->isVisible());
+        QVERIFY(card->scannedMetric()->valueLabel()->text().endsWith(QStringLiteral("B")));
+
+        // While a scan runs both scan buttons wait.
+        app.slowPages();
+        const Future<void> running = app.container->notifier(scanControllerProvider)->start();
+        QTRY_VERIFY(app.container->read(scanControllerProvider)->isBusy());
+        QVERIFY(!s->refreshButton()->isEnabled());
+        QTRY_VERIFY(running.isReady());
+        QVERIFY(s->refreshButton()->isEnabled());
+
+        s->seeAllButton()->click();
+        QVERIFY(openedClean);
+
+        // The history button pushes "Recent scans"; its back button returns.
+        s->historyButton()->click();
+        QCOMPARE(w.stack->depth(), 2);
+        auto* history = qobject_cast<ScanHistoryScreen*>(w.stack->top());
+        QVERIFY(history);
+        QCOMPARE(history->rows().size(), std::size_t(2));  // the two scans above
+    }
+
+    void emptySnapshotAndFailedRead()
+    {
+        int reads = 0;
+        PhoneScreens app(phonesim::AccessMode::Full, {storageSnapshotProvider.overrideWith([&reads](Ref&) {
+                             return ++reads == 1 ? Future<StorageSnapshot>::ready(Error::io(QStringLiteral("no")))
+                                                 : Future<StorageSnapshot>::ready(StorageSnapshot());
+                         })});
+        Window w(*app.container);
+        DashboardScreen* s = w.screen;
+        QTRY_COMPARE(s->storageArea()->currentWidget(), static_cast<QWidget*>(s->storageError()));
+        QCOMPARE(s->storageError()->titleLabel()->text(), QStringLiteral("Storage is unavailable"));
+        s->tryAgainButton()->click();
+        QTRY_COMPARE(s->storageArea()->currentWidget(), static_cast<QWidget*>(s->storageCard()));
+        StorageCard* card = s->storageCard();
+        QCOMPARE(card->usedText()->text(), QStringLiteral("Not measured"));
+        QCOMPARE(card->usedOfText()->text(), QStringLiteral("Device storage unavailable"));
+        QCOMPARE(card->ring()->centreText(), kDash);
+        QCOMPARE(card->availableText()->text(), kDash + QStringLiteral(" available"));
+
+        // Refreshing the page reads the snapshot again.
+        s->page()->refresh();
+        QTRY_VERIFY(!s->page()->isRefreshing());
+        QCOMPARE(reads, 3);
+    }
+
+    void cleanupTotals()
+    {
+        auto store = std::make_shared<FlakyStore>();
+        PhoneScreens app(phonesim::AccessMode::Full, {localStoreProvider.overrideWithValue(store)});
+        Window w(*app.container);
+        CleanupImpactCard* card = w.screen->impactCard();
+        QCOMPARE(card->totalLabel()->text(), QStringLiteral("0 B"));
+        QCOMPARE(card->captionLabel()->text(), QStringLiteral("No completed cleanups yet"));
+        QVERIFY(!card->retryButton()->isVisible());
+
+        app.container->notifier(localDataProvider)->recordCleanup(2'500'000, 2, true);
+        QTRY_VERIFY(card->retryButton()->isVisible());
+        QCOMPARE(card->totalLabel()->text(), QStringLiteral("2.5 MB"));
+        QCOMPARE(card->captionLabel()->text(), QStringLiteral("2 items removed with BrightNook"));
+        QVERIFY(card->noteLabel()->isVisible());
+        QVERIFY(card->saveFailedLabel()->isVisible());
+        store->failing = false;
+        card->retryButton()->click();
+        QTRY_VERIFY(!card->retryButton()->isVisible());
+        QVERIFY(!card->saveFailedLabel()->isVisible());
+
+        InformationSheet* sheet = card->showTotals();
+        QCOMPARE(sheet->titleLabel()->text(), QStringLiteral("Your cleanup impact"));
+        QStringList texts;
+        for (QLabel* label : sheet->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("2.5 MB \u00b7 2 items")));
+        sheet->gotItButton()->click();
+    }
+
+    void startupFallback()
+    {
+        PhoneScreens app(phonesim::AccessMode::Full,
+                         {initialLocalDataProvider.overrideWithValue(LocalData::startupFallback())});
+        Window w(*app.container);
+        CleanupImpactCard* card = w.screen->impactCard();
+        QCOMPARE(card->totalLabel()->text(), QStringLiteral("Unavailable"));
+        QCOMPARE(card->captionLabel()->text(), QStringLiteral("Saved totals could not be read"));
+        QVERIFY(!card->retryButton()->isVisible());
+    }
+
+    // A limited selection shows the access button; it opens the storage
+    // details, whose access buttons wait during a scan.
+    void partialAccessAndDetails()
+    {
+        PhoneScreens app(phonesim::AccessMode::Limited,
+                         {storageSnapshotProvider.overrideWithValue(StorageSnapshot::create(1000, 400, 401).value())});
+        Window w(*app.container);
+        DashboardScreen* s = w.screen;
+        QVERIFY(app.scan());
+        QVERIFY(s->accessButton()->isVisible());
+        QCOMPARE(s->accessButton()->text(), app.container->read(scanControllerProvider)->access.label());
+        s->accessButton()->click();
+        auto* details = w.stack->window()->findChild<StorageDetails*>();
+        QVERIFY(details);
+        QVERIFY(details->storageBlock()->isVisibleTo(details));
+        QCOMPARE(details->storageRows().size(), 4);
+        QVERIFY(details->reclaimableLabel()->isVisibleTo(details));
+        QVERIFY(details->coverageLabel()->text().startsWith(QStringLiteral("4 photos \u00b7 0 videos")));
+        QVERIFY(details->settingsButton()->isVisibleTo(details));
+        QVERIFY(details->hintLabel()->text().startsWith(QStringLiteral("Only permitted items appear.")));
+
+        app.slowPages();
+        const Future<void> running = app.container->notifier(scanControllerProvider)->start();
+        QTRY_VERIFY(app.container->read(scanControllerProvider)->isBusy());
+        QVERIFY(!details->photoAccessButton()->isEnabled());
+        QVERIFY(!details->settingsButton()->isEnabled());
+        QVERIFY(!details->documentsButton()->isEnabled());
+        QVERIFY(details->otherStorageButton()->isEnabled());
+        QTRY_VERIFY(running.isReady());
+    }
+
+    void detailsWithoutStorageOrAccess()
+    {
+        PhoneScreens app(phonesim::AccessMode::Denied, {storageSnapshotProvider.overrideWith([](Ref&) {
+                             return Future<StorageSnapshot>::ready(Error::io(QStringLiteral("no")));
+                         })});
+        StorageDetails details(*app.container, {});
+        QVERIFY(!details.storageBlock()->isVisibleTo(&details));
+        QCOMPARE(details.coverageLabel()->text(), QStringLiteral("No saved scan"));
+        QCOMPARE(details.hintLabel()->text(), QStringLiteral("Allow photo and video access to scan your library."));
+        QVERIFY(!details.settingsButton()->isVisibleTo(&details));
+    }
+};
+
+QTEST_MAIN(PhoneDashboardTest)
+#include "tst_phone_dashboard.moc"
