@@ -11,6 +11,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardRowModel.h"
@@ -81,19 +82,14 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
 {
     setObjectName(QStringLiteral("category-screen"));
     filters_.ageDays = startingAgeDays(category);
-    const auto& colors = AppTheme::colors();
 
-    // Title bar.
-    auto* title = new QLabel(categoryTitle(category), this);
-    applyTextStyle(title, TextStyle::TitleLarge, colors.onSurface);
+    // Title bar, with the way back when the screen is a pushed page.
+    auto* titleBar = new PageBar(categoryTitle(category), this);
     protect_ = makeIconButton(QStringLiteral("shield_outlined"), QStringLiteral("Protect selected"), this);
     info_ = makeIconButton(QStringLiteral("info_outline"),
                            QStringLiteral("About ") + categoryTitle(category).toLower(), this);
-    auto* titleBar = new QHBoxLayout;
-    titleBar->setContentsMargins(16, 8, 8, 8);
-    titleBar->addWidget(title, 1);
-    titleBar->addWidget(protect_);
-    titleBar->addWidget(info_);
+    titleBar->addAction(protect_);
+    titleBar->addAction(info_);
 
     // The scrolling body.
     auto* body = new QWidget;
@@ -155,7 +151,7 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addLayout(titleBar);
+    page->addWidget(titleBar);
     page->addWidget(scroll, 1);
     page->addWidget(bottomBar_);
 

@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/DialogActions.h"
+#include "app/core/widgets/DialogText.h"
 #include "app/core/widgets/DialogBounds.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/cleanup/presentation/RemovalText.h"
@@ -26,16 +26,8 @@ RemovalDialog::RemovalDialog(const QString& title, const QString& text, QWidget*
     title_ = new QLabel(title, this);
     title_->setWordWrap(true);
     applyTextStyle(title_, TextStyle::HeadlineSmall, colors.onSurface);
-    text_ = new QLabel(text);
-    text_->setWordWrap(true);
-    applyTextStyle(text_, TextStyle::BodyMedium, colors.onSurfaceVariant);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(text_);
-    // Tall enough for the usual text; a longer one scrolls.
-    scroll->setMinimumHeight(std::min(text_->heightForWidth(400), 240));
+    auto* scroll = new DialogText(text, this);
+    text_ = scroll->label();
     cancel_ = makeTextButton(QStringLiteral("Cancel"), this);
     delete_ = makeFilledButton(QStringLiteral("Delete files"), this);
     delete_->setStyleSheet(

@@ -13,6 +13,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/EmptyPanel.h"
@@ -55,8 +56,7 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
     }
     const auto& colors = AppTheme::colors();
 
-    auto* title = new QLabel(QStringLiteral("Photo review"), this);
-    applyTextStyle(title, TextStyle::TitleLarge, colors.onSurface);
+    auto* titleBar = new PageBar(QStringLiteral("Photo review"), this);
     auto* info = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("How review works"), this);
     connect(info, &QToolButton::clicked, this, [this] {
         auto* text = new QLabel(QStringLiteral("Swipe left to mark Delete, right to Keep. Review marked photos before "
@@ -64,10 +64,7 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
         text->setWordWrap(true);
         showInformationSheet(this, QStringLiteral("Photo review"), text);
     });
-    auto* titleBar = new QHBoxLayout;
-    titleBar->setContentsMargins(16, 8, 8, 8);
-    titleBar->addWidget(title, 1);
-    titleBar->addWidget(info);
+    titleBar->addAction(info);
 
     inactive_ = new QLabel(QStringLiteral("Scan again to start a review."), this);
     inactive_->setAlignment(Qt::AlignCenter);
@@ -106,7 +103,7 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(titleBar);
+    page->addWidget(titleBar);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 0, 16, 16);
     body->addWidget(inactive_, 1);

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +11,7 @@
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/DialogActions.h"
+#include "app/core/widgets/DialogText.h"
 #include "app/core/widgets/DialogBounds.h"
 
 namespace bn {
@@ -27,50 +27,19 @@ DesktopRemovalDialog::DesktopRemovalDialog(const QString& title, const QString& 
     title_->setObjectName(QStringLiteral("removal-title"));
     title_->setWordWrap(true);
     applyTextStyle(title_, TextStyle::HeadlineSmall, colors.onSurface);
-    text_ = new QLabel(text);
+    auto* body = new DialogText(text, this);
+    text_ = body->label();
     text_->setObjectName(QStringLiteral("removal-text"));
-    text_->setWordWrap(true);
-    text_->setTextFormat(Qt::PlainText);
-    applyTextStyle(text_, TextStyle::BodyMedium, colors.onSurfaceVariant);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(text_);
     actions_ = new DialogActions(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(title_);
-    column->addWidget(scroll_, 1);
+    column->addWidget(body, 1);
     column->addWidget(actions_);
     setMinimumWidth(440);
     setMaximumWidth(560);
     keepDialogInWindow(this);
-}
-
-void DesktopRemovalDialog::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    fitText();
-}
-
-void DesktopRemovalDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    fitText();
-}
-
-void DesktopRemovalDialog::fitText()
-{
-    // Tall enough for the whole text up to a limit, and no taller than the
-    // dialog's room leaves beside the title and the buttons; longer text scrolls.
-    const int width = std::max(200, scroll_->viewport()->width());
-    const int others = layout()->minimumSize().height() - scroll_->minimumHeight();
-    const int room = std::max(kMinTextHeight, maximumHeight() - others);
-    const int height = std::min({text_->heightForWidth(width), kMaxTextHeight, room});
-    if (scroll_->minimumHeight() != height)
-        scroll_->setMinimumHeight(height);
 }
 
 QPushButton* DesktopRemovalDialog::addAction(QPushButton* button, const QString& objectName, int answer)

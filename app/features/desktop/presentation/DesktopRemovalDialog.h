@@ -14,7 +14,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 namespace bn {
 
@@ -36,21 +35,12 @@ public:
     // Object names: "removal-cancel", "removal-permanent", "removal-trash".
     QPushButton* button(const QString& objectName) const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    static constexpr int kMaxTextHeight = 360;
-    static constexpr int kMinTextHeight = 48;
-
     DesktopRemovalDialog(const QString& title, const QString& text, QWidget* parent);
-    void fitText();
     QPushButton* addAction(QPushButton* button, const QString& objectName, int answer);
 
     QLabel* title_;
     QLabel* text_;
-    QScrollArea* scroll_;
     DialogActions* actions_;
 };
 
