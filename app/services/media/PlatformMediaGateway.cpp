@@ -15,20 +15,11 @@ engine::Value text(const QString& value) { return engine::Value(value.toStdStrin
 
 engine::Value tokenArgs(const QString& token) { return engine::Map{{protocol::media_arg::token, text(token)}}; }
 
-// Calls a media method and reads its reply with `read` (Value -> Result<T>).
 template <class T, class Read>
 Future<T> call(const std::shared_ptr<engine::BinaryMessenger>& messenger, const char* method,
-               const engine::Value& args, Read read)
+               const engine::Value& arguments, Read read)
 {
-    Promise<T> promise;
-    invokeHostMethod(messenger, protocol::kMediaChannel, method, args)
-        .then([promise, read](const Result<engine::Value>& reply) {
-            if (!reply)
-                promise.complete(reply.error());
-            else
-                promise.complete(read(reply.value()));
-        });
-    return promise.future();
+    return invokeHostMethodAndRead<T>(messenger, protocol::kMediaChannel, method, arguments, read);
 }
 
 Result<void> ignoreReply(const engine::Value&) { return ok(); }

@@ -11,20 +11,11 @@ namespace {
 namespace method = protocol::contacts_method;
 namespace key = protocol::contacts_key;
 
-// Completes `promise` with read(value) when the call succeeded, else with its error.
 template <class T, class Read>
-Future<T> call(const std::shared_ptr<engine::BinaryMessenger>& messenger, const char* name,
+Future<T> call(const std::shared_ptr<engine::BinaryMessenger>& messenger, const char* method,
                const engine::Value& arguments, Read read)
 {
-    Promise<T> promise;
-    invokeHostMethod(messenger, protocol::kContactsChannel, name, arguments)
-        .then([promise, read](const Result<engine::Value>& reply) {
-            if (!reply)
-                promise.complete(reply.error());
-            else
-                promise.complete(read(reply.value()));
-        });
-    return promise.future();
+    return invokeHostMethodAndRead<T>(messenger, protocol::kContactsChannel, method, arguments, read);
 }
 
 }  // namespace
