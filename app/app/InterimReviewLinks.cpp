@@ -8,6 +8,7 @@
 #include "app/core/widgets/Buttons.h"
 #include "app/features/cleanup/presentation/CategoryScreen.h"
 #include "app/features/cleanup/presentation/SwipeReviewScreen.h"
+#include "app/features/people/presentation/PeopleScreen.h"
 
 namespace bn {
 
@@ -60,6 +61,12 @@ QWidget* makeInterimReviewLinks(ProviderContainer& container, QWidget* parent)
         });
     });
     column->addWidget(review);
+    // The photo preview is not wired yet: matches open nothing.
+    auto* people = makeOutlinedButton(QStringLiteral("Photos of a person"), links);
+    QObject::connect(people, &QPushButton::clicked, links, [links, owner] {
+        pushOverWindow(links, [owner](QWidget* p) { return new PeopleScreen(*owner, p); });
+    });
+    column->addWidget(people);
     return links;
 }
 
