@@ -135,12 +135,9 @@ TEST_F(PeopleSearchTest, ThresholdIsInclusiveAndNaNNeverMatches)
         bool match;
     };
     const std::vector<Case> cases{
-        {"exactly 0.45", {face(kAtThreshold)}, true},
-        {"just below 0.45", {face(kBelowThreshold)}, false},
-        {"NaN alone", {face(kNaN)}, false},
-        {"NaN next to a match", {face(kNaN), face(kPointSix)}, true},
-        {"another length", {face({1, 0})}, false},
-        {"no faces", {}, false},
+        {"exactly 0.45", {face(kAtThreshold)}, true}, {"just below 0.45", {face(kBelowThreshold)}, false},
+        {"NaN alone", {face(kNaN)}, false},           {"NaN next to a match", {face(kNaN), face(kPointSix)}, true},
+        {"another length", {face({1, 0})}, false},    {"no faces", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

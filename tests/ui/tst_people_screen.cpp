@@ -93,14 +93,15 @@ struct Phone {
     }
     void start()
     {
-        host = std::make_unique<phonesim::SimulatedPhoneHost>(messenger, phonesim::PhoneHostOptions{.mediaDir = dir.path()});
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            binaryMessengerProvider.overrideWithValue(messenger),
-            targetPlatformProvider.overrideWithValue(TargetPlatform::Android),
-            faceAnalyzerProvider.overrideWith([this](Ref& ref) {
-                ref.onDispose([analyzer = analyzer] { analyzer->close(); });
-                return std::static_pointer_cast<FaceAnalyzer>(analyzer);
-            })});
+        host = std::make_unique<phonesim::SimulatedPhoneHost>(messenger,
+                                                              phonesim::PhoneHostOptions{.mediaDir = dir.path()});
+        container = std::make_unique<ProviderContainer>(
+            std::vector<Override>{binaryMessengerProvider.overrideWithValue(messenger),
+                                  targetPlatformProvider.overrideWithValue(TargetPlatform::Android),
+                                  faceAnalyzerProvider.overrideWith([this](Ref& ref) {
+                                      ref.onDispose([analyzer = analyzer] { analyzer->close(); });
+                                      return std::static_pointer_cast<FaceAnalyzer>(analyzer);
+                                  })});
         const Future<void> scan = container->notifier(scanControllerProvider)->start();
         QTRY_VERIFY_WITH_TIMEOUT(scan.isReady(), 20000);
         QCOMPARE(container->read(scanControllerProvider)->status, ScanStatus::Complete);
@@ -121,7 +122,8 @@ void tapTile(PhotoPicker* picker, const QString& name)
     for (int row = 0; row < picker->tiles()->rowCount(); ++row)
         if (picker->tiles()->item(row).name == name) {
             const QModelIndex index = picker->tiles()->index(row);
-            QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {}, picker->grid()->visualRect(index).center());
+            QTest::mouseClick(picker->grid()->viewport(), Qt::LeftButton, {},
+                              picker->grid()->visualRect(index).center());
             return;
         }
     QFAIL("no such tile");
@@ -135,11 +137,10 @@ private Q_SLOTS:
     void choosesAFaceFindsMatchesAndRemovesOne()
     {
         Phone phone;
-        phone.photo("group.png", Qt::red, 5000,
-                    {face({0, 1, 0, 0, 0}), face(kReference), face({0, 0, 1, 0, 0})});
-        phone.photo("close.png", Qt::green, 4000, {face({12, 5, 0, 0, 0})});     // 12/13
-        phone.photo("fair.png", Qt::blue, 3000, {face({3, 4, 0, 0, 0})});        // 0.6
-        phone.photo("kept.png", Qt::yellow, 2000, {face({9, 17, 5, 2, 1})});     // 0.45 exactly
+        phone.photo("group.png", Qt::red, 5000, {face({0, 1, 0, 0, 0}), face(kReference), face({0, 0, 1, 0, 0})});
+        phone.photo("close.png", Qt::green, 4000, {face({12, 5, 0, 0, 0})});  // 12/13
+        phone.photo("fair.png", Qt::blue, 3000, {face({3, 4, 0, 0, 0})});     // 0.6
+        phone.photo("kept.png", Qt::yellow, 2000, {face({9, 17, 5, 2, 1})});  // 0.45 exactly
         phone.photo("nobody.png", Qt::cyan, 1000, {});
         phone.start();
         phone.container->notifier(localDataProvider)->protect({QStringLiteral("sim:kept.png")});

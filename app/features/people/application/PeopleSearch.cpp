@@ -31,9 +31,9 @@ struct PeopleSearch::Run {
 };
 
 PeopleSearch::PeopleSearch(PeopleSearchDeps deps)
-    : Notifier(std::make_shared<const PeopleState>()), deps_(std::move(deps))
-{
-}
+    : Notifier(std::make_shared<const PeopleState>()),
+      deps_(std::move(deps))
+{}
 
 void PeopleSearch::onDispose()
 {
@@ -57,26 +57,28 @@ Future<std::vector<DetectedFace>> PeopleSearch::faces(const MediaItem& item)
         return Future<std::vector<DetectedFace>>::ready(cached->second);
     Promise<std::vector<DetectedFace>> promise;
     const AliveToken alive = aliveToken();
-    deps_.facePreview(item.uri).then([this, alive, ticket, key, promise](const Result<std::optional<QByteArray>>& bytes) {
-        if (!alive || !generation_.isCurrent(ticket) || !bytes.ok() || !bytes.value())
-            return promise.complete(Error::io(kPhotoUnavailable)), void();
-        deps_.analyzer()->detect(*bytes.value()).then(
-            [this, alive, ticket, key, promise](const Result<std::vector<DetectedFace>>& found) {
-                if (!alive || !generation_.isCurrent(ticket))
-                    return promise.complete(Error::io(kPhotoReviewChanged)), void();
-                if (!found.ok())
-                    return promise.complete(found.error()), void();
-                if (!cache_.count(key)) {
-                    if (cache_.size() >= kFaceCacheLimit) {
-                        cache_.erase(cacheOrder_.front());
-                        cacheOrder_.pop_front();
+    deps_.facePreview(item.uri).then(
+        [this, alive, ticket, key, promise](const Result<std::optional<QByteArray>>& bytes) {
+            if (!alive || !generation_.isCurrent(ticket) || !bytes.ok() || !bytes.value())
+                return promise.complete(Error::io(kPhotoUnavailable)), void();
+            deps_.analyzer()
+                ->detect(*bytes.value())
+                .then([this, alive, ticket, key, promise](const Result<std::vector<DetectedFace>>& found) {
+                    if (!alive || !generation_.isCurrent(ticket))
+                        return promise.complete(Error::io(kPhotoReviewChanged)), void();
+                    if (!found.ok())
+                        return promise.complete(found.error()), void();
+                    if (!cache_.count(key)) {
+                        if (cache_.size() >= kFaceCacheLimit) {
+                            cache_.erase(cacheOrder_.front());
+                            cacheOrder_.pop_front();
+                        }
+                        cacheOrder_.push_back(key);
                     }
-                    cacheOrder_.push_back(key);
-                }
-                cache_[key] = found.value();
-                promise.complete(found.value());
-            });
-    });
+                    cache_[key] = found.value();
+                    promise.complete(found.value());
+                });
+        });
     return promise.future();
 }
 

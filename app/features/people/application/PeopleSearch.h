@@ -45,7 +45,7 @@ inline const QString kPhotoReviewChanged = QStringLiteral("Photo review changed"
 
 struct PeopleState {
     std::optional<DetectedFace> selectedFace;
-    IdSet selected;     // uris ticked for removal
+    IdSet selected;  // uris ticked for removal
     MediaItems matches;
     bool searching = false;
     qint64 checked = 0;

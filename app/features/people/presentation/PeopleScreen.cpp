@@ -123,9 +123,8 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     });
     connect(find_, &QPushButton::clicked, this, [this] { search_->search(); });
     connect(stop_, &QPushButton::clicked, this, [this] { search_->stop(); });
-    connect(review_, &QPushButton::clicked, this, [this] {
-        confirmRemoval(this, container_, search_->state()->selected.items(), kWholePhotoRemoval);
-    });
+    connect(review_, &QPushButton::clicked, this,
+            [this] { confirmRemoval(this, container_, search_->state()->selected.items(), kWholePhotoRemoval); });
     connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
         if (row >= 0 && row < int(shown_.size()))
             search_->toggle(shown_[std::size_t(row)].uri, on);
@@ -228,7 +227,8 @@ void PeopleScreen::render()
     if (scan->result)
         for (const MediaItem& item : scan->result->items())
             current.insert(item.uri);
-    search_->keepSelected([&](const QString& uri) { return current.contains(uri) && !local->protectedIds.contains(uri); });
+    search_->keepSelected(
+        [&](const QString& uri) { return current.contains(uri) && !local->protectedIds.contains(uri); });
     const PeopleState& state = *search_->state();
 
     rebuildTop(state);

@@ -9,8 +9,8 @@
 //   screen->setPreviewOpener([](const MediaItem& item) { ... });   // default: matches open nothing
 #include <QWidget>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/people/application/PeopleSearch.h"
@@ -26,7 +26,8 @@ namespace bn {
 class CardListView;
 class CardRowModel;
 
-inline const QString kWholePhotoRemoval = QStringLiteral("Entire photos will be removed, including other people in them.");
+inline const QString kWholePhotoRemoval =
+    QStringLiteral("Entire photos will be removed, including other people in them.");
 
 class PeopleScreen : public QWidget {
     Q_OBJECT

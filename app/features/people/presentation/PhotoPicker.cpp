@@ -1,11 +1,12 @@
 #include "app/features/people/presentation/PhotoPicker.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,14 +38,17 @@ MediaItems referencePhotoChoices(const MediaItems& items)
 {
     MediaItems choices;
     std::copy_if(items.begin(), items.end(), std::back_inserter(choices), isFaceCandidate);
-    std::stable_sort(choices.begin(), choices.end(), [](const MediaItem& a, const MediaItem& b) { return a.date > b.date; });
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const MediaItem& a, const MediaItem& b) { return a.date > b.date; });
     return choices;
 }
 
 PhotoTileModel::PhotoTileModel(ProviderContainer& container, MediaItems items, int side, QObject* parent)
-    : QAbstractListModel(parent), container_(container), items_(std::move(items)), side_(side)
-{
-}
+    : QAbstractListModel(parent),
+      container_(container),
+      items_(std::move(items)),
+      side_(side)
+{}
 
 int PhotoTileModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(items_.size()); }
 
@@ -62,16 +66,17 @@ QVariant PhotoTileModel::data(const QModelIndex& index, int role) const
         const int row = index.row();
         if (!thumbnails_.count(row)) {
             QPointer<const PhotoTileModel> self(this);
-            thumbnails_.emplace(row, container_.listen(mediaThumbnailProvider(key), [self, row](const AsyncValue<QImage>&) {
-                if (self)
-                    Q_EMIT const_cast<PhotoTileModel*>(self.data())->dataChanged(self->index(row), self->index(row),
-                                                                                 {Qt::DecorationRole});
-            }));
+            thumbnails_.emplace(row,
+                                container_.listen(mediaThumbnailProvider(key), [self, row](const AsyncValue<QImage>&) {
+                                    if (self)
+                                        Q_EMIT const_cast<PhotoTileModel*>(self.data())
+                                            ->dataChanged(self->index(row), self->index(row), {Qt::DecorationRole});
+                                }));
         }
         const auto value = container_.read(mediaThumbnailProvider(key));
         if (value.value() && !value.value()->isNull())
-            return coverTile(*value.value(), side_);
-        return appQIcon(QStringLiteral("image_outlined"), AppTheme::colors().onSurfaceVariant, side_ / 2).pixmap(side_ / 2);
+            return QIcon(coverTile(*value.value(), side_));
+        return appQIcon(QStringLiteral("image_outlined"), AppTheme::colors().onSurfaceVariant, side_ / 2);
     }
     default:
         return {};
@@ -99,7 +104,6 @@ PhotoPicker::PhotoPicker(ProviderContainer& container, const MediaItems& items, 
     grid_->setMovement(QListView::Static);
     grid_->setResizeMode(QListView::Adjust);
     grid_->setUniformItemSizes(true);
-    grid_->setSpacing(kGap / 2);
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setModel(tiles_);
     auto* column = new QVBoxLayout(this);
@@ -109,14 +113,25 @@ PhotoPicker::PhotoPicker(ProviderContainer& container, const MediaItems& items, 
     around->setContentsMargins(kMargin - kGap / 2, kMargin - kGap / 2, kMargin - kGap / 2, kMargin - kGap / 2);
     around->addWidget(grid_);
     column->addLayout(around, 1);
+    grid_->viewport()->installEventFilter(this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(back, &QToolButton::clicked, this, &QWidget::close);
-    connect(grid_, &QListView::activated, this, [this](const QModelIndex& index) { Q_EMIT picked(tiles_->item(index.row())); });
-    connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) { Q_EMIT picked(tiles_->item(index.row())); });
+    connect(grid_, &QListView::activated, this,
+            [this](const QModelIndex& index) { Q_EMIT picked(tiles_->item(index.row())); });
+    connect(grid_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { Q_EMIT picked(tiles_->item(index.row())); });
 }
 
-void PhotoPicker::resizeEvent(QResizeEvent* event)
+bool PhotoPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+        fitTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PhotoPicker::fitTiles()
+{
     // As many columns as fit with tiles of at most kMaxTile.
     const int width = std::max(1, grid_->viewport()->width());
     const int columns = std::max(1, (width + kMaxTile + kGap - 1) / (kMaxTile + kGap));

@@ -7,8 +7,8 @@
 //
 //   pickReferencePhoto(this, container, result->items()).then([](const Result<std::optional<MediaItem>>& r) { ... });
 #include <QAbstractListModel>
-#include <map>
 #include <QWidget>
+#include <map>
 #include <optional>
 
 #include "app/core/state/Future.h"
@@ -50,9 +50,10 @@ Q_SIGNALS:
     void picked(const bn::MediaItem& item);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitTiles();
     PhotoTileModel* tiles_;
     QListView* grid_;
 };

@@ -31,7 +31,8 @@ QPixmap cover(const QImage& image, int side)
 }  // namespace
 
 PhotoThumb::PhotoThumb(ProviderContainer& container, const MediaItem& item, int side, QWidget* parent)
-    : QToolButton(parent), side_(side)
+    : QToolButton(parent),
+      side_(side)
 {
     setFixedSize(side, side);
     setIconSize({side, side});
