@@ -8,6 +8,7 @@
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
+#include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/scanner/presentation/clean/CleanScreen.h"
 #include "app/features/scanner/presentation/library/PhotoPreview.h"
 
@@ -15,10 +16,9 @@ namespace bn {
 
 namespace {
 
-// Where the photo review leads outside its own screens: the category screens
-// and the swipe review, each with the photo preview over it. The people
-// search and the system cleanup screen have no route yet; their rows do
-// nothing.
+// Where the photo review leads outside its own screens: the category screens,
+// the swipe review and the people search, each with the photo preview over
+// it. The system cleanup screen has no route yet; its rows do nothing.
 ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
 {
     ProviderContainer* owner = &container;
@@ -40,6 +40,12 @@ ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
         if (auto* screen = qobject_cast<SwipeReviewScreen*>(page))
             withPreview(screen);
         pushPage(context, page);
+    };
+    routes.openPeople = [owner](QWidget* context) {
+        auto* screen = new PeopleScreen(*owner);
+        screen->setPreviewOpener(
+            [owner, screen](const MediaItem& item) { pushPage(screen, new PhotoPreview(*owner, item)); });
+        pushPage(context, screen);
     };
     return routes;
 }
