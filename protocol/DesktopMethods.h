@@ -9,9 +9,9 @@ namespace protocol {
 
 namespace desktop_method {
 // Folder grants and the build-cache folders.
-inline constexpr const char* load = "load";                            // -> LoadReply
-inline constexpr const char* grantAccess = "grantAccess";              // {kind, reuse} -> Location or null
-inline constexpr const char* forgetAccess = "forgetAccess";            // {id} -> null
+inline constexpr const char* load = "load";                  // -> LoadReply
+inline constexpr const char* grantAccess = "grantAccess";    // {kind, reuse} -> Location or null
+inline constexpr const char* forgetAccess = "forgetAccess";  // {id} -> null
 // Why no grant is listed when the settings file is unreadable: one sentence
 // that names the file, says it was kept unchanged and what to do; null when
 // the file is fine.
@@ -25,14 +25,14 @@ inline constexpr const char* restore = "restore";                      // {token
 inline constexpr const char* libraryProgressAvailable = "libraryProgressAvailable";  // -> true
 inline constexpr const char* libraryCancel = "libraryCancel";
 inline constexpr const char* libraryBegin = "libraryBegin";
-inline constexpr const char* libraryLoad = "libraryLoad";  // {current}
-inline constexpr const char* libraryScan = "libraryScan";  // {session}
-inline constexpr const char* libraryHash = "libraryHash";  // {entry}
-inline constexpr const char* librarySave = "librarySave";  // the document itself
+inline constexpr const char* libraryLoad = "libraryLoad";                            // {current}
+inline constexpr const char* libraryScan = "libraryScan";                            // {session}
+inline constexpr const char* libraryHash = "libraryHash";                            // {entry}
+inline constexpr const char* librarySave = "librarySave";                            // the document itself
 inline constexpr const char* libraryTrash = "libraryTrash";                          // LibraryRemoval
 inline constexpr const char* libraryDeletePermanently = "libraryDeletePermanently";  // LibraryRemoval
-inline constexpr const char* libraryRestore = "libraryRestore";  // {token}
-inline constexpr const char* libraryReveal = "libraryReveal";    // {entry} -> bool
+inline constexpr const char* libraryRestore = "libraryRestore";                      // {token}
+inline constexpr const char* libraryReveal = "libraryReveal";                        // {entry} -> bool
 }  // namespace desktop_method
 
 namespace desktop_key {

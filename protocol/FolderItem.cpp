@@ -6,7 +6,8 @@ void addIdentityKeys(engine::Map& map, const ItemIdentity& identity)
 {
     map.emplace_back(engine::Value(folder_key::device),
                      engine::Value::integer(static_cast<std::int64_t>(identity.device)));
-    map.emplace_back(engine::Value(folder_key::inode), engine::Value::integer(static_cast<std::int64_t>(identity.inode)));
+    map.emplace_back(engine::Value(folder_key::inode),
+                     engine::Value::integer(static_cast<std::int64_t>(identity.inode)));
     if (identity.birthSeconds) {
         map.emplace_back(engine::Value(folder_key::birthSeconds), engine::Value::integer(*identity.birthSeconds));
         map.emplace_back(engine::Value(folder_key::birthNanoseconds),
@@ -41,8 +42,8 @@ std::optional<std::optional<ItemIdentity>> identityKeysOf(const engine::Value& m
 
 engine::Value FolderItem::toValue() const
 {
-    engine::Map map{{folder_key::path, path}, {folder_key::project, project}, {folder_key::kind, kind},
-                    {folder_key::root, root}};
+    engine::Map map{
+        {folder_key::path, path}, {folder_key::project, project}, {folder_key::kind, kind}, {folder_key::root, root}};
     if (identity)
         addIdentityKeys(map, *identity);
     return engine::Value(std::move(map));

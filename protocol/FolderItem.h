@@ -36,10 +36,10 @@ struct ItemIdentity {
 };
 
 struct FolderItem {
-    std::string root;     // the granted folder the item was found in
-    std::string path;     // the folder to act on
-    std::string project;  // the folder that makes it what it is
-    std::string kind;     // its label, e.g. "Flutter build"
+    std::string root;                      // the granted folder the item was found in
+    std::string path;                      // the folder to act on
+    std::string project;                   // the folder that makes it what it is
+    std::string kind;                      // its label, e.g. "Flutter build"
     std::optional<ItemIdentity> identity;  // absent for an item nobody measured
 
     // {"path", "project", "kind", "root"}, in this order, then the identity keys.

@@ -16,21 +16,21 @@ namespace protocol {
 
 // The keys of an entry map, in the order they are written.
 namespace entry_key {
-inline constexpr const char* root = "root";            // text: the granted folder the item was found under
-inline constexpr const char* path = "path";            // text: absolute, strictly inside root
-inline constexpr const char* name = "name";            // text
-inline constexpr const char* bytes = "bytes";          // integer >= 0
-inline constexpr const char* identity = "identity";    // text: the item's state on disk
-inline constexpr const char* stamp = "stamp";          // text: change stamp
-inline constexpr const char* fileId = "fileId";        // text: "device:inode"
-inline constexpr const char* created = "created";      // ms since 1970
-inline constexpr const char* modified = "modified";    // ms since 1970
-inline constexpr const char* opened = "opened";        // ms since 1970, only when known
-inline constexpr const char* app = "app";              // bool: an application bundle
-inline constexpr const char* links = "links";          // integer >= 1
-inline constexpr const char* canTrash = "canTrash";    // bool
-inline constexpr const char* complete = "complete";    // bool
-inline constexpr const char* area = "area";            // "files" or "downloads"
+inline constexpr const char* root = "root";          // text: the granted folder the item was found under
+inline constexpr const char* path = "path";          // text: absolute, strictly inside root
+inline constexpr const char* name = "name";          // text
+inline constexpr const char* bytes = "bytes";        // integer >= 0
+inline constexpr const char* identity = "identity";  // text: the item's state on disk
+inline constexpr const char* stamp = "stamp";        // text: change stamp
+inline constexpr const char* fileId = "fileId";      // text: "device:inode"
+inline constexpr const char* created = "created";    // ms since 1970
+inline constexpr const char* modified = "modified";  // ms since 1970
+inline constexpr const char* opened = "opened";      // ms since 1970, only when known
+inline constexpr const char* app = "app";            // bool: an application bundle
+inline constexpr const char* links = "links";        // integer >= 1
+inline constexpr const char* canTrash = "canTrash";  // bool
+inline constexpr const char* complete = "complete";  // bool
+inline constexpr const char* area = "area";          // "files" or "downloads"
 }  // namespace entry_key
 
 namespace library_area {

@@ -26,7 +26,8 @@ std::optional<std::int64_t> integerOf(const engine::Value& value)
 
 engine::Value StorageReply::toValue() const
 {
-    engine::Map map{{storage_key::capacity, engine::Value(capacity)}, {storage_key::available, engine::Value(available)}};
+    engine::Map map{{storage_key::capacity, engine::Value(capacity)},
+                    {storage_key::available, engine::Value(available)}};
     if (allocatable)
         map.emplace_back(storage_key::allocatable, engine::Value(*allocatable));
     if (label)

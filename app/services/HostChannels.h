@@ -36,9 +36,8 @@ Future<engine::Value> invokeHostMethod(const std::shared_ptr<engine::BinaryMesse
 // invokeHostMethod, then `read` (engine::Value -> Result<T>) on a success
 // value; a failed call completes with its error unchanged.
 template <class T, class Read>
-Future<T> invokeHostMethodAndRead(const std::shared_ptr<engine::BinaryMessenger>& messenger,
-                                  const std::string& channel, const std::string& method,
-                                  const engine::Value& arguments, Read read)
+Future<T> invokeHostMethodAndRead(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                                  const std::string& method, const engine::Value& arguments, Read read)
 {
     Promise<T> promise;
     invokeHostMethod(messenger, channel, method, arguments).then([promise, read](const Result<engine::Value>& reply) {

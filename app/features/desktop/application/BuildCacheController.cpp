@@ -17,8 +17,7 @@ namespace {
 namespace text = build_cache_text;
 }
 
-BuildCacheController::BuildCacheController(Ref ref)
-    : Notifier(std::make_shared<const BuildCacheState>()), ref_(ref)
+BuildCacheController::BuildCacheController(Ref ref) : Notifier(std::make_shared<const BuildCacheState>()), ref_(ref)
 {
     gateway_ = ref_.read(desktopGatewayProvider);
     permanent_ = ref_.read(permanentDesktopGatewayProvider);
@@ -339,10 +338,7 @@ void BuildCacheController::stop()
     }
 }
 
-void BuildCacheController::invalidateStorage()
-{
-    ref_.invalidate(storageSnapshotProvider);
-}
+void BuildCacheController::invalidateStorage() { ref_.invalidate(storageSnapshotProvider); }
 
 // --- review ---
 

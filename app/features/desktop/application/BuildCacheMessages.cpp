@@ -23,9 +23,11 @@ QString scanStopped(bool previousResults)
 QString unnamedFoldersSkipped(const QString& shown, int count)
 {
     if (count == 1)
-        return QStringLiteral("Skipped \u201C%1\u201D: its name cannot be shown. Rename it to review it here.").arg(shown);
-    return QStringLiteral("Skipped %1 folders whose names cannot be shown, such as \u201C%2\u201D. Rename them to "
-                          "review them here.")
+        return QStringLiteral("Skipped \u201C%1\u201D: its name cannot be shown. Rename it to review it here.")
+            .arg(shown);
+    return QStringLiteral(
+               "Skipped %1 folders whose names cannot be shown, such as \u201C%2\u201D. Rename them to "
+               "review them here.")
         .arg(count)
         .arg(shown);
 }
@@ -46,7 +48,8 @@ QString removalFailed(const Error& error)
 {
     if (error.kind != ErrorKind::Host)
         return couldNotRemove();
-    if (error.code == QLatin1String(protocol::error_code::access) || error.code == QLatin1String(protocol::error_code::denied))
+    if (error.code == QLatin1String(protocol::error_code::access)
+        || error.code == QLatin1String(protocol::error_code::denied))
         return tr("Permission denied. Check folder access.");
     if (error.code == QLatin1String(protocol::error_code::busy))
         return hostBusy();

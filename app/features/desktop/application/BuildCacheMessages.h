@@ -16,8 +16,8 @@ QString scanStopped(bool previousResults);
 // first one with each broken byte sequence as U+FFFD.
 QString unnamedFoldersSkipped(const QString& shown, int count);
 QString scanFailed();
-QString notSaved();              // the scan could not be stored for next time
-QString accessNotRemoved();      // forgetting a grant failed
+QString notSaved();          // the scan could not be stored for next time
+QString accessNotRemoved();  // forgetting a grant failed
 QString hostBusy();
 QString couldNotRemove();
 

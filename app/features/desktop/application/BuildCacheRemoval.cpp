@@ -72,8 +72,7 @@ void BuildCacheController::removeNext()
     const AliveToken token = aliveToken();
     // Applies one folder's outcome, then goes on with the next on a later turn.
     auto settle = [this, token, run, target](std::optional<std::string> undoToken,
-                                             std::optional<FolderRemovalRefusal> refusal,
-                                             std::optional<Error> error) {
+                                             std::optional<FolderRemovalRefusal> refusal, std::optional<Error> error) {
         if (!token.alive() || removal_ != run)
             return;
         update([&](BuildCacheState& s) {
@@ -150,8 +149,8 @@ void BuildCacheController::finishRemoval()
     }
     update([&](BuildCacheState& s) {
         s.sortFoldersLargestFirst();
-        s.message = text::removalSummary(run->removed, run->permanent, s.stopRequested, run->gone,
-                                         run->failed - run->gone);
+        s.message =
+            text::removalSummary(run->removed, run->permanent, s.stopRequested, run->gone, run->failed - run->gone);
     });
     runSave([this] {
         invalidateStorage();

@@ -45,12 +45,12 @@ struct BuildCacheState {
     int processed = 0;           // folders handled in the running removal
     int total = 0;               // folders in the running removal
     QString filter = build_cache_filter::all;
-    std::optional<QDateTime> scannedAt;      // when the shown list was scanned
-    std::vector<DesktopLocation> locations;  // the grants as last read
-    std::vector<GeneratedFolder> folders;    // shown folders, largest first
-    std::set<std::string> selected;          // paths of ticked folders
-    std::map<std::string, QString> errors;   // path -> sentence on its card
-    std::set<std::string> blocked;           // paths whose checkbox stays off until the next scan
+    std::optional<QDateTime> scannedAt;             // when the shown list was scanned
+    std::vector<DesktopLocation> locations;         // the grants as last read
+    std::vector<GeneratedFolder> folders;           // shown folders, largest first
+    std::set<std::string> selected;                 // paths of ticked folders
+    std::map<std::string, QString> errors;          // path -> sentence on its card
+    std::set<std::string> blocked;                  // paths whose checkbox stays off until the next scan
     std::vector<BuildCacheUndoRecord> undoRecords;  // oldest first
 
     // Busy for the page's controls: this controller or another desktop operation.

@@ -9,9 +9,7 @@ namespace {
 // The Build caches page's view of the app-wide library controller.
 class ControllerLibraryLink : public DesktopLibraryLink {
 public:
-    explicit ControllerLibraryLink(std::weak_ptr<DesktopLibraryController> library)
-        : library_(std::move(library))
-    {}
+    explicit ControllerLibraryLink(std::weak_ptr<DesktopLibraryController> library) : library_(std::move(library)) {}
 
     void loadStored() override
     {

@@ -3,7 +3,8 @@
 namespace bn {
 
 DesktopScanActivityFeed::DesktopScanActivityFeed(std::shared_ptr<ScanProgressSource> source)
-    : Notifier(std::make_shared<const DesktopScanActivityFeedState>()), source_(std::move(source))
+    : Notifier(std::make_shared<const DesktopScanActivityFeedState>()),
+      source_(std::move(source))
 {
     source_->available().then([this, token = aliveToken()](const Result<engine::Value>& answer) {
         if (!token.alive())
@@ -58,10 +59,7 @@ void DesktopScanActivityFeed::startListening()
     }
 }
 
-void DesktopScanActivityFeed::endQuietly()
-{
-    endWith(QString());
-}
+void DesktopScanActivityFeed::endQuietly() { endWith(QString()); }
 
 void DesktopScanActivityFeed::endWith(const QString& error)
 {

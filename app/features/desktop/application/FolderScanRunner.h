@@ -27,8 +27,8 @@ public:
     using FinishedCallback = std::function<void(const FolderScanOutcome&)>;
 
     virtual ~FolderScanRunner() = default;
-    virtual std::unique_ptr<FolderScanHandle> start(std::vector<DesktopLocation> locations,
-                                                    ProgressCallback onProgress, FinishedCallback onFinished) = 0;
+    virtual std::unique_ptr<FolderScanHandle> start(std::vector<DesktopLocation> locations, ProgressCallback onProgress,
+                                                    FinishedCallback onFinished) = 0;
 };
 
 }  // namespace bn

@@ -4,10 +4,10 @@
 #include "app/features/desktop/application/DesktopLibraryServices.h"
 #include "app/features/desktop/application/ScanProgressSource.h"
 #include "app/features/desktop/data/FileSystemPathPresence.h"
-#include "app/features/desktop/data/HostScanProgressSource.h"
-#include "app/features/desktop/data/JobFolderScanRunner.h"
 #include "app/features/desktop/data/HostDesktopGateway.h"
 #include "app/features/desktop/data/HostDesktopLibraryGateway.h"
+#include "app/features/desktop/data/HostScanProgressSource.h"
+#include "app/features/desktop/data/JobFolderScanRunner.h"
 #include "app/services/HostChannels.h"
 
 namespace bn {
@@ -23,14 +23,13 @@ const Provider<std::shared_ptr<const FolderScanner>> folderScannerProvider{
 // A HostDesktopGateway over binaryMessengerProvider's messenger.
 const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider{
     "desktopGateway", [](Ref& ref) {
-        return std::shared_ptr<DesktopGateway>(std::make_shared<HostDesktopGateway>(
-            ref.watch(binaryMessengerProvider), ref.watch(folderScannerProvider)));
+        return std::shared_ptr<DesktopGateway>(
+            std::make_shared<HostDesktopGateway>(ref.watch(binaryMessengerProvider), ref.watch(folderScannerProvider)));
     }};
 
 const Provider<std::shared_ptr<PermanentDesktopGateway>> permanentDesktopGatewayProvider{
-    "permanentDesktopGateway", [](Ref& ref) {
-        return std::dynamic_pointer_cast<PermanentDesktopGateway>(ref.watch(desktopGatewayProvider));
-    }};
+    "permanentDesktopGateway",
+    [](Ref& ref) { return std::dynamic_pointer_cast<PermanentDesktopGateway>(ref.watch(desktopGatewayProvider)); }};
 
 // A HostDesktopLibraryGateway over binaryMessengerProvider's messenger.
 const Provider<std::shared_ptr<DesktopLibraryGateway>> desktopLibraryGatewayProvider{
@@ -46,7 +45,8 @@ const Provider<std::shared_ptr<PermanentDesktopLibraryGateway>> permanentDesktop
 
 const Provider<std::shared_ptr<FolderScanRunner>> folderScanRunnerProvider{
     "folderScanRunner", [](Ref& ref) {
-        return std::shared_ptr<FolderScanRunner>(std::make_shared<JobFolderScanRunner>(ref.read(folderScannerProvider)));
+        return std::shared_ptr<FolderScanRunner>(
+            std::make_shared<JobFolderScanRunner>(ref.read(folderScannerProvider)));
     }};
 
 const Provider<std::shared_ptr<PathPresence>> pathPresenceProvider{

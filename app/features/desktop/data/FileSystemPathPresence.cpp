@@ -1,8 +1,8 @@
 #include "app/features/desktop/data/FileSystemPathPresence.h"
 
+#include <sys/stat.h>
 #include <QThreadPool>
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "base/MainThread.h"
 

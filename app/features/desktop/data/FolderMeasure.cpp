@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "app/features/desktop/domain/FolderErrors.h"
+#include "app/features/desktop/domain/FolderFingerprint.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "base/NoFollow.h"
-#include "base/ResolvedPath.h"
-#include "app/features/desktop/domain/FolderErrors.h"
-#include "app/features/desktop/domain/FolderFingerprint.h"
 #include "base/Paths.h"
+#include "base/ResolvedPath.h"
 
 namespace bn {
 
@@ -181,7 +181,6 @@ struct Walk {
     }
 };
 
-
 // The folders of a measuring walk whose sub-folders are still to be listed,
 // each holding a descriptor, so a sub-folder opens by its one name below its
 // parent instead of by its whole path from the top (which costs the depth
@@ -252,7 +251,7 @@ private:
 };
 
 struct Pending {
-    std::string relative;                    // below the measured folder
+    std::string relative;                       // below the measured folder
     std::shared_ptr<OpenFolders::Node> parent;  // null for the measured folder
 };
 
@@ -318,8 +317,8 @@ GeneratedFolder measureFolder(const std::string& root, const std::string& path, 
     // The folder must still be the one we walked, reached without links.
     fs::UniqueFd again = fs::openFolderNoLinks(*normalized);
     struct stat againStat {};
-    if (!again.valid() || ::fstat(again.get(), &againStat) != 0 || againStat.st_dev != topStat.st_dev ||
-        againStat.st_ino != topStat.st_ino)
+    if (!again.valid() || ::fstat(again.get(), &againStat) != 0 || againStat.st_dev != topStat.st_dev
+        || againStat.st_ino != topStat.st_ino)
         throw FolderFileSystemError(folder_error_text::changedDuringMeasurement);
 
     GeneratedFolder folder;

@@ -7,11 +7,11 @@
 #include <cerrno>
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Fd.h"
 #include "base/NoFollow.h"
-#include "base/ResolvedPath.h"
-#include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Paths.h"
+#include "base/ResolvedPath.h"
 #include "base/Utf8.h"
 
 namespace bn {

@@ -17,19 +17,15 @@ struct FolderScanJob::Shared {
 
 FolderScanJob::FolderScanJob(std::shared_ptr<const FolderScanner> scanner, std::vector<DesktopLocation> locations,
                              QObject* parent)
-    : QObject(parent), shared_(std::make_shared<Shared>()), scanner_(std::move(scanner)), locations_(std::move(locations))
-{
-}
+    : QObject(parent),
+      shared_(std::make_shared<Shared>()),
+      scanner_(std::move(scanner)),
+      locations_(std::move(locations))
+{}
 
-FolderScanJob::~FolderScanJob()
-{
-    shared_->cancelled = true;
-}
+FolderScanJob::~FolderScanJob() { shared_->cancelled = true; }
 
-void FolderScanJob::cancel()
-{
-    shared_->cancelled = true;
-}
+void FolderScanJob::cancel() { shared_->cancelled = true; }
 
 void FolderScanJob::start(ProgressCallback onProgress, FinishedCallback onFinished, QThreadPool* pool)
 {

@@ -30,7 +30,7 @@ struct FolderScanStep {
         StartFailed,  // the start folder's walk ended with an error (path: the start folder)
     };
     Type type = Type::Candidate;
-    std::string root;     // Candidate, SharedCache: the location the folder is measured under
+    std::string root;  // Candidate, SharedCache: the location the folder is measured under
     std::string path;
     std::string project;  // Candidate, SharedCache
     std::string_view kind;
@@ -67,9 +67,9 @@ private:
     static bool coveredBy(const FolderMap& map, const std::string& path);
 
     Hooks hooks_;
-    FolderMap known_;                        // earlier start folders and the shared caches
-    FolderMap own_;                          // the running start folder
-    std::vector<GeneratedFolder> found_;     // the running start folder, in the order found
+    FolderMap known_;                     // earlier start folders and the shared caches
+    FolderMap own_;                       // the running start folder
+    std::vector<GeneratedFolder> found_;  // the running start folder, in the order found
     std::vector<GeneratedFolder> startFound_;
 };
 

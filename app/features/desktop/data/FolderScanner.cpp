@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "app/features/desktop/data/PosixFolder.h"
+#include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Fd.h"
 #include "base/NoFollow.h"
-#include "base/ResolvedPath.h"
-#include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Paths.h"
+#include "base/ResolvedPath.h"
 #include "base/Utf8.h"
 
 namespace bn {
@@ -16,9 +16,9 @@ namespace bn {
 FolderScanner::FolderScanner() : FolderScanner(currentExecutablePath()) {}
 
 FolderScanner::FolderScanner(std::string runningExecutable, FolderScanLimits limits)
-    : executable_(std::move(runningExecutable)), limits_(limits)
-{
-}
+    : executable_(std::move(runningExecutable)),
+      limits_(limits)
+{}
 
 int FolderScanLimits::defaultThreads()
 {

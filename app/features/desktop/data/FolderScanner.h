@@ -86,7 +86,8 @@ public:
 
     // See measureFolder.
     GeneratedFolder measure(const std::string& root, const std::string& path, const std::string& project,
-                            const std::string& kind, const FolderCheck& check, const FolderActivity& activity = {}) const;
+                            const std::string& kind, const FolderCheck& check,
+                            const FolderActivity& activity = {}) const;
 
     // Whether a folder still sits where its kind says (marker files included).
     bool allowed(const GeneratedFolder& folder) const;

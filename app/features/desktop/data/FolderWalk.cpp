@@ -11,25 +11,26 @@
 #include <cstring>
 #include <optional>
 
+#include "app/features/desktop/data/FolderScanTrace.h"
 #include "app/features/desktop/data/ParallelMeasure.h"
 #include "app/features/desktop/data/PosixFolder.h"
-#include "app/features/desktop/data/FolderScanTrace.h"
+#include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Fd.h"
 #include "base/NoFollow.h"
-#include "base/ResolvedPath.h"
-#include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Paths.h"
+#include "base/ResolvedPath.h"
 #include "base/Utf8.h"
 
 namespace bn {
 
 namespace {
 
-constexpr std::string_view kSkippedNames[] = {".git",  ".hg",     ".svn",   "node_modules", "Pods",       ".dart_tool",
-                                              "build", ".gradle", ".idea",  "vendor",       ".xcodeproj", ".xcworkspace"};
-constexpr const char* kHomeFolders[] = {"Developer", "Development", "Projects",  "Code",  "code",     "src",
-                                        "workspace", "work",        "AndroidStudioProjects", "Documents", "Desktop",
-                                        "Downloads"};
+constexpr std::string_view kSkippedNames[] = {".git",  ".hg",        ".svn",       "node_modules",
+                                              "Pods",  ".dart_tool", "build",      ".gradle",
+                                              ".idea", "vendor",     ".xcodeproj", ".xcworkspace"};
+constexpr const char* kHomeFolders[] = {
+    "Developer", "Development",           "Projects",  "Code",    "code",     "src", "workspace",
+    "work",      "AndroidStudioProjects", "Documents", "Desktop", "Downloads"};
 
 struct Candidate {
     const char* relative;
@@ -49,7 +50,8 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 bool skippedByWalk(std::string_view name)
 {
-    if (name.starts_with('.') || endsWith(name, ".xcodeproj") || endsWith(name, ".xcworkspace") || endsWith(name, ".app"))
+    if (name.starts_with('.') || endsWith(name, ".xcodeproj") || endsWith(name, ".xcworkspace")
+        || endsWith(name, ".app"))
         return true;
     return std::find(std::begin(kSkippedNames), std::end(kSkippedNames), name) != std::end(kSkippedNames);
 }
@@ -70,8 +72,8 @@ struct MarkerHints {
         for (const auto& e : entries) {
             if (e.name == "pubspec.yaml")
                 pubspec = true;
-            else if (e.name == "settings.gradle" || e.name == "settings.gradle.kts" || e.name == "build.gradle" ||
-                     e.name == "build.gradle.kts")
+            else if (e.name == "settings.gradle" || e.name == "settings.gradle.kts" || e.name == "build.gradle"
+                     || e.name == "build.gradle.kts")
                 gradle = true;
         }
     }
@@ -127,7 +129,8 @@ public:
             settler_.settle(next);
             return;
         }
-        const bool measured = next.type == FolderScanStep::Type::Candidate || next.type == FolderScanStep::Type::SharedCache;
+        const bool measured =
+            next.type == FolderScanStep::Type::Candidate || next.type == FolderScanStep::Type::SharedCache;
         if (measured && isValidUtf8(next.path))
             pool_->submit(next);
         steps_.push_back(std::move(next));
@@ -217,8 +220,8 @@ private:
                     return std::move(*done);
             }
             try {
-                return measureFolder(step.root, step.path, step.project, std::string(step.kind), checkFn_,
-                                     activityFn_, scanner_.limits_.entriesPerFolder);
+                return measureFolder(step.root, step.path, step.project, std::string(step.kind), checkFn_, activityFn_,
+                                     scanner_.limits_.entriesPerFolder);
             } catch (const FolderScanCancelled&) {
                 throw;
             } catch (const std::exception&) {
@@ -260,7 +263,8 @@ private:
             std::string path = joinPath(folder, candidate.relative);
             if (isStrictlyInside(scanner_.executable_, path))
                 return;  // holds the app itself
-            report(FolderScanStep{FolderScanStep::Type::Candidate, locationPath, std::move(path), folder, candidate.kind});
+            report(
+                FolderScanStep{FolderScanStep::Type::Candidate, locationPath, std::move(path), folder, candidate.kind});
         };
         if (flutter)
             for (const auto& candidate : kFlutterCandidates)
@@ -328,13 +332,14 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
                 run.check();
                 if (entry.name.starts_with('.'))
                     continue;
-                const bool alreadyStart = std::find(std::begin(kHomeFolders), std::end(kHomeFolders), entry.name) !=
-                                          std::end(kHomeFolders);
+                const bool alreadyStart =
+                    std::find(std::begin(kHomeFolders), std::end(kHomeFolders), entry.name) != std::end(kHomeFolders);
                 if (alreadyStart || !isFolderEntry(homeFd.get(), entry))
                     continue;
                 fs::UniqueFd child = fs::openFolderBelow(homeFd.get(), entry.name.c_str());
-                if (child.valid() &&
-                    (isFlutterProjectAt(child.get()) || isGradleProjectAt(child.get()) || isXcodeProjectAt(child.get())))
+                if (child.valid()
+                    && (isFlutterProjectAt(child.get()) || isGradleProjectAt(child.get())
+                        || isXcodeProjectAt(child.get())))
                     starts.push_back(joinPath(home, entry.name));
             }
 

@@ -1,8 +1,8 @@
 #include "app/features/desktop/data/HostDesktopGateway.h"
 
 #include "app/features/desktop/domain/FolderScanDocument.h"
-#include "base/MainThread.h"
 #include "app/services/HostChannels.h"
+#include "base/MainThread.h"
 #include "protocol/Channels.h"
 #include "protocol/DesktopMethods.h"
 #include "protocol/LoadReply.h"
@@ -24,10 +24,11 @@ Result<void> asVoid(const Result<engine::Value>& reply)
 }  // namespace
 
 HostDesktopGateway::HostDesktopGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
-                                     std::shared_ptr<const FolderScanner> scanner, QThreadPool* pool)
-    : messenger_(std::move(messenger)), scanner_(std::move(scanner)), pool_(pool ? pool : QThreadPool::globalInstance())
-{
-}
+                                       std::shared_ptr<const FolderScanner> scanner, QThreadPool* pool)
+    : messenger_(std::move(messenger)),
+      scanner_(std::move(scanner)),
+      pool_(pool ? pool : QThreadPool::globalInstance())
+{}
 
 void HostDesktopGateway::call(const std::string& method, const engine::Value& arguments, RawCallback done) const
 {
@@ -87,9 +88,9 @@ void HostDesktopGateway::settingsNotice(DesktopCallback<Result<std::optional<QSt
 
 void HostDesktopGateway::grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done)
 {
-    const engine::Value arguments = engine::Map{
-        {key::kind, developer ? protocol::location_kind::developer : protocol::location_kind::projects},
-        {key::reuse, developer}};
+    const engine::Value arguments =
+        engine::Map{{key::kind, developer ? protocol::location_kind::developer : protocol::location_kind::projects},
+                    {key::reuse, developer}};
     call(method::grantAccess, arguments, [done = std::move(done)](Result<engine::Value> reply) {
         if (!reply)
             return done(reply.error());
@@ -109,7 +110,7 @@ void HostDesktopGateway::forget(const std::string& id, DesktopCallback<Result<vo
 }
 
 void HostDesktopGateway::saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
-                                 DesktopCallback<Result<void>> done)
+                                  DesktopCallback<Result<void>> done)
 {
     // Thousands of folders make a large document: it is written on the pool,
     // and the call leaves from the main thread.
@@ -160,18 +161,19 @@ void HostDesktopGateway::checkThenSend(
 
 void HostDesktopGateway::trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done)
 {
-    checkThenSend(folder, method::trash,
-                  [done = std::move(done)](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
-                      using R = RemovalResult<std::string>;
-                      if (refusal)
-                          return done(R::refusedWith(std::move(*refusal)));
-                      if (!reply)
-                          return done(R::answered(reply.error()));
-                      const std::string* token = reply.value().asString();
-                      if (!token)
-                          return done(R::answered(Error::type(QStringLiteral("The trash reply must be an undo token"))));
-                      done(R::answered(*token));
-                  });
+    checkThenSend(
+        folder, method::trash,
+        [done = std::move(done)](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
+            using R = RemovalResult<std::string>;
+            if (refusal)
+                return done(R::refusedWith(std::move(*refusal)));
+            if (!reply)
+                return done(R::answered(reply.error()));
+            const std::string* token = reply.value().asString();
+            if (!token)
+                return done(R::answered(Error::type(QStringLiteral("The trash reply must be an undo token"))));
+            done(R::answered(*token));
+        });
 }
 
 void HostDesktopGateway::deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done)

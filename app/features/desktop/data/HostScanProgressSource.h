@@ -12,8 +12,7 @@ class HostScanProgressSource : public ScanProgressSource {
 public:
     explicit HostScanProgressSource(std::shared_ptr<engine::BinaryMessenger> messenger)
         : messenger_(std::move(messenger))
-    {
-    }
+    {}
 
     Future<engine::Value> available() override;
     std::unique_ptr<engine::EventSubscription> listen(engine::EventCallbacks callbacks) override;

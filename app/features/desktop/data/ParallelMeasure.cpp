@@ -10,7 +10,8 @@ constexpr long kReportBatch = 64;  // entries a worker reports at once
 }
 
 ParallelMeasure::ParallelMeasure(int threads, const FolderScanCallbacks& callbacks, long entryLimit)
-    : callbacks_(callbacks), entryLimit_(entryLimit)
+    : callbacks_(callbacks),
+      entryLimit_(entryLimit)
 {
     for (int i = 0; i < std::max(1, threads); ++i)
         workers_.emplace_back([this] { work(); });
@@ -102,8 +103,8 @@ std::optional<GeneratedFolder> ParallelMeasure::measure(const FolderScanStep& st
     };
     std::optional<GeneratedFolder> measured;
     try {
-        measured = measureFolder(step.root, step.path, step.project, std::string(step.kind), check, activity,
-                                 entryLimit_);
+        measured =
+            measureFolder(step.root, step.path, step.project, std::string(step.kind), check, activity, entryLimit_);
     } catch (const FolderScanCancelled&) {
         stop_ = true;
     } catch (const std::exception&) {

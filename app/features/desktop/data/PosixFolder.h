@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-
 namespace bn::posix {
-
 
 // Status of `name` in `dirFd`, not following a final link.
 bool statAt(int dirFd, const char* name, struct stat& st);

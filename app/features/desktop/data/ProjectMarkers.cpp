@@ -182,7 +182,8 @@ bool isXcodeSharedCacheName(std::string_view name)
 {
     constexpr std::string_view kXcodeSharedCaches[] = {"ModuleCache.noindex", "CompilationCache.noindex",
                                                        "SDKStatCaches.noindex", "SymbolCache.noindex"};
-    return std::find(std::begin(kXcodeSharedCaches), std::end(kXcodeSharedCaches), name) != std::end(kXcodeSharedCaches);
+    return std::find(std::begin(kXcodeSharedCaches), std::end(kXcodeSharedCaches), name)
+           != std::end(kXcodeSharedCaches);
 }
 
 }  // namespace bn

@@ -91,8 +91,12 @@ Result<DesktopFileEntry> DesktopFileEntry::fromMap(const engine::Value& map)
     if (!map.isMap())
         return Error::type(QStringLiteral("Desktop entry must be a map"));
     DesktopFileEntry e;
-    for (auto [name, slot] : {std::pair{key::root, &e.root}, {key::path, &e.path}, {key::name, &e.name},
-                              {key::identity, &e.identity}, {key::stamp, &e.stamp}, {key::fileId, &e.fileId}}) {
+    for (auto [name, slot] : {std::pair{key::root, &e.root},
+                              {key::path, &e.path},
+                              {key::name, &e.name},
+                              {key::identity, &e.identity},
+                              {key::stamp, &e.stamp},
+                              {key::fileId, &e.fileId}}) {
         auto text = textAt(map, name);
         if (!text)
             return text.error();
@@ -133,8 +137,8 @@ Result<DesktopFileEntry> DesktopFileEntry::fromMap(const engine::Value& map)
             return Error::type(typeMessage(key::area, "text"));
         e.area = *area->asString();
     }
-    if (!bn::isCleanAbsolutePath(e.root) || !bn::isStrictlyInside(e.path, e.root) || e.bytes < 0 || e.links < 1 ||
-        e.identity.empty() || e.fileId.empty())
+    if (!bn::isCleanAbsolutePath(e.root) || !bn::isStrictlyInside(e.path, e.root) || e.bytes < 0 || e.links < 1
+        || e.identity.empty() || e.fileId.empty())
         return Error::format(library_error_text::invalidEntry);
     return e;
 }

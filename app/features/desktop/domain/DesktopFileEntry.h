@@ -19,8 +19,8 @@ inline constexpr const char* repeatedEntry = "Repeated library entry";
 }  // namespace library_error_text
 
 struct DesktopFileEntry {
-    std::string root;      // the granted folder the item was found under
-    std::string path;      // strictly inside root; the entry's identity in the app
+    std::string root;  // the granted folder the item was found under
+    std::string path;  // strictly inside root; the entry's identity in the app
     std::string name;
     std::int64_t bytes = 0;
     std::string identity;  // the host's identity of the item's state on disk

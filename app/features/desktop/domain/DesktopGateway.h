@@ -43,7 +43,7 @@ public:
     bool refused() const { return data_.index() == 1; }
     bool ok() const { return !refused() && std::get<0>(data_).ok(); }
     const FolderRemovalRefusal& refusal() const { return std::get<1>(data_); }  // only when refused()
-    const Result<T>& answer() const { return std::get<0>(data_); }               // only when !refused()
+    const Result<T>& answer() const { return std::get<0>(data_); }              // only when !refused()
 
 private:
     explicit RemovalResult(FolderRemovalRefusal refusal) : data_(std::move(refusal)) {}

@@ -35,10 +35,14 @@ std::vector<DuplicateGroup> cutGroups(const std::vector<DuplicateGroup>& groups,
 const char* label(DesktopLibraryCategory category)
 {
     switch (category) {
-    case DesktopLibraryCategory::duplicates: return "Duplicate files";
-    case DesktopLibraryCategory::large: return "Large files";
-    case DesktopLibraryCategory::inactive: return "Not opened recently";
-    case DesktopLibraryCategory::apps: return "Applications";
+    case DesktopLibraryCategory::duplicates:
+        return "Duplicate files";
+    case DesktopLibraryCategory::large:
+        return "Large files";
+    case DesktopLibraryCategory::inactive:
+        return "Not opened recently";
+    case DesktopLibraryCategory::apps:
+        return "Applications";
     }
     return "";
 }
@@ -59,8 +63,7 @@ DesktopLibraryScan::DesktopLibraryScan(std::vector<EntryPtr> entries, std::vecto
       complete_(complete),
       skipped_(skipped),
       cache_(std::make_shared<Cache>())
-{
-}
+{}
 
 const std::unordered_map<std::string, EntryPtr>& DesktopLibraryScan::byPath() const
 {
@@ -175,14 +178,15 @@ DesktopLibraryScan DesktopLibraryScan::refreshed(const DesktopLibraryScan& next)
     bool filesUnchanged = true;
     for (const EntryPtr& entry : next.entries_) {
         const auto found = previous.find(entry->path);
-        const bool same = found != previous.end() && found->second->stamp == entry->stamp &&
-                          found->second->root == entry->root;
+        const bool same =
+            found != previous.end() && found->second->stamp == entry->stamp && found->second->root == entry->root;
         if (same)
             unchanged.insert(entry->path);
         else if (!entry->app)
             filesUnchanged = false;
     }
-    return DesktopLibraryScan(next.entries_, cutGroups(groups_, [&](const std::string& p) { return unchanged.count(p) > 0; }),
+    return DesktopLibraryScan(next.entries_,
+                              cutGroups(groups_, [&](const std::string& p) { return unchanged.count(p) > 0; }),
                               next.scannedAt_, duplicatesChecked_ && filesUnchanged, next.complete_, next.skipped_);
 }
 
@@ -200,9 +204,12 @@ bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFil
             if (std::find(group.begin(), group.end(), entry.path) != group.end())
                 return true;
         return false;
-    case DesktopLibraryCategory::large: return !entry.app && entry.bytes >= minimumBytes;
-    case DesktopLibraryCategory::inactive: return !entry.app && byAge();
-    case DesktopLibraryCategory::apps: return entry.app && (days < 0 || byAge());
+    case DesktopLibraryCategory::large:
+        return !entry.app && entry.bytes >= minimumBytes;
+    case DesktopLibraryCategory::inactive:
+        return !entry.app && byAge();
+    case DesktopLibraryCategory::apps:
+        return entry.app && (days < 0 || byAge());
     }
     return false;
 }

@@ -9,9 +9,9 @@
 namespace bn {
 
 struct DesktopLocation {
-    std::string id;    // the grant's identifier
-    std::string path;  // absolute
-    std::string kind;  // "developer" (the home folder), "projects", "files", "applications", "downloads"
+    std::string id;          // the grant's identifier
+    std::string path;        // absolute
+    std::string kind;        // "developer" (the home folder), "projects", "files", "applications", "downloads"
     bool available = false;  // the grant can be used now
 
     static DesktopLocation from(const protocol::Location& location);

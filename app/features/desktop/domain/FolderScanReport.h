@@ -23,7 +23,7 @@ struct FolderScanOutcome {
     // Start folders whose walk finished. 0 with a non-empty `skipped` means
     // nothing could be walked (keep the previous list then).
     int startFoldersWalked = 0;
-    std::string error;                     // Failed only: diagnostic text, not for the user
+    std::string error;  // Failed only: diagnostic text, not for the user
 };
 
 }  // namespace bn

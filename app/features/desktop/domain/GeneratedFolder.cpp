@@ -11,15 +11,16 @@ namespace bn {
 namespace {
 
 constexpr std::array<std::string_view, 10> kKinds{
-    folder_kind::flutterBuild,      folder_kind::dartCache,         folder_kind::gradleCache,
-    folder_kind::gradleBuild,       folder_kind::gradleProjectCache, folder_kind::gradleSharedCache,
-    folder_kind::gradleDownloads,   folder_kind::xcodeBuild,        folder_kind::xcodeDerivedData,
+    folder_kind::flutterBuild,     folder_kind::dartCache,          folder_kind::gradleCache,
+    folder_kind::gradleBuild,      folder_kind::gradleProjectCache, folder_kind::gradleSharedCache,
+    folder_kind::gradleDownloads,  folder_kind::xcodeBuild,         folder_kind::xcodeDerivedData,
     folder_kind::xcodeSharedCache,
 };
 
 Error typeError(const char* key, const char* expected)
 {
-    return Error::type(QStringLiteral("Folder item \"%1\" must be %2").arg(QLatin1String(key), QLatin1String(expected)));
+    return Error::type(
+        QStringLiteral("Folder item \"%1\" must be %2").arg(QLatin1String(key), QLatin1String(expected)));
 }
 
 }  // namespace
@@ -85,8 +86,8 @@ Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
         return Error::type(QStringLiteral("Folder item must be a map"));
     GeneratedFolder folder;
     const std::pair<const char*, std::string*> texts[] = {
-        {protocol::folder_key::root, &folder.root},       {protocol::folder_key::path, &folder.path},
-        {protocol::folder_key::project, &folder.project}, {protocol::folder_key::kind, &folder.kind},
+        {protocol::folder_key::root, &folder.root},         {protocol::folder_key::path, &folder.path},
+        {protocol::folder_key::project, &folder.project},   {protocol::folder_key::kind, &folder.kind},
         {protocol::saved_folder_key::stamp, &folder.stamp},
     };
     for (const auto& [key, target] : texts) {
@@ -97,7 +98,7 @@ Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
         *target = *s;
     }
     const std::pair<const char*, std::int64_t*> numbers[] = {{protocol::saved_folder_key::bytes, &folder.bytes},
-                                                                      {protocol::saved_folder_key::files, &folder.files}};
+                                                             {protocol::saved_folder_key::files, &folder.files}};
     for (const auto& [key, target] : numbers) {
         const engine::Value* v = map.find(key);
         const auto n = v ? v->asInt() : std::nullopt;
@@ -112,8 +113,8 @@ Result<GeneratedFolder> GeneratedFolder::fromJson(const engine::Value& map)
     const engine::Value* complete = map.find(protocol::saved_folder_key::complete);
     folder.complete = complete && complete->asBool() == std::optional<bool>(true);
 
-    if (!isCleanAbsolutePath(folder.root) || !isStrictlyInside(folder.path, folder.root) ||
-        !isGeneratedFolderKind(folder.kind) || folder.bytes < 0 || folder.files < 0)
+    if (!isCleanAbsolutePath(folder.root) || !isStrictlyInside(folder.path, folder.root)
+        || !isGeneratedFolderKind(folder.kind) || folder.bytes < 0 || folder.files < 0)
         return Error::format(QStringLiteral("Invalid saved folder"));
     return folder;
 }

@@ -37,11 +37,11 @@ bool isGeneratedFolderKind(std::string_view kind);
 // A generated folder. Plain value: lists of folders are matched by `path`, so
 // there is deliberately no equality operator.
 struct GeneratedFolder {
-    std::string root;     // the granted location it was found under (absolute)
-    std::string path;     // the folder itself: clean, absolute, strictly inside root
-    std::string project;  // the folder that makes it what its kind says
-    std::string kind;     // one of the ten labels
-    std::string stamp;    // "signature:files:bytes:mtime"; empty only for an unmeasured candidate
+    std::string root;        // the granted location it was found under (absolute)
+    std::string path;        // the folder itself: clean, absolute, strictly inside root
+    std::string project;     // the folder that makes it what its kind says
+    std::string kind;        // one of the ten labels
+    std::string stamp;       // "signature:files:bytes:mtime"; empty only for an unmeasured candidate
     std::int64_t bytes = 0;  // logical size of the regular files inside
     std::int64_t files = 0;  // regular files and symbolic links inside
     bool complete = false;   // every entry inside was visited and recorded
