@@ -11,6 +11,7 @@
 #include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/scanner/presentation/clean/CleanScreen.h"
 #include "app/features/scanner/presentation/library/PhotoPreview.h"
+#include "app/features/settings/presentation/SettingsScreen.h"
 
 namespace bn {
 
@@ -62,6 +63,7 @@ ShellPages appShellPages(ProviderContainer& container)
         pages.libraryReview = libraryReviewPageFactory(container);
     } else {
         pages.cleanup = cleanScreenPageFactory(container, routes);
+        pages.settings = settingsPageFactory(container);
     }
     return pages;
 }

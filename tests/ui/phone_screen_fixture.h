@@ -1,7 +1,8 @@
 #pragma once
 // A phone app in one process for the screen tests: a folder of photos (two
 // exact copies among them), the simulated phone host over it and a
-// container set to Android on the host's messenger.
+// container set to Android on the host's messenger; and a local store whose
+// writes fail until told otherwise.
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -11,11 +12,24 @@
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/scanner/application/ScanController.h"
 #include "app/services/HostChannels.h"
+#include "app/services/MemoryLocalStore.h"
 #include "engine/BinaryMessenger.h"
 #include "tools/phonesim/src/PhotoFixture.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
 
 namespace bntest {
+
+// A store whose writes fail until told otherwise.
+class FlakyStore : public bn::MemoryLocalStore {
+public:
+    bool failing = true;
+    bn::Future<void> write(const bn::LocalData& data) override
+    {
+        if (failing)
+            return bn::Future<void>::ready(bn::Error::io(QStringLiteral("disk full")));
+        return bn::MemoryLocalStore::write(data);
+    }
+};
 
 struct PhoneScreens {
     explicit PhoneScreens(phonesim::AccessMode access = phonesim::AccessMode::Full,

@@ -25,23 +25,12 @@
 #include "phone_screen_fixture.h"
 
 using namespace bn;
+using bntest::FlakyStore;
 using bntest::PhoneScreens;
 
 namespace {
 
 const QString kDash = QString(QChar(0x2014));
-
-// A store whose writes fail until told otherwise.
-class FlakyStore : public MemoryLocalStore {
-public:
-    bool failing = true;
-    Future<void> write(const LocalData& data) override
-    {
-        if (failing)
-            return Future<void>::ready(Error::io(QStringLiteral("disk full")));
-        return MemoryLocalStore::write(data);
-    }
-};
 
 struct Window {
     explicit Window(ProviderContainer& container, std::function<void()> onOpenClean = {})

@@ -1,0 +1,51 @@
+#pragma once
+// The phone's "Settings" page: the save notice, "Recent scans", the mail row
+// (only while Gmail is configured), "Privacy" and the version line. No row
+// changes a setting; each leads to another page or sheet.
+//
+//   pages.settings = settingsPageFactory(container);  // phones only
+#include <QWidget>
+
+#include "app/core/navigation/Navigation.h"
+#include "app/core/state/ProviderContainer.h"
+
+class QLabel;
+
+namespace bn {
+
+class Card;
+class InformationSheet;
+class ListRow;
+class LocalSaveNotice;
+
+class SettingsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    LocalSaveNotice* saveNotice() const { return notice_; }
+    ListRow* historyRow() const { return history_; }
+    Card* accessCard() const { return access_; }
+    ListRow* mailRow() const { return mail_; }  // null without a Gmail configuration
+    ListRow* privacyRow() const { return privacy_; }
+    QLabel* versionLabel() const { return version_; }
+
+    InformationSheet* showPrivacy();
+
+private:
+    void showMailRow(bool shown);
+    void openMail();
+
+    ProviderContainer& container_;
+    LocalSaveNotice* notice_;
+    ListRow* history_;
+    Card* access_;
+    ListRow* mail_ = nullptr;
+    ListRow* privacy_;
+    QLabel* version_;
+};
+
+// The phone's Settings destination: the screen in a page stack.
+PageFactory settingsPageFactory(ProviderContainer& container);
+
+}  // namespace bn
