@@ -1,5 +1,6 @@
-// Dialogs over the window: each fits the smallest window the host allows, and
-// Enter on no button in particular never removes anything.
+// Dialogs over the window: each fits the smallest window the host allows, its
+// text never runs under its buttons, and Enter on no button in particular
+// never removes anything.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
