@@ -1,12 +1,17 @@
-// Dialogs over the window: each fits the smallest window the host allows, and
-// Enter on no button in particular never removes anything.
+// Dialogs over the window: each fits the smallest window the host allows, its
+// text never runs under its buttons, and Enter on no button in particular
+// never removes anything.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/DialogActions.h"
+#include "app/features/cleanup/presentation/RemovalConfirmation.h"
+#include "app/features/cleanup/presentation/RemovalText.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 
@@ -105,6 +110,38 @@ private Q_SLOTS:
         const auto* trash = large->button(QStringLiteral("removal-trash"));
         QCOMPARE(cancel->y(), trash->y());
         QVERIFY(cancel->x() < trash->x());
+    }
+
+    // A phone-sized window: the text wraps to many lines, and none of it may
+    // sit under the buttons.
+    void removalTextEndsAboveTheButtonsInAPhoneWindow()
+    {
+        QWidget window;
+        window.resize(412, 892);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MediaItem photo;
+        photo.uri = QStringLiteral("content://media/1");
+        photo.size = 2'400'000;
+        const MediaItems selected{photo};
+        auto* dialog = new RemovalDialog(removalTitle(1), removalText(selected, {selected}, std::nullopt), &window);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(50);
+
+        auto* body = dialog->findChild<QScrollArea*>();
+        const QRect shown(body->mapTo(dialog, QPoint()), body->size());
+        int buttonsTop = dialog->height();
+        for (const QPushButton* button : {dialog->cancelButton(), dialog->deleteButton()})
+            buttonsTop = std::min(buttonsTop, button->mapTo(dialog, QPoint()).y());
+        QVERIFY2(shown.bottom() < buttonsTop, qPrintable(QStringLiteral("text ends at %1, buttons start at %2")
+                                                             .arg(shown.bottom())
+                                                             .arg(buttonsTop)));
+        // The whole text shows, or the rest of it scrolls into view.
+        const int textHeight = dialog->textLabel()->heightForWidth(body->viewport()->width());
+        QVERIFY2(textHeight <= body->viewport()->height() || body->verticalScrollBar()->maximum() > 0,
+                 qPrintable(QStringLiteral("text %1 high in %2").arg(textHeight).arg(body->viewport()->height())));
+        delete dialog;
     }
 
     void enterOnNoButtonCancelsARemoval_data()

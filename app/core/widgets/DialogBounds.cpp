@@ -1,6 +1,7 @@
 #include "app/core/widgets/DialogBounds.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
@@ -34,6 +35,8 @@ protected:
         // buttons) must not push it over the window's edge.
         else if (watched == dialog_ && event->type() == QEvent::Resize && !fitsWindow())
             apply(true);
+        else if (watched == dialog_ && event->type() == QEvent::LayoutRequest)
+            growToContent();
         return false;
     }
 
@@ -60,6 +63,24 @@ private:
                 placed.moveTop(frame.top());
             dialog_->move(placed.topLeft());
         }
+    }
+
+    // A window whose layout trades height for width (wrapped text) gets no
+    // minimum height from it, so content that needs more height once the
+    // dialog is open (text fitted to its real width, buttons stacked) would be
+    // squeezed into the old height and overlap. The dialog grows instead, up
+    // to its maximum; beyond that the text scrolls.
+    void growToContent()
+    {
+        QLayout* layout = dialog_ ? dialog_->layout() : nullptr;
+        if (!layout || !dialog_->isVisible())
+            return;
+        const int width = dialog_->width();
+        const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                       : layout->totalMinimumSize().height();
+        const int height = std::min(needed, dialog_->maximumHeight());
+        if (height > dialog_->height())
+            dialog_->resize(width, height);
     }
 
     bool fitsWindow() const

@@ -23,6 +23,8 @@ QSize sheetRoom(const QSize& window);
 // Keeps `dialog` within its parent's window: its maximum size (and, when
 // larger, its minimum) is capped to dialogRoom of that window now and
 // whenever the window is resized, and it stays centred over the window.
+// While it is open it grows, within those caps, when its content comes to
+// need more height (text rewrapped at its real width, buttons stacked).
 // The sizes the dialog asked for before the call are kept as the upper
 // bounds. Nothing happens for a dialog without a parent.
 void keepDialogInWindow(QWidget* dialog);
