@@ -138,16 +138,7 @@ void ScanController::failCheck(const std::shared_ptr<Run>& run, Promise<void> do
         busy_ = false;
         done.complete(ok());
     };
-    if (!changedAccess_)
-        return publish();
-    forgetSavedScan().then([alive = aliveToken(), publish, run, done](const Result<void>&) {
-        if (alive.alive()) {
-            publish();
-        } else {
-            endHostSession(run);
-            done.complete(ok());
-        }
-    });
+    publishFailure(run, done, publish);
 }
 
 }  // namespace bn

@@ -94,6 +94,20 @@ Future<void> ScanController::persist(const ScanResultPtr& result, const MediaAcc
     return done.future();
 }
 
+void ScanController::publishFailure(const std::shared_ptr<Run>& run, Promise<void> done, std::function<void()> publish)
+{
+    if (!changedAccess_)
+        return publish();
+    forgetSavedScan().then([alive = aliveToken(), publish, run, done](const Result<void>&) {
+        if (alive.alive()) {
+            publish();
+        } else {
+            endHostSession(run);
+            done.complete(ok());
+        }
+    });
+}
+
 Future<void> ScanController::forgetSavedScan()
 {
     savedScan_.reset();

@@ -65,6 +65,10 @@ private:
     Future<void> persist(const ScanResultPtr& result, const MediaAccess& access,
                          std::optional<QDateTime> scannedAt = std::nullopt, bool invalidateOnFailure = false);
     Future<void> forgetSavedScan();
+    // Publishes a failed run's outcome: at once, or, when the access changed,
+    // after the saved scan is forgotten (a controller gone by then only ends
+    // the host session and completes `done`).
+    void publishFailure(const std::shared_ptr<Run>& run, Promise<void> done, std::function<void()> publish);
     std::shared_ptr<MediaGateway> gateway();
     QDateTime now();
 

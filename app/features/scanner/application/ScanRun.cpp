@@ -227,17 +227,9 @@ void ScanController::failScanRun(const std::shared_ptr<Run>& run, Promise<void> 
         setState(std::move(next));
         endScanRun(run, done);
     };
-    if (!changedAccess_)
-        return publish();
-    endSession(run);
-    forgetSavedScan().then([alive = aliveToken(), publish, run, done](const Result<void>&) {
-        if (alive.alive()) {
-            publish();
-        } else {
-            endHostSession(run);
-            done.complete(ok());
-        }
-    });
+    if (changedAccess_)
+        endSession(run);
+    publishFailure(run, done, publish);
 }
 
 }  // namespace bn
