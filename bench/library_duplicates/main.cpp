@@ -13,12 +13,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "bench/support/InProcessHost.h"
 #include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
-#include "host/src/bridge/DesktopBridge.h"
-#include "host/src/bridge/HostOptions.h"
-#include "host/src/grants/ScriptedFolderPicker.h"
 
 namespace {
 
@@ -41,18 +39,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir scratch;
     const QString state = argc > 3 ? QString::fromLocal8Bit(argv[3]) : scratch.path();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (state + QLatin1Char('/') + QLatin1String(name)).toLocal8Bit());
+    bnbench::isolateUserFolders(state);
     QApplication app(argc, argv);
     const std::string home = argv[1];
 
-    auto messenger = engine::createMessenger();
-    auto picker = std::make_shared<bnhost::ScriptedFolderPicker>();
-    bnhost::HostOptions options;
-    options.home = home;
-    options.settingsPath = (state + QStringLiteral("/settings.json")).toStdString();
-    options.picker = picker;
-    bnhost::DesktopBridge bridge(messenger, options);
+    bnbench::InProcessHost host(home, state);
+    const auto& messenger = host.messenger;
+    const auto& picker = host.picker;
 
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger)});
     auto library = container.notifier(bn::desktopLibraryControllerProvider);
