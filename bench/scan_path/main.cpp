@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     bn::DesktopScreen page(container, bn::DesktopScreen::Options{});
     page.resize(1000, 900);
     page.show();
-    runUntil([&] { return controller->state()->loaded && !controller->state()->busy; });
+    runUntil([&] { return controller->state()->loaded && !controller->state()->controlsBusy(); });
 
     // The home folder grant, through the folder panel.
     picker->answer(home);
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
         granted = ok;
         answered = true;
     });
-    runUntil([&] { return answered && !controller->state()->busy; });
+    runUntil([&] { return answered && !controller->state()->controlsBusy(); });
     if (!granted) {
         std::fprintf(stderr, "the home folder grant failed\n");
         return 1;
