@@ -146,8 +146,11 @@ TEST_F(ScanControllerTest, FaultsEndInTheirMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host_.reset();
+        // A fresh channel each time: a call still queued from the last case
+        // must not reach this case's host.
         container_.reset();
+        host_.reset();
+        messenger_ = engine::createMessenger();
         published.clear();
         library();
         host();

@@ -126,6 +126,7 @@ void SimulatedPhoneHost::handle(const engine::MethodCall& call, engine::MethodRe
     Q_EMIT called(method);
     const QString uri = textArg(call.arguments, protocol::media_arg::uri);
     const auto fault = takeFault(method, uri, false);
+    keepSessions(call, fault);
     if (const auto delay = takeFault(method, uri, true)) {
         QPointer<SimulatedPhoneHost> self(this);
         QTimer::singleShot(delay->delayMs, this, [self, call, reply, fault]() mutable {
@@ -155,12 +156,12 @@ void SimulatedPhoneHost::checkLive(const QString& method, const QString& token)
         violations_ << QStringLiteral("%1 with a token that is not live: %2").arg(method, token);
 }
 
-void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodReply reply,
-                               const std::optional<Fault>& fault)
+// Session bookkeeping happens when a call arrives, whatever the reply is and
+// however long it takes: a call that arrived during a session belongs to it.
+void SimulatedPhoneHost::keepSessions(const engine::MethodCall& call, const std::optional<Fault>& fault)
 {
     const std::string& method = call.method;
     const QString token = textArg(call.arguments, protocol::media_arg::token);
-    // Session bookkeeping happens whatever the reply is.
     const bool failing = fault && (fault->kind == Fault::Kind::Error || fault->kind == Fault::Kind::NotImplemented);
     if (method == m::beginScan) {
         if (live_.contains(token) || ended_.contains(token))
@@ -174,7 +175,12 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
     } else if (method == m::cancelScan || method == m::page || method == m::measure) {
         checkLive(QString::fromStdString(method), token);
     }
+}
 
+void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodReply reply,
+                               const std::optional<Fault>& fault)
+{
+    const std::string& method = call.method;
     if (fault) {
         switch (fault->kind) {
         case Fault::Kind::Error:

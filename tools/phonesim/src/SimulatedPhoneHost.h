@@ -67,6 +67,7 @@ Q_SIGNALS:
 
 private:
     void handle(const engine::MethodCall& call, engine::MethodReply reply);
+    void keepSessions(const engine::MethodCall& call, const std::optional<Fault>& fault);
     void serve(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     std::optional<Fault> takeFault(const QString& method, const QString& uri, bool delay);
     engine::Value accessValue() const;
