@@ -8,6 +8,7 @@
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
+#include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
 #include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/scanner/presentation/clean/CleanScreen.h"
 #include "app/features/scanner/presentation/library/PhotoPreview.h"
@@ -51,6 +52,20 @@ ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
     return routes;
 }
 
+// The desktop "Cleanup" destination: the clean hub in a page stack, so the
+// other cleanup tools open as a page over it.
+PageFactory desktopCleanHubPageFactory(ProviderContainer& container)
+{
+    ProviderContainer* owner = &container;
+    return [owner](const NavigationActions& go, QWidget* parent) -> QWidget* {
+        DesktopCleanHub::Actions actions;
+        actions.onOpenReview = go.openLibraryReview;
+        actions.onBuildCaches = go.openBuildCaches;
+        auto* hub = new DesktopCleanHub(*owner, actions);
+        return new PageStack(hub, parent);
+    };
+}
+
 }  // namespace
 
 ShellPages appShellPages(ProviderContainer& container)
@@ -61,6 +76,7 @@ ShellPages appShellPages(ProviderContainer& container)
     if (isDesktopPlatform()) {
         pages.buildCaches = buildCachesPageFactory(container);
         pages.libraryReview = libraryReviewPageFactory(container);
+        pages.cleanup = desktopCleanHubPageFactory(container);
     } else {
         pages.cleanup = cleanScreenPageFactory(container, routes);
         pages.settings = settingsPageFactory(container);

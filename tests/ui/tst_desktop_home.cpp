@@ -19,6 +19,12 @@
 #include "app/features/desktop/presentation/home/HomeMetrics.h"
 #include "app/features/desktop/presentation/home/StorageOverview.h"
 #include "app/features/desktop/presentation/home/StorageUsageBar.h"
+#include "app/core/widgets/ColumnGrid.h"
+#include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
+#include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
+#include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"
+#include "app/core/widgets/ListRow.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
 #include "tests/app/desktop_library_fakes.h"
@@ -337,29 +343,115 @@ private Q_SLOTS:
         QCOMPARE(selected, QList<int>({2, 1}));
     }
 
-    void libraryReviewsAndNumbersComeFromTheLibrary()
+    // The numbers and the library cards follow the library controller: "—"
+    // before a scan, "Compare" until duplicates were compared, disabled cards
+    // and the stop panel while it works.
+    void libraryCardsAndNumbersComeFromTheLibrary()
     {
         auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
         const auto app = bntest::changed(bntest::libraryEntry("Tool.app", 50), [](auto& e) { e.app = true; });
-        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("b", 2), app});
+        const auto big = bntest::libraryEntry("movie.mkv", 200LL * 1024 * 1024);
+        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("b", 2), big, app});
+        gateway->setup.locations = {bntest::location("g1", "/home/ada", "developer")};
         storage = std::make_shared<FakeStorageService>();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             storageServiceProvider.overrideWithValue(storage),
             desktopLibraryGatewayProvider.overrideWithValue(gateway),
         });
         QStringList reviews;
-        NavigationActions shell = shellNavigation([](int) {}, [] {}, [&](const QString& review) { reviews << review; });
+        QList<int> selected;
+        NavigationActions shell = shellNavigation([&](int index) { selected << index; }, [] {},
+                                                  [&](const QString& review) { reviews << review; });
         std::unique_ptr<QWidget> page(desktopHomePageFactory(*container)(shell, nullptr));
         auto* screen = qobject_cast<DesktopHomeScreen*>(page.get());
         QVERIFY(screen);
+        DesktopLibraryOverview* overview = screen->libraryOverview();
+        auto counts = [&] {
+            QStringList out;
+            for (int i = 0; i < 4; ++i)
+                out << overview->card(i)->countLabel()->text();
+            return out;
+        };
         QVERIFY(!screen->librarySummary().files);
-        container->notifier(desktopLibraryControllerProvider)->load();
-        QTRY_COMPARE(screen->librarySummary().files, std::optional<qint64>(2));
+        QCOMPARE(counts(), QStringList(4, noSizeText()));
+
+        auto* controller = container->notifier(desktopLibraryControllerProvider).get();
+        controller->load();
+        QTRY_COMPARE(screen->librarySummary().files, std::optional<qint64>(3));
         QCOMPARE(screen->librarySummary().applications, std::optional<qint64>(1));
-        QVERIFY(!screen->librarySummary().busy);
-        for (const char* review : {"duplicates", "large", "inactive", "apps"})
-            screen->findChild<QPushButton*>(QStringLiteral("open-review-") + QLatin1String(review))->click();
+        QCOMPARE(counts().at(0), QStringLiteral("Compare"));
+        QCOMPARE(counts().at(1), QStringLiteral("1"));
+        QCOMPARE(counts().at(3), QStringLiteral("1"));
+        for (int i = 0; i < 4; ++i)
+            overview->card(i)->clicked();
         QCOMPARE(reviews, QStringList({"duplicates", "large", "inactive", "apps"}));
+        overview->viewAllButton()->click();
+        QCOMPARE(selected, QList<int>({1}));
+
+        // A scan in progress: no card opens, "Scan computer" is off, and the
+        // panel's stop button stops the scan.
+        gateway->holdScan = true;
+        gateway->walk = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("a2", 1)},
+                                            {{bntest::docPath("a"), bntest::docPath("a2")}}, true);
+        controller->scan();
+        QTRY_VERIFY(screen->librarySummary().busy);
+        QVERIFY(!screen->scanButton()->isEnabled());
+        QVERIFY(!overview->card(0)->isEnabled());
+        QTest::mouseClick(overview->card(1), Qt::LeftButton);
+        QCOMPARE(reviews.size(), 4);
+        QVERIFY(!overview->scanPanel()->isHidden());
+        QCOMPARE(overview->scanPanel()->stopButton()->text(), QStringLiteral("Stop scan"));
+        overview->scanPanel()->stopButton()->click();
+        QCOMPARE(gateway->cancels, 1);
+        gateway->release();
+        QTRY_VERIFY(!screen->librarySummary().busy);
+        QVERIFY(overview->scanPanel()->isHidden());
+        QVERIFY(overview->card(0)->isEnabled());
+    }
+
+    // A compared scan shows its duplicate count; the hub shows the same cards
+    // without "View all" and leads to the build caches and the other tools.
+    void cleanHubCardsAndTools()
+    {
+        auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
+        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("a2", 1)},
+                                                  {{bntest::docPath("a"), bntest::docPath("a2")}}, true);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopLibraryGatewayProvider.overrideWithValue(gateway),
+        });
+        QStringList calls;
+        DesktopCleanHub::Actions actions;
+        actions.onOpenReview = [&](const QString& review) { calls << review; };
+        actions.onBuildCaches = [&] { calls << "build caches"; };
+        actions.onOtherTools = [&] { calls << "other tools"; };
+        DesktopCleanHub hub(*container, actions);
+        container->notifier(desktopLibraryControllerProvider)->load();
+        QTRY_COMPARE(hub.libraryOverview()->card(0)->countLabel()->text(), QStringLiteral("1"));
+        QVERIFY(!hub.libraryOverview()->viewAllButton());
+        QTest::keyClick(hub.libraryOverview()->card(3), Qt::Key_Return);
+        QTest::mouseClick(hub.buildCachesRow(), Qt::LeftButton);
+        QTest::mouseClick(hub.otherToolsRow(), Qt::LeftButton);
+        QCOMPARE(calls, QStringList({"apps", "build caches", "other tools"}));
+    }
+
+    void cardColumnsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        for (auto [w, c] : {std::pair{860, 4}, {859, 2}, {440, 2}, {439, 1}})
+            QTest::addRow("%d", w) << w << c;
+    }
+    void cardColumnsFollowTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        makeContainer(LocalData::defaults());
+        DesktopLibraryOverview overview(*container, {});
+        overview.resize(width, 400);
+        overview.show();
+        QTRY_COMPARE(overview.grid()->columnCount(), columns);
+        const int each = (width - (columns - 1) * kLibraryCardGap) / columns;
+        QVERIFY(qAbs(overview.card(0)->width() - each) <= 1);
     }
 
     void refreshReadsStorageAgain()

@@ -14,6 +14,7 @@
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductPanel.h"
 #include "app/features/desktop/presentation/home/StorageOverview.h"
+#include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
 
@@ -66,8 +67,11 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer& container, Actions actio
     applyTextStyle(localDataNotice_, TextStyle::BodyMedium, colors.onSurfaceVariant);
     localDataNotice_->setVisible(false);
     page_->addWidget(localDataNotice_);
-    if (actions_.onOpenLibraryReview)
-        page_->addWidget(makeLibraryPanel());
+    DesktopLibraryOverview::Actions library;
+    library.onOpenReview = actions_.onOpenLibraryReview;
+    library.onViewAll = actions_.onOpenClean;
+    libraryOverview_ = new DesktopLibraryOverview(container_, std::move(library));
+    page_->addWidget(libraryOverview_);
     page_->addWidget(makeBuildCachesPanel());
     page_->addStretch();
 
@@ -117,37 +121,6 @@ QWidget* DesktopHomeScreen::makeBuildCachesPanel()
     row->addWidget(openBuildCaches_, 0, Qt::AlignVCenter);
     auto* panel = new ProductPanel(content, QMargins(22, 18, 22, 18));
     panel->setObjectName(QStringLiteral("build-caches-entry"));
-    return panel;
-}
-
-QWidget* DesktopHomeScreen::makeLibraryPanel()
-{
-    const auto& colors = AppTheme::colors();
-    auto* content = new QWidget;
-    auto* title = new QLabel(QStringLiteral("Files and applications"), content);
-    applyTextStyle(title, TextStyle::TitleMedium, colors.onSurface);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    const std::pair<QString, QString> reviews[] = {
-        {library_review::duplicates, QStringLiteral("Duplicate files")},
-        {library_review::large, QStringLiteral("Large files")},
-        {library_review::inactive, QStringLiteral("Not opened recently")},
-        {library_review::apps, QStringLiteral("Applications")},
-    };
-    for (const auto& [review, label] : reviews) {
-        auto* button = makeOutlinedButton(label, content);
-        button->setObjectName(QStringLiteral("open-review-") + review);
-        connect(button, &QPushButton::clicked, this, [this, review = review] { actions_.onOpenLibraryReview(review); });
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(title);
-    column->addLayout(buttons);
-    auto* panel = new ProductPanel(content, QMargins(22, 18, 22, 18));
-    panel->setObjectName(QStringLiteral("library-entry"));
     return panel;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop "Overview" page: the "Storage overview" header with
 // "Scan computer", the storage panel with the key numbers, under it the
-// local data's error when there is one (the notice line), and the way into
-// the build caches.
+// local data's error when there is one (the notice line), the library
+// categories ("Files & applications") and the way into the build caches.
 //
 //   DesktopHomeScreen::Actions actions;
 //   actions.onOpenBuildCaches = go.openBuildCaches;   // go: the shell's NavigationActions
@@ -27,6 +27,7 @@ class QPushButton;
 
 namespace bn {
 
+class DesktopLibraryOverview;
 class PageContent;
 class ProductHeader;
 class StorageOverview;
@@ -59,12 +60,12 @@ public:
     StorageOverview* storageOverview() const { return overview_; }
     QPushButton* openBuildCachesButton() const { return openBuildCaches_; }
     QLabel* localDataNotice() const { return localDataNotice_; }
+    DesktopLibraryOverview* libraryOverview() const { return libraryOverview_; }
 
 private:
     void scan();
     void renderMetrics();
     QWidget* makeBuildCachesPanel();
-    QWidget* makeLibraryPanel();
 
     ProviderContainer& container_;
     Actions actions_;
@@ -78,6 +79,7 @@ private:
     StorageOverview* overview_;
     QLabel* localDataNotice_ = nullptr;
     QPushButton* openBuildCaches_ = nullptr;
+    DesktopLibraryOverview* libraryOverview_ = nullptr;
 };
 
 }  // namespace bn

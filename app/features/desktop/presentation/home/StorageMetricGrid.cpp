@@ -1,11 +1,10 @@
 #include "app/features/desktop/presentation/home/StorageMetricGrid.h"
 
-#include <QGridLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/ColumnGrid.h"
 
 namespace bn {
 
@@ -22,13 +21,18 @@ QString cleanedUpExplanation()
         "Known sizes of completed removals, minus BrightNook Undo. Items in Trash still use storage until emptied.");
 }
 
-StorageMetricGrid::StorageMetricGrid(QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this))
+StorageMetricGrid::StorageMetricGrid(QWidget* parent)
+    : QWidget(parent),
+      grid_(new ColumnGrid(&StorageMetricGrid::columnsForWidth, kGap, this))
 {
     setObjectName(QStringLiteral("storage-metrics"));
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(kGap);
-    grid_->setVerticalSpacing(kGap);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+    connect(grid_, &ColumnGrid::arranged, this, &StorageMetricGrid::align);
 }
+
+int StorageMetricGrid::columnCount() const { return grid_->columnCount(); }
 
 int StorageMetricGrid::columnsForWidth(int width)
 {
@@ -57,15 +61,12 @@ void StorageMetricGrid::setMetrics(const std::vector<StorageMetric>& metrics)
 
 void StorageMetricGrid::rebuild()
 {
-    for (const Cell& cell : cells_)
-        delete cell.box;
+    grid_->clear();
     cells_.clear();
     const auto& colors = AppTheme::colors();
     for (const StorageMetric& metric : metrics_) {
-        auto* box = new QWidget(this);
+        auto* box = new QWidget;
         box->setObjectName(QStringLiteral("metric"));
-        // Equal shares of the width, whatever the texts need.
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
@@ -86,36 +87,18 @@ void StorageMetricGrid::rebuild()
         column->addWidget(value);
         cells_.push_back(Cell{box, caption, value});
     }
-    columns_ = 0;  // place them all again
-    arrange(columnsForWidth(width()));
+    for (const Cell& cell : cells_)
+        grid_->addWidget(cell.box);
 }
 
-void StorageMetricGrid::arrange(int columns)
+void StorageMetricGrid::align(int columns)
 {
-    if (columns == columns_)
-        return;
-    for (int c = 0; c < std::max(columns_, 4); ++c)
-        grid_->setColumnStretch(c, 0);
-    columns_ = columns;
     for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const Cell& cell = cells_[i];
-        grid_->removeWidget(cell.box);
-        grid_->addWidget(cell.box, int(i) / columns, int(i) % columns);
         const bool toEnd = columns == 4 && metrics_[i].label == kLastScan;
         const Qt::Alignment alignment = toEnd ? Qt::AlignTrailing : Qt::AlignLeading;
-        cell.caption->setAlignment(alignment | Qt::AlignVCenter);
-        cell.value->setAlignment(alignment | Qt::AlignVCenter);
+        cells_[i].caption->setAlignment(alignment | Qt::AlignVCenter);
+        cells_[i].value->setAlignment(alignment | Qt::AlignVCenter);
     }
-    for (int c = 0; c < columns; ++c)
-        grid_->setColumnStretch(c, 1);
-    // Place the cells for the new width now rather than on the next event loop turn.
-    grid_->activate();
-}
-
-void StorageMetricGrid::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    arrange(columnsForWidth(event->size().width()));
 }
 
 QLabel* StorageMetricGrid::valueLabel(const QString& label) const

@@ -10,10 +10,11 @@
 #include <QWidget>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
 
 namespace bn {
+
+class ColumnGrid;
 
 struct StorageMetric {
     QString label;
@@ -37,14 +38,11 @@ public:
 
     // Columns for a width: 4, 2 or 1.
     static int columnsForWidth(int width);
-    int columnCount() const { return columns_; }
+    int columnCount() const;
 
     // For tests: the value label of the metric called `label`, nullptr when none.
     QLabel* valueLabel(const QString& label) const;
     QLabel* captionLabel(const QString& label) const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Cell {
@@ -53,12 +51,11 @@ private:
         QLabel* value;
     };
     void rebuild();
-    void arrange(int columns);
+    void align(int columns);
 
     std::vector<StorageMetric> metrics_;
     std::vector<Cell> cells_;
-    QGridLayout* grid_;
-    int columns_ = 1;
+    ColumnGrid* grid_;
 };
 
 }  // namespace bn

@@ -25,6 +25,7 @@
 #include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryEntrySheet.h"
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
+#include "app/features/desktop/presentation/library/LibraryScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryTexts.h"
 #include "protocol/Location.h"
 
@@ -509,18 +510,7 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
     }
 
     if (state.busy) {
-        DesktopScanPanelModel model;
-        model.title = state.stage;
-        model.activity = state.activity;
-        model.processed = state.processed;
-        model.total = state.total;
-        model.unitLabel = QStringLiteral("files");
-        model.stoppable = state.cancellable();
-        model.stopLabel =
-            state.stage.startsWith(QLatin1String("Deleting")) || state.stage.startsWith(QLatin1String("Moving"))
-                ? QStringLiteral("Stop cleanup")
-                : QStringLiteral("Stop scan");
-        panel_->setModel(model);
+        panel_->setModel(libraryScanPanelModel(state));
         panel_->setVisible(true);
     } else {
         panel_->setVisible(false);

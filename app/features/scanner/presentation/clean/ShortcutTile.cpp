@@ -1,8 +1,6 @@
 #include "app/features/scanner/presentation/clean/ShortcutTile.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "app/core/theme/AppTheme.h"
@@ -11,10 +9,8 @@
 namespace bn {
 
 ShortcutTile::ShortcutTile(const QString& icon, const QString& title, QWidget* parent)
-    : Card(14, 6, parent)
+    : ClickableCard(14, 6, parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setMinimumHeight(kMinHeight);
     setAccessibleName(title);
     addWidget(new AppIcon(icon, 20, std::nullopt, QString(), this));
@@ -34,22 +30,6 @@ void ShortcutTile::setLine(const QString& line)
     line_->setText(line);
     line_->setVisible(!line.isEmpty());
     setAccessibleDescription(line);
-}
-
-void ShortcutTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    Card::mouseReleaseEvent(event);
-}
-
-void ShortcutTile::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT clicked();
-        return;
-    }
-    Card::keyPressEvent(event);
 }
 
 }  // namespace bn

@@ -2,13 +2,13 @@
 // A tile of the review shortcuts: a card at least 80 high with an icon of
 // 20, the title and an optional line. A click, Enter, Return or Space
 // emits clicked() while the tile is enabled.
-#include "app/core/widgets/Card.h"
+#include "app/core/widgets/ClickableCard.h"
 
 class QLabel;
 
 namespace bn {
 
-class ShortcutTile : public Card {
+class ShortcutTile : public ClickableCard {
     Q_OBJECT
 public:
     static constexpr int kMinHeight = 80;
@@ -18,13 +18,6 @@ public:
     void setLine(const QString& line);  // empty hides it
     QLabel* titleLabel() const { return title_; }
     QLabel* lineLabel() const { return line_; }
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* title_;

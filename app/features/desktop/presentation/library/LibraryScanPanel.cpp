@@ -1,0 +1,20 @@
+#include "app/features/desktop/presentation/library/LibraryScanPanel.h"
+
+namespace bn {
+
+DesktopScanPanelModel libraryScanPanelModel(const DesktopLibraryState& state)
+{
+    DesktopScanPanelModel model;
+    model.title = state.stage;
+    model.activity = state.activity;
+    model.processed = state.processed;
+    model.total = state.total;
+    model.unitLabel = QStringLiteral("files");
+    model.stoppable = state.cancellable();
+    const bool removing =
+        state.stage.startsWith(QLatin1String("Deleting")) || state.stage.startsWith(QLatin1String("Moving"));
+    model.stopLabel = removing ? QStringLiteral("Stop cleanup") : QStringLiteral("Stop scan");
+    return model;
+}
+
+}  // namespace bn
