@@ -11,6 +11,7 @@
 #include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/scanner/presentation/clean/CleanScreen.h"
 #include "app/features/scanner/presentation/library/PhotoPreview.h"
+#include "app/features/settings/presentation/DesktopSettingsScreen.h"
 #include "app/features/settings/presentation/SettingsScreen.h"
 
 namespace bn {
@@ -61,6 +62,7 @@ ShellPages appShellPages(ProviderContainer& container)
     if (isDesktopPlatform()) {
         pages.buildCaches = buildCachesPageFactory(container);
         pages.libraryReview = libraryReviewPageFactory(container);
+        pages.settings = desktopSettingsPageFactory(container);
     } else {
         pages.cleanup = cleanScreenPageFactory(container, routes);
         pages.settings = settingsPageFactory(container);
