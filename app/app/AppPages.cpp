@@ -12,6 +12,7 @@
 #include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/scanner/presentation/clean/CleanScreen.h"
 #include "app/features/scanner/presentation/library/PhotoPreview.h"
+#include "app/features/settings/presentation/DesktopSettingsScreen.h"
 #include "app/features/settings/presentation/SettingsScreen.h"
 
 namespace bn {
@@ -77,6 +78,7 @@ ShellPages appShellPages(ProviderContainer& container)
         pages.buildCaches = buildCachesPageFactory(container);
         pages.libraryReview = libraryReviewPageFactory(container);
         pages.cleanup = desktopCleanHubPageFactory(container);
+        pages.settings = desktopSettingsPageFactory(container);
     } else {
         pages.cleanup = cleanScreenPageFactory(container, routes);
         pages.settings = settingsPageFactory(container);

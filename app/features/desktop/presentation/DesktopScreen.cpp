@@ -29,6 +29,7 @@
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 #include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/SavedFoldersActions.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 
 namespace bn {
@@ -361,29 +362,7 @@ void DesktopScreen::manageLocations()
 {
     if (sheet_)
         return;
-    SavedFoldersActions actions;
-    auto controller = controller_;
-    actions.forget = [controller](const std::string& id) { controller->forget(id); };
-    auto libraryKind = [](const DesktopLocation& location) {
-        return location.kind == "files" || location.kind == "applications" || location.kind == "downloads";
-    };
-    actions.reconnect = [controller, libraryKind](const DesktopLocation& location) {
-        if (libraryKind(location))
-            controller->grantLibrary(location.kind, false);
-        else
-            controller->grant(location.kind == "developer");
-    };
-    // Library grants are reconnected through the desktop library only.
-    actions.canReconnect = [controller, libraryKind](const DesktopLocation& location) {
-        return !libraryKind(location) || controller->hasLibrary();
-    };
-    actions.chooseHomeFolder = [controller] { controller->grant(true); };
-    actions.addProjectFolder = [controller] { controller->grant(false); };
-    if (controller_->hasLibrary()) {
-        actions.addFolder = [controller] { controller->grantLibrary("files", true); };
-        actions.addApplicationsFolder = [controller] { controller->grantLibrary("applications", true); };
-    }
-    sheet_ = showSavedFoldersSheet(this, controller_->state()->locations, std::move(actions));
+    sheet_ = showSavedFoldersSheet(this, controller_->state()->locations, savedFoldersActions(controller_));
 }
 
 void DesktopScreen::showInformation()

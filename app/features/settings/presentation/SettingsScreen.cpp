@@ -18,6 +18,7 @@
 #include "app/features/mail/presentation/MailScreen.h"
 #include "app/features/scanner/presentation/library/LocalSaveNotice.h"
 #include "app/features/scanner/presentation/library/ScanHistoryScreen.h"
+#include "app/features/settings/presentation/VersionLine.h"
 
 namespace bn {
 
@@ -53,7 +54,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     privacy_ = linkRow(QStringLiteral("lock_outline"), QStringLiteral("Privacy"), QString(), privacyCard);
     privacyCard->addWidget(privacy_);
 
-    version_ = new QLabel(QStringLiteral("BrightNook " BN_APP_VERSION), body);
+    version_ = new QLabel(appVersionLine(), body);
     version_->setAlignment(Qt::AlignHCenter);
     applyTextStyle(version_, TextStyle::BodySmall);
 
