@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "app/features/people/application/FaceSimilarity.h"
 #include "app/features/people/data/FacePhoto.h"
@@ -52,6 +53,40 @@ TEST(YuNetDetectorTest, FindsBothKnownFaces)
     std::sort(centres.begin(), centres.end());
     EXPECT_NEAR(centres[0], 140, 10);
     EXPECT_NEAR(centres[0] + centres[1], 640, 10);  // mirror images
+}
+
+// Large JPEGs decode at a fraction of their size; whatever the size and
+// format, the prepared photo is the same picture and both faces are found in
+// the same places.
+TEST(YuNetDetectorTest, LargePhotosPrepareToTheSameFaces)
+{
+    YuNetDetector detector(bntest::detectorModelPath());
+    const cv::Mat original = cv::imread(bntest::twoFacesPhotoPath().toStdString(), cv::IMREAD_COLOR);
+    const struct {
+        int side;
+        const char* format;
+    } cases[] = {{1280, ".jpg"}, {2560, ".jpg"}, {5200, ".jpg"}, {2560, ".png"}, {700, ".jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + c.format);
+        cv::Mat scaled;
+        cv::resize(original, scaled, cv::Size(c.side, c.side / 2), 0, 0, cv::INTER_CUBIC);
+        std::vector<uchar> bytes;
+        ASSERT_TRUE(cv::imencode(c.format, scaled, bytes));
+        const auto prepared = preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        ASSERT_TRUE(prepared);
+        ASSERT_EQ(prepared->size(), cv::Size(640, 640));
+        const cv::Mat faces = detector.detect(*prepared);
+        ASSERT_EQ(faces.rows, 2);
+        std::vector<float> centres;
+        for (int i = 0; i < faces.rows; ++i) {
+            const float* f = faces.ptr<float>(i);
+            EXPECT_NEAR(f[1] + f[3] / 2, 75, 10);
+            centres.push_back(f[0] + f[2] / 2);
+        }
+        std::sort(centres.begin(), centres.end());
+        EXPECT_NEAR(centres[0], 140, 10);
+        EXPECT_NEAR(centres[0] + centres[1], 640, 10);
+    }
 }
 
 TEST(YuNetDetectorTest, DecodeFollowsTheGrid)

@@ -20,6 +20,24 @@ QSize headerSize(const QByteArray& encoded)
     return QImageReader(&buffer).size();
 }
 
+// A JPEG large enough is decoded at a half, a quarter or an eighth of its
+// size (the decoder skips the detail), as long as its longer side stays at
+// least the detector's input: the photo is scaled down to that anyway.
+int decodeFlags(const QByteArray& encoded, const QSize& size)
+{
+    const bool jpeg = encoded.startsWith("\xFF\xD8");
+    if (!jpeg || !size.isValid())
+        return cv::IMREAD_COLOR;
+    const int side = std::max(size.width(), size.height());
+    if (side / 8 >= kFaceInputSize)
+        return cv::IMREAD_REDUCED_COLOR_8;
+    if (side / 4 >= kFaceInputSize)
+        return cv::IMREAD_REDUCED_COLOR_4;
+    if (side / 2 >= kFaceInputSize)
+        return cv::IMREAD_REDUCED_COLOR_2;
+    return cv::IMREAD_COLOR;
+}
+
 cv::Mat decode(const QByteArray& encoded)
 {
     if (encoded.isEmpty())
@@ -29,7 +47,7 @@ cv::Mat decode(const QByteArray& encoded)
         return {};
     // A view of the caller's bytes: imdecode only reads them.
     const cv::Mat bytes(1, static_cast<int>(encoded.size()), CV_8U, const_cast<char*>(encoded.constData()));
-    return cv::imdecode(bytes, cv::IMREAD_COLOR);
+    return cv::imdecode(bytes, decodeFlags(encoded, size));
 }
 
 std::vector<double> embeddingOf(const cv::Mat& features)
@@ -59,16 +77,21 @@ cv::Mat fitForDetection(const cv::Mat& photo)
     return padded;
 }
 
-std::optional<std::vector<DetectedFace>> analyzePhoto(FaceEngine& engine, const QByteArray& encoded)
+std::optional<cv::Mat> preparePhoto(const QByteArray& encoded)
 {
     try {
-        cv::Mat padded;
-        {
-            const cv::Mat photo = decode(encoded);
-            if (photo.empty())
-                return std::nullopt;
-            padded = fitForDetection(photo);
-        }
+        const cv::Mat photo = decode(encoded);
+        if (photo.empty())
+            return std::nullopt;
+        return fitForDetection(photo);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<DetectedFace>> analyzePrepared(FaceEngine& engine, const cv::Mat& padded)
+{
+    try {
         const cv::Mat detections = engine.detect(padded);
         std::vector<DetectedFace> faces;
         const int count = std::min(detections.rows, kMaxFacesPerPhoto);
@@ -88,6 +111,14 @@ std::optional<std::vector<DetectedFace>> analyzePhoto(FaceEngine& engine, const 
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<std::vector<DetectedFace>> analyzePhoto(FaceEngine& engine, const QByteArray& encoded)
+{
+    const std::optional<cv::Mat> padded = preparePhoto(encoded);
+    if (!padded)
+        return std::nullopt;
+    return analyzePrepared(engine, *padded);
 }
 
 }  // namespace bn

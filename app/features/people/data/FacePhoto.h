@@ -25,10 +25,15 @@ cv::Size fittedSize(int width, int height);
 // and the right up to 640 x 640, so face coordinates are those of the scaled photo.
 cv::Mat fitForDetection(const cv::Mat& photo);
 
-// The faces of one encoded photo in detection order (possibly none), or
-// nullopt when the photo cannot be analysed: not an image, too large, or a
-// failure in detection, alignment or features. A face whose JPEG encoding
-// fails is left out. Never throws.
+// The encoded photo decoded and fitted for detection, or nullopt when it is
+// not an image or too large. Needs no engine, so it can run beside one.
+// Never throws.
+std::optional<cv::Mat> preparePhoto(const QByteArray& encoded);
+// The faces of a prepared photo in detection order (possibly none), or
+// nullopt on a failure in detection, alignment or features. A face whose
+// JPEG encoding fails is left out. Never throws.
+std::optional<std::vector<DetectedFace>> analyzePrepared(FaceEngine& engine, const cv::Mat& padded);
+// Both steps: the faces of one encoded photo, or nullopt when it cannot be analysed.
 std::optional<std::vector<DetectedFace>> analyzePhoto(FaceEngine& engine, const QByteArray& encoded);
 
 }  // namespace bn

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -48,21 +49,38 @@ void run(const std::shared_ptr<FaceWorker::Shared>& shared, const FaceEngineFact
         return;
     }
     shared->post([](const FaceWorker::Events& e) { e.ready(); }, shared);
-    for (;;) {
-        std::pair<qint64, QByteArray> request;
-        {
-            std::unique_lock lock(shared->mutex);
+    // The next photo decodes on its own thread while the engine works on the
+    // current one: decoding a large photo costs about as much as detection.
+    struct Pending {
+        qint64 id;
+        std::future<std::optional<cv::Mat>> photo;
+    };
+    const auto take = [&shared](bool wait) -> std::optional<Pending> {
+        std::unique_lock lock(shared->mutex);
+        if (wait)
             shared->wake.wait(lock, [&] { return shared->killed.load() || !shared->queue.empty(); });
-            if (shared->killed.load())
-                break;
-            request = std::move(shared->queue.front());
-            shared->queue.pop_front();
-        }
-        auto faces = analyzePhoto(*engine, request.second);
-        request.second = QByteArray();
-        shared->post([id = request.first, faces = std::move(faces)](const FaceWorker::Events& e) mutable {
+        if (shared->killed.load() || shared->queue.empty())
+            return std::nullopt;
+        auto [id, bytes] = std::move(shared->queue.front());
+        shared->queue.pop_front();
+        lock.unlock();
+        // Decoded here after all when no thread can be started.
+        return Pending{id, std::async(std::launch::async | std::launch::deferred,
+                                      [bytes = std::move(bytes)] { return preparePhoto(bytes); })};
+    };
+    std::optional<Pending> current;
+    for (;;) {
+        if (!current && !(current = take(true)))
+            break;
+        const std::optional<cv::Mat> photo = current->photo.get();
+        std::optional<Pending> next = take(false);
+        if (shared->killed.load())
+            break;
+        auto faces = photo ? analyzePrepared(*engine, *photo) : std::nullopt;
+        shared->post([id = current->id, faces = std::move(faces)](const FaceWorker::Events& e) mutable {
             e.reply(id, std::move(faces));
         }, shared);
+        current = std::move(next);
     }
 }
 
