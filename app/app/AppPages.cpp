@@ -14,6 +14,7 @@
 #include "app/features/scanner/presentation/library/PhotoPreview.h"
 #include "app/features/settings/presentation/DesktopSettingsScreen.h"
 #include "app/features/settings/presentation/SettingsScreen.h"
+#include "app/features/system_cleanup/presentation/SystemCleanupRoute.h"
 
 namespace bn {
 
@@ -21,7 +22,7 @@ namespace {
 
 // Where the photo review leads outside its own screens: the category screens,
 // the swipe review and the people search, each with the photo preview over
-// it. The system cleanup screen has no route yet; its rows do nothing.
+// it, and "More cleanup" (its "Build caches" pushes a page of its own).
 ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
 {
     ProviderContainer* owner = &container;
@@ -50,6 +51,7 @@ ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
             [owner, screen](const MediaItem& item) { pushPage(screen, new PhotoPreview(*owner, item)); });
         pushPage(context, screen);
     };
+    routes.openSystemCleanup = [owner](QWidget* context) { openSystemCleanup(context, *owner, {}); };
     return routes;
 }
 

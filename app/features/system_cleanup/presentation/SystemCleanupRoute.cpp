@@ -1,0 +1,13 @@
+#include "app/features/system_cleanup/presentation/SystemCleanupRoute.h"
+
+#include "app/core/widgets/PageStack.h"
+#include "app/features/system_cleanup/presentation/SystemCleanupScreen.h"
+
+namespace bn {
+
+bool openSystemCleanup(QWidget* context, ProviderContainer& container, std::function<void()> onBuildCaches)
+{
+    return pushPage(context, new SystemCleanupScreen(container, std::move(onBuildCaches)));
+}
+
+}  // namespace bn
