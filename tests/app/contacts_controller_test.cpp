@@ -1,5 +1,5 @@
 // The contacts controller over the real gateway and channel, against the
-// stand-in phone host: access states, scans, bad replies, open, and the
+// simulated contacts host: access states, scans, bad replies, open, and the
 // races between refresh, scan and open.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "protocol/ContactsMethods.h"
-#include "tests/support/FakeContactsHost.h"
+#include "tools/phonesim/src/SimulatedContactsHost.h"
 #include "tests/support/TestSupport.h"
 
 using namespace bn;
@@ -18,7 +18,7 @@ namespace {
 class ContactsControllerTest : public ::testing::Test {
 protected:
     std::shared_ptr<engine::BinaryMessenger> messenger = engine::createMessenger();
-    bntest::FakeContactsHost host{messenger};
+    phonesim::SimulatedContactsHost host{messenger};
     std::unique_ptr<ProviderContainer> container =
         std::make_unique<ProviderContainer>(std::vector<Override>{binaryMessengerProvider.overrideWithValue(messenger)});
 
@@ -215,7 +215,10 @@ TEST_F(ContactsControllerTest, OpenRefreshesAfterwards)
 {
     useTwoDuplicates();
     run(controller()->refresh());
-    host.setContacts("full", {{"1", "Ada", {}, {}}});  // edited in the system's contacts
+    host.setOpener([this](const std::string&, std::function<void()> done) {
+        host.setContacts("full", {{"1", "Ada", {}, {}}});  // edited in the system's contacts
+        done();
+    });
     run(controller()->open("3"));
     EXPECT_EQ(host.openedIds(), std::vector<std::string>{"3"});
     EXPECT_EQ(host.callCount("access"), 2u);

@@ -1,4 +1,4 @@
-// The contacts screen against the stand-in contacts host: every access
+// The contacts screen against the simulated contacts host: every access
 // panel, the consent dialog, the starting filter, chips, search, group
 // headers, opening a contact and the busy state.
 #include <QLabel>
@@ -15,7 +15,7 @@
 #include "app/features/contacts/presentation/ContactsConsentDialog.h"
 #include "app/features/contacts/presentation/ContactsScreen.h"
 #include "app/services/HostChannels.h"
-#include "tests/support/FakeContactsHost.h"
+#include "tools/phonesim/src/SimulatedContactsHost.h"
 
 using namespace bn;
 
@@ -23,7 +23,7 @@ class ContactsScreenTest : public QObject {
     Q_OBJECT
 
     std::shared_ptr<engine::BinaryMessenger> messenger;
-    std::unique_ptr<bntest::FakeContactsHost> host;
+    std::unique_ptr<phonesim::SimulatedContactsHost> host;
     std::unique_ptr<ProviderContainer> container;
     int settingsOpened = 0;
 
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void init()
     {
         messenger = engine::createMessenger();
-        host = std::make_unique<bntest::FakeContactsHost>(messenger);
+        host = std::make_unique<phonesim::SimulatedContactsHost>(messenger);
         settingsOpened = 0;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             binaryMessengerProvider.overrideWithValue(messenger),
@@ -199,7 +199,10 @@ private Q_SLOTS:
         QVERIFY(!screen->progressBar()->isVisible());
 
         // Opening hands the id over and refreshes afterwards.
-        host->setContacts("limited", {{"1", "Ada", {"1234567"}, {}}});
+        host->setOpener([this](const std::string&, std::function<void()> done) {
+            host->setContacts("limited", {{"1", "Ada", {"1234567"}, {}}});  // edited on the phone
+            done();
+        });
         const QModelIndex bob = rowOf(*screen, "Bob");
         QVERIFY(bob.isValid());
         QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {},

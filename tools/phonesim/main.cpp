@@ -1,9 +1,13 @@
 // brightnook-phone-sim: a phone-sized window running the app's phone form
-// over a real folder of photos and videos, served by the simulated phone host.
+// over a real folder of photos and videos and the contacts of a contacts
+// file, served by the simulated phone host.
 //
-//   brightnook-phone-sim --media DIR [--documents FILE...] [--access full|limited|denied|unsupported]
-//                        [--page-size N] [--script FILE.json] [--log]
-//   brightnook-phone-sim --generate DIR [--count N]     (writes a mixed photo library and ends)
+//   brightnook-phone-sim --media DIR [--documents FILE...] [--contacts FILE.json]
+//                        [--access full|limited|denied|unsupported] [--page-size N] [--script FILE.json] [--log]
+//   brightnook-phone-sim --generate DIR [--count N]     (writes a mixed photo library and DIR/contacts.json, and ends)
+//
+// Without --contacts the phone serves no contacts. Contacts merged or deleted
+// in the phone's contact dialog stay so until the window closes; the file is only read.
 //
 // A fault script to start from: tools/phonesim/example-faults.json (the faults are listed in FaultScript.h).
 #include <QApplication>
@@ -16,7 +20,11 @@
 #include <QVBoxLayout>
 
 #include "engine/AppEntry.h"
+#include "tools/phonesim/src/ContactDialog.h"
+#include "tools/phonesim/src/ContactsFile.h"
+#include "tools/phonesim/src/ContactsFixture.h"
 #include "tools/phonesim/src/PhotoFixture.h"
+#include "tools/phonesim/src/SimulatedContactsHost.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
 
 int main(int argc, char** argv)
@@ -33,13 +41,15 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("media"), QStringLiteral("Folder of photos and videos."), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("documents"), QStringLiteral("A file offered by the document picker."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("contacts"), QStringLiteral("The phone's contacts (JSON)."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("access"), QStringLiteral("full, limited, denied or unsupported."),
                       QStringLiteral("MODE"), QStringLiteral("full")});
     parser.addOption({QStringLiteral("page-size"), QStringLiteral("Items per page."), QStringLiteral("N"),
                       QStringLiteral("100")});
     parser.addOption({QStringLiteral("script"), QStringLiteral("Fault script (JSON)."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("log"), QStringLiteral("Log every media call.")});
-    parser.addOption({QStringLiteral("generate"), QStringLiteral("Write a mixed photo library into DIR and end."),
+    parser.addOption({QStringLiteral("generate"),
+                      QStringLiteral("Write a mixed photo library and a contacts file into DIR and end."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("count"), QStringLiteral("Photos to generate."), QStringLiteral("N"),
                       QStringLiteral("300")});
@@ -55,6 +65,14 @@ int main(int argc, char** argv)
                                  .arg(made.screenshots)
                                  .arg(made.old)
                                  .arg(made.videos);
+        const QString contacts = parser.value(QStringLiteral("generate")) + QStringLiteral("/contacts.json");
+        if (!phonesim::writeSampleContacts(contacts)) {
+            qCritical().noquote() << "The contacts file could not be written:" << contacts;
+            return 1;
+        }
+        qInfo().noquote() << QStringLiteral("%1 contacts, some alike: %2")
+                                 .arg(phonesim::sampleContacts().items.size())
+                                 .arg(contacts);
         return 0;
     }
     if (!parser.isSet(QStringLiteral("media"))) {
@@ -101,6 +119,23 @@ int main(int argc, char** argv)
         }
         for (const auto& fault : *faults)
             host.addFault(fault);
+    }
+
+    std::unique_ptr<phonesim::SimulatedContactsHost> contacts;
+    if (parser.isSet(QStringLiteral("contacts"))) {
+        QString error;
+        auto book = phonesim::readContactsFile(parser.value(QStringLiteral("contacts")), &error);
+        if (!book) {
+            qCritical().noquote() << QStringLiteral("The contacts file %1 could not be read.")
+                                         .arg(parser.value(QStringLiteral("contacts")))
+                                  << error;
+            return 2;
+        }
+        contacts = std::make_unique<phonesim::SimulatedContactsHost>(messenger);
+        contacts->setBook(std::move(*book));
+        contacts->setOpener([&window, host = contacts.get()](const std::string& id, std::function<void()> done) {
+            phonesim::showContactDialog(&window, *host, id, std::move(done));
+        });
     }
 
     window.setWindowTitle(QStringLiteral("BrightNook (phone)"));
