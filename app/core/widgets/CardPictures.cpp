@@ -27,9 +27,10 @@ QPixmap roundedCover(const QImage& image, int side, qreal radius, qreal devicePi
 }
 
 CardPictures::CardPictures(int side, Loader loader, QObject* parent)
-    : QObject(parent), side_(side), loader_(std::move(loader))
-{
-}
+    : QObject(parent),
+      side_(side),
+      loader_(std::move(loader))
+{}
 
 void CardPictures::setCapacity(int entries)
 {

@@ -1,9 +1,10 @@
 #pragma once
 // A list model of selectable card rows: each row has a key, a title, a few
-// secondary lines, an optional outcome sentence, a tick that may or may
-// not be changed now and, in a view with pictures, the key of a picture. Screens turn their state into rows and hand the whole
-// list over; the model keeps the rows it already shows when the keys match,
-// so a tick or an outcome repaints one row instead of laying out the list.
+// secondary lines, an optional outcome sentence, a tick that may or may not
+// be changed now and, for a view with pictures, the key of its picture.
+// Screens turn their state into rows and hand the whole list over; the model
+// keeps the rows it already shows when the keys match, so a tick or an
+// outcome repaints one row instead of laying out the list.
 //
 //   CardRowModel model;
 //   model.setRows(rows);                       // linear in the row count
@@ -30,7 +31,7 @@ struct CardRow {
     QString error;        // the last outcome for this row; empty: none
     bool checked = false;
     bool checkable = false;  // the tick may be changed now
-    QString picture;      // the key of the row's picture (see CardPictures); empty: the icon alone
+    QString picture;         // the key of the row's picture (see CardPictures); empty: the icon alone
 
     bool operator==(const CardRow&) const = default;
 };
