@@ -1,17 +1,21 @@
 // The selectable card list (CardRowModel, CardRowDelegate, CardListView):
 // in-place updates, a view as tall as its rows inside a scrolling page (laid
-// out over event loop turns when long), and ticks and page keys by mouse and
-// keyboard that go through the owner.
+// out over event loop turns when long), ticks and page keys by mouse and
+// keyboard that go through the owner, and row pictures (CardPictures) that
+// load only for rows in view, into a bounded cache.
 #include <QAccessible>
+#include <QPainter>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <map>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 
@@ -39,6 +43,53 @@ void settle()
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 }
+
+// A loader whose answers the test gives: it notes every key asked for.
+struct FakeLoader {
+    QStringList asked;
+    std::map<QString, Promise<QImage>> pending;
+
+    CardPictures::Loader loader()
+    {
+        return [this](const QString& key) {
+            asked << key;
+            return pending[key].future();
+        };
+    }
+    void answer(const QString& key, const Result<QImage>& image)
+    {
+        const auto promise = pending.at(key);
+        pending.erase(key);
+        promise.complete(image);
+    }
+    // Answers every load until no new one starts (loads run a few at a time).
+    void answerAll(const QImage& image)
+    {
+        for (int round = 0; round < 100 && !pending.empty(); ++round) {
+            while (!pending.empty())
+                answer(pending.begin()->first, image);
+            QApplication::processEvents();
+        }
+    }
+};
+
+QImage filled(QColor color)
+{
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Records the viewport's paints.
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 // A page: a scroll area whose column holds a header and the list.
 struct Page {
@@ -240,6 +291,144 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_End);
         QTest::keyClick(view, Qt::Key_PageDown);
         QCOMPARE(view->currentIndex().row(), 39);
+    }
+
+    void picturesLoadOnlyForRowsInViewAndOnce()
+    {
+        Page page(0);
+        FakeLoader fake;
+        CardPictures pictures(64, fake.loader());
+        page.view->setPictures(&pictures);
+        auto many = rows(300);
+        for (std::size_t i = 0; i < many.size(); ++i)
+            many[i].picture = QStringLiteral("pic%1").arg(i);
+        page.model.setRows(many);
+        QTRY_VERIFY(page.view->laidOut());
+        QVERIFY(QTest::qWaitForWindowExposed(&page.area));
+        auto inView = [&] {
+            QStringList keys;
+            const QRect shown = page.area.viewport()->rect();
+            for (int i = 0; i < 300; ++i) {
+                const QRect row = page.view->rowRect(i);
+                if (QRect(page.view->viewport()->mapTo(page.area.viewport(), row.topLeft()), row.size()).intersects(shown))
+                    keys << QStringLiteral("pic%1").arg(i);
+            }
+            return keys;
+        };
+        auto sorted = [](QStringList keys) {
+            keys.sort();
+            return keys;
+        };
+        QTRY_VERIFY(!fake.asked.isEmpty());
+        fake.answerAll(filled(Qt::red));
+        QCOMPARE(sorted(fake.asked), sorted(inView()));
+        // Painted again, loaded rows ask nothing more.
+        page.view->viewport()->repaint();
+        settle();
+        QCOMPARE(sorted(fake.asked), sorted(inView()));
+
+        // Scrolled to the end: the rows in view load, the rows passed over never do.
+        fake.asked.clear();
+        page.area.verticalScrollBar()->setValue(page.area.verticalScrollBar()->maximum());
+        settle();
+        fake.answerAll(filled(Qt::red));
+        QVERIFY(fake.asked.contains(QStringLiteral("pic299")));
+        QVERIFY(!fake.asked.contains(QStringLiteral("pic150")));
+        QCOMPARE(sorted(fake.asked), sorted(inView()));
+        page.view->setPictures(nullptr);
+    }
+
+    void aLoadedPictureRepaintsItsRowAndAFailedOneKeepsThePlaceholder()
+    {
+        Page page(0);
+        FakeLoader fake;
+        CardPictures pictures(64, fake.loader());
+        page.view->setPictures(&pictures);
+        auto three = rows(3);
+        three[0].picture = QStringLiteral("red");
+        three[1].picture = QStringLiteral("broken");
+        three[2].picture = QStringLiteral("missing");
+        page.model.setRows(three);
+        page.area.verticalScrollBar()->setValue(300);  // past the header
+        QVERIFY(QTest::qWaitForWindowExposed(&page.area));
+        QTRY_COMPARE(fake.pending.size(), std::size_t(3));
+        CardListView* view = page.view;
+        // As tall with or without a picture, and taller than a picture.
+        QCOMPARE(view->rowRect(0).height(), view->rowRect(1).height());
+        QVERIFY(view->cardDelegate()->pictureRect(view->rowRect(0)).height() == 64);
+        // The slot's edge, beside the placeholder's icon.
+        auto edge = [&](int row) {
+            const QRect slot = view->cardDelegate()->pictureRect(view->rowRect(row));
+            return view->viewport()->grab().toImage().pixelColor(QPoint(slot.left() + 4, slot.center().y()));
+        };
+        const QColor placeholder = edge(0);
+        QVERIFY(placeholder != QColor(Qt::red));
+
+        PaintLog log;
+        view->viewport()->installEventFilter(&log);
+        fake.answer(QStringLiteral("red"), filled(Qt::red));
+        fake.answer(QStringLiteral("broken"), Error::io(QStringLiteral("no thumbnail")));
+        fake.answer(QStringLiteral("missing"), QImage());  // no bytes, or bytes that do not decode
+        settle();
+        QVERIFY(log.painted.contains(view->rowRect(0).center()));
+        QCOMPARE(edge(0), QColor(Qt::red));
+        QCOMPARE(edge(1), placeholder);
+        QCOMPARE(edge(2), placeholder);
+        // A failure is remembered: painting again does not ask again.
+        QCOMPARE(fake.asked.size(), 3);
+        QVERIFY(pictures.isKept(QStringLiteral("broken")));
+        view->setPictures(nullptr);
+    }
+
+    void aClickOnAPictureActivatesItsRowInsteadOfTicking()
+    {
+        Page page(0);
+        FakeLoader fake;
+        CardPictures pictures(64, fake.loader());
+        page.view->setPictures(&pictures);
+        auto two = rows(2);
+        two[0].picture = QStringLiteral("a");
+        page.model.setRows(two);
+        CardListView* view = page.view;
+        QSignalSpy activated(view, &CardListView::pictureActivated);
+        const QPoint picture0 = view->cardDelegate()->pictureRect(view->rowRect(0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture0);
+        QCOMPARE(activated.size(), 1);
+        // A double click (press, release, double click, release) activates once.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture0);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, picture0);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, picture0);
+        QCOMPARE(activated.size(), 2);
+        QCOMPARE(activated[0][0].toInt(), 0);
+        QVERIFY(page.asked.empty());
+        // A row without a picture ticks from its slot like from anywhere else.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->cardDelegate()->pictureRect(view->rowRect(1)).center());
+        QCOMPARE(page.asked, (std::vector<std::pair<int, bool>>{{1, true}}));
+        QCOMPARE(activated.size(), 2);
+        view->setPictures(nullptr);
+    }
+
+    void picturesKeepABoundedCacheOfTheMostRecentlyShown()
+    {
+        FakeLoader fake;
+        CardPictures pictures(48, fake.loader());
+        pictures.setCapacity(2);
+        for (const char* key : {"a", "b"})
+            pictures.picture(QString::fromLatin1(key));
+        QTRY_COMPARE(fake.pending.size(), std::size_t(2));
+        fake.answerAll(filled(Qt::blue));
+        QVERIFY(!pictures.picture(QStringLiteral("a")).isNull());  // a is now the more recent
+        pictures.picture(QStringLiteral("c"));
+        QTRY_COMPARE(fake.pending.size(), std::size_t(1));
+        fake.answerAll(filled(Qt::blue));
+        QVERIFY(pictures.isKept(QStringLiteral("a")));
+        QVERIFY(!pictures.isKept(QStringLiteral("b")));
+        const QPixmap c = pictures.picture(QStringLiteral("c"));
+        QCOMPARE(c.deviceIndependentSize().toSize(), QSize(48, 48));
+        // The evicted one loads again when shown again.
+        QVERIFY(pictures.picture(QStringLiteral("b")).isNull());
+        QTRY_COMPARE(fake.asked.count(QStringLiteral("b")), 2);
     }
 
     void longListsAreLaidOutOverTurnsToTheirFullHeight()

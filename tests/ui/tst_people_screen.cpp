@@ -13,6 +13,9 @@
 #include <QtTest>
 
 #include "app/core/platform/PlatformProvider.h"
+#include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardPictures.h"
+#include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
@@ -188,6 +191,17 @@ private Q_SLOTS:
         QVERIFY(!screen->matchRows()->row(3).checkable);
         QCOMPARE(screen->matchRows()->row(1).lines, QStringList{"Possible match"});
         QVERIFY(screen->matchRows()->row(1).checked == false);
+        // Each match shows its photo; a click on it opens the preview, not the tick.
+        QStringList previewed;
+        screen->setPreviewOpener([&previewed](const MediaItem& item) { previewed << item.name; });
+        CardPictures* pictures = screen->matchList()->cardDelegate()->pictures();
+        QTRY_VERIFY(pictures->isKept(screen->matchRows()->row(1).picture));
+        QVERIFY(!pictures->picture(screen->matchRows()->row(1).picture).isNull());
+        CardListView* list = screen->matchList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->cardDelegate()->pictureRect(list->rowRect(1)).center());
+        QCOMPARE(previewed, QStringList{"close.png"});
+        QVERIFY(screen->search().state()->selected.isEmpty());
 
         // Tick one and remove it: the dialog carries the sentence about whole photos.
         screen->matchRows()->setData(screen->matchRows()->index(1), Qt::Checked, Qt::CheckStateRole);

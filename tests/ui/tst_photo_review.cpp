@@ -1,6 +1,6 @@
 // The photo review screens over the simulated host: the category screen
 // (automatic check, "Select extras (keep one)", the 500-tick cap, the removal
-// confirmation and its report) and the swipe review (mouse drags, arrow
+// confirmation and its report, thumbnails of the rows in view) and the swipe review (mouse drags, arrow
 // keys, stamps, "All reviewed", Undo). Timed rules run on a fake clock.
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +10,8 @@
 
 #include "app/core/platform/PlatformProvider.h"
 #include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardPictures.h"
+#include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/cleanup/presentation/CategoryScreen.h"
@@ -154,6 +156,40 @@ private Q_SLOTS:
         QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
         QVERIFY(screen->selection().isEmpty());
         QVERIFY(!screen->reviewButton()->isVisible());
+    }
+
+    void categoryRowsShowTheThumbnailsOfRowsInView()
+    {
+        Phone phone;
+        for (int i = 0; i < 80; ++i)
+            phone.photo(QStringLiteral("Screenshot_%1.png").arg(i, 2, 10, QLatin1Char('0')), quint32(i + 10),
+                        1'600'000'000 + i);
+        phone.start();
+        const int before = phone.host->callCount("thumbnail");
+        QWidget window;
+        window.resize(412, 892);
+        auto* screen = new CategoryScreen(*phone.container, CleanupCategory::Screenshots, &window);
+        screen->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CardListView* list = screen->list();
+        CardPictures* pictures = list->cardDelegate()->pictures();
+        QVERIFY(pictures);
+        const QString first = screen->rows()->row(0).picture;
+        QTRY_VERIFY(pictures->isKept(first));
+        QVERIFY(!pictures->picture(first).isNull());
+        // Only the rows in view asked the host.
+        const int asked = phone.host->callCount("thumbnail") - before;
+        QVERIFY(asked > 0 && asked < 20);
+        QVERIFY(!pictures->isKept(screen->rows()->row(79).picture));
+
+        QStringList previewed;
+        connect(screen, &CategoryScreen::previewRequested, screen,
+                [&previewed](const MediaItem& item) { previewed << item.uri; });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->cardDelegate()->pictureRect(list->rowRect(0)).center());
+        QCOMPARE(previewed, QStringList{screen->itemAt(0)->uri});
+        QVERIFY(screen->selection().isEmpty());
     }
 
     void swipeMarksKeepsAndUndoes()

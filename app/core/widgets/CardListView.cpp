@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <algorithm>
 
+#include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 
@@ -27,6 +28,23 @@ CardListView::CardListView(QWidget* parent) : QListView(parent), delegate_(new C
     setFixedHeight(0);
     // The page shows between the cards.
     viewport()->setAutoFillBackground(false);
+    connect(delegate_, &CardRowDelegate::pictureActivated, this,
+            [this](const QModelIndex& index) { Q_EMIT pictureActivated(index.row()); });
+}
+
+void CardListView::setPictures(CardPictures* pictures)
+{
+    disconnect(pictureLoads_);
+    delegate_->setPictures(pictures);
+    if (pictures) {
+        pictureLoads_ = connect(pictures, &CardPictures::loaded, this, [this](const QString& key) {
+            if (!model_)
+                return;
+            for (int row : model_->rowsWithPicture(key))
+                viewport()->update(visualRect(model_->index(row)));
+        });
+    }
+    scheduleDelayedItemsLayout();  // the picture slot sets the rows' least height
 }
 
 void CardListView::setCardModel(CardRowModel* model)

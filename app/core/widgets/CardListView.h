@@ -12,12 +12,17 @@
 // Keys: Up and Down (Home, End) move the current row, Page Up and Page Down
 // by one screen of the enclosing scroll area, which brings the row into view; Space, Enter and Return ask for the other
 // tick of the current row. A click anywhere on a checkable card does too.
+//
+// With pictures (setPictures), rows load their pictures as they come into
+// view (see CardRowDelegate and CardPictures) and repaint when one arrives; a
+// click on a row's picture sends pictureActivated.
 #include <QListView>
 
 class QScrollArea;
 
 namespace bn {
 
+class CardPictures;
 class CardRowDelegate;
 class CardRowModel;
 
@@ -30,6 +35,9 @@ public:
     void setCardModel(CardRowModel* model);
     CardRowModel* cardModel() const { return model_; }
     CardRowDelegate* cardDelegate() const { return delegate_; }
+    // The pictures the rows' picture keys name (not owned; it must outlive
+    // the view or be set back to null first).
+    void setPictures(CardPictures* pictures);
 
     // Where a row is drawn, in viewport coordinates (lays out first when due).
     QRect rowRect(int row);
@@ -39,6 +47,10 @@ public:
     bool laidOut() const;
 
     void doItemsLayout() override;
+
+Q_SIGNALS:
+    // A click on the picture of this row.
+    void pictureActivated(int row);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -57,6 +69,7 @@ private:
 
     CardRowModel* model_ = nullptr;
     CardRowDelegate* delegate_ = nullptr;
+    QMetaObject::Connection pictureLoads_;
 };
 
 }  // namespace bn

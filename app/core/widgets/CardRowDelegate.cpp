@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
+#include <utility>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowModel.h"
 
 namespace bn {
@@ -18,7 +20,7 @@ namespace {
 // The card's inner layout.
 constexpr int kMarginX = 18;
 constexpr int kMarginY = 14;
-constexpr int kSpacing = 14;  // icon, texts and tick
+constexpr int kSpacing = 14;  // icon (or picture), texts and tick
 constexpr int kIconSize = 22;
 constexpr int kLineSpacing = 2;
 constexpr int kFocusWidth = 2;
@@ -52,9 +54,9 @@ int textHeight(const TextBlock& block, int width)
 }
 
 // The width left for the texts in a card of this width.
-int textWidth(int cardWidth, int checkSize)
+int textWidth(int cardWidth, int slot, int checkSize)
 {
-    return cardWidth - 2 * kMarginX - kIconSize - checkSize - 2 * kSpacing;
+    return cardWidth - 2 * kMarginX - slot - checkSize - 2 * kSpacing;
 }
 
 int rowWidth(const QStyleOptionViewItem& option)
@@ -78,6 +80,22 @@ QRect CardRowDelegate::checkRect(const QRect& rowRect) const
     const QRect card = rowRect.adjusted(0, 0, 0, -kGap);
     const int size = checkSize_;
     return QRect(card.right() - kMarginX - trailing_ - size + 1, card.center().y() - size / 2, size, size);
+}
+
+void CardRowDelegate::setPictures(CardPictures* pictures)
+{
+    pictures_ = pictures;
+    // The slot's size is part of every height.
+    heights_[0] = Heights{};
+    heights_[1] = Heights{};
+}
+
+int CardRowDelegate::slotSize() const { return pictures_ ? pictures_->side() : kIconSize; }
+
+QRect CardRowDelegate::pictureRect(const QRect& rowRect) const
+{
+    const int slot = slotSize();
+    return QRect(rowRect.left() + kMarginX, rowRect.top() + kMarginY, slot, slot);
 }
 
 QHash<QString, int>& CardRowDelegate::heightsFor(int width) const
@@ -104,12 +122,12 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     if (heights.size() >= kMaxCachedHeights)
         heights.clear();
 
-    const int texts = textWidth(width - trailing_, checkSize_);
+    const int texts = textWidth(width - trailing_, slotSize(), checkSize_);
     int height = 0;
     const auto all = blocks(index);
     for (std::size_t i = 0; i < all.size(); ++i)
         height += (i ? kLineSpacing : 0) + textHeight(all[i], texts);
-    height = std::max({height, kIconSize, checkSize_}) + 2 * kMarginY + kGap;
+    height = std::max({height, slotSize(), checkSize_}) + 2 * kMarginY + kGap;
     heights.insert(std::move(key), height);
     return QSize(width, height);
 }
@@ -133,20 +151,16 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
 
     const QRect inner = option.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY - kGap);
-    const QString icon = index.data(CardRowModel::IconRole).toString();
-    if (!icon.isEmpty()) {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(QRect(inner.left(), inner.top(), kIconSize, kIconSize),
-                            appPixmap(icon, colors.primary, kIconSize, ratio));
-    }
+    paintSlot(painter, pictureRect(option.rect), index);
 
-    const int texts = textWidth(option.rect.width() - trailing_, checkSize_);
+    const int slot = slotSize();
+    const int texts = textWidth(option.rect.width() - trailing_, slot, checkSize_);
     int y = inner.top();
     for (const auto& block : blocks(index)) {
         const int height = textHeight(block, texts);
         painter->setFont(block.font);
         painter->setPen(block.color);
-        painter->drawText(QRect(inner.left() + kIconSize + kSpacing, y, texts, height), Qt::TextWordWrap, block.text);
+        painter->drawText(QRect(inner.left() + slot + kSpacing, y, texts, height), Qt::TextWordWrap, block.text);
         y += height + kLineSpacing;
     }
 
@@ -162,16 +176,60 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
+void CardRowDelegate::paintSlot(QPainter* painter, const QRect& slot, const QModelIndex& index) const
+{
+    const auto& colors = AppTheme::colors();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString icon = index.data(CardRowModel::IconRole).toString();
+    const QString key = pictures_ ? index.data(CardRowModel::PictureRole).toString() : QString();
+    if (!key.isEmpty()) {
+        // Asking is what loads it: only painted rows ever load.
+        const QPixmap picture = pictures_->picture(key);
+        if (!picture.isNull()) {
+            painter->drawPixmap(slot, picture);
+            return;
+        }
+        // The placeholder while it loads, and for good when it cannot be loaded.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colors.surfaceContainerHigh);
+        painter->drawRoundedRect(QRectF(slot), CardPictures::kRadius, CardPictures::kRadius);
+    }
+    if (icon.isEmpty())
+        return;
+    const int size = key.isEmpty() ? kIconSize : std::max(kIconSize, slot.width() / 2);
+    const QColor tint = key.isEmpty() ? colors.primary : colors.onSurfaceVariant;
+    const QRect at(slot.left() + (slot.width() - size) / 2, slot.top() + (slot.height() - size) / 2, size, size);
+    painter->drawPixmap(at, appPixmap(icon, tint, size, ratio));
+}
+
+bool CardRowDelegate::onPicture(const QMouseEvent* event, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const
+{
+    return pictures_ && !index.data(CardRowModel::PictureRole).toString().isEmpty() &&
+           pictureRect(option.rect).contains(event->position().toPoint());
+}
+
 bool CardRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                   const QModelIndex& index)
 {
     const bool checkable = index.flags() & Qt::ItemIsUserCheckable;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return checkable;
+        return checkable || onPicture(static_cast<QMouseEvent*>(event), option, index);
+    case QEvent::MouseButtonDblClick: {
+        // The picture opened at the first click; the second opens nothing more.
+        const bool picture = onPicture(static_cast<QMouseEvent*>(event), option, index);
+        pictureDoubleClick_ = picture;
+        return checkable || picture;
+    }
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && onPicture(mouse, option, index)) {
+            if (!std::exchange(pictureDoubleClick_, false))
+                Q_EMIT pictureActivated(index);
+            return true;
+        }
+        pictureDoubleClick_ = false;
         if (!checkable || mouse->button() != Qt::LeftButton ||
             !option.rect.adjusted(0, 0, 0, -kGap).contains(mouse->position().toPoint()))
             return false;

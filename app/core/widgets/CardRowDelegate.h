@@ -10,12 +10,24 @@
 // outcome on one row, the page's scroll bar coming and going) measures only
 // rows it has not seen.
 //
+// With pictures (setPictures), the card's leading slot is a square of the
+// pictures' side on every row, so texts line up and a row is as tall while
+// its picture loads as after: a row with a picture key shows the picture once
+// loaded, else its icon on a tinted square; a row without one shows its icon
+// in the slot. The picture is asked for only when its row is painted.
+//
 // A click anywhere on a checkable card asks for the other tick (through the
-// model's setData); keys are the view's (see CardListView).
+// model's setData); a click on a row's picture sends pictureActivated instead.
+// Keys are the view's (see CardListView).
 #include <QHash>
+#include <QModelIndex>
 #include <QStyledItemDelegate>
 
+class QMouseEvent;
+
 namespace bn {
+
+class CardPictures;
 
 class CardRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -33,6 +45,15 @@ public:
     // subclass's own buttons; the texts wrap before it.
     void setTrailingWidth(int width) { trailing_ = width; }
     int trailingWidth() const { return trailing_; }
+    // The pictures the rows' picture keys name (not owned); null: icons only.
+    void setPictures(CardPictures* pictures);
+    CardPictures* pictures() const { return pictures_; }
+    // Where the picture (or the icon) is drawn inside a row's rectangle.
+    QRect pictureRect(const QRect& rowRect) const;
+
+Q_SIGNALS:
+    // A click on the picture of a row that has a picture key.
+    void pictureActivated(const QModelIndex& index);
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -45,12 +66,17 @@ private:
         QHash<QString, int> byTexts;
     };
     QHash<QString, int>& heightsFor(int width) const;
+    int slotSize() const;
+    void paintSlot(QPainter* painter, const QRect& slot, const QModelIndex& index) const;
+    bool onPicture(const QMouseEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     int checkSize_ = 18;
     mutable Heights heights_[2];
     mutable int recent_ = 0;
     int radius_ = 14;
     int trailing_ = 0;
+    CardPictures* pictures_ = nullptr;
+    bool pictureDoubleClick_ = false;
 };
 
 }  // namespace bn

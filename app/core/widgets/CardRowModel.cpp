@@ -36,6 +36,8 @@ void CardRowModel::setRows(std::vector<CardRow> rows)
             last = int(i);
         }
         if (first >= 0)
+            indexPictures();
+        if (first >= 0)
             Q_EMIT dataChanged(index(first), index(last), tickOnly ? QList<int>{Qt::CheckStateRole} : QList<int>{});
         return;
     }
@@ -45,7 +47,16 @@ void CardRowModel::setRows(std::vector<CardRow> rows)
     byKey_.reserve(qsizetype(rows_.size()));
     for (std::size_t i = rows_.size(); i-- > 0;)
         byKey_.insert(rows_[i].key, int(i));
+    indexPictures();
     endResetModel();
+}
+
+void CardRowModel::indexPictures()
+{
+    byPicture_.clear();
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!rows_[i].picture.isEmpty())
+            byPicture_.insert(rows_[i].picture, int(i));
 }
 
 int CardRowModel::indexOf(const QString& key) const
@@ -83,6 +94,8 @@ QVariant CardRowModel::data(const QModelIndex& index, int role) const
         return row.lines;
     case ErrorRole:
         return row.error;
+    case PictureRole:
+        return row.picture;
     default:
         return {};
     }
@@ -117,6 +130,7 @@ QHash<int, QByteArray> CardRowModel::roleNames() const
     names.insert(IconRole, "icon");
     names.insert(LinesRole, "lines");
     names.insert(ErrorRole, "error");
+    names.insert(PictureRole, "picture");
     return names;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A list model of selectable card rows: each row has a key, a title, a few
-// secondary lines, an optional outcome sentence and a tick that may or may
-// not be changed now. Screens turn their state into rows and hand the whole
-// list over; the model keeps the rows it already shows when the keys match,
-// so a tick or an outcome repaints one row instead of laying out the list.
+// secondary lines, an optional outcome sentence, a tick that may or may not
+// be changed now and, for a view with pictures, the key of its picture.
+// Screens turn their state into rows and hand the whole list over; the model
+// keeps the rows it already shows when the keys match, so a tick or an
+// outcome repaints one row instead of laying out the list.
 //
 //   CardRowModel model;
 //   model.setRows(rows);                       // linear in the row count
@@ -14,6 +15,8 @@
 // setRows shows the answer (a refused tick stays off).
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -28,6 +31,7 @@ struct CardRow {
     QString error;        // the last outcome for this row; empty: none
     bool checked = false;
     bool checkable = false;  // the tick may be changed now
+    QString picture;         // the key of the row's picture (see CardPictures); empty: the icon alone
 
     bool operator==(const CardRow&) const = default;
 };
@@ -40,6 +44,7 @@ public:
         IconRole,
         LinesRole,
         ErrorRole,
+        PictureRole,
     };
 
     explicit CardRowModel(QObject* parent = nullptr);
@@ -53,6 +58,8 @@ public:
     const CardRow& row(int index) const { return rows_[std::size_t(index)]; }
     // The (first) row with this key, else -1.
     int indexOf(const QString& key) const;
+    // The rows showing this picture key.
+    QList<int> rowsWithPicture(const QString& picture) const { return byPicture_.values(picture); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -68,7 +75,10 @@ private:
     bool sameKeys(const std::vector<CardRow>& rows) const;
 
     std::vector<CardRow> rows_;
+    void indexPictures();
+
     QHash<QString, int> byKey_;
+    QMultiHash<QString, int> byPicture_;
 };
 
 }  // namespace bn

@@ -14,6 +14,7 @@
 #include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
@@ -30,10 +31,13 @@
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataController.h"
 #include "app/services/LocalDataProviders.h"
+#include "app/services/media/MediaThumbnailLoader.h"
 
 namespace bn {
 
 namespace {
+
+constexpr int kThumbnailSide = 64;
 
 QString checkLabel(CleanupCategory category)
 {
@@ -124,6 +128,7 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     model_ = new CardRowModel(this);
     list_ = new CardListView(body);
     list_->setCardModel(model_);
+    list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
     column->addWidget(panel_);
     column->addWidget(check_);
     column->addWidget(kindBar_);
@@ -180,6 +185,10 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     connect(select_, &QPushButton::clicked, this, [this] { selectAllOrExtras(); });
     connect(clear_, &QPushButton::clicked, this, [this] { setSelection({}); });
     connect(review_, &QPushButton::clicked, this, [this] { reviewDeletion(); });
+    connect(list_, &CardListView::pictureActivated, this, [this](int row) {
+        if (const auto item = itemAt(row))
+            Q_EMIT previewRequested(*item);
+    });
     connect(model_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
         const Row& entry = rowItems_[std::size_t(row)];
         if (entry.item) {
@@ -355,6 +364,7 @@ void CategoryScreen::buildRows(const ScanState& scan, const LocalData& local, co
         CardRow row;
         row.key = QStringLiteral("item:") + item.uri;
         row.icon = itemIcon(item);
+        row.picture = mediaPictureKey(item);
         row.title = item.name;
         row.lines << sizeAndDate(item);
         if (!item.canDelete)

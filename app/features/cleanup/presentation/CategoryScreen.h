@@ -54,7 +54,7 @@ public:
     void toggle(const MediaItem& item, bool on);
 
 Q_SIGNALS:
-    // The item's photo preview was asked for (Enter on a row's thumbnail area).
+    // The item's photo preview was asked for (a click on a row's thumbnail).
     void previewRequested(const bn::MediaItem& item);
 
 private:

@@ -12,6 +12,7 @@
 #include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
+#include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
@@ -23,10 +24,13 @@
 #include "app/features/scanner/presentation/ScanExplanation.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/media/MediaProviders.h"
+#include "app/services/media/MediaThumbnailLoader.h"
 
 namespace bn {
 
 namespace {
+
+constexpr int kThumbnailSide = 56;  // a match row's thumbnail
 
 const QString kAboutText = QStringLiteral(
     "Choose one face from your photos. Matching runs on this device, and face data stays in memory only. Results "
@@ -84,6 +88,7 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     rows_ = new CardRowModel(this);
     list_ = new CardListView(body);
     list_->setCardModel(rows_);
+    list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
     column->addLayout(topSlot_);
     column->addWidget(find_);
     column->addWidget(progressRow_);
@@ -126,9 +131,9 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
         if (row >= 0 && row < int(shown_.size()))
             search_->toggle(shown_[std::size_t(row)].uri, on);
     });
-    connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (openPreview_ && index.row() < int(shown_.size()))
-            openPreview_(shown_[std::size_t(index.row())]);
+    connect(list_, &CardListView::pictureActivated, this, [this](int row) {
+        if (openPreview_ && row >= 0 && row < int(shown_.size()))
+            openPreview_(shown_[std::size_t(row)]);
     });
 
     searchSub_ = search_->listen([this](const auto&) { render(); });
@@ -254,6 +259,7 @@ void PeopleScreen::render()
         CardRow row;
         row.key = match.uri;
         row.icon = QStringLiteral("image_outlined");
+        row.picture = mediaPictureKey(match);
         row.title = match.name;
         row.lines << (isProtected ? QStringLiteral("Protected") : QStringLiteral("Possible match"));
         row.checked = state.selected.contains(match.uri);

@@ -35,7 +35,7 @@ public:
     explicit PeopleScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~PeopleScreen() override;
 
-    // Called with a match whose thumbnail was opened (double click or Enter on its thumbnail).
+    // Called with a match whose thumbnail was clicked.
     void setPreviewOpener(std::function<void(const MediaItem&)> open) { openPreview_ = std::move(open); }
 
     PeopleSearch& search() const { return *search_; }

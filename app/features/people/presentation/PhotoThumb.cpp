@@ -1,34 +1,14 @@
 #include "app/features/people/presentation/PhotoThumb.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/CardPictures.h"
 #include "app/services/media/MediaProviders.h"
 #include "app/services/media/UntrustedImage.h"
 
 namespace bn {
-
-namespace {
-
-// The image scaled to cover a square of `side` and cut to it, with rounded corners.
-QPixmap cover(const QImage& image, int side)
-{
-    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QPixmap tile(side, side);
-    tile.fill(Qt::transparent);
-    QPainter painter(&tile);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, side, side), 8, 8);
-    painter.setClipPath(clip);
-    painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
-    return tile;
-}
-
-}  // namespace
 
 PhotoThumb::PhotoThumb(ProviderContainer& container, const MediaItem& item, int side, QWidget* parent)
     : QToolButton(parent),
@@ -64,7 +44,7 @@ void PhotoThumb::show(const QImage& image, bool hadBytes)
     const QColor tint = AppTheme::colors().onSurfaceVariant;
     picture_ = !image.isNull();
     if (picture_)
-        setIcon(QIcon(cover(image, side_)));
+        setIcon(QIcon(roundedCover(image, side_, CardPictures::kRadius)));
     else if (!hadBytes)
         setIcon(appQIcon(QStringLiteral("image_outlined"), tint, side_ / 2));
     else
