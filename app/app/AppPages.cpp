@@ -64,6 +64,9 @@ PageFactory desktopCleanHubPageFactory(ProviderContainer& container)
         DesktopCleanHub::Actions actions;
         actions.onOpenReview = go.openLibraryReview;
         actions.onBuildCaches = go.openBuildCaches;
+        actions.onOtherTools = [owner, openBuildCaches = go.openBuildCaches](QWidget* hub) {
+            openSystemCleanup(hub, *owner, openBuildCaches);
+        };
         auto* hub = new DesktopCleanHub(*owner, actions);
         return new PageStack(hub, parent);
     };

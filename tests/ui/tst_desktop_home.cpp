@@ -423,7 +423,11 @@ private Q_SLOTS:
         DesktopCleanHub::Actions actions;
         actions.onOpenReview = [&](const QString& review) { calls << review; };
         actions.onBuildCaches = [&] { calls << "build caches"; };
-        actions.onOtherTools = [&] { calls << "other tools"; };
+        QWidget* toolsContext = nullptr;
+        actions.onOtherTools = [&](QWidget* context) {
+            toolsContext = context;
+            calls << "other tools";
+        };
         DesktopCleanHub hub(*container, actions);
         container->notifier(desktopLibraryControllerProvider)->load();
         QTRY_COMPARE(hub.libraryOverview()->card(0)->countLabel()->text(), QStringLiteral("1"));
@@ -432,6 +436,7 @@ private Q_SLOTS:
         QTest::mouseClick(hub.buildCachesRow(), Qt::LeftButton);
         QTest::mouseClick(hub.otherToolsRow(), Qt::LeftButton);
         QCOMPARE(calls, QStringList({"apps", "build caches", "other tools"}));
+        QCOMPARE(toolsContext, static_cast<QWidget*>(&hub));
     }
 
     void cardColumnsFollowTheWidth_data()

@@ -219,8 +219,12 @@ private Q_SLOTS:
         gateway->setup.locations = {location("g1", home, "developer"), location("g2", "/srv/code", "projects")};
         auto screen = makeScreen();
         SavedFoldersSheet* sheet = openSheet(*screen);
+        // The library's own load after the build caches' one ends first, so
+        // the scan below really starts.
+        waitIdle();
         library->holdScan = true;
         container->notifier(desktopLibraryControllerProvider)->scan();
+        QTRY_VERIFY(container->read(desktopLibraryControllerProvider)->busy);
         sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
         QTRY_VERIFY(Snackbar::current(screen->window()));
         QCOMPARE(Snackbar::current(screen->window())->text(),

@@ -18,6 +18,8 @@
 #include "app/features/desktop/presentation/DesktopScreen.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
+#include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
+#include "app/core/widgets/ListRow.h"
 #include "app/features/scanner/presentation/clean/CleanScreen.h"
 #include "app/features/system_cleanup/application/SystemCleanupServices.h"
 #include "app/features/system_cleanup/data/PlatformSystemCleanupGateway.h"
@@ -213,6 +215,31 @@ private Q_SLOTS:
         QVERIFY(clean);
         QTest::mouseClick(clean->moreCleanupRow(), Qt::LeftButton);
         QVERIFY(qobject_cast<SystemCleanupScreen*>(stack->top()));
+    }
+
+    // The desktop Cleanup hub leads here too, and "Build caches" closes this
+    // page and shows the shell's Build caches destination.
+    void desktopCleanHubOpensIt()
+    {
+        setTargetPlatformForTesting(TargetPlatform::Linux);
+        ProviderContainer container({systemCleanupGatewayProvider.overrideWithValue(
+            std::make_shared<FakeSystemGateway>())});
+        int buildCaches = 0;
+        NavigationActions go;
+        go.openBuildCaches = [&] { ++buildCaches; };
+        std::unique_ptr<QWidget> page(appShellPages(container).cleanup(go, nullptr));
+        auto* stack = qobject_cast<PageStack*>(page.get());
+        QVERIFY(stack);
+        page->resize(1000, 800);
+        page->show();
+        auto* hub = qobject_cast<DesktopCleanHub*>(stack->root());
+        QVERIFY(hub);
+        QTest::mouseClick(hub->otherToolsRow(), Qt::LeftButton);
+        auto* screen = qobject_cast<SystemCleanupScreen*>(stack->top());
+        QVERIFY(screen);
+        QTest::mouseClick(screen->row(Action::BuildCaches), Qt::LeftButton);
+        QCOMPARE(buildCaches, 1);
+        QCOMPARE(stack->top(), static_cast<QWidget*>(hub));
     }
 
     void gridColumns()

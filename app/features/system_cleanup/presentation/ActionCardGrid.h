@@ -6,10 +6,9 @@
 #include <QWidget>
 #include <vector>
 
-class QGridLayout;
-
 namespace bn {
 
+class ColumnGrid;
 class ListRow;
 
 class ActionCardGrid : public QWidget {
@@ -25,21 +24,14 @@ public:
 
     // Columns for a width: 2 or 1.
     static int columnsForWidth(int width);
-    int columnCount() const { return columns_; }
+    int columnCount() const;
     const std::vector<ListRow*>& rows() const { return rows_; }
     // The card that holds row `index`.
-    QWidget* card(int index) const { return cards_.at(std::size_t(index)); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    QWidget* card(int index) const;
 
 private:
-    void arrange(int columns);
-
-    QGridLayout* grid_;
-    std::vector<QWidget*> cards_;
+    ColumnGrid* grid_;
     std::vector<ListRow*> rows_;
-    int columns_ = 1;
 };
 
 }  // namespace bn

@@ -46,7 +46,7 @@ DesktopCleanHub::DesktopCleanHub(ProviderContainer& container, Actions actions, 
                           QStringLiteral("Downloads and ") + desktopBinName(), QStringLiteral("hub-other-tools"));
     connect(otherTools_, &ListRow::clicked, this, [this] {
         if (actions_.onOtherTools)
-            actions_.onOtherTools();
+            actions_.onOtherTools(this);
     });
     auto* tools = new QWidget;
     auto* toolColumn = new QVBoxLayout(tools);

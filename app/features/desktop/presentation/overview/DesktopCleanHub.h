@@ -6,7 +6,7 @@
 //   DesktopCleanHub::Actions actions;
 //   actions.onOpenReview = go.openLibraryReview;
 //   actions.onBuildCaches = go.openBuildCaches;
-//   actions.onOtherTools = [hub] { /* push the system cleanup page */ };
+//   actions.onOtherTools = [](QWidget* hub) { /* push the system cleanup page over it */ };
 #include <QWidget>
 #include <functional>
 
@@ -25,7 +25,7 @@ public:
     struct Actions {
         std::function<void(const QString& review)> onOpenReview;  // a bn::library_review name
         std::function<void()> onBuildCaches;                      // show the "Build caches" destination
-        std::function<void()> onOtherTools;                       // open the other cleanup tools
+        std::function<void(QWidget* hub)> onOtherTools;           // open the other cleanup tools over the hub
     };
 
     // `container` must outlive the hub.
