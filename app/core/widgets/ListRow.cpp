@@ -80,7 +80,21 @@ void ListRow::paintEvent(QPaintEvent*)
     if (!underMouse() && !hasFocus())
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), withOpacity(AppTheme::colors().onSurface, hasFocus() ? 0.10 : 0.08));
+    const QColor highlight = withOpacity(AppTheme::colors().onSurface, hasFocus() ? 0.10 : 0.08);
+    if (highlightRadius_ <= 0) {
+        painter.fillRect(rect(), highlight);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(highlight);
+    painter.drawRoundedRect(QRectF(rect()), highlightRadius_, highlightRadius_);
+}
+
+void ListRow::setHighlightRadius(int radius)
+{
+    highlightRadius_ = radius;
+    update();
 }
 
 }  // namespace bn

@@ -18,6 +18,8 @@ public:
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);  // empty hides it
+    // Rounds the hover and focus highlight, for a row that fills a rounded card.
+    void setHighlightRadius(int radius);
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     AppIcon* leadingIcon() const { return icon_; }
@@ -34,6 +36,7 @@ private:
     AppIcon* icon_ = nullptr;
     QLabel* title_;
     QLabel* subtitle_;
+    int highlightRadius_ = 0;
 };
 
 }  // namespace bn

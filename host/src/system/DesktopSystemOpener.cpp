@@ -5,8 +5,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QProcess>
+#include <QTimer>
 #include <QtGlobal>
 #include <memory>
+#include <utility>
 
 #include "base/Logging.h"
 #include "host/src/storage/HostPaths.h"
@@ -22,13 +24,47 @@ bool startProgram(const std::string& tool, const QString& program, const QString
     return false;
 }
 
+// Runs a program that hands a location to its application and ends ("gio
+// open"): opened when it ends well. One still running after a while is taken
+// as opening (its application may be slow to start) and left to finish.
+void runOpener(const std::string& tool, const QString& program, const QStringList& arguments, SystemOpener::Done done)
+{
+    constexpr int kPatienceMs = 15'000;
+    auto* process = new QProcess;
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, done = std::move(done)](bool opened) {
+        if (!std::exchange(*answered, true))
+            done(opened);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, answer, tool, program](int code, QProcess::ExitStatus status) {
+                         const bool opened = status == QProcess::NormalExit && code == 0;
+                         if (!opened)
+                             qCWarning(bn::lcHost, "BrightNook could not open %s: %s ended with status %d", tool.c_str(),
+                                       qPrintable(program), code);
+                         answer(opened);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer, tool, program](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        qCWarning(bn::lcHost, "BrightNook could not open %s: %s could not be started", tool.c_str(), qPrintable(program));
+        answer(false);
+        process->deleteLater();
+    });
+    QTimer::singleShot(kPatienceMs, process, [answer] { answer(true); });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, arguments);
+}
+
 // Calls a FileManager1 method with one URI; `fallback` runs when the call
-// cannot be made or fails. `done` gets the final answer.
-void callFileManager(const QString& method, const QString& uri, std::function<bool()> fallback, SystemOpener::Done done)
+// cannot be made or fails and gives the final answer to `done`.
+using Fallback = std::function<void(SystemOpener::Done done)>;
+void callFileManager(const QString& method, const QString& uri, Fallback fallback, SystemOpener::Done done)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        done(fallback());
+        fallback(std::move(done));
         return;
     }
     QDBusMessage message = QDBusMessage::createMethodCall(
@@ -39,7 +75,10 @@ void callFileManager(const QString& method, const QString& uri, std::function<bo
                      [fallback = std::move(fallback), done = std::move(done)](QDBusPendingCallWatcher* w) {
                          const bool failed = w->isError();
                          w->deleteLater();
-                         done(failed ? fallback() : true);
+                         if (failed)
+                             fallback(done);
+                         else
+                             done(true);
                      });
 }
 
@@ -54,7 +93,9 @@ void DesktopSystemOpener::open(const SystemTarget& target, Done done)
     }
     const std::string tool = target.tool;
     // Without a file manager on the bus, gio opens the Trash and a folder alike.
-    std::function<bool()> fallback = [tool, location] { return startProgram(tool, "gio", {"open", location}); };
+    Fallback fallback = [tool, location, program = folderOpener_](Done done) {
+        runOpener(tool, program, {"open", location}, std::move(done));
+    };
     callFileManager("ShowFolders", location, std::move(fallback), std::move(done));
 }
 
@@ -65,7 +106,7 @@ bool DesktopSystemOpener::reveal(const std::string& path)
     const QString parentUri = QString::fromStdString(fileUri(parent));
     callFileManager(
         "ShowItems", QString::fromStdString(fileUri(path)),
-        [parentUri] { return startProgram("reveal", "xdg-open", {parentUri}); }, [](bool) {});
+        [parentUri](Done) { startProgram("reveal", "xdg-open", {parentUri}); }, [](bool) {});
     return true;
 }
 

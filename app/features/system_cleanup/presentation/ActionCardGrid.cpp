@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Card.h"
 #include "app/core/widgets/ColumnGrid.h"
@@ -29,6 +30,7 @@ ListRow* ActionCardGrid::addAction(const QString& icon, const QString& title, co
 {
     auto* card = new Card(0, 0);
     auto* row = new ListRow(icon, title, subtitle, new AppIcon(QStringLiteral("chevron_right"), 18), card);
+    row->setHighlightRadius(AppTheme::current().metrics().cardRadius);
     card->addWidget(row);
     rows_.push_back(row);
     grid_->addWidget(card);
