@@ -24,12 +24,14 @@ QString about(DesktopLibraryCategory category)
             "excluded.");
     case DesktopLibraryCategory::inactive:
         return QStringLiteral(
-            "Uses Spotlight\u2019s last-opened date. Some ways of reading a file are not recorded. Unknown history "
+            "Uses the last-opened date of the recent-files list and access times. Some ways of reading a file are not "
+            "recorded. Unknown history "
             "does not mean never opened. Recently created or modified items are excluded from dated suggestions. "
             "Files are never removed automatically.");
     case DesktopLibraryCategory::apps:
         return QStringLiteral(
-                   "Uses available Spotlight last-opened history. Unknown history does not prove an app is unused. "
+                   "Uses available last-opened history (the recent-files list and access times). Unknown history does "
+                   "not prove an app is unused. "
                    "Apps reported as running, BrightNook, and system application locations are excluded. Moving an "
                    "app bundle does not cancel subscriptions or remove its settings and documents. Some apps need %1 "
                    "or administrator approval to remove.")
@@ -46,12 +48,14 @@ QString appsRemovalNote()
 
 QString shortDate(const QDateTime& time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.toLocalTime().date(), QStringLiteral("MMM d"));
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time.toLocalTime().date(), QStringLiteral("MMM d"));
 }
 
 QString shortDateWithYear(const QDateTime& time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.toLocalTime().date(), QStringLiteral("MMM d yyyy"));
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time.toLocalTime().date(), QStringLiteral("MMM d yyyy"));
 }
 
 QString daysLabel(int days)
