@@ -21,8 +21,11 @@
 # hashes the first 4 KiB of each candidate and sends only prefix matches to
 # the full hash; several files per host call (or a worker pool behind the
 # channel) so the per-call cost and the single reading thread stop limiting
-# the many-small-files case; and a host re-check that resolves each granted
-# folder once per run instead of walking every path component per call.
+# the many-small-files case. Per call the host makes one lookup of the file
+# that refuses links and one status read of each folder up to the grant
+# folder, before the read and again after it, and reads the opened file's
+# status before and after; walking down from a grant folder opened once per
+# run would shorten those lookups.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

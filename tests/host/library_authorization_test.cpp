@@ -1,5 +1,6 @@
 // Which entries the library may report or act on, and re-validation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "host/src/library/LibraryRules.h"
 #include "library_fixture.h"
@@ -47,6 +48,25 @@ TEST_F(LibraryAuthorizationTest, FileRefusals)
     EXPECT_FALSE(authorized(entry(home + "/Documents/ok.txt")));
     // "app" must be a boolean.
     EXPECT_FALSE(authorized(engine::Value(engine::Map{{"root", home}, {"path", home + "/Documents/ok.txt"}})));
+}
+
+TEST_F(LibraryAuthorizationTest, LinksOnTheWayToAFileAreRefused)
+{
+    write(home + "/Documents/ok.txt");
+    write(home + "/Elsewhere/sub/a.txt");
+    ASSERT_EQ(::symlink((home + "/Elsewhere/sub").c_str(), (home + "/Documents/linked").c_str()), 0);
+    ASSERT_EQ(::symlink((home + "/Documents/ok.txt").c_str(), (home + "/Documents/link.txt").c_str()), 0);
+    EXPECT_FALSE(authorized(entry(home + "/Documents/linked/a.txt")));
+    EXPECT_FALSE(authorized(entry(home + "/Documents/link.txt")));
+
+    // The granted folder itself turned into a link since the scan: the file
+    // is still there through the link, and refused.
+    const engine::Value row = scanner().row(home + "/Documents/ok.txt", home, false).toValue();
+    EXPECT_EQ(scanner().current(row, false), home + "/Documents/ok.txt");
+    ASSERT_EQ(::rename(home.c_str(), (base + "/moved").c_str()), 0);
+    ASSERT_EQ(::symlink((base + "/moved").c_str(), home.c_str()), 0);
+    EXPECT_FALSE(authorized(entry(home + "/Documents/ok.txt")));
+    EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::outsideScope);
 }
 
 TEST_F(LibraryAuthorizationTest, SystemLocationsAreNeverInScope)

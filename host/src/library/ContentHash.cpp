@@ -19,13 +19,10 @@ namespace {
 
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
-struct DigestFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
-void checkFork(const std::string& path)
+// On the opened file, so the attribute read belongs to the file that is hashed.
+void checkFork(int fd)
 {
-    const ssize_t size = ::lgetxattr(path.c_str(), ContentHasher::kForkAttribute, nullptr, 0);
+    const ssize_t size = ::fgetxattr(fd, ContentHasher::kForkAttribute, nullptr, 0);
     if (size == 0)
         return;
     if (size < 0) {
@@ -62,6 +59,8 @@ std::string hex(const unsigned char* bytes, unsigned length)
 
 }  // namespace
 
+void ContentHasher::DigestFree::operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+
 std::string ContentHasher::hash(const engine::Value& entry)
 {
     scanner_.checkStop();
@@ -69,10 +68,10 @@ std::string ContentHasher::hash(const engine::Value& entry)
     const engine::Value* app = entry.find(protocol::entry_key::app);
     if (!app || app->asBool() != std::optional<bool>(false))
         fail(LibraryError::invalidFileType);
-    checkFork(path);
     const bn::fs::UniqueFd fd = openForHash(path);
     if (!fd.valid())
         fail(LibraryError::unreadable);
+    checkFork(fd.get());
     const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
     const engine::Value* identity = entry.find(protocol::entry_key::identity);
     if (!opened || !identity || !identity->isString() || *identity->asString() != opened->identity()
@@ -85,12 +84,16 @@ std::string ContentHasher::hash(const engine::Value& entry)
         return cached->second;
     }
 
-    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    if (!context_)
+        context_.reset(EVP_MD_CTX_new());
+    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
         fail(LibraryError::unreadable);
+    EVP_MD_CTX* const context = context_.get();
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kReadSize);
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A file that fits one read gains nothing from read-ahead advice.
+    if (opened->size > static_cast<std::int64_t>(kReadSize))
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     scanner_.checkStop();
     ++filesRead_;
     while (true) {
@@ -98,7 +101,7 @@ std::string ContentHasher::hash(const engine::Value& entry)
         if (n == 0)
             break;
         if (n > 0) {
-            if (EVP_DigestUpdate(context.get(), buffer_.get(), static_cast<std::size_t>(n)) != 1)
+            if (EVP_DigestUpdate(context, buffer_.get(), static_cast<std::size_t>(n)) != 1)
                 fail(LibraryError::unreadable);
         } else if (errno != EINTR) {
             fail(LibraryError::unreadable);
@@ -112,7 +115,7 @@ std::string ContentHasher::hash(const engine::Value& entry)
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1)
         fail(LibraryError::unreadable);
     std::string text = hex(digest, length);
 

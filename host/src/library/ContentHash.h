@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_map>
 
+#include <openssl/types.h>
+
 #include "engine/Value.h"
 #include "host/src/library/LibraryScanner.h"
 
@@ -40,6 +42,10 @@ private:
     std::deque<std::string> order_;
     std::int64_t filesRead_ = 0;
     std::unique_ptr<unsigned char[]> buffer_;  // kReadSize bytes, made on the first read
+    struct DigestFree {
+        void operator()(EVP_MD_CTX* context) const;
+    };
+    std::unique_ptr<EVP_MD_CTX, DigestFree> context_;  // made on the first read, set up again for each file
 };
 
 }  // namespace bnhost::library

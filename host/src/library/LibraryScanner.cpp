@@ -36,6 +36,16 @@ bool linkFree(const std::string& path)
     return bn::isCleanAbsolutePath(path) && bn::fs::openNoLinks(AT_FDCWD, path, O_PATH).valid();
 }
 
+// linkFree, and the status of what that lookup found, read through its
+// descriptor rather than by a second lookup of the path.
+std::optional<ItemStatus> linkFreeStatus(const std::string& path)
+{
+    if (!bn::isCleanAbsolutePath(path))
+        return std::nullopt;
+    const bn::fs::UniqueFd fd = bn::fs::openNoLinks(AT_FDCWD, path, O_PATH);
+    return fd.valid() ? statusAt(fd.get(), "") : std::nullopt;
+}
+
 bool hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 bool insideOrSame(const std::string& path, const std::string& folder)
@@ -115,9 +125,12 @@ bool LibraryScanner::projectByNames(int dirFd, const std::vector<std::string>& n
 bool LibraryScanner::project(const std::string& folder)
 {
     const std::optional<ItemStatus> status = statusOf(folder);
-    if (!status)
-        return true;
-    const std::string identity = status->identity();
+    return !status || project(folder, *status);
+}
+
+bool LibraryScanner::project(const std::string& folder, const ItemStatus& status)
+{
+    const std::string identity = status.identity();
     if (const auto found = projectCache_.find(folder); found != projectCache_.end() && found->second.first == identity)
         return found->second.second;
 
@@ -143,11 +156,16 @@ bool LibraryScanner::project(const std::string& folder)
 
 bool LibraryScanner::safeAncestry(const std::string& item, const std::string& base)
 {
+    return linkFree(item) && safeFoldersBelow(item, base);
+}
+
+// `base` is a clean prefix of `item`, so the lookup that found `item` without
+// meeting a link went through every folder of `base` too.
+bool LibraryScanner::safeFoldersBelow(const std::string& item, const std::string& base)
+{
     if (!safeScope(base, grants_.home()))
         return false;
-    if (!bn::isStrictlyInside(item, base))
-        return false;
-    if (!linkFree(item) || !linkFree(base))
+    if (!bn::isStrictlyInside(item, base) || !bn::isCleanAbsolutePath(base))
         return false;
     std::string folder = bn::splitParent(item).first;
     while (true) {
@@ -156,7 +174,7 @@ bool LibraryScanner::safeAncestry(const std::string& item, const std::string& ba
         const std::optional<ItemStatus> status = statusOf(folder);
         if (!status || !status->isDirectory())
             return false;
-        if (project(folder))
+        if (project(folder, *status))
             return false;
         const std::string_view name = bn::lastComponent(folder);
         if (isIgnoredName(name) || hidden(name) || isPackageName(name))
@@ -168,6 +186,12 @@ bool LibraryScanner::safeAncestry(const std::string& item, const std::string& ba
 }
 
 std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& entry)
+{
+    std::optional<AuthorizedItem> item = authorizedItem(entry);
+    return item ? std::optional<std::string>(std::move(item->path)) : std::nullopt;
+}
+
+std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(const engine::Value& entry)
 {
     const std::string* root = text(entry, key::root);
     const std::string* path = text(entry, key::path);
@@ -190,9 +214,7 @@ std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& e
         return std::nullopt;
     if (hidden(bn::lastComponent(*path)))
         return std::nullopt;
-    if (!linkFree(*path))
-        return std::nullopt;
-    const std::optional<ItemStatus> status = statusOf(*path);
+    const std::optional<ItemStatus> status = linkFreeStatus(*path);
     if (!status)
         return std::nullopt;
     // Every item on a local Linux file system is "local": there are no cloud
@@ -203,13 +225,13 @@ std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& e
         if (!safeScope(*path, grants_.home()) || isPackageName(bn::lastComponent(*path)))
             return std::nullopt;
         for (const std::string& fileRoot : fileRoots(*root, *kind, grants_.home()))
-            if (safeAncestry(*path, fileRoot))
-                return *path;
+            if (safeFoldersBelow(*path, fileRoot))
+                return AuthorizedItem{*path, *status};
         return std::nullopt;
     }
     if (!appAuthorized(*path, *root, *kind, *status))
         return std::nullopt;
-    return *path;
+    return AuthorizedItem{*path, *status};
 }
 
 bool LibraryScanner::appAuthorized(const std::string& path, const std::string& root, const std::string& kind,
@@ -255,23 +277,20 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
 
 std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
 {
-    const std::optional<std::string> path = authorizedPath(entry);
-    if (!path)
+    const std::optional<AuthorizedItem> item = authorizedItem(entry);
+    if (!item)
         fail(LibraryError::outsideScope);
-    const std::optional<ItemStatus> status = statusOf(*path);
-    if (!status)
-        fail(LibraryError::revisionChanged);
     const std::string* identity = text(entry, key::identity);
-    if (!identity || *identity != status->identity())
+    if (!identity || *identity != item->status.identity())
         fail(LibraryError::revisionChanged);
     const engine::Value* app = entry.find(key::app);
     if (fullApp && app && app->asBool() == std::optional<bool>(true)) {
-        const AppMeasurement measured = measure(*path);
+        const AppMeasurement measured = measure(item->path);
         const std::string* stamp = text(entry, key::stamp);
         if (!measured.complete || !stamp || *stamp != measured.stamp)
             fail(LibraryError::changed);
     }
-    return *path;
+    return item->path;
 }
 
 AppMeasurement LibraryScanner::measure(const std::string& bundle)

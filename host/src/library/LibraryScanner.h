@@ -67,6 +67,8 @@ public:
     // Whether a folder is a software project, cached by path and identity.
     // A folder that cannot be read counts as a project.
     bool project(const std::string& folder);
+    // The same for a folder whose status was just read.
+    bool project(const std::string& folder, const ItemStatus& status);
     // The same test over a folder already opened and listed (hidden names
     // included); `dirFd` is used to check that a marker exists.
     static bool projectByNames(int dirFd, const std::vector<std::string>& names);
@@ -98,6 +100,14 @@ public:
     bool deletable(const std::string& path, const ItemStatus& status);
 
 private:
+    // An authorized item and the status read while it was checked.
+    struct AuthorizedItem {
+        std::string path;
+        ItemStatus status;
+    };
+    std::optional<AuthorizedItem> authorizedItem(const engine::Value& entry);
+    // safeAncestry once `item` was found without a link on its way.
+    bool safeFoldersBelow(const std::string& item, const std::string& base);
     // The entry from the first status read; `place` reads the second.
     protocol::LibraryEntry describe(const std::string& path, const std::string& root, bool app, const ItemStatus& first,
                                     ItemPlace place);
