@@ -2,19 +2,6 @@
 
 namespace bnhost {
 
-namespace {
-
-void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-}  // namespace
-
 SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
 
 SerialWorker::~SerialWorker()
@@ -24,7 +11,6 @@ SerialWorker::~SerialWorker()
         std::lock_guard lock(mutex_);
         stopping_ = true;
         dropped.swap(jobs_);
-        queued_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
     thread_.join();
@@ -38,28 +24,14 @@ void SerialWorker::post(std::function<void()> job)
         if (stopping_)
             return;
         jobs_.push_back(std::move(job));
-        queued_.store(true, std::memory_order_release);
     }
     wake_.notify_one();
-}
-
-void SerialWorker::watchBriefly() const
-{
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    do {
-        for (int i = 0; i < 64; ++i) {
-            if (queued_.load(std::memory_order_acquire))
-                return;
-            relax();
-        }
-    } while (std::chrono::steady_clock::now() < until);
 }
 
 void SerialWorker::run()
 {
     for (;;) {
         std::function<void()> job;
-        watchBriefly();
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -67,7 +39,6 @@ void SerialWorker::run()
                 return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
-            queued_.store(!jobs_.empty(), std::memory_order_relaxed);
         }
         job();
     }

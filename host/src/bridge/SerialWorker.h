@@ -1,10 +1,5 @@
 #pragma once
 // One background thread that runs queued jobs one at a time, in order.
-// After a job it watches the queue for a short while before it sleeps, so a
-// caller that posts the next job as soon as it has the answer to the last
-// one (one call per file) does not wait for the thread to be woken each time.
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,18 +18,13 @@ public:
 
     void post(std::function<void()> job);
 
-    static constexpr std::chrono::microseconds kWatch{200};
-
 private:
     void run();
-    // Watches for a job (or the stop) for up to kWatch without the lock.
-    void watchBriefly() const;
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
-    std::atomic<bool> queued_{false};  // a job is queued or the worker stops
     std::thread thread_;
 };
 
