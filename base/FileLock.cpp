@@ -13,11 +13,16 @@ namespace bn::fs {
 
 bool flockExclusively(int fd)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    // By the clock, not by attempts: on a busy machine the holder may be
+    // waiting for the disk or the processor far longer than our sleeps.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     errno = EWOULDBLOCK;

@@ -10,13 +10,13 @@
 
 namespace bn::fs {
 
-// Takes an exclusive flock on the open file or folder `fd`, waiting about half
-// a second for another holder; false with errno set (EWOULDBLOCK when the
+// Takes an exclusive flock on the open file or folder `fd`, waiting up to two
+// seconds for another holder; false with errno set (EWOULDBLOCK when the
 // other holder kept it). The lock lasts while that open file is open.
 bool flockExclusively(int fd);
 
 // Opens (creating it with `mode`, never following a link) the lock file
-// `name` in `dirFd` and takes an exclusive flock, waiting about half a second
+// `name` in `dirFd` and takes an exclusive flock, waiting up to two seconds
 // for another holder. Invalid with errno set on failure (EWOULDBLOCK when the
 // other holder kept it). The lock lasts while the descriptor is open.
 UniqueFd lockExclusively(int dirFd, const std::string& name, mode_t mode = 0600);

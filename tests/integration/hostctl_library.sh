@@ -96,17 +96,18 @@ JSON
 run
 m=$(entry "$home/Music/m.txt")
 mkfifo "$work/fifo"
+: >"$work/out"  # no replies of the last run for the waits below to find
 "$ctl" --home "$home" --timeout 60 <"$work/fifo" >"$work/out" 2>"$work/err" &
 pid=$!
 exec 3>"$work/fifo"
 printf '%s\n' '{"id": 100, "channel": "desktop", "method": "libraryLoad", "args": {}}' '{"op": "await", "id": 100}' >&3
 printf '%s\n' '{"id": 1, "channel": "desktop", "method": "libraryTrash", "args": {"entry": '"$m"'}}' '{"op": "await", "id": 1}' >&3
-for _ in $(seq 100); do grep -q '"id":1' "$work/out" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^{"id":1,' "$work/out" && break; sleep 0.1; done
 token=$(reply 1 | sed -n 's/.*"ok":"\([^"]*\)".*/\1/p')
-[ -n "$token" ] || { exec 3>&-; wait $pid; fail "no token"; }
+[ -n "$token" ] || { exec 3>&-; wait $pid || true; fail "no token"; }
 printf 'in the way' >"$home/Music/m.txt"
 printf '%s\n' '{"id": 2, "channel": "desktop", "method": "libraryRestore", "args": {"token": "'"$token"'"}}' '{"op": "await", "id": 2}' >&3
-for _ in $(seq 100); do grep -q '"id":2' "$work/out" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^{"id":2,' "$work/out" && break; sleep 0.1; done
 rm "$home/Music/m.txt"
 printf '%s\n' '{"id": 3, "channel": "desktop", "method": "libraryRestore", "args": {"token": "'"$token"'"}}' '{"op": "await", "id": 3}' >&3
 exec 3>&-

@@ -10,6 +10,9 @@ reject() { ! grep -qF -- "$1" "$work/out" || fail "unexpected: $1"; }
 start() {
     rm -f "$work/in"
     mkfifo "$work/in"
+    # Emptied here, not only by the background redirection: until that runs,
+    # await would find the replies of the previous session.
+    : >"$work/out"
     "$ctl" --home "$home" --timeout "${1:-60}" <"$work/in" >"$work/out" &
     pid=$!
     exec 3>"$work/in"
