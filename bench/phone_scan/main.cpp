@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "app/core/platform/PlatformProvider.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/BinaryMessenger.h"
-#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/ScriptedFolderPicker.h"
 
@@ -33,7 +33,7 @@ struct InProcessHost {
 
     std::shared_ptr<engine::BinaryMessenger> messenger;
     std::shared_ptr<bnhost::ScriptedFolderPicker> picker;
-    bnhost::DesktopBridge bridge;
+    bnhost::HostBridge bridge;
 
 private:
     static bnhost::HostOptions options(const std::string& home, const QString& state,

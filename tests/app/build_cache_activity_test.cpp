@@ -4,7 +4,7 @@
 #include "app/features/desktop/application/DesktopOperationLock.h"
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
 #include "app/features/desktop/data/HostScanProgressSource.h"
-#include "app/features/desktop/data/HostDesktopGateway.h"
+#include "app/features/desktop/data/HostBuildCacheGateway.h"
 #include "app/services/HostChannels.h"
 #include "engine/EventChannel.h"
 #include "engine/MethodChannel.h"

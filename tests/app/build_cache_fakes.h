@@ -51,7 +51,7 @@ struct RemovalAnswer {
     std::variant<std::string, bn::FolderRemovalRefusal, bn::Error> outcome = std::string("token");
 };
 
-class FakeDesktopGateway : public bn::DesktopGateway, public bn::PermanentDesktopGateway {
+class FakeBuildCacheGateway : public bn::BuildCacheGateway, public bn::PermanentBuildCacheGateway {
 public:
     bn::DesktopSetup setup;
     std::optional<bn::Error> loadError;

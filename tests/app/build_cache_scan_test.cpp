@@ -46,7 +46,7 @@ TEST_F(BuildCacheScanTest, LoadFailuresTable)
         {bn::Error::host("unavailable", "Broken"), false, "Saved access could not be read. Try again."},
     };
     for (const auto& c : cases) {
-        gateway = std::make_shared<FakeDesktopGateway>();
+        gateway = std::make_shared<FakeBuildCacheGateway>();
         gateway->loadError = c.error;
         makeContainer();
         caches()->load();
@@ -109,7 +109,7 @@ TEST_F(BuildCacheScanTest, GrantErrorsBecomeMessages)
         {bn::Error::host("refused", "The system denied access."), "The system denied access.", kSettingsNotice},
     };
     for (const auto& c : cases) {
-        gateway = std::make_shared<FakeDesktopGateway>();
+        gateway = std::make_shared<FakeBuildCacheGateway>();
         gateway->grantAnswer = c.error;
         gateway->setup.settingsNotice = c.notice;
         makeContainer();

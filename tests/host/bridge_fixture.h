@@ -14,7 +14,7 @@
 
 #include "engine/BinaryMessenger.h"
 #include "engine/MethodChannel.h"
-#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/storage/HostPaths.h"
 #include "host/src/grants/ScriptedFolderPicker.h"
 #include "host/src/system/SystemOpener.h"
@@ -96,10 +96,10 @@ protected:
         return opts;
     }
 
-    bnhost::DesktopBridge& start()
+    bnhost::HostBridge& start()
     {
         options();
-        bridge = std::make_unique<bnhost::DesktopBridge>(messenger, opts);
+        bridge = std::make_unique<bnhost::HostBridge>(messenger, opts);
         return *bridge;
     }
 
@@ -134,7 +134,7 @@ protected:
     std::shared_ptr<engine::BinaryMessenger> messenger = engine::createMessenger();
     std::shared_ptr<bnhost::ScriptedFolderPicker> picker = std::make_shared<bnhost::ScriptedFolderPicker>();
     std::shared_ptr<bnhost::RecordingSystemOpener> opener = std::make_shared<bnhost::RecordingSystemOpener>();
-    std::unique_ptr<bnhost::DesktopBridge> bridge;
+    std::unique_ptr<bnhost::HostBridge> bridge;
 
 private:
     std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;

@@ -3,7 +3,7 @@
 
 #include "bridge_fixture.h"
 #include "engine/EventChannel.h"
-#include "host/src/bridge/ScanProgressReporter.h"
+#include "host/src/library/ScanProgressReporter.h"
 #include "host/src/bridge/ScanProgressStream.h"
 
 namespace {

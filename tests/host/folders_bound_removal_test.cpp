@@ -7,14 +7,14 @@
 #include <functional>
 #include <thread>
 
-#include "host/src/folders/DesktopFileOperations.h"
+#include "host/src/folders/BuildCacheFolderOperations.h"
 #include "host/src/folders/FolderAuthorization.h"
 #include "host/src/folders/FreedesktopTrash.h"
 #include "tests/host/folders_fixture.h"
 
 namespace {
 
-using bnhost::DesktopFileOperations;
+using bnhost::BuildCacheFolderOperations;
 using bnhost::FolderAuthorization;
 using bnhost::FolderError;
 using protocol::FolderItem;
@@ -107,7 +107,7 @@ protected:
 
     std::string project;
     std::optional<FolderAuthorization> authorization;
-    std::optional<DesktopFileOperations> operations;
+    std::optional<BuildCacheFolderOperations> operations;
 };
 
 TEST_F(BoundRemovalTest, FolderSwappedAfterTheReviewIsRefusedAndLeftAlone)

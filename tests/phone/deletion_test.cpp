@@ -3,8 +3,8 @@
 // scripted answers) and a generated folder.
 #include <QFileInfo>
 
-#include "app/features/scanner/application/DeletionGuard.h"
-#include "app/features/scanner/domain/DeletionTally.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
+#include "app/features/photo_scan/domain/DeletionTally.h"
 #include "app/services/LocalDataController.h"
 #include "tests/phone/media_builders.h"
 #include "tests/phone/scan_fixture.h"

@@ -2,7 +2,7 @@
 // group and the two selection functions.
 #include <gtest/gtest.h>
 
-#include "app/features/duplicates/domain/ExactDuplicates.h"
+#include "app/features/photo_duplicates/domain/ExactDuplicates.h"
 #include "tests/phone/media_builders.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 // one item and the large-file filter.
 #include <gtest/gtest.h>
 
-#include "app/features/large_files/domain/LargeFiles.h"
-#include "app/features/screenshots/domain/MediaFlags.h"
+#include "app/features/photo_large_files/domain/LargeFiles.h"
+#include "app/features/photo_screenshots/domain/MediaFlags.h"
 #include "tests/phone/media_builders.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "app/features/scanner/application/MediaScanner.h"
-#include "app/features/scanner/application/ScanCache.h"
+#include "app/features/photo_scan/application/MediaScanner.h"
+#include "app/features/photo_scan/application/ScanCache.h"
 #include "app/services/LocalDataProviders.h"
 #include "tests/phone/media_builders.h"
 

@@ -3,7 +3,7 @@
 // clock and fake timers (nothing here sleeps for the controller's timings).
 #include <algorithm>
 
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataProviders.h"
 #include "tests/phone/phone_fixture.h"

@@ -2,8 +2,8 @@
 // deletion, the analysed copy and the saved form.
 #include <gtest/gtest.h>
 
-#include "app/features/scanner/application/ScanCache.h"
-#include "app/features/scanner/domain/ScanResult.h"
+#include "app/features/photo_scan/application/ScanCache.h"
+#include "app/features/photo_scan/domain/ScanResult.h"
 #include "tests/phone/media_builders.h"
 
 namespace {

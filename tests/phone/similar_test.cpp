@@ -9,10 +9,10 @@
 #include <optional>
 #include <random>
 
-#include "app/features/similar/domain/AnalysisCache.h"
-#include "app/features/similar/domain/AnchorTree.h"
-#include "app/features/similar/domain/HashNeighbours.h"
-#include "app/features/similar/domain/SimilarPhotos.h"
+#include "app/features/photo_similar/domain/AnalysisCache.h"
+#include "app/features/photo_similar/domain/AnchorTree.h"
+#include "app/features/photo_similar/domain/HashNeighbours.h"
+#include "app/features/photo_similar/domain/SimilarPhotos.h"
 #include "tests/phone/media_builders.h"
 #include "tools/phonesim/src/PhotoFixture.h"
 

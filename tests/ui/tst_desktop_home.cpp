@@ -20,7 +20,7 @@
 #include "app/features/desktop/presentation/home/StorageOverview.h"
 #include "app/features/desktop/presentation/home/StorageUsageBar.h"
 #include "app/core/widgets/ColumnGrid.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
 #include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
 #include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"

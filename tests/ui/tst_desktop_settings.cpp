@@ -24,7 +24,7 @@ namespace {
 // reports the grants the folder gateway holds at that moment.
 class SharedGrantsLibraryGateway : public bntest::FakeLibraryGateway {
 public:
-    explicit SharedGrantsLibraryGateway(std::shared_ptr<bntest::FakeDesktopGateway> folders)
+    explicit SharedGrantsLibraryGateway(std::shared_ptr<bntest::FakeBuildCacheGateway> folders)
         : folders_(std::move(folders))
     {
     }
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    std::shared_ptr<bntest::FakeDesktopGateway> folders_;
+    std::shared_ptr<bntest::FakeBuildCacheGateway> folders_;
 };
 
 }  // namespace
@@ -45,7 +45,7 @@ Q_DECLARE_METATYPE(std::vector<bn::DesktopLocation>)
 class DesktopSettingsTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<bntest::FakeDesktopGateway> gateway;
+    std::shared_ptr<bntest::FakeBuildCacheGateway> gateway;
     std::shared_ptr<SharedGrantsLibraryGateway> library;
     std::unique_ptr<ProviderContainer> container;
     const std::string home = "/home/ada";
@@ -83,12 +83,12 @@ private Q_SLOTS:
     void initTestCase() { AppTheme::build().apply(*qApp); }
     void init()
     {
-        gateway = std::make_shared<bntest::FakeDesktopGateway>();
+        gateway = std::make_shared<bntest::FakeBuildCacheGateway>();
         library = std::make_shared<SharedGrantsLibraryGateway>(gateway);
         library->walk = bntest::libraryScan({});
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopGatewayProvider.overrideWithValue(gateway),
-            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
             desktopLibraryGatewayProvider.overrideWithValue(library),
             permanentDesktopLibraryGatewayProvider.overrideWithValue(library),
             folderScanRunnerProvider.overrideWithValue(std::make_shared<bntest::FakeFolderScanRunner>()),

@@ -8,12 +8,12 @@
 #include <QtTest>
 
 #include "app/core/platform/PlatformProvider.h"
-#include "app/features/scanner/application/ScanController.h"
-#include "app/features/scanner/presentation/PreviewItem.h"
-#include "app/features/scanner/presentation/ScanActivityPreview.h"
-#include "app/features/scanner/presentation/ScanExplanation.h"
-#include "app/features/scanner/presentation/ScanStatusPanel.h"
-#include "app/features/scanner/presentation/ScanStatusText.h"
+#include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/presentation/PreviewItem.h"
+#include "app/features/photo_scan/presentation/ScanActivityPreview.h"
+#include "app/features/photo_scan/presentation/ScanExplanation.h"
+#include "app/features/photo_scan/presentation/ScanStatusPanel.h"
+#include "app/features/photo_scan/presentation/ScanStatusText.h"
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "tools/phonesim/src/PhotoFixture.h"

@@ -12,7 +12,7 @@
 #include "app/core/widgets/DialogBounds.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/cleanup/presentation/RemovalText.h"
-#include "app/features/scanner/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataProviders.h"
 

@@ -20,7 +20,7 @@
 #include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/features/desktop/presentation/SavedFoldersActions.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
-#include "app/features/scanner/presentation/library/LocalSaveNotice.h"
+#include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
 #include "app/features/settings/presentation/VersionLine.h"
 #include "app/services/Clocks.h"
 
