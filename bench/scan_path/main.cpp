@@ -19,11 +19,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "bench/support/InProcessHost.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/features/desktop/application/BuildCacheController.h"
 #include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/services/HostChannels.h"
+#include "bench/support/InProcessHost.h"
 #include "engine/BinaryMessenger.h"
 
 namespace {

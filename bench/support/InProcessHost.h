@@ -28,8 +28,7 @@ struct InProcessHost {
         : messenger(engine::createMessenger()),
           picker(std::make_shared<bnhost::ScriptedFolderPicker>()),
           bridge(messenger, options(home, state, picker))
-    {
-    }
+    {}
 
     std::shared_ptr<engine::BinaryMessenger> messenger;
     std::shared_ptr<bnhost::ScriptedFolderPicker> picker;

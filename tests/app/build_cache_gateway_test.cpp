@@ -59,18 +59,20 @@ T await(std::function<void(std::function<void(T)>)> start)
 
 Map folderItem(const std::string& root, const std::string& path, const std::string& project, std::int64_t bytes)
 {
-    return Map{{"root", root}, {"path", path}, {"project", project}, {"kind", "Flutter build"},
-               {"bytes", bytes}, {"files", 1},   {"stamp", "1:1:1:1"},   {"complete", true}};
+    return Map{{"root", root},   {"path", path}, {"project", project}, {"kind", "Flutter build"},
+               {"bytes", bytes}, {"files", 1},   {"stamp", "1:1:1:1"}, {"complete", true}};
 }
 
 TEST(BuildCacheGateway, LoadReadsGrantsAndTheStoredScan)
 {
     FakeHost host;
-    host.answers["load"].value = Map{
-        {"locations", engine::List{Value(Map{{"id", "1"}, {"path", "/h"}, {"kind", "developer"}, {"available", true}}),
-                                   Value(Map{{"id", "2"}, {"path", "/p"}, {"kind", "projects"}, {"available", false}})}},
-        {"scan", Map{{"version", 1}, {"scannedAt", engine::Value::integer(1700000000000)},
-                     {"folders", engine::List{Value(folderItem("/h", "/h/a/build", "/h/a", 5))}}}}};
+    host.answers["load"].value =
+        Map{{"locations",
+             engine::List{Value(Map{{"id", "1"}, {"path", "/h"}, {"kind", "developer"}, {"available", true}}),
+                          Value(Map{{"id", "2"}, {"path", "/p"}, {"kind", "projects"}, {"available", false}})}},
+            {"scan", Map{{"version", 1},
+                         {"scannedAt", engine::Value::integer(1700000000000)},
+                         {"folders", engine::List{Value(folderItem("/h", "/h/a/build", "/h/a", 5))}}}}};
     HostBuildCacheGateway gateway(host.messenger);
     auto setup = await<bn::Result<bn::DesktopSetup>>([&](auto done) { gateway.load(done); });
     ASSERT_TRUE(setup) << setup.error().message.toStdString();
@@ -87,8 +89,9 @@ TEST(BuildCacheGateway, LoadReadsGrantsAndTheStoredScan)
 
 TEST(BuildCacheGateway, LoadAsksForTheSettingsNoticeAndAnUnanswerableOneLeavesItOut)
 {
-    const std::string notice = "The settings file /c/settings.json could not be read, so saved access is not used; "
-                               "it was kept unchanged. Fix or remove it, then open BrightNook again.";
+    const std::string notice =
+        "The settings file /c/settings.json could not be read, so saved access is not used; "
+        "it was kept unchanged. Fix or remove it, then open BrightNook again.";
     struct Case {
         const char* name;
         std::optional<FakeHost::Answer> answer;  // none: the host lacks the method
@@ -140,10 +143,17 @@ TEST(BuildCacheGateway, LoadFailures)
         {"negative bytes",
          {FakeHost::Kind::Success,
           Map{{"locations", engine::List{}},
-              {"scan", Map{{"scannedAt", 1}, {"folders", engine::List{Value(folderItem("/h", "/h/a/build", "/h/a", -1))}}}}}},
-         ErrorKind::Format, "Invalid saved folder"},
-        {"location not a map", {FakeHost::Kind::Success, Map{{"locations", engine::List{Value(1)}}}}, ErrorKind::Type, {}},
-        {"host error", {FakeHost::Kind::Error, {}, "busy", "Finish the current operation first."}, ErrorKind::Host,
+              {"scan",
+               Map{{"scannedAt", 1}, {"folders", engine::List{Value(folderItem("/h", "/h/a/build", "/h/a", -1))}}}}}},
+         ErrorKind::Format,
+         "Invalid saved folder"},
+        {"location not a map",
+         {FakeHost::Kind::Success, Map{{"locations", engine::List{Value(1)}}}},
+         ErrorKind::Type,
+         {}},
+        {"host error",
+         {FakeHost::Kind::Error, {}, "busy", "Finish the current operation first."},
+         ErrorKind::Host,
          "Finish the current operation first."},
         {"no desktop host", {FakeHost::Kind::NotImplemented}, ErrorKind::NotImplemented, {}},
     };
@@ -261,7 +271,8 @@ TEST_F(BuildCacheGatewayRemoval, ChangedFolderNeverReachesTheHost)
     tree.file("p/build/new", "56");
     auto result = await<bn::RemovalResult<std::string>>([&](auto d) { gateway.trash(folder, d); });
     ASSERT_TRUE(result.refused());
-    EXPECT_EQ(result.refusal().message, "Changed since scan. Updated size shown. Close active builds and select again.");
+    EXPECT_EQ(result.refusal().message,
+              "Changed since scan. Updated size shown. Close active builds and select again.");
     ASSERT_TRUE(result.refusal().folder);
     EXPECT_EQ(result.refusal().folder->bytes, 6);
     EXPECT_TRUE(host.calls.empty());

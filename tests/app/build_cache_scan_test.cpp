@@ -361,7 +361,10 @@ public:
         if (auto done = std::exchange(pendingScan, nullptr))
             later(done);
     }
-    void grant(const std::string&, bool, std::function<void(bool)> done) override { later([done] { done(true); }); }
+    void grant(const std::string&, bool, std::function<void(bool)> done) override
+    {
+        later([done] { done(true); });
+    }
 };
 
 TEST_F(BuildCacheScanTest, LibraryScanFollowsTheFolderScanUnlessStopped)
@@ -459,8 +462,9 @@ TEST_F(BuildCacheScanTest, FoldersWhoseNameCannotBeShownAreNamedInTheMessage)
         QString message;
     };
     const Case cases[] = {
-        {{broken}, QStringLiteral("Skipped \u201C/home/ada/pr\uFFFDj/build\u201D: its name cannot be shown. "
-                                  "Rename it to review it here.")},
+        {{broken},
+         QStringLiteral("Skipped \u201C/home/ada/pr\uFFFDj/build\u201D: its name cannot be shown. "
+                        "Rename it to review it here.")},
         {{broken, broken2},
          QStringLiteral("Skipped 2 folders whose names cannot be shown, such as \u201C/home/ada/pr\uFFFDj/build\u201D. "
                         "Rename them to review them here.")},

@@ -4,13 +4,13 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
-#include "bridge_fixture.h"
-#include "host/src/grants/GrantStore.h"
-#include "host/src/grants/GrantBookmark.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "base/MountPoints.h"
 #include "base/NoFollow.h"
+#include "bridge_fixture.h"
+#include "host/src/grants/GrantBookmark.h"
+#include "host/src/grants/GrantStore.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ TEST_F(AccessTest, PanelSettingsPerKind)
         const char* title;
         std::string directory;
     };
-    for (const Case& c : {Case{"developer", "Choose your home folder", home},
-                          Case{"applications", "Choose Applications", "/Applications"},
-                          Case{"downloads", "Choose Downloads", home + "/Downloads"},
-                          Case{"files", "Add a file location", home}}) {
+    for (const Case& c :
+         {Case{"developer", "Choose your home folder", home},
+          Case{"applications", "Choose Applications", "/Applications"},
+          Case{"downloads", "Choose Downloads", home + "/Downloads"}, Case{"files", "Add a file location", home}}) {
         EXPECT_TRUE(grantWith(c.kind, "cancel").isSuccess());
         ASSERT_TRUE(picker->lastPanel());
         EXPECT_EQ(picker->lastPanel()->title, c.title);
@@ -226,7 +226,7 @@ TEST_F(AccessTest, BrokenSettingsFileIsNeverWrittenAndGivesNoGrants)
     bridgetest::makeDir(root + "/config");
     bridgetest::makeDir(root + "/config/BrightNook");
     for (const std::string& broken : {std::string("{\"brightnook.desktop.locations.v1\": [ {\"id\": "),
-                                     std::string("[1, 2]"), std::string("\xff\xfe")}) {
+                                      std::string("[1, 2]"), std::string("\xff\xfe")}) {
         bridgetest::writeFile(settings, broken);
         start();
         EXPECT_TRUE(locations().asList()->empty());
@@ -286,10 +286,10 @@ TEST_F(AccessTest, DeviceChangeWithSameBirthTimeIsRenewed)
     const std::string encoded = QByteArray::fromStdString(bookmark.dump()).toBase64().toStdString();
     bridgetest::makeDir(root + "/config");
     bridgetest::makeDir(root + "/config/BrightNook");
-    bridgetest::writeFile(settings,
-                          json({{bnhost::GrantStore::kKey,
-                                 {{{"id", "g1"}, {"kind", "files"}, {"path", "/old"}, {"bookmark", encoded}}}}})
-                              .dump());
+    bridgetest::writeFile(
+        settings,
+        json({{bnhost::GrantStore::kKey, {{{"id", "g1"}, {"kind", "files"}, {"path", "/old"}, {"bookmark", encoded}}}}})
+            .dump());
     bnhost::GrantStore store(home, settings);
     store.reload();
     ASSERT_EQ(store.activeGrants().size(), 1u);

@@ -15,8 +15,8 @@
 #include "engine/BinaryMessenger.h"
 #include "engine/MethodChannel.h"
 #include "host/src/bridge/HostBridge.h"
-#include "host/src/storage/HostPaths.h"
 #include "host/src/grants/ScriptedFolderPicker.h"
+#include "host/src/storage/HostPaths.h"
 #include "host/src/system/SystemOpener.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,10 +33,7 @@ inline void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline void makeDir(const std::string& path)
-{
-    ::mkdir(path.c_str(), 0755);
-}
+inline void makeDir(const std::string& path) { ::mkdir(path.c_str(), 0755); }
 
 // A pending reply of one call.
 struct Call {

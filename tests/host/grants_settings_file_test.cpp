@@ -44,9 +44,9 @@ TEST_F(SettingsFileTest, UnreadableShapesAreKeptAsTheyAreAndGiveNoGrants)
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string grant = R"({"id": "A", "kind": "files", "path": "/x", "bookmark": "AAAA"})";
     for (const std::string& text : {
-             "{\"" + key + "\": [" + grant + ", 1]}",     // one element is not a record
-             "{\"" + key + "\": " + grant + "}",          // the key does not hold a list
-             "{\"" + key + "\": " + deep + "}",           // nested far too deep
+             "{\"" + key + "\": [" + grant + ", 1]}",  // one element is not a record
+             "{\"" + key + "\": " + grant + "}",       // the key does not hold a list
+             "{\"" + key + "\": " + deep + "}",        // nested far too deep
              "{\"other\": " + deep + ", \"" + key + "\": []}",
          }) {
         SCOPED_TRACE(text.substr(0, 80));

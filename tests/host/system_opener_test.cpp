@@ -1,9 +1,9 @@
 // Opening a folder or the Trash without a file manager on the bus: the
 // answer is what the opener program did, not whether it could be started.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <optional>
 
 #include "host/src/system/FreedesktopOpener.h"

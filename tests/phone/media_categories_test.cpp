@@ -74,19 +74,25 @@ TEST(MediaFlags, OlderPhotos)
 TEST(LargeFiles, MinimumKindsAndOrder)
 {
     const bn::MediaItems items = {
-        photoItem("b", 52'428'800), photoItem("a", 52'428'800), videoItem("v", 90'000'000), photoItem("small", 10),
-        with(photoItem("pdf", 60'000'000), [](auto& i) {
-            i.mime = "application/pdf";
-            i.isDocument = true;
-        }),
-        with(photoItem("zip", 70'000'000), [](auto& i) {
-            i.mime = "application/zip";
-            i.isDocument = true;
-        }),
-        with(photoItem("sheet", 60'000'000), [](auto& i) {
-            i.mime = "application/vnd.oasis.opendocument.spreadsheet";
-            i.isDocument = true;
-        }),
+        photoItem("b", 52'428'800),
+        photoItem("a", 52'428'800),
+        videoItem("v", 90'000'000),
+        photoItem("small", 10),
+        with(photoItem("pdf", 60'000'000),
+             [](auto& i) {
+                 i.mime = "application/pdf";
+                 i.isDocument = true;
+             }),
+        with(photoItem("zip", 70'000'000),
+             [](auto& i) {
+                 i.mime = "application/zip";
+                 i.isDocument = true;
+             }),
+        with(photoItem("sheet", 60'000'000),
+             [](auto& i) {
+                 i.mime = "application/vnd.oasis.opendocument.spreadsheet";
+                 i.isDocument = true;
+             }),
     };
     const auto uris = [](const bn::MediaItems& list) {
         QStringList out;

@@ -131,8 +131,8 @@ TEST(ScanResult, SavedFormKeepsKeyOrder)
     EXPECT_EQ(itemKeys[6], "source");
     EXPECT_EQ(itemKeys.back(), "revision");
 
-    const bn::SavedScan saved{r, {true, true, true, false, {}}, QDateTime::fromMSecsSinceEpoch(1500),
-                              QDateTime::fromMSecsSinceEpoch(2500)};
+    const bn::SavedScan saved{
+        r, {true, true, true, false, {}}, QDateTime::fromMSecsSinceEpoch(1500), QDateTime::fromMSecsSinceEpoch(2500)};
     const auto wrapped = saved.toJson();
     EXPECT_EQ(wrapped.begin().key(), "version");
     EXPECT_EQ(wrapped["scannedAt"], 1500);

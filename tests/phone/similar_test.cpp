@@ -255,7 +255,7 @@ TEST(SimilarPhotos, GroupsAndExclusions)
     const auto shot = with(photoItem("shot"), [](auto& i) { i.screenshot = true; });
     const auto extra = photoItem("extra");
     const QHash<QString, VisualFingerprint> prints = {
-        {"a", print(0)}, {"b", print(0b11)}, {"c", print(~std::uint64_t(0))}, {"blank", print(0, 100, 3)},
+        {"a", print(0)},    {"b", print(0b11)}, {"c", print(~std::uint64_t(0))}, {"blank", print(0, 100, 3)},
         {"shot", print(0)}, {"extra", print(0)}};
     QStringList asked;
     auto future = bn::findSimilarPhotos(
@@ -282,7 +282,7 @@ TEST(SimilarPhotos, GroupsAndExclusions)
 TEST(AnalysisCache, KeysOnUriAndRevisionAndEvictsOldest)
 {
     bn::AnalysisCache cache(2);
-    const auto r1 = photoItem("a|b"), noRevision = with(photoItem("n"), [](auto& i) { i.revision.clear(); });
+    const auto r1 = photoItem("a|b"), noRevision = with(photoItem("n"), [](auto&i) { i.revision.clear(); });
     const auto collide = with(photoItem("a"), [](auto& i) { i.revision = "b|r1"; });
     cache.put(r1, print(1));
     EXPECT_TRUE(cache.contains(r1));

@@ -1,28 +1,28 @@
 // The Build caches page: needs-access and empty states, the scan panel, the
 // folder list with chips and selection bar, the removal choice dialogs, the
 // shell's scan request property and Undo across page re-creation.
-#include <QPointer>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/core/widgets/InformationSheet.h"
-#include "app/core/widgets/EmptyPanel.h"
-#include "app/core/widgets/PageContent.h"
-#include "app/core/widgets/ProductHeader.h"
-#include "app/core/widgets/ProductSelectionBar.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
+#include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageContent.h"
+#include "app/core/widgets/ProductHeader.h"
+#include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
-#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/BuildCachesScreen.h"
+#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "tests/app/build_cache_fakes.h"
 
@@ -129,7 +129,8 @@ private Q_SLOTS:
         waitIdle();
         QCOMPARE(page->header()->titleLabel()->text(), QStringLiteral("Build caches"));
         QCOMPARE(page->summaryCard()->headlineLabel()->text(), QStringLiteral("Scan your computer"));
-        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("Allow access once. Review before removing."));
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(),
+                 QStringLiteral("Allow access once. Review before removing."));
         QVERIFY(page->summaryCard()->lastScanLabel()->isHidden());
         QVERIFY(page->summaryCard()->scanButton()->isEnabled());
         QVERIFY(page->scanPanel()->isHidden());
@@ -338,7 +339,8 @@ private Q_SLOTS:
         QVERIFY(second);
         QCOMPARE(second->titleLabel()->text(), QStringLiteral("Permanently delete 2 folders?"));
         QCOMPARE(second->textLabel()->text(),
-                 QStringLiteral("600 B will be deleted immediately. These items will not go to Trash. This cannot be undone."));
+                 QStringLiteral(
+                     "600 B will be deleted immediately. These items will not go to Trash. This cannot be undone."));
         second->button(QStringLiteral("removal-cancel"))->click();
         waitIdle();
         QVERIFY(gateway->removed.empty());
@@ -502,7 +504,8 @@ private Q_SLOTS:
     {
         auto page = pageWithFolders();
         CardListView* view = page->folderView();
-        QCOMPARE(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("ios · Xcode build"));
+        QCOMPARE(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("ios · Xcode build"));
         // A click on the card's title.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(0).topLeft() + QPoint(60, 20));
         QCOMPARE(state()->selected, (std::set<std::string>{home + "/app/build"}));

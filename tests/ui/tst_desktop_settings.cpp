@@ -26,8 +26,7 @@ class SharedGrantsLibraryGateway : public bntest::FakeLibraryGateway {
 public:
     explicit SharedGrantsLibraryGateway(std::shared_ptr<bntest::FakeBuildCacheGateway> folders)
         : folders_(std::move(folders))
-    {
-    }
+    {}
     void load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done) override
     {
         setup.locations = folders_->setup.locations;
@@ -64,8 +63,8 @@ class DesktopSettingsTest : public QObject {
     void waitIdle()
     {
         bntest::drainEvents(5);
-        QTRY_VERIFY(!container->read(buildCacheControllerProvider)->busy &&
-                    !container->read(desktopLibraryControllerProvider)->busy);
+        QTRY_VERIFY(!container->read(buildCacheControllerProvider)->busy
+                    && !container->read(desktopLibraryControllerProvider)->busy);
         bntest::drainEvents(5);
     }
     QString subtitle(const DesktopSettingsScreen& screen) const
@@ -126,7 +125,7 @@ private Q_SLOTS:
                                             location("g3", home + "/Documents", "files")}
             << "2 connected locations";
         QTest::newRow("all unavailable") << std::vector<DesktopLocation>{location("g1", home, "developer", false),
-                                                                          location("g2", "/srv/code", "projects", false)}
+                                                                         location("g2", "/srv/code", "projects", false)}
                                          << "0 connected locations";
     }
     void subtitleCountsAvailableLocations()

@@ -52,16 +52,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("title");
-        QTest::newRow("reading") << int(ScanStatus::Scanning) << "Reading accessible files" << "Reading your library";
+        QTest::newRow("reading") << int(ScanStatus::Scanning) << "Reading accessible files"
+                                 << "Reading your library";
         QTest::newRow("pages") << int(ScanStatus::Scanning) << "Reading accessible photos and videos"
                                << "Reading your library";
-        QTest::newRow("refresh") << int(ScanStatus::Scanning) << "Refreshing library" << "Refreshing library";
-        QTest::newRow("preparing") << int(ScanStatus::Scanning) << "Preparing check" << "Preparing check";
-        QTest::newRow("comparing") << int(ScanStatus::Scanning) << "Comparing file contents" << "Checking duplicates";
-        QTest::newRow("idle") << int(ScanStatus::Idle) << "" << "Access updated";
-        QTest::newRow("denied") << int(ScanStatus::Denied) << "" << "Choose what to share";
+        QTest::newRow("refresh") << int(ScanStatus::Scanning) << "Refreshing library"
+                                 << "Refreshing library";
+        QTest::newRow("preparing") << int(ScanStatus::Scanning) << "Preparing check"
+                                   << "Preparing check";
+        QTest::newRow("comparing") << int(ScanStatus::Scanning) << "Comparing file contents"
+                                   << "Checking duplicates";
+        QTest::newRow("idle") << int(ScanStatus::Idle) << ""
+                              << "Access updated";
+        QTest::newRow("denied") << int(ScanStatus::Denied) << ""
+                                << "Choose what to share";
         QTest::newRow("error") << int(ScanStatus::Error) << "" << QString::fromUtf8("We couldn\u2019t finish");
-        QTest::newRow("unsupported") << int(ScanStatus::Unsupported) << "" << "Requires Android 11+ or iOS 15+";
+        QTest::newRow("unsupported") << int(ScanStatus::Unsupported) << ""
+                                     << "Requires Android 11+ or iOS 15+";
     }
     void titles()
     {

@@ -19,7 +19,6 @@
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
-#include "app/core/widgets/ListRow.h"
 #include "app/features/photo_scan/presentation/clean/CleanScreen.h"
 #include "app/features/system_cleanup/application/SystemCleanupServices.h"
 #include "app/features/system_cleanup/data/PlatformSystemCleanupGateway.h"
@@ -222,8 +221,8 @@ private Q_SLOTS:
     void desktopCleanHubOpensIt()
     {
         setTargetPlatformForTesting(TargetPlatform::Linux);
-        ProviderContainer container({systemCleanupGatewayProvider.overrideWithValue(
-            std::make_shared<FakeSystemGateway>())});
+        ProviderContainer container(
+            {systemCleanupGatewayProvider.overrideWithValue(std::make_shared<FakeSystemGateway>())});
         int buildCaches = 0;
         NavigationActions go;
         go.openBuildCaches = [&] { ++buildCaches; };

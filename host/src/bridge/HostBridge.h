@@ -30,7 +30,7 @@ class HostBridge : public QObject {
 public:
     // Registers the four channels on `messenger`. Reads nothing yet.
     explicit HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostOptions options = {},
-                           QObject* parent = nullptr);
+                        QObject* parent = nullptr);
     // Sets the stop flag and waits for a running worker operation to finish;
     // its reply is dropped.
     ~HostBridge() override;

@@ -11,8 +11,8 @@
 #include "base/Utf8.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/grants/GrantBookmark.h"
-#include "host/src/storage/SystemFolders.h"
 #include "host/src/storage/HostPaths.h"
+#include "host/src/storage/SystemFolders.h"
 
 namespace bnhost {
 namespace {

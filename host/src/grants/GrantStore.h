@@ -24,7 +24,7 @@ public:
     // settingsPath replaces configHome() + "/BrightNook/settings.json".
     // Nothing is read until the first reload().
     explicit GrantStore(std::optional<std::string> homeOverride = std::nullopt,
-                                std::optional<std::string> settingsPath = std::nullopt);
+                        std::optional<std::string> settingsPath = std::nullopt);
 
     // Re-reads the records and decides which are usable; writes them back
     // (under the settings lock) only when a usable record's path or bookmark

@@ -13,8 +13,8 @@
 #include "base/ResolvedPath.h"
 #include "base/Utf8.h"
 #include "host/src/errors/HostErrors.h"
-#include "host/src/library/ScanProgressReporter.h"
 #include "host/src/library/LibraryRules.h"
+#include "host/src/library/ScanProgressReporter.h"
 
 namespace bnhost::library {
 

@@ -40,18 +40,20 @@ void runOpener(const std::string& tool, const QString& program, const QStringLis
                      [process, answer, tool, program](int code, QProcess::ExitStatus status) {
                          const bool opened = status == QProcess::NormalExit && code == 0;
                          if (!opened)
-                             qCWarning(bn::lcHost, "BrightNook could not open %s: %s ended with status %d", tool.c_str(),
-                                       qPrintable(program), code);
+                             qCWarning(bn::lcHost, "BrightNook could not open %s: %s ended with status %d",
+                                       tool.c_str(), qPrintable(program), code);
                          answer(opened);
                          process->deleteLater();
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer, tool, program](QProcess::ProcessError e) {
-        if (e != QProcess::FailedToStart)
-            return;
-        qCWarning(bn::lcHost, "BrightNook could not open %s: %s could not be started", tool.c_str(), qPrintable(program));
-        answer(false);
-        process->deleteLater();
-    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, answer, tool, program](QProcess::ProcessError e) {
+                         if (e != QProcess::FailedToStart)
+                             return;
+                         qCWarning(bn::lcHost, "BrightNook could not open %s: %s could not be started", tool.c_str(),
+                                   qPrintable(program));
+                         answer(false);
+                         process->deleteLater();
+                     });
     QTimer::singleShot(kPatienceMs, process, [answer] { answer(true); });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(program, arguments);

@@ -23,13 +23,14 @@ const Provider<std::shared_ptr<const FolderScanner>> folderScannerProvider{
 // A HostBuildCacheGateway over binaryMessengerProvider's messenger.
 const Provider<std::shared_ptr<BuildCacheGateway>> buildCacheGatewayProvider{
     "buildCacheGateway", [](Ref& ref) {
-        return std::shared_ptr<BuildCacheGateway>(
-            std::make_shared<HostBuildCacheGateway>(ref.watch(binaryMessengerProvider), ref.watch(folderScannerProvider)));
+        return std::shared_ptr<BuildCacheGateway>(std::make_shared<HostBuildCacheGateway>(
+            ref.watch(binaryMessengerProvider), ref.watch(folderScannerProvider)));
     }};
 
 const Provider<std::shared_ptr<PermanentBuildCacheGateway>> permanentBuildCacheGatewayProvider{
-    "permanentBuildCacheGateway",
-    [](Ref& ref) { return std::dynamic_pointer_cast<PermanentBuildCacheGateway>(ref.watch(buildCacheGatewayProvider)); }};
+    "permanentBuildCacheGateway", [](Ref& ref) {
+        return std::dynamic_pointer_cast<PermanentBuildCacheGateway>(ref.watch(buildCacheGatewayProvider));
+    }};
 
 // A HostDesktopLibraryGateway over binaryMessengerProvider's messenger.
 const Provider<std::shared_ptr<DesktopLibraryGateway>> desktopLibraryGatewayProvider{

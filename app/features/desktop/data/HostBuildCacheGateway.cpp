@@ -24,7 +24,7 @@ Result<void> asVoid(const Result<engine::Value>& reply)
 }  // namespace
 
 HostBuildCacheGateway::HostBuildCacheGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
-                                       std::shared_ptr<const FolderScanner> scanner, QThreadPool* pool)
+                                             std::shared_ptr<const FolderScanner> scanner, QThreadPool* pool)
     : messenger_(std::move(messenger)),
       scanner_(std::move(scanner)),
       pool_(pool ? pool : QThreadPool::globalInstance())
@@ -110,7 +110,7 @@ void HostBuildCacheGateway::forget(const std::string& id, DesktopCallback<Result
 }
 
 void HostBuildCacheGateway::saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
-                                  DesktopCallback<Result<void>> done)
+                                     DesktopCallback<Result<void>> done)
 {
     // Thousands of folders make a large document: it is written on the pool,
     // and the call leaves from the main thread.

@@ -18,8 +18,8 @@ public:
     // A null messenger answers every call with an Io error. `pool` defaults
     // to the global pool.
     explicit HostBuildCacheGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
-                                std::shared_ptr<const FolderScanner> scanner = std::make_shared<FolderScanner>(),
-                                QThreadPool* pool = nullptr);
+                                   std::shared_ptr<const FolderScanner> scanner = std::make_shared<FolderScanner>(),
+                                   QThreadPool* pool = nullptr);
 
     void load(DesktopCallback<Result<DesktopSetup>> done) override;
     void settingsNotice(DesktopCallback<Result<std::optional<QString>>> done) override;

@@ -23,9 +23,10 @@ namespace {
 class ElidedLabel : public QLabel {
 public:
     ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
-        : QLabel(text, parent), full_(text), mode_(mode)
-    {
-    }
+        : QLabel(text, parent),
+          full_(text),
+          mode_(mode)
+    {}
 
     QSize sizeHint() const override
     {

@@ -12,7 +12,6 @@
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
-#include "app/core/widgets/Scrim.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
@@ -25,10 +24,11 @@
 #include "app/core/widgets/PageHeaders.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/core/widgets/Scrim.h"
 #include "app/features/desktop/presentation/BuildCacheFolderRow.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/SavedFoldersActions.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 
@@ -36,15 +36,16 @@ namespace bn {
 
 namespace {
 
-const char* const kRemovalNote = "Close active builds first. Projects will rebuild and may download dependencies again.";
+const char* const kRemovalNote =
+    "Close active builds first. Projects will rebuild and may download dependencies again.";
 
 bool sameFolders(const std::vector<GeneratedFolder>& a, const std::vector<GeneratedFolder>& b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].path != b[i].path || a[i].bytes != b[i].bytes || a[i].files != b[i].files ||
-            a[i].complete != b[i].complete || a[i].stamp != b[i].stamp || a[i].kind != b[i].kind)
+        if (a[i].path != b[i].path || a[i].bytes != b[i].bytes || a[i].files != b[i].files
+            || a[i].complete != b[i].complete || a[i].stamp != b[i].stamp || a[i].kind != b[i].kind)
             return false;
     }
     return true;
@@ -53,9 +54,9 @@ bool sameFolders(const std::vector<GeneratedFolder>& a, const std::vector<Genera
 // Whether the folder list would look the same for both states.
 bool sameList(const BuildCacheState& a, const BuildCacheState& b)
 {
-    return a.filter == b.filter && a.selected == b.selected && a.errors == b.errors && a.blocked == b.blocked &&
-           a.controlsBusy() == b.controlsBusy() && a.busy == b.busy && a.scannedAt.has_value() == b.scannedAt.has_value() &&
-           sameFolders(a.folders, b.folders);
+    return a.filter == b.filter && a.selected == b.selected && a.errors == b.errors && a.blocked == b.blocked
+           && a.controlsBusy() == b.controlsBusy() && a.busy == b.busy
+           && a.scannedAt.has_value() == b.scannedAt.has_value() && sameFolders(a.folders, b.folders);
 }
 
 }  // namespace
@@ -90,14 +91,13 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
     folders_->setObjectName(QStringLiteral("folders-button"));
     folders_->setIcon(appQIcon(QStringLiteral("folder_outlined"), colors.primary, 18));
     connect(folders_, &QPushButton::clicked, this, &BuildCachesScreen::manageLocations);
-    info_ = makeIconButton(QStringLiteral("info_outline"),
-                           QStringLiteral("About %1 cleanup").arg(desktopDeviceName()));
+    info_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About %1 cleanup").arg(desktopDeviceName()));
     info_->setObjectName(QStringLiteral("info-button"));
     connect(info_, &QToolButton::clicked, this, &BuildCachesScreen::showInformation);
     actionRow->addWidget(folders_);
     actionRow->addWidget(info_);
-    header_ = new ProductHeader(QStringLiteral("Build caches"), QStringLiteral("Review generated data from your projects."),
-                                actions);
+    header_ = new ProductHeader(QStringLiteral("Build caches"),
+                                QStringLiteral("Review generated data from your projects."), actions);
     column->addWidget(header_);
 
     summary_ = new BuildCacheSummaryCard;
@@ -333,9 +333,8 @@ void BuildCachesScreen::renderSelection(const BuildCacheState& state)
     selectionBar_->setVisible(!state.selected.empty());
     if (state.selected.empty())
         return;
-    selectionBar_->setSummary(QStringLiteral("%1 selected · %2")
-                                  .arg(state.selected.size())
-                                  .arg(formatBytes(state.selectedBytes())));
+    selectionBar_->setSummary(
+        QStringLiteral("%1 selected · %2").arg(state.selected.size()).arg(formatBytes(state.selectedBytes())));
     const bool busy = state.controlsBusy();
     selectionBar_->setDeselectAction(busy ? ProductSelectionBar::Action() : [this] { controller_->clearSelection(); });
     selectionBar_->setReviewAction(busy ? ProductSelectionBar::Action() : [this] { reviewSelection(); });

@@ -9,13 +9,13 @@
 #include <QToolButton>
 
 #include "app/core/theme/AppTheme.h"
-#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageBar.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/people/presentation/FaceChoiceSheet.h"
 #include "app/features/people/presentation/PhotoPicker.h"

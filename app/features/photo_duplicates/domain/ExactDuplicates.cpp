@@ -61,9 +61,10 @@ MediaGroups duplicatePreGroups(const MediaItems& items)
 {
     MediaItems candidates;
     std::copy_if(items.begin(), items.end(), std::back_inserter(candidates), isDuplicateCandidate);
-    const bool allSized = std::all_of(candidates.begin(), candidates.end(), [](const MediaItem& i) { return i.sizeKnown; });
-    const bool anyUnmeasured =
-        std::any_of(candidates.begin(), candidates.end(), [](const MediaItem& i) { return i.width <= 0 || i.height <= 0; });
+    const bool allSized =
+        std::all_of(candidates.begin(), candidates.end(), [](const MediaItem& i) { return i.sizeKnown; });
+    const bool anyUnmeasured = std::any_of(candidates.begin(), candidates.end(),
+                                           [](const MediaItem& i) { return i.width <= 0 || i.height <= 0; });
     OrderedGroups<QString> groups;
     for (const MediaItem& item : candidates) {
         if (allSized)

@@ -43,6 +43,7 @@ QSet<QString> suggestedDuplicateSelection(const MediaGroups& groups, const QSet<
 
 inline constexpr int kMaxDeletionSelection = 500;
 // The selection with this group's extras added (up to 500 uris in all).
-QStringList selectGroupExtras(const MediaItems& group, const QStringList& selection, const QSet<QString>& protectedUris);
+QStringList selectGroupExtras(const MediaItems& group, const QStringList& selection,
+                              const QSet<QString>& protectedUris);
 
 }  // namespace bn

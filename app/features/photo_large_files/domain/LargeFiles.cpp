@@ -8,9 +8,9 @@ namespace {
 
 bool isDocumentType(const QString& mime)
 {
-    return mime.startsWith(QStringLiteral("text/")) || mime == QLatin1String("application/pdf") ||
-           mime.contains(QStringLiteral("document")) || mime.contains(QStringLiteral("sheet")) ||
-           mime.contains(QStringLiteral("presentation"));
+    return mime.startsWith(QStringLiteral("text/")) || mime == QLatin1String("application/pdf")
+           || mime.contains(QStringLiteral("document")) || mime.contains(QStringLiteral("sheet"))
+           || mime.contains(QStringLiteral("presentation"));
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ inline const QString kMeasuringStage = QStringLiteral("Measuring file sizes");
 class LibraryAnalysis {
 public:
     LibraryAnalysis(std::shared_ptr<MediaGateway> gateway, std::shared_ptr<AnalysisCache> cache)
-        : gateway_(std::move(gateway)), cache_(std::move(cache))
-    {
-    }
+        : gateway_(std::move(gateway)),
+          cache_(std::move(cache))
+    {}
 
     Future<ScanResultPtr> run(const ScanResultPtr& result, CleanupCategory category, const QString& token,
                               CancelCheck cancel, AnalysisItemCallback onItem, AnalysisProgress onProgress);

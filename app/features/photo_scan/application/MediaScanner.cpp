@@ -57,8 +57,8 @@ Future<ScanResultPtr> MediaScanner::scan(const QString& token, CancelCheck cance
             if (!documents->empty() && onItems)
                 onItems(documents.value());
             ScanResult::Fields fields;
-            fields.sizesChecked = std::all_of(work->items.begin(), work->items.end(),
-                                              [](const MediaItem& i) { return i.sizeKnown; });
+            fields.sizesChecked =
+                std::all_of(work->items.begin(), work->items.end(), [](const MediaItem& i) { return i.sizeKnown; });
             fields.items = std::move(work->items);
             fields.minimum = minimum;
             fields.skipped = work->skipped;
@@ -72,7 +72,7 @@ Future<ScanResultPtr> MediaScanner::scan(const QString& token, CancelCheck cance
     using KindStep = std::function<void(MediaKind, qint64, std::function<void()>)>;
     auto pageKind = std::make_shared<KindStep>();
     *pageKind = [=, weakPageKind = std::weak_ptr<KindStep>(pageKind)](MediaKind kind, qint64 after,
-                                                                       std::function<void()> next) {
+                                                                      std::function<void()> next) {
         if (cancel()) {
             promise.complete(scanCancelled());
             return;

@@ -48,8 +48,9 @@ Future<void> ScanController::runCheck(CleanupCategory category)
         if (!alive.alive())
             return;
         auto& recent = run->recent;
-        recent.erase(std::remove_if(recent.begin(), recent.end(), [&](const MediaItem& r) { return r.uri == item.uri; }),
-                     recent.end());
+        recent.erase(
+            std::remove_if(recent.begin(), recent.end(), [&](const MediaItem& r) { return r.uri == item.uri; }),
+            recent.end());
         recent.push_back(item);
         if (recent.size() > kRecentItems)
             recent.erase(recent.begin());

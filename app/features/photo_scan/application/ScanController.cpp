@@ -183,30 +183,30 @@ Future<void> ScanController::pickDocuments()
         setState(std::move(next));
         finish();
     };
-    media->pickDocuments().then([this, alive = aliveToken(), media, before, finish, fail, done](
-                                    const Result<QString>& sentence) {
-        if (!alive.alive())
-            return done.complete(ok()), void();
-        if (!sentence)
-            return fail();
-        if (sentence.value() == kSelectionCancelled) {
-            // Nothing was picked: the state stays as it was, with the sentence only.
-            ScanState kept = before;
-            kept.message = sentence.value();
-            setState(std::move(kept));
-            return finish();
-        }
-        media->access().then([this, alive, sentence, finish, fail, done](const Result<MediaAccess>& access) {
+    media->pickDocuments().then(
+        [this, alive = aliveToken(), media, before, finish, fail, done](const Result<QString>& sentence) {
             if (!alive.alive())
                 return done.complete(ok()), void();
-            if (!access)
+            if (!sentence)
                 return fail();
-            ScanState next = base(ScanStatus::Idle, access.value(), nullptr);
-            next.message = sentence.value() + scan_text::pickSuffix;
-            setState(std::move(next));
-            finish();
+            if (sentence.value() == kSelectionCancelled) {
+                // Nothing was picked: the state stays as it was, with the sentence only.
+                ScanState kept = before;
+                kept.message = sentence.value();
+                setState(std::move(kept));
+                return finish();
+            }
+            media->access().then([this, alive, sentence, finish, fail, done](const Result<MediaAccess>& access) {
+                if (!alive.alive())
+                    return done.complete(ok()), void();
+                if (!access)
+                    return fail();
+                ScanState next = base(ScanStatus::Idle, access.value(), nullptr);
+                next.message = sentence.value() + scan_text::pickSuffix;
+                setState(std::move(next));
+                finish();
+            });
         });
-    });
     return done.future();
 }
 

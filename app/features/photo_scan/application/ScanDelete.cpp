@@ -2,7 +2,6 @@
 // answer, the cleanup totals over the confirmed set, the access check after
 // it, the pruned result and its save.
 #include "app/core/utils/ByteFormat.h"
-#include "base/Logging.h"
 #include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/features/photo_scan/application/ScanMessages.h"
@@ -10,6 +9,7 @@
 #include "app/services/LocalDataController.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
+#include "base/Logging.h"
 
 namespace bn {
 

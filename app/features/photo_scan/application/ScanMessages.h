@@ -32,7 +32,10 @@ inline QString accessUpdateFailed(const QString& system)
 {
     return QStringLiteral("Access could not be updated. You can change it in %1 Settings.").arg(system);
 }
-inline QString settingsFailed(const QString& system) { return QStringLiteral("%1 settings could not be opened.").arg(system); }
+inline QString settingsFailed(const QString& system)
+{
+    return QStringLiteral("%1 settings could not be opened.").arg(system);
+}
 inline QString skippedItems(qint64 count)
 {
     return QStringLiteral("%1 item(s) were unavailable locally, inaccessible, or changed and were skipped.").arg(count);

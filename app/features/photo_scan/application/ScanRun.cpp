@@ -54,22 +54,24 @@ Future<void> ScanController::start(bool requestPermission)
         runScan(access).then([finish](const Result<void>&) { finish(); });
     };
     // With nothing granted, picked documents still make a scan.
-    const auto afterAccess = [this, alive = aliveToken(), media, finish, fail, scanWith, done](const MediaAccess& access) {
+    const auto afterAccess = [this, alive = aliveToken(), media, finish, fail, scanWith,
+                              done](const MediaAccess& access) {
         if (access.grantsAny())
             return scanWith(access);
-        media->documents().then([this, alive, access, finish, fail, scanWith, done](const Result<MediaItems>& documents) {
-            if (!alive.alive())
-                return done.complete(ok()), void();
-            if (!documents)
-                return fail();
-            if (documents->empty()) {
-                ScanState next = base(ScanStatus::Denied, access, nullptr);
-                next.message = scan_text::notGranted;
-                setState(std::move(next));
-                return finish();
-            }
-            scanWith(access);
-        });
+        media->documents().then(
+            [this, alive, access, finish, fail, scanWith, done](const Result<MediaItems>& documents) {
+                if (!alive.alive())
+                    return done.complete(ok()), void();
+                if (!documents)
+                    return fail();
+                if (documents->empty()) {
+                    ScanState next = base(ScanStatus::Denied, access, nullptr);
+                    next.message = scan_text::notGranted;
+                    setState(std::move(next));
+                    return finish();
+                }
+                scanWith(access);
+            });
     };
     media->access().then([this, alive = aliveToken(), media, requestPermission, finish, fail, afterAccess,
                           done](const Result<MediaAccess>& access) {
@@ -151,7 +153,8 @@ Future<void> ScanController::runScan(const MediaAccess& access)
                         changedAccess_ = after.value();
                     if (cancelRequested_ || changedAccess_)
                         return failScanRun(run, done);
-                    const ScanResultPtr result = run->previous ? run->previous->refreshed(*fresh.value()) : fresh.value();
+                    const ScanResultPtr result =
+                        run->previous ? run->previous->refreshed(*fresh.value()) : fresh.value();
                     const MediaAccess access = after.value();
                     persist(result, access, now()).then([this, alive, run, result, access, done](const Result<void>&) {
                         if (!alive.alive()) {

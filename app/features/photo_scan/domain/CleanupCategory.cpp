@@ -44,26 +44,32 @@ QString categoryDetails(CleanupCategory category)
 {
     switch (category) {
     case CleanupCategory::Duplicates:
-        return QStringLiteral("Compare matching, locally available single-file photos. Suggested selection keeps one "
-                              "copy. Live Photos and edited or compound assets are excluded from exact-duplicate "
-                              "suggestions.");
+        return QStringLiteral(
+            "Compare matching, locally available single-file photos. Suggested selection keeps one "
+            "copy. Live Photos and edited or compound assets are excluded from exact-duplicate "
+            "suggestions.");
     case CleanupCategory::Similar:
-        return QStringLiteral("Visual suggestions use thumbnail patterns, colors, and proportions. They are not proof "
-                              "of identical contents. Screenshots, blank images, and extra exact copies are excluded. "
-                              "Review each photo; nothing is selected automatically. Similar-photo sizes are not added "
-                              "to estimated cleanup space.");
+        return QStringLiteral(
+            "Visual suggestions use thumbnail patterns, colors, and proportions. They are not proof "
+            "of identical contents. Screenshots, blank images, and extra exact copies are excluded. "
+            "Review each photo; nothing is selected automatically. Similar-photo sizes are not added "
+            "to estimated cleanup space.");
     case CleanupCategory::LargeFiles:
-        return QStringLiteral("Review accessible files by size. Documents and downloads require a separate file "
-                              "selection in Settings.");
+        return QStringLiteral(
+            "Review accessible files by size. Documents and downloads require a separate file "
+            "selection in Settings.");
     case CleanupCategory::Screenshots:
-        return QStringLiteral("Review screenshots identified from Photos metadata and filenames. Only you decide which "
-                              "ones to remove.");
+        return QStringLiteral(
+            "Review screenshots identified from Photos metadata and filenames. Only you decide which "
+            "ones to remove.");
     case CleanupCategory::ScreenRecordings:
-        return QStringLiteral("Recordings identified by Photos metadata or filenames. Review each video before "
-                              "removing it.");
+        return QStringLiteral(
+            "Recordings identified by Photos metadata or filenames. Review each video before "
+            "removing it.");
     case CleanupCategory::OldPhotos:
-        return QStringLiteral("Photos from a year ago or earlier. Age is a filter, not a reason to delete. Nothing is "
-                              "selected automatically.");
+        return QStringLiteral(
+            "Photos from a year ago or earlier. Age is a filter, not a reason to delete. Nothing is "
+            "selected automatically.");
     }
     return {};
 }

@@ -106,8 +106,9 @@ qint64 ScanResult::reviewBytes(const QSet<QString>& protectedUris, qint64 nowSec
                 uris.insert(item.uri);
     uris.subtract(protectedUris);
     for (const MediaItems& group : f_.duplicates)
-        if (!group.empty() && std::none_of(group.begin(), group.end(),
-                                           [&](const MediaItem& i) { return protectedUris.contains(i.uri); }))
+        if (!group.empty() && std::none_of(group.begin(), group.end(), [&](const MediaItem& i) {
+                return protectedUris.contains(i.uri);
+            }))
             uris.remove(group.front().uri);
     qint64 sum = 0;
     for (const MediaItem& item : f_.items)
@@ -196,10 +197,10 @@ ScanResultPtr ScanResult::without(const QSet<QString>& uris) const
     };
     next.duplicates = cut(f_.duplicates, false);
     next.similarGroups = cut(f_.similarGroups, true);
-    next.similarChecked = f_.similarChecked && std::none_of(f_.similarGroups.begin(), f_.similarGroups.end(),
-                                                            [&](const MediaItems& g) {
-                                                                return !g.empty() && uris.contains(g.front().uri);
-                                                            });
+    next.similarChecked =
+        f_.similarChecked && std::none_of(f_.similarGroups.begin(), f_.similarGroups.end(), [&](const MediaItems& g) {
+            return !g.empty() && uris.contains(g.front().uri);
+        });
     return make(std::move(next));
 }
 

@@ -48,8 +48,8 @@ public:
     bool sizesChecked() const;
     // Whether the category's check has run (always for the three without one).
     bool isChecked(CleanupCategory category) const;
-    qint64 accessibleMediaBytes() const;                // saturating
-    std::optional<qint64> knownMediaBytes() const;      // none when a library item's size is unknown
+    qint64 accessibleMediaBytes() const;            // saturating
+    std::optional<qint64> knownMediaBytes() const;  // none when a library item's size is unknown
     MediaItems categoryItems(CleanupCategory category, qint64 nowSecs) const;
     qint64 reviewBytes(const QSet<QString>& protectedUris, qint64 nowSecs) const;
 

@@ -15,9 +15,8 @@ namespace {
 
 QPixmap rounded(const QImage& image, int side)
 {
-    const QImage square =
-        image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-            .copy(QRect(0, 0, side, side));
+    const QImage square = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                              .copy(QRect(0, 0, side, side));
     QPixmap out(side, side);
     out.fill(Qt::transparent);
     QPainter painter(&out);

@@ -66,7 +66,8 @@ void ScanActivityPreview::setState(const ScanState& state)
         const QString text = QStringLiteral("Comparing ") + state.current->name;
         // At most two lines, cut with an ellipsis.
         const QFontMetrics metrics = current_->fontMetrics();
-        current_->setText(metrics.elidedText(text, Qt::ElideRight, std::max(40, width()) * 2 - metrics.averageCharWidth() * 4));
+        current_->setText(
+            metrics.elidedText(text, Qt::ElideRight, std::max(40, width()) * 2 - metrics.averageCharWidth() * 4));
     }
     current_->setVisible(state.current.has_value());
 }

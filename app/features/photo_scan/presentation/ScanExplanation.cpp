@@ -16,7 +16,6 @@
 
 namespace bn {
 
-
 namespace {
 
 QLabel* paragraph(const QString& text, QWidget* parent)
@@ -40,16 +39,18 @@ ScanExplanationDialog::ScanExplanationDialog(bool manageOnly, QWidget* parent) :
     bold = scaledFont(bold, 1.3);
     title->setFont(bold);
     column->addWidget(title);
-    column->addWidget(paragraph(QStringLiteral("Find duplicates and clutter on this device. Nothing is uploaded."), body));
+    column->addWidget(
+        paragraph(QStringLiteral("Find duplicates and clutter on this device. Nothing is uploaded."), body));
     column->addWidget(paragraph(QStringLiteral("Choose full or selected access. You confirm removals."), body));
     toggle_ = new QToolButton(body);
     toggle_->setText(QStringLiteral("Scan details"));
     toggle_->setCheckable(true);
     toggle_->setArrowType(Qt::RightArrow);
     toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    details_ = paragraph(QStringLiteral("Documents and downloads need a separate file selection in Settings. Private app "
-                                        "files and caches are not accessible."),
-                         body);
+    details_ =
+        paragraph(QStringLiteral("Documents and downloads need a separate file selection in Settings. Private app "
+                                 "files and caches are not accessible."),
+                  body);
     details_->setVisible(false);
     connect(toggle_, &QToolButton::toggled, this, [this](bool open) {
         details_->setVisible(open);
@@ -103,13 +104,15 @@ Future<void> showScanExplanation(QWidget* context, bool manageOnly)
         showDialog();
         return done.future();
     }
-    container->read(mediaGatewayProvider)->access().then([controller, showDialog, done](const Result<MediaAccess>& access) {
-        if (access.ok() && access->grantsAny()) {
-            controller->start(false).then([done](const Result<void>&) { done.complete(ok()); });
-            return;
-        }
-        showDialog();
-    });
+    container->read(mediaGatewayProvider)
+        ->access()
+        .then([controller, showDialog, done](const Result<MediaAccess>& access) {
+            if (access.ok() && access->grantsAny()) {
+                controller->start(false).then([done](const Result<void>&) { done.complete(ok()); });
+                return;
+            }
+            showDialog();
+        });
     return done.future();
 }
 

@@ -31,7 +31,9 @@ QLabel* wrapped(QWidget* parent, const char* name)
 }  // namespace
 
 ScanStatusPanel::ScanStatusPanel(bool showSummary, QWidget* parent)
-    : QWidget(parent), showSummary_(showSummary), clock_([] { return QDateTime::currentDateTime(); })
+    : QWidget(parent),
+      showSummary_(showSummary),
+      clock_([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("scan-status-panel"));
     card_ = new QFrame(this);

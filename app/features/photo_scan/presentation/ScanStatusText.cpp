@@ -13,7 +13,8 @@ QString scanStatusTitle(const ScanState& state)
     case ScanStatus::Checking:
         return QStringLiteral("Checking access\u2026");
     case ScanStatus::Scanning:
-        if (state.stage == scan_text::readingFiles || state.stage == QLatin1String("Reading accessible photos and videos"))
+        if (state.stage == scan_text::readingFiles
+            || state.stage == QLatin1String("Reading accessible photos and videos"))
             return QStringLiteral("Reading your library");
         if (state.stage == kComparingStage)
             return QStringLiteral("Checking duplicates");
@@ -38,12 +39,11 @@ QString updatedLabel(const QDateTime& time, const QDateTime& now)
 {
     const QDateTime local = time.toLocalTime();
     const qint64 days = local.date().daysTo(now.toLocalTime().date());
-    const QString day = days == 0   ? QStringLiteral("today")
-                        : days == 1 ? QStringLiteral("yesterday")
-                                    : QStringLiteral("%1/%2/%3")
-                                          .arg(local.date().day())
-                                          .arg(local.date().month())
-                                          .arg(local.date().year());
+    const QString day =
+        days == 0 ? QStringLiteral("today")
+        : days == 1
+            ? QStringLiteral("yesterday")
+            : QStringLiteral("%1/%2/%3").arg(local.date().day()).arg(local.date().month()).arg(local.date().year());
     return QStringLiteral("Updated %1 \u00b7 %2").arg(day, local.time().toString(QStringLiteral("HH:mm")));
 }
 

@@ -32,8 +32,8 @@ bool isScreenRecording(const MediaItem& item)
 
 bool isOlderPhoto(const MediaItem& item, qint64 nowSecs)
 {
-    return item.isImage() && !item.isDocument && !isScreenshot(item) && item.date > 0 &&
-           item.date < nowSecs - kYearSeconds;
+    return item.isImage() && !item.isDocument && !isScreenshot(item) && item.date > 0
+           && item.date < nowSecs - kYearSeconds;
 }
 
 }  // namespace bn

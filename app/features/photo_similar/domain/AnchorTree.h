@@ -44,7 +44,7 @@ private:
         std::uint32_t depth;
         std::uint32_t rank;  // its place among the parent's children, oldest 0
         std::uint32_t firstAnchor;
-        std::uint32_t lastAnchor;  // anchors chain on through nextAnchor_, in creation order
+        std::uint32_t lastAnchor;     // anchors chain on through nextAnchor_, in creation order
         std::vector<Child> children;  // in insertion order
     };
 

@@ -66,10 +66,10 @@ std::uint64_t VisualFingerprint::hash() const
 
 bool VisualFingerprint::resembles(const VisualFingerprint& other) const
 {
-    return contrast >= kMinimumContrast && other.contrast >= kMinimumContrast &&
-           std::abs(std::log(aspect / other.aspect)) <= 0.08 && std::abs(meanRed - other.meanRed) <= 28 &&
-           std::abs(meanGreen - other.meanGreen) <= 28 && std::abs(meanBlue - other.meanBlue) <= 28 &&
-           hammingDistance(*this, other) <= kMaxHashDistance;
+    return contrast >= kMinimumContrast && other.contrast >= kMinimumContrast
+           && std::abs(std::log(aspect / other.aspect)) <= 0.08 && std::abs(meanRed - other.meanRed) <= 28
+           && std::abs(meanGreen - other.meanGreen) <= 28 && std::abs(meanBlue - other.meanBlue) <= 28
+           && hammingDistance(*this, other) <= kMaxHashDistance;
 }
 
 }  // namespace bn

@@ -34,8 +34,7 @@ CleanScreen::CleanScreen(ProviderContainer& container, ReviewRoutes routes, QWid
     tools_ = new LibraryTools(container, routes_, body);
     auto* moreCard = new Card(0, 0, body);
     more_ = new ListRow(QStringLiteral("cleaning_services_outlined"), QStringLiteral("More cleanup"),
-                        QStringLiteral("Downloads & storage"), new AppIcon(QStringLiteral("chevron_right")),
-                        moreCard);
+                        QStringLiteral("Downloads & storage"), new AppIcon(QStringLiteral("chevron_right")), moreCard);
     moreCard->addWidget(more_);
     page_->columnLayout()->setSpacing(16);
     page_->addWidget(heading);

@@ -8,8 +8,7 @@
 
 namespace bn {
 
-ShortcutTile::ShortcutTile(const QString& icon, const QString& title, QWidget* parent)
-    : ClickableCard(14, 6, parent)
+ShortcutTile::ShortcutTile(const QString& icon, const QString& title, QWidget* parent) : ClickableCard(14, 6, parent)
 {
     setMinimumHeight(kMinHeight);
     setAccessibleName(title);

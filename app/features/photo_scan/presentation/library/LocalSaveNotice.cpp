@@ -10,8 +10,7 @@
 
 namespace bn {
 
-LocalSaveNotice::LocalSaveNotice(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent)
+LocalSaveNotice::LocalSaveNotice(ProviderContainer& container, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("local-save-notice"));
     text_ = new QLabel(this);

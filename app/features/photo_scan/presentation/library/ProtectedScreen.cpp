@@ -24,9 +24,7 @@
 
 namespace bn {
 
-ProtectedScreen::ProtectedScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent),
-      container_(container)
+ProtectedScreen::ProtectedScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("protected-screen"));
     bar_ = new PageBar(QStringLiteral("Protected"), this);

@@ -14,8 +14,7 @@
 
 namespace bn {
 
-ScanHistoryScreen::ScanHistoryScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent)
+ScanHistoryScreen::ScanHistoryScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("scan-history-screen"));
     bar_ = new PageBar(QStringLiteral("Recent scans"), this);
