@@ -1,6 +1,5 @@
 #include "base/AtomicFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "base/Fd.h"
 #include "base/FileLock.h"
+#include "base/FolderListing.h"
 #include "base/Paths.h"
 
 namespace bn::fs {
@@ -25,21 +25,19 @@ bool clearStaleTemporaries(int dirFd, const std::string& name)
     if (::unlinkat(dirFd, (name + ".writing").c_str(), 0) != 0 && errno != ENOENT)
         return false;
     UniqueFd listing(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
-    if (!dir)
+    if (!listing.valid())
         return false;
-    listing.release();
     const std::string prefix = "." + name + ".";
     const std::string suffix = ".writing";
     bool cleared = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view entryName = entry->d_name;
+    const int error = visitFolder(listing.get(), [&](std::string_view entryName, unsigned char) {
         if (entryName.size() > prefix.size() + suffix.size() && entryName.starts_with(prefix)
-            && entryName.ends_with(suffix) && ::unlinkat(::dirfd(dir), entry->d_name, 0) != 0 && errno != ENOENT)
+            && entryName.ends_with(suffix) && ::unlinkat(dirFd, std::string(entryName).c_str(), 0) != 0
+            && errno != ENOENT)
             cleared = false;
-    }
-    ::closedir(dir);
-    return cleared;
+        return true;
+    });
+    return error == 0 && cleared;
 }
 
 std::string uniqueTemporaryName(const std::string& name)

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/Fd.h"
+#include "base/FolderListing.h"
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 #include "base/Utf8.h"
@@ -18,10 +20,6 @@
 namespace bnhost {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 bool isRegularFile(const std::string& path)
 {
@@ -63,25 +61,19 @@ bool holdsXcodeProject(const std::string& project)
     const int fd = ::open(project.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+    const bn::fs::UniqueFd folder(fd);
+    bool found = false;
+    (void)bn::fs::visitFolder(folder.get(), [&](std::string_view entryName, unsigned char) {
+        const std::string name(entryName);
         struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-            continue;
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            return true;
         const std::string child = project + "/" + name;
-        if (endsWithExtension(name, "xcodeproj") && isRegularFile(child + "/project.pbxproj"))
-            return true;
-        if (endsWithExtension(name, "xcworkspace") && isRegularFile(child + "/contents.xcworkspacedata"))
-            return true;
-    }
-    return false;
+        found = (endsWithExtension(name, "xcodeproj") && isRegularFile(child + "/project.pbxproj"))
+                || (endsWithExtension(name, "xcworkspace") && isRegularFile(child + "/contents.xcworkspacedata"));
+        return !found;
+    });
+    return found;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "base/FolderListing.h"
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
@@ -137,16 +138,14 @@ bool LibraryScanner::project(const std::string& folder, const ItemStatus& status
     bool result = true;
     bn::fs::UniqueFd fd = bn::fs::openNoLinks(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY);
     if (fd.valid()) {
-        const int dirFd = fd.get();
-        if (DIR* dir = ::fdopendir(fd.release())) {
-            std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, ::closedir);
-            std::vector<std::string> names;
-            errno = 0;
-            while (const dirent* entry = ::readdir(dir))
-                names.emplace_back(entry->d_name);
-            if (errno == 0)
-                result = projectByNames(dirFd, names);
-        }
+        std::vector<std::string> names;
+        if (bn::fs::visitFolder(fd.get(),
+                                [&](std::string_view name, unsigned char) {
+                                    names.emplace_back(name);
+                                    return true;
+                                })
+            == 0)
+            result = projectByNames(fd.get(), names);
     }
     if (projectCache_.size() > kMaxProjectCache)
         projectCache_.clear();

@@ -16,6 +16,7 @@
 #include "app/features/desktop/domain/FolderFingerprint.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
+#include "base/FolderListing.h"
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
@@ -79,13 +80,8 @@ struct Walk {
     void listFolder(int folderFd, const std::string& relative, std::size_t basePathLen,
                     std::vector<std::string>& pending)
     {
-        DIR* dir = ::fdopendir(folderFd);
-        if (!dir) {
-            ::close(folderFd);
-            complete = false;
-            return;
-        }
-        const int fd = ::dirfd(dir);
+        const bn::fs::UniqueFd owned(folderFd);
+        const int fd = owned.get();
         Utf16Fnv1a prefix;
         pathBuffer.resize(basePathLen);
         if (!relative.empty()) {
@@ -97,38 +93,26 @@ struct Walk {
         pathBuffer += '/';
         const std::size_t folderLen = pathBuffer.size();
 
-        try {
-            for (;;) {
-                errno = 0;
-                const dirent* entry = ::readdir(dir);
-                if (!entry) {
-                    if (errno != 0)
-                        complete = false;
-                    break;
-                }
-                const char* name = entry->d_name;
-                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                    continue;
-                if (check)
-                    check();
-                const std::size_t nameLen = std::strlen(name);
-                if (activity) {
-                    pathBuffer.resize(folderLen);
-                    pathBuffer.append(name, nameLen);
-                    activity(pathBuffer);
-                }
-                if (++entries > entryLimit) {
-                    complete = false;
-                    stopped = true;
-                    break;
-                }
-                recordEntry(fd, name, nameLen, prefix, relative, pending);
+        std::string name;
+        const int error = bn::fs::visitFolder(fd, [&](std::string_view entryName, unsigned char) {
+            if (check)
+                check();
+            name.assign(entryName);
+            if (activity) {
+                pathBuffer.resize(folderLen);
+                pathBuffer += name;
+                activity(pathBuffer);
             }
-        } catch (...) {
-            ::closedir(dir);
-            throw;
-        }
-        ::closedir(dir);
+            if (++entries > entryLimit) {
+                complete = false;
+                stopped = true;
+                return false;
+            }
+            recordEntry(fd, name.c_str(), name.size(), prefix, relative, pending);
+            return true;
+        });
+        if (error != 0)
+            complete = false;
     }
 
     void recordEntry(int fd, const char* name, std::size_t nameLen, Utf16Fnv1a hash, const std::string& relative,

@@ -173,7 +173,7 @@ public:
             progress(folder);
             if (++visited > scanner_.limits_.foldersPerStart)
                 throw FolderFileSystemError(folder_error_text::tooLarge);
-            const bool listed = fd.valid() && listFolder(fd.get(), entries);
+            const bool listed = fd.valid() && bn::fs::listFolder(fd.get(), entries) == 0;
             if (fd.valid())
                 collectCandidates(fd.get(), folder, listed ? &entries : nullptr, *grant);
             if (depth >= kWalkDepthLimit)
@@ -322,7 +322,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
             // Project folders directly in the home folder become start folders too.
             std::vector<FolderEntry> entries;
             fs::UniqueFd homeFd = fs::openFolderNoLinks(home);
-            if (!homeFd.valid() || !listFolder(homeFd.get(), entries)) {
+            if (!homeFd.valid() || bn::fs::listFolder(homeFd.get(), entries) != 0) {
                 if (run.cancelled())
                     throw FolderScanCancelled();
                 run.step(FolderScanStep::Type::Skipped, home);
@@ -348,7 +348,7 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
             fs::UniqueFd ddFd = fs::openFolderNoLinks(derivedData);
             if (ddFd.valid()) {
                 std::vector<FolderEntry> children;
-                if (listFolder(ddFd.get(), children)) {
+                if (bn::fs::listFolder(ddFd.get(), children) == 0) {
                     for (const auto& entry : children) {
                         run.check();
                         run.add(home, joinPath(derivedData, entry.name), derivedData,

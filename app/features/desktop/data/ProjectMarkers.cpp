@@ -13,6 +13,7 @@
 
 #include "app/features/desktop/data/PosixFolder.h"
 #include "base/Fd.h"
+#include "base/FolderListing.h"
 #include "base/NoFollow.h"
 #include "base/ResolvedPath.h"
 
@@ -61,34 +62,6 @@ bool holdsRegular(int folderFd, const std::string& child, const char* marker)
 }
 
 }  // namespace
-
-bool listFolder(int folderFd, std::vector<FolderEntry>& entries)
-{
-    entries.clear();
-    const int copy = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (copy < 0)
-        return false;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            ok = errno == 0;
-            break;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        entries.push_back(FolderEntry{name, entry->d_type});
-    }
-    ::closedir(dir);
-    return ok;
-}
 
 bool hasEntry(const std::vector<FolderEntry>& entries, const char* name)
 {
@@ -155,7 +128,7 @@ bool isXcodeProjectAt(int folderFd, const std::vector<FolderEntry>& entries)
 bool isXcodeProjectAt(int folderFd)
 {
     std::vector<FolderEntry> entries;
-    if (!listFolder(folderFd, entries))
+    if (bn::fs::listFolder(folderFd, entries) != 0)
         return false;
     return isXcodeProjectAt(folderFd, entries);
 }

@@ -6,20 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FolderListing.h"
+
 namespace bn {
 
 inline constexpr long kPubspecLimit = 1048576;
 
-// One entry of a folder listing, with its d_type (DT_UNKNOWN when the file
-// system does not say).
-struct FolderEntry {
-    std::string name;
-    unsigned char type = 0;
-};
-
-// Reads the whole listing of `folderFd` (the descriptor stays open). False on
-// a listing error.
-bool listFolder(int folderFd, std::vector<FolderEntry>& entries);
+using bn::fs::FolderEntry;
 
 // "pubspec.yaml" is a regular file of at most 1 MiB whose top-level map has
 // dependencies -> flutter -> sdk equal to "flutter".
