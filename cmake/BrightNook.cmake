@@ -2,12 +2,38 @@
 
 add_library(bn_options INTERFACE)
 target_compile_options(bn_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
-target_include_directories(bn_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 target_compile_definitions(bn_options INTERFACE QT_NO_KEYWORDS)
 if(BN_SANITIZE)
     target_compile_options(bn_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(bn_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Code outside the host's layers names headers from the project root. Each
+# folder that does opts in with bn_root_includes() (directory scope), so the
+# include folders never travel along a link into a host layer.
+macro(bn_root_includes)
+    include_directories(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+endmacro()
+
+# bn_layer(NAME DIR [SEES path...] [LINKS ...]): a static library from the
+# sources directly in DIR (relative to the project root) whose code can
+# include DIR itself and the SEES paths (folders or single headers, relative
+# to the project root) and nothing else of the project: its include folder is
+# a tree of links to those alone, so a wrong include fails to build.
+function(bn_layer name dir)
+    cmake_parse_arguments(ARG "" "" "SEES;LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    set(view ${CMAKE_BINARY_DIR}/layers/${name})
+    file(REMOVE_RECURSE ${view})
+    foreach(path ${dir} ${ARG_SEES})
+        get_filename_component(parent ${view}/${path} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${view}/${path} SYMBOLIC)
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PRIVATE ${view})
+    target_link_libraries(${name} PUBLIC bn_options ${ARG_LINKS})
+endfunction()
 
 # bn_library(NAME DIR [LINKS ...]): a static logic library from the sources under DIR.
 function(bn_library name dir)
