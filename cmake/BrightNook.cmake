@@ -1,7 +1,15 @@
 # Shared build settings and the helpers every folder uses.
 
 add_library(bn_options INTERFACE)
-target_compile_options(bn_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+option(BN_WERROR "Treat warnings in the project's own code as errors" OFF)
+target_compile_options(bn_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual)
+if(BN_WERROR)
+    # GCC 12 reports std::variant and std::optional members inlined from
+    # libstdc++ as maybe uninitialized or overflowing at -O2 (its known false
+    # positives); those two stay warnings, every other one fails the build.
+    target_compile_options(bn_options INTERFACE -Werror -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow)
+endif()
 target_compile_definitions(bn_options INTERFACE QT_NO_KEYWORDS)
 if(BN_SANITIZE)
     target_compile_options(bn_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -21,8 +29,12 @@ endmacro()
 # to the project root) and nothing else of the project: its include folder is
 # a tree of links to those alone, so a wrong include fails to build.
 function(bn_layer name dir)
-    cmake_parse_arguments(ARG "" "" "SEES;LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    cmake_parse_arguments(ARG "RECURSE" "" "SEES;LINKS" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    endif()
     set(view ${CMAKE_BINARY_DIR}/layers/${name})
     file(REMOVE_RECURSE ${view})
     foreach(path ${dir} ${ARG_SEES})
@@ -35,6 +47,61 @@ function(bn_layer name dir)
     target_link_libraries(${name} PUBLIC bn_options ${ARG_LINKS})
 endfunction()
 
+# bn_feature(NAME [USES feature...] [LINKS ...]): one library per layer of
+# app/features/NAME that exists (app_NAME_domain, _application, _data,
+# _presentation, with their sub-folders) and app_NAME for all of them. Inside
+# the feature, domain sees no other layer, application sees domain, data sees
+# domain and application, presentation sees domain and application. Every
+# layer sees app/core, app/services, base, engine, protocol and the whole of
+# each feature it USES (and what those use).
+function(bn_feature name)
+    cmake_parse_arguments(ARG "" "" "USES;LINKS" ${ARGN})
+    set(dir app/features/${name})
+    set(closure ${ARG_USES})
+    foreach(u ${ARG_USES})
+        get_property(more GLOBAL PROPERTY bn_feature_uses_${u})
+        list(APPEND closure ${more})
+    endforeach()
+    list(REMOVE_DUPLICATES closure)
+    set_property(GLOBAL PROPERTY bn_feature_uses_${name} "${closure}")
+    set(sees app/core app/services base engine protocol)
+    set(uses)
+    foreach(u ${closure})
+        list(APPEND sees app/features/${u})
+        list(APPEND uses app_${u})
+    endforeach()
+    set(core app_state app_platform app_utils app_theme app_widgets app_navigation app_services bn_base engine bn_protocol)
+    add_library(app_${name} INTERFACE)
+    set(below)
+    foreach(layer domain application data presentation)
+        if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/${layer})
+            continue()
+        endif()
+        set(own)
+        if(layer STREQUAL "application" OR layer STREQUAL "presentation" OR layer STREQUAL "data")
+            foreach(l domain application)
+                if(NOT l STREQUAL layer AND IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/${l})
+                    list(APPEND own ${dir}/${l})
+                endif()
+            endforeach()
+        endif()
+        set(lower)
+        foreach(l ${below})
+            if(NOT (layer STREQUAL "presentation" AND l STREQUAL "data"))
+                list(APPEND lower app_${name}_${l})
+            endif()
+        endforeach()
+        bn_layer(app_${name}_${layer} ${dir}/${layer} RECURSE SEES ${own} ${sees}
+            LINKS ${lower} ${uses} ${core} ${ARG_LINKS})
+        target_link_libraries(app_${name} INTERFACE app_${name}_${layer})
+        list(APPEND below ${layer})
+    endforeach()
+    # The data layer defines the defaults of the application's providers.
+    if(TARGET app_${name}_data AND TARGET app_${name}_application)
+        target_link_libraries(app_${name}_application INTERFACE app_${name}_data)
+    endif()
+endfunction()
+
 # bn_library(NAME DIR [LINKS ...]): a static logic library from the sources under DIR.
 function(bn_library name dir)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -44,6 +111,7 @@ function(bn_library name dir)
         set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     endif()
     add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_link_libraries(${name} PUBLIC bn_options ${ARG_LINKS})
 endfunction()
 

@@ -65,7 +65,7 @@ TEST_F(MediaSystemTest, LocalStatePathUnavailableWhenTheFolderIsUnusable)
     start();
     // A folder that cannot be made, and one whose name is not UTF-8 (the app
     // would read it as another path).
-    for (const std::string data : {root + "/file/data", root + "/d\xff"}) {
+    for (const std::string& data : {root + "/file/data", root + "/d\xff"}) {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data));
         const auto r = media("localStatePath");
         EXPECT_EQ(errorCode(r), "unavailable") << data;

@@ -190,10 +190,11 @@ TEST_F(BoundRemovalTest, RenamerSwappingNamesNeverRedirectsARemoval)
             }
             ASSERT_EQ(read(home + "/outside/keep.txt"), "keep");
             ASSERT_TRUE(hiddenLeftovers().empty()) << hiddenLeftovers().front();
-            if (!decoyInPlace)
+            if (!decoyInPlace) {
                 ASSERT_EQ(::renameat2(AT_FDCWD, (project + "/build").c_str(), AT_FDCWD, (project + "/decoy").c_str(),
                                       exists(project + "/decoy") ? RENAME_EXCHANGE : 0),
                           0);
+            }
             // An "ok" removal took the reviewed folder; a refusal left it in place.
             EXPECT_EQ(exists(project + "/build/reviewed.txt"), !ok) << "round " << round;
         }
