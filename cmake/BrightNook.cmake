@@ -5,10 +5,12 @@ option(BN_WERROR "Treat warnings in the project's own code as errors" OFF)
 target_compile_options(bn_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
     -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual)
 if(BN_WERROR)
-    # GCC 12 reports std::variant and std::optional members inlined from
-    # libstdc++ as maybe uninitialized or overflowing at -O2 (its known false
-    # positives); those two stay warnings, every other one fails the build.
-    target_compile_options(bn_options INTERFACE -Werror -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow)
+    # Optimising, GCC 12 reports code it inlined from libstdc++ (std::variant
+    # and std::optional members, std::string copies) as maybe uninitialized,
+    # overflowing or overlapping: its known false positives. Those three stay
+    # warnings; every other one fails the build.
+    target_compile_options(bn_options INTERFACE -Werror -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow
+        -Wno-error=restrict)
 endif()
 target_compile_definitions(bn_options INTERFACE QT_NO_KEYWORDS)
 if(BN_SANITIZE)

@@ -15,6 +15,8 @@ void MethodReply::successEncoded(Bytes encodedResult)
 
 void MethodReply::error(const std::string& code, const std::string& message, const Value& details)
 {
+    if (errorObserver_)
+        errorObserver_(code, message);
     reply_->send(encodeErrorEnvelope(MethodError{code, message, details}));
 }
 

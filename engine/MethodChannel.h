@@ -18,9 +18,14 @@ public:
     void successEncoded(Bytes encodedResult);
     void error(const std::string& code, const std::string& message, const Value& details = {});
     void notImplemented();
+    // Called with the code and message of an error reply before it is sent
+    // (the host logs its failures this way). Copies of the reply share it.
+    using ErrorObserver = std::function<void(const std::string& code, const std::string& message)>;
+    void observeErrors(ErrorObserver observer) { errorObserver_ = std::move(observer); }
 
 private:
     ReplyPtr reply_;
+    ErrorObserver errorObserver_;
 };
 
 using MethodCallHandler = std::function<void(const MethodCall& call, MethodReply reply)>;

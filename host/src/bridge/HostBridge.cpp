@@ -20,6 +20,7 @@
 #include "protocol/FolderItem.h"
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LoadReply.h"
+#include "protocol/MediaMethods.h"
 #include "protocol/SystemMethods.h"
 
 namespace bnhost {
@@ -46,11 +47,11 @@ Job refusedItem()
 
 }  // namespace
 
-// One row of the desktop channel's method table.
+// One row of the method table.
 struct HostBridge::Route {
     // probe: answered even while another operation runs; busy: refused then
-    // with the "busy" error.
-    enum class Gate { probe, busy };
+    // with the "busy" error; free: a channel that never looks at the gate.
+    enum class Gate { probe, busy, free };
     // no: the access store is used as it is; first: the worker reloads it
     // before the job; byHandler: the handler reloads it on the main thread
     // once it accepted the arguments.
@@ -59,41 +60,48 @@ struct HostBridge::Route {
     using Works = std::optional<Job> (HostBridge::*)(const engine::Value& arguments);
     using Encodes = std::optional<EncodedJob> (HostBridge::*)(const engine::Value& arguments);
 
+    std::string_view channel;
     std::string_view method;
     Gate gate;
     Reload reload;
     std::variant<Answers, Works, Encodes> handler;
 };
 
-const HostBridge::Route* HostBridge::routeFor(const std::string& name)
+const HostBridge::Route* HostBridge::routeFor(std::string_view channel, const std::string& name)
 {
     using B = HostBridge;
     using Gate = Route::Gate;
     using Reload = Route::Reload;
+    constexpr std::string_view desktop = protocol::kDesktopChannel;
+    constexpr std::string_view media = protocol::kMediaChannel;
+    constexpr std::string_view system = protocol::kSystemChannel;
     static const Route routes[] = {
-        // method                            gate         access store       handler
-        {method::libraryProgressAvailable, Gate::probe, Reload::no, &B::answerProgressAvailable},
-        {method::libraryCancel, Gate::probe, Reload::no, &B::cancelLibrary},
-        {method::libraryLoad, Gate::busy, Reload::first, &B::loadLibrary},
-        {method::libraryScan, Gate::busy, Reload::first, &B::scanLibrary},
-        {method::libraryHash, Gate::busy, Reload::no, &B::hashInLibrary},
-        {method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
-        {method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
-        {method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
-        {method::libraryDeletePermanently, Gate::busy, Reload::no, &B::deleteInLibrary},
-        {method::libraryRestore, Gate::busy, Reload::no, &B::restoreInLibrary},
-        {method::libraryReveal, Gate::busy, Reload::no, &B::revealInLibrary},
-        {method::load, Gate::busy, Reload::first, &B::load},
-        {method::grantAccess, Gate::busy, Reload::byHandler, &B::grantAccess},
-        {method::forgetAccess, Gate::busy, Reload::no, &B::forgetAccess},
-        {method::settingsNotice, Gate::busy, Reload::first, &B::settingsNotice},
-        {method::saveScan, Gate::busy, Reload::no, &B::saveScan},
-        {method::trash, Gate::busy, Reload::no, &B::trashFolder},
-        {method::deletePermanently, Gate::busy, Reload::no, &B::deleteFolder},
-        {method::restore, Gate::busy, Reload::no, &B::restoreFolder},
+        // channel, method, gate, access store, handler
+        {desktop, method::libraryProgressAvailable, Gate::probe, Reload::no, &B::answerProgressAvailable},
+        {desktop, method::libraryCancel, Gate::probe, Reload::no, &B::cancelLibrary},
+        {desktop, method::libraryLoad, Gate::busy, Reload::first, &B::loadLibrary},
+        {desktop, method::libraryScan, Gate::busy, Reload::first, &B::scanLibrary},
+        {desktop, method::libraryHash, Gate::busy, Reload::no, &B::hashInLibrary},
+        {desktop, method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
+        {desktop, method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
+        {desktop, method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
+        {desktop, method::libraryDeletePermanently, Gate::busy, Reload::no, &B::deleteInLibrary},
+        {desktop, method::libraryRestore, Gate::busy, Reload::no, &B::restoreInLibrary},
+        {desktop, method::libraryReveal, Gate::busy, Reload::no, &B::revealInLibrary},
+        {desktop, method::load, Gate::busy, Reload::first, &B::load},
+        {desktop, method::grantAccess, Gate::busy, Reload::byHandler, &B::grantAccess},
+        {desktop, method::forgetAccess, Gate::busy, Reload::no, &B::forgetAccess},
+        {desktop, method::settingsNotice, Gate::busy, Reload::first, &B::settingsNotice},
+        {desktop, method::saveScan, Gate::busy, Reload::no, &B::saveScan},
+        {desktop, method::trash, Gate::busy, Reload::no, &B::trashFolder},
+        {desktop, method::deletePermanently, Gate::busy, Reload::no, &B::deleteFolder},
+        {desktop, method::restore, Gate::busy, Reload::no, &B::restoreFolder},
+        {media, protocol::media_method::storage, Gate::free, Reload::no, &B::answerStorage},
+        {media, protocol::media_method::localStatePath, Gate::free, Reload::no, &B::answerLocalStatePath},
+        {system, protocol::system_method::open, Gate::free, Reload::no, &B::openSystemTool},
     };
     for (const Route& route : routes)
-        if (route.method == name)
+        if (route.channel == channel && route.method == name)
             return &route;
     return nullptr;
 }
@@ -126,19 +134,17 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
 
     progressChannel_.setStreamHandler(progress_);
 
+    mediaHome_ = options_.home ? access_.home() : bn::fs::homeFolder();
     QPointer<HostBridge> self(this);
-    system_.setMethodCallHandler([self](const engine::MethodCall& call, engine::MethodReply reply) {
-        if (!self) {
-            reply.success(false);
-            return;
-        }
-        self->openSystemTool(call, std::move(reply));
-    });
-    desktop_.setMethodCallHandler([self](const engine::MethodCall& call, engine::MethodReply reply) {
-        if (self)
-            self->handle(call, std::move(reply));
-    });
-    media_.setMethodCallHandler(storageAndStateMethods(options_.home ? access_.home() : bn::fs::homeFolder()));
+    for (engine::MethodChannel* channel : {&desktop_, &media_, &system_}) {
+        const std::string name = channel->name();
+        channel->setMethodCallHandler([self, name](const engine::MethodCall& call, engine::MethodReply reply) {
+            if (self)
+                self->handle(name, call, std::move(reply));
+            else if (name == protocol::kSystemChannel)
+                reply.success(false);
+        });
+    }
 }
 
 HostBridge::~HostBridge()
@@ -149,16 +155,25 @@ HostBridge::~HostBridge()
     worker_.reset();
 }
 
-void HostBridge::handle(const engine::MethodCall& call, engine::MethodReply reply)
+void HostBridge::handle(std::string_view channel, const engine::MethodCall& call, engine::MethodReply reply)
 {
-    const Route* route = routeFor(call.method);
-    // An unknown method waits at the gate like the others.
-    if (busy_ && !(route && route->gate == Route::Gate::probe)) {
+    reply.observeErrors([channel = std::string(channel), method = call.method](const std::string& code,
+                                                                               const std::string& message) {
+        qCWarning(bn::lcHost).noquote() << QString::fromStdString(channel) << QString::fromStdString(method)
+                                        << "failed:" << QString::fromStdString(code) << QString::fromStdString(message);
+    });
+    const Route* route = routeFor(channel, call.method);
+    // On the desktop channel an unknown method waits at the gate like the others.
+    if (busy_ && channel == protocol::kDesktopChannel && !(route && route->gate == Route::Gate::probe)) {
         reply.error(protocol::error_code::busy, kBusyMessage);
         return;
     }
     if (!route) {
-        reply.notImplemented();
+        // The system channel answers what it cannot open with false.
+        if (channel == protocol::kSystemChannel)
+            reply.success(false);
+        else
+            reply.notImplemented();
         return;
     }
     if (const auto* answers = std::get_if<Route::Answers>(&route->handler)) {
@@ -386,11 +401,19 @@ void HostBridge::grantAccess(const engine::Value& arguments, engine::MethodReply
     });
 }
 
-void HostBridge::openSystemTool(const engine::MethodCall& call, engine::MethodReply reply)
+void HostBridge::answerStorage(const engine::Value&, engine::MethodReply reply)
 {
-    const auto tool = call.method == protocol::system_method::open && call.arguments.isMap()
-                          ? textArgument(call.arguments, protocol::system_key::tool)
-                          : std::nullopt;
+    bnhost::answerStorage(mediaHome_, std::move(reply));
+}
+
+void HostBridge::answerLocalStatePath(const engine::Value&, engine::MethodReply reply)
+{
+    bnhost::answerLocalStatePath(std::move(reply));
+}
+
+void HostBridge::openSystemTool(const engine::Value& arguments, engine::MethodReply reply)
+{
+    const auto tool = arguments.isMap() ? textArgument(arguments, protocol::system_key::tool) : std::nullopt;
     if (!tool) {
         reply.success(false);
         return;

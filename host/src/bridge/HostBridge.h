@@ -3,8 +3,9 @@
 // and "system" method channels and the "scan_progress" event channel. At most
 // one desktop operation runs at a time (the busy gate); long work runs on one
 // worker thread and every reply and every change of `busy` happens on the
-// main thread. The desktop channel's methods, their place at the gate and
-// whether the access store is reloaded first are one table in the .cpp.
+// main thread. Every method of the three method channels, its place at the
+// gate and whether the access store is reloaded first are one table in the
+// .cpp; every error reply is logged under "brightnook.host" with its method.
 #include <QObject>
 #include <memory>
 #include <variant>
@@ -35,8 +36,8 @@ public:
     // its reply is dropped.
     ~HostBridge() override;
 
-    // The desktop channel's handler (main thread).
-    void handle(const engine::MethodCall& call, engine::MethodReply reply);
+    // The handler of the method channel `channel` (main thread).
+    void handle(std::string_view channel, const engine::MethodCall& call, engine::MethodReply reply);
 
     // Main thread.
     bool busy() const { return busy_; }
@@ -47,7 +48,7 @@ public:
 
 private:
     struct Route;
-    static const Route* routeFor(const std::string& name);
+    static const Route* routeFor(std::string_view channel, const std::string& name);
 
     // What a job answers: the reply value, or that value already encoded.
     struct Encoded {
@@ -80,7 +81,11 @@ private:
     std::optional<Job> deleteFolder(const engine::Value& arguments);
     std::optional<Job> restoreFolder(const engine::Value& arguments);
 
-    void openSystemTool(const engine::MethodCall& call, engine::MethodReply reply);
+    // The media channel's methods (never at the gate).
+    void answerStorage(const engine::Value& arguments, engine::MethodReply reply);
+    void answerLocalStatePath(const engine::Value& arguments, engine::MethodReply reply);
+    // The system channel's "open" (never at the gate).
+    void openSystemTool(const engine::Value& arguments, engine::MethodReply reply);
 
     HostOptions options_;
     std::shared_ptr<engine::BinaryMessenger> messenger_;
@@ -91,6 +96,7 @@ private:
     std::shared_ptr<FolderPicker> picker_;
     std::unique_ptr<LibraryMethods> library_;
     std::unique_ptr<FolderMethods> folders_;
+    std::string mediaHome_;  // the folder whose file system "storage" reports
     bool busy_ = false;
     std::unique_ptr<SerialWorker> worker_;
     engine::MethodChannel desktop_;

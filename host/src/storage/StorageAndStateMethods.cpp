@@ -7,25 +7,21 @@
 
 namespace bnhost {
 
-engine::MethodCallHandler storageAndStateMethods(std::string home)
+void answerLocalStatePath(engine::MethodReply reply)
 {
-    return [home = std::move(home)](const engine::MethodCall& call, engine::MethodReply reply) {
-        if (call.method == protocol::media_method::localStatePath) {
-            if (const auto path = localStatePath())
-                reply.success(*path);
-            else
-                reply.error(protocol::error_code::unavailable, "Local settings are unavailable.");
-        } else if (call.method == protocol::media_method::storage) {
-            if (const auto numbers = storageNumbers(home))
-                reply.success(
-                    protocol::StorageReply{numbers->capacity, numbers->available, std::nullopt, "Computer storage"}
-                        .toValue());
-            else
-                reply.error(protocol::error_code::unavailable, "Storage is unavailable.");
-        } else {
-            reply.notImplemented();
-        }
-    };
+    if (const auto path = localStatePath())
+        reply.success(*path);
+    else
+        reply.error(protocol::error_code::unavailable, "Local settings are unavailable.");
+}
+
+void answerStorage(const std::string& home, engine::MethodReply reply)
+{
+    if (const auto numbers = storageNumbers(home))
+        reply.success(
+            protocol::StorageReply{numbers->capacity, numbers->available, std::nullopt, "Computer storage"}.toValue());
+    else
+        reply.error(protocol::error_code::unavailable, "Storage is unavailable.");
 }
 
 }  // namespace bnhost
