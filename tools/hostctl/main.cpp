@@ -12,6 +12,7 @@
 
 #include "Driver.h"
 #include "Watchdog.h"
+#include "host/src/instance/TerminationSignals.h"
 #include "host/src/storage/HostPaths.h"
 
 namespace {
@@ -34,6 +35,8 @@ bool isFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts; the thread that takes them starts below.
+    bnhost::holdTerminationSignals();
     const auto started = std::chrono::steady_clock::now();
     double timeoutSeconds = 600;
     hostctl::Settings settings;
@@ -103,6 +106,8 @@ int main(int argc, char** argv)
     ::setenv("XDG_DATA_HOME", (prefix + "/.local/share").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (prefix + "/.config").c_str(), 1);
     settings.options.home = home;
+    // Like the host: a termination signal lets the removal in progress finish.
+    bnhost::endAfterRemovals(prefix + "/.local/share");
 
     std::unique_ptr<hostctl::LineReader> input;
     if (script.empty()) {

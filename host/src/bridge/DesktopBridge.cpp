@@ -11,6 +11,7 @@
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/SerialWorker.h"
+#include "host/src/bridge/StartupRecovery.h"
 #include "host/src/grants/FolderPicker.h"
 #include "host/src/storage/StorageAndStateMethods.h"
 #include "host/src/system/DesktopSystemOpener.h"
@@ -139,6 +140,8 @@ DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger,
             self->handle(call, std::move(reply));
     });
     media_.setMethodCallHandler(storageAndStateMethods(options_.home ? access_.home() : bn::fs::homeFolder()));
+    // Before the first request: what removals of an earlier run left.
+    recovery_ = std::make_unique<StartupRecovery>(*worker_, bn::fs::dataHome(), options_.home, options_.settingsPath);
 }
 
 DesktopBridge::~DesktopBridge()
@@ -146,6 +149,7 @@ DesktopBridge::~DesktopBridge()
     // A running library operation stops at its next check; then the worker
     // is joined before anything it uses goes away.
     stop_.set(true);
+    recovery_.reset();
     worker_.reset();
 }
 

@@ -23,6 +23,7 @@ namespace bnhost {
 class FolderPicker;
 class ScanProgressStream;
 class SerialWorker;
+class StartupRecovery;
 class SystemOpener;
 
 class DesktopBridge : public QObject {
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<FolderMethods> folders_;
     bool busy_ = false;
     std::unique_ptr<SerialWorker> worker_;
+    std::unique_ptr<StartupRecovery> recovery_;
     engine::MethodChannel desktop_;
     engine::MethodChannel media_;
     engine::MethodChannel system_;

@@ -24,6 +24,9 @@ public:
     // A file is unlinked; a folder (an application bundle) is removed with
     // everything inside, never following a link or crossing a mount.
     void remove(const std::string& root, const std::string& path, const ItemStatus& expected) const;
+    // Waits for this user's removal turn (see RemovalJournal); it lasts while
+    // the descriptor is open. Throws the folder operations' error.
+    bn::fs::UniqueFd turn() const;
     // Puts a trashed item back at `former` (inside `root`), never replacing
     // anything: an entry in the way gives LibraryFailure(undoConflict).
     void restore(const TrashRecord& record, const std::string& root, const std::string& former) const;
