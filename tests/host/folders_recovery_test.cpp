@@ -220,6 +220,11 @@ TEST_F(RemovalRecoveryTest, UnreadableRecordsAreSkipped)
         EXPECT_FALSE(RemovalRecord::fromJson(text)) << text;
     write(journal.folder() + "/x.removal", "{");
     EXPECT_TRUE(journal.pending().empty());
+    // A record write cut short leaves its temporary file; the next start drops it.
+    write(journal.folder() + "/.y.removal.Ab12.writing", "{\"kind\"");
+    bnhost::recoverRemovals(journal);
+    EXPECT_FALSE(exists(journal.folder() + "/.y.removal.Ab12.writing"));
+    EXPECT_TRUE(exists(journal.folder() + "/x.removal"));
 }
 
 }  // namespace

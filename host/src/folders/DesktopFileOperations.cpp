@@ -113,6 +113,10 @@ FolderResult<std::monostate> DesktopFileOperations::restore(const std::string& t
     const UndoRecord& record = found->second;
     if (!authorization_.activeRoot(record.root))
         return FolderError::changed();
+    // A termination signal waits for the move back and its info file.
+    const FolderResult<UniqueFd> turn = RemovalJournal(trash_.dataHome()).turn();
+    if (const FolderError* e = failureOf(turn))
+        return *e;
     struct stat st {};
     if (::lstat(record.former.c_str(), &st) == 0 || errno != ENOENT)
         return FolderError::changed();

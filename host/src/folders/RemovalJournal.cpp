@@ -153,23 +153,60 @@ FolderResult<std::monostate> RemovalJournal::update(const std::string& key, cons
 
 void RemovalJournal::finish(const std::string& key) const { ::unlink(bn::joinPath(folder_, key).c_str()); }
 
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// The journal folder's entries, read through a copy of `dirFd`.
+std::vector<std::string> entriesOf(int dirFd)
+{
+    std::vector<std::string> names;
+    UniqueFd listed(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    std::unique_ptr<DIR, DirCloser> dir(listed.valid() ? ::fdopendir(listed.get()) : nullptr);
+    if (!dir)
+        return names;
+    listed.release();
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (names.size() >= static_cast<std::size_t>(kMaxPending))
+            break;
+        names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+}  // namespace
+
+bool RemovalJournal::empty() const
+{
+    UniqueFd dirFd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dirFd.valid())
+        return true;
+    for (const std::string& name : entriesOf(dirFd.get()))
+        if (name.ends_with(kSuffix) || name.ends_with(".writing"))
+            return false;
+    return true;
+}
+
+void RemovalJournal::dropUnfinishedWrites() const
+{
+    UniqueFd dirFd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dirFd.valid())
+        return;
+    for (const std::string& name : entriesOf(dirFd.get()))
+        if (name.front() == '.' && name.ends_with(".writing"))
+            ::unlinkat(dirFd.get(), name.c_str(), 0);
+}
+
 std::vector<std::pair<std::string, RemovalRecord>> RemovalJournal::pending() const
 {
     std::vector<std::pair<std::string, RemovalRecord>> found;
     UniqueFd dirFd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dirFd.valid())
         return found;
-    struct Closer {
-        void operator()(DIR* d) const { ::closedir(d); }
-    };
-    UniqueFd listed(::fcntl(dirFd.get(), F_DUPFD_CLOEXEC, 0));
-    std::unique_ptr<DIR, Closer> dir(listed.valid() ? ::fdopendir(listed.get()) : nullptr);
-    if (!dir)
-        return found;
-    listed.release();
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (!name.ends_with(kSuffix) || name.front() == '.' || found.size() >= kMaxPending)
+    for (const std::string& name : entriesOf(dirFd.get())) {
+        if (!name.ends_with(kSuffix) || name.front() == '.')
             continue;
         UniqueFd fd(::openat(dirFd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd.valid())

@@ -58,6 +58,12 @@ public:
     // that cannot be read is skipped.
     std::vector<std::pair<std::string, RemovalRecord>> pending() const;
 
+    // No record, and no write of one left unfinished.
+    bool empty() const;
+    // Removes the temporary files of record writes a process did not finish.
+    // Only in the removal turn, when nobody is writing.
+    void dropUnfinishedWrites() const;
+
     const std::string& folder() const { return folder_; }
     const std::string& dataHome() const { return dataHome_; }
 

@@ -263,7 +263,7 @@ RecoveryCount recoverRemovals(const RemovalJournal& journal)
 {
     RecoveryCount count;
     // Nothing to settle is the common case: no turn (nor folder) is made for it.
-    if (journal.pending().empty())
+    if (journal.empty())
         return count;
     const FolderResult<UniqueFd> turn = journal.turn();
     if (failureOf(turn))
@@ -277,6 +277,7 @@ RecoveryCount recoverRemovals(const RemovalJournal& journal)
         if (settled)
             journal.finish(key);
     }
+    journal.dropUnfinishedWrites();
     return count;
 }
 

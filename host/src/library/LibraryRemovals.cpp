@@ -152,6 +152,8 @@ engine::Value LibraryRemovals::restore(const std::string& token)
     const std::string parent = bn::splitParent(record.former).first;
     if (bn::fs::resolvedPath(parent) != parent)
         fail(LibraryError::undoConflict);
+    // A termination signal waits for the move back and its info file.
+    const bn::fs::UniqueFd turn = actions_.turn();
     actions_.restore(record.trashed, *root, record.former);
 
     // The item is back: the record goes now, so a failed description below
