@@ -86,7 +86,8 @@ TEST_F(RemovalRecoveryTest, TrashMoveEndedAtAnyStep)
              EXPECT_EQ(read(item), "doc");
              EXPECT_FALSE(exists(info));
          }},
-        {"moved into the Trash", [&](RemovalRecord&) {
+        {"moved into the Trash",
+         [&](RemovalRecord&) {
              writeInfo("a.txt", item);
              move(item, inTrash);
          },
@@ -95,7 +96,8 @@ TEST_F(RemovalRecoveryTest, TrashMoveEndedAtAnyStep)
              EXPECT_EQ(read(inTrash), "doc");
              EXPECT_EQ(read(info), bnhost::FreedesktopTrash::infoText(bn::percentEncodePath(item), 0));
          }},
-        {"another file moved in its place", [&](RemovalRecord& r) {
+        {"another file moved in its place",
+         [&](RemovalRecord& r) {
              writeInfo("a.txt", item);
              r.item.ino += 1;  // the reviewed one was another file
              move(item, inTrash);
@@ -110,8 +112,8 @@ TEST_F(RemovalRecoveryTest, TrashMoveEndedAtAnyStep)
         SCOPED_TRACE(c.name);
         journal = RemovalJournal(data);
         write(item, "doc");
-        RemovalRecord record{RemovalRecord::Kind::trash, folder, "a.txt", ItemType::file, identityOf(item), trash,
-                             "a.txt"};
+        RemovalRecord record{RemovalRecord::Kind::trash, folder, "a.txt", ItemType::file,
+                             identityOf(item),           trash,  "a.txt"};
         c.leave(record);
         ASSERT_TRUE(bnhost::succeeded(journal.begin(record)));
         bnhost::recoverRemovals(journal);
@@ -136,21 +138,22 @@ TEST_F(RemovalRecoveryTest, DeletionEndedAtAnyStep)
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"journaled, not yet staged", [](RemovalRecord&) {},
-         [&] { EXPECT_EQ(read(build + "/sub/b.txt"), "b"); }},
-        {"staged", [&](RemovalRecord&) { move(build, folder + "/" + staged); },
-         [&] { EXPECT_FALSE(exists(build)); }},
-        {"staged and half deleted", [&](RemovalRecord&) {
+        {"journaled, not yet staged", [](RemovalRecord&) {}, [&] { EXPECT_EQ(read(build + "/sub/b.txt"), "b"); }},
+        {"staged", [&](RemovalRecord&) { move(build, folder + "/" + staged); }, [&] { EXPECT_FALSE(exists(build)); }},
+        {"staged and half deleted",
+         [&](RemovalRecord&) {
              move(build, folder + "/" + staged);
              std::filesystem::remove(folder + "/" + staged + "/a.txt");
          },
          [&] { EXPECT_FALSE(exists(build)); }},
-        {"another folder staged", [&](RemovalRecord& r) {
+        {"another folder staged",
+         [&](RemovalRecord& r) {
              r.item.ino += 1;
              move(build, folder + "/" + staged);
          },
          [&] { EXPECT_EQ(read(build + "/sub/b.txt"), "b"); }},
-        {"another folder staged, its name taken meanwhile", [&](RemovalRecord& r) {
+        {"another folder staged, its name taken meanwhile",
+         [&](RemovalRecord& r) {
              r.item.ino += 1;
              move(build, folder + "/" + staged);
              write(build + "/new.txt", "new");

@@ -151,9 +151,10 @@ TEST_F(LibraryRemovalTest, TheKeeperIsToldByTheDiskAndMustBeAnEntry)
     const std::string a = home + "/Documents/a";
     write(a, "only copy");
     ASSERT_EQ(::link(a.c_str(), (home + "/Documents/hard").c_str()), 0);
-    const bool bound = std::system(("mkdir -p '" + home + "/Desktop/seen' && mount --bind '" + home +
-                                    "/Documents' '" + home + "/Desktop/seen' 2>/dev/null")
-                                       .c_str()) == 0;
+    const bool bound = std::system(("mkdir -p '" + home + "/Desktop/seen' && mount --bind '" + home + "/Documents' '"
+                                    + home + "/Desktop/seen' 2>/dev/null")
+                                       .c_str())
+                       == 0;
     if (bound)
         mounts.push_back(home + "/Desktop/seen");
     const auto withText = [](const engine::Value& entry, const char* name, const std::string& text) {
@@ -180,9 +181,9 @@ TEST_F(LibraryRemovalTest, TheKeeperIsToldByTheDiskAndMustBeAnEntry)
         EXPECT_EQ(libraryError([&] { removals().deletePermanently(removal); }), LibraryError::changed);
         EXPECT_EQ(read(a), "only copy");
     }
-    EXPECT_TRUE(protocol::LibraryRemoval::fromValue(engine::Value(engine::Map{{engine::Value("keeper"),
-                                                                                engine::Value(7)}}))
-                    .keeper);
+    EXPECT_TRUE(
+        protocol::LibraryRemoval::fromValue(engine::Value(engine::Map{{engine::Value("keeper"), engine::Value(7)}}))
+            .keeper);
 }
 
 // A file made at the old name right after the item left (an autosave, a sync

@@ -38,12 +38,15 @@ in_trash() {
 # Names the user cannot see, anywhere in the home.
 hidden_items() { find "$home" -name '.brightnook-removing-*' 2>/dev/null | head -3; }
 
-# Starts a session and waits until the host is ready: its first reply comes
-# after what the last run left was settled.
+# Starts a session for a request of KIND and waits until the host is ready:
+# its first reply comes after what the last run left was settled. The library
+# and the build-cache methods each read the grants through their own "load".
 begin() {
     start 60
-    call libraryLoad '{}'
-    call load 'null'
+    case "${1:-library}" in
+    library*) call libraryLoad '{}' ;;
+    *) call load 'null' ;;
+    esac
 }
 
 # The item of the last round (KIND PATH) must be at its place, in the Trash,
@@ -106,7 +109,7 @@ for ((round = 1; round <= 60; round++)); do
     signal=KILL
     ((round % 3 == 0)) && signal=TERM
     kind=${kinds[$((round % 4))]}
-    begin
+    begin "$kind"
     if [ -n "$last_path" ]; then
         check "$last_kind" "$last_path" "$((round - 1))"
         # A build folder left in place is not needed any more.

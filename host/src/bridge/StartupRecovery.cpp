@@ -15,8 +15,8 @@ void logCount(const char* what, const RecoveryCount& count)
 {
     if (count.finished + count.putBack + count.unresolved == 0)
         return;
-    qCInfo(bn::lcHost, "%s: %d finished, %d put back, %d left for the next start", what, count.finished,
-           count.putBack, count.unresolved);
+    qCInfo(bn::lcHost, "%s: %d finished, %d put back, %d left for the next start", what, count.finished, count.putBack,
+           count.unresolved);
 }
 
 }  // namespace

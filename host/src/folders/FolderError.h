@@ -35,7 +35,10 @@ struct FolderError {
     static FolderError noTrashOn(std::string mountPoint) { return {Kind::noTrash, 0, std::move(mountPoint)}; }
     static FolderError leftAt(std::string path, int e) { return {Kind::leftAt, e, {}, std::move(path)}; }
 
-    bool permissionRefusal() const { return (kind == Kind::system || kind == Kind::leftAt) && (error == EACCES || error == EPERM); }
+    bool permissionRefusal() const
+    {
+        return (kind == Kind::system || kind == Kind::leftAt) && (error == EACCES || error == EPERM);
+    }
     bool operator==(const FolderError&) const = default;
 };
 

@@ -235,7 +235,8 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
     // The journal knows each name before its info file exists, so a process
     // that ends at any step leaves nothing the next start cannot settle.
     const RemovalJournal journal(dataHome_);
-    RemovalRecord planned{RemovalRecord::Kind::trash, bn::splitParent(originalPath).first, name, type, *item, target.dir};
+    RemovalRecord planned{
+        RemovalRecord::Kind::trash, bn::splitParent(originalPath).first, name, type, *item, target.dir};
     std::string key;
     struct Done {
         const RemovalJournal& journal;

@@ -75,8 +75,8 @@ void settleTrash(const RemovalRecord& r, RecoveryCount& count)
     // Not the reviewed item: back to its place when that is free; else it
     // stays in the Trash with its info file.
     const UniqueFd parent = openParent(r.parent);
-    if (parent.valid() &&
-        ::renameat2(files.get(), r.trashName.c_str(), parent.get(), r.name.c_str(), RENAME_NOREPLACE) == 0) {
+    if (parent.valid()
+        && ::renameat2(files.get(), r.trashName.c_str(), parent.get(), r.name.c_str(), RENAME_NOREPLACE) == 0) {
         if (info.valid())
             ::unlinkat(info.get(), infoName.c_str(), 0);
         ++count.putBack;
@@ -102,8 +102,8 @@ bool settleDeletion(const RemovalRecord& r, RecoveryCount& count)
         ++count.finished;
         return true;
     }
-    if (hasType(*staged, r.type) && staged->sameObject(r.item) &&
-        succeeded(SafeRemoval::removeStaged(parent.get(), r.staged, *staged, r.type))) {
+    if (hasType(*staged, r.type) && staged->sameObject(r.item)
+        && succeeded(SafeRemoval::removeStaged(parent.get(), r.staged, *staged, r.type))) {
         ++count.finished;
         return true;
     }
@@ -140,8 +140,7 @@ std::vector<std::pair<std::string, std::string>> trashesFor(const std::string& d
 // The older versions reserved the info file after setting the item aside:
 // an info file whose item never arrived, naming an entry of this folder,
 // still tells the item's name. Answers the name and removes that info file.
-std::optional<std::string> nameFromOrphanInfo(const std::string& dataHome, int parentFd,
-                                              const std::string& parentPath)
+std::optional<std::string> nameFromOrphanInfo(const std::string& dataHome, int parentFd, const std::string& parentPath)
 {
     for (const auto& [trashDir, unused] : trashesFor(dataHome, parentFd, bn::joinPath(parentPath, "x"))) {
         UniqueFd trash(::open(trashDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -300,8 +299,8 @@ RecoveryCount recoverSetAside(const RemovalJournal& journal, const std::vector<s
             // Staged by a removal of this version: the journal settles it.
             const auto pending = journal.pending();
             const bool journaled = std::any_of(pending.begin(), pending.end(), [&](const auto& p) {
-                return p.second.kind == RemovalRecord::Kind::deletion && p.second.parent == folder &&
-                       p.second.staged == hidden;
+                return p.second.kind == RemovalRecord::Kind::deletion && p.second.parent == folder
+                       && p.second.staged == hidden;
             });
             const UniqueFd parent = openParent(folder);
             if (journaled || !parent.valid() || !bn::fs::identityAt(parent.get(), hidden))

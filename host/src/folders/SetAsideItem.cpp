@@ -35,10 +35,7 @@ bool hasType(const bn::fs::FileIdentity& id, ItemType type)
     return type == ItemType::folder ? S_ISDIR(id.mode) : S_ISREG(id.mode);
 }
 
-std::string freshStagingName()
-{
-    return kStagingPrefix + QUuid::createUuid().toString(QUuid::Id128).toStdString();
-}
+std::string freshStagingName() { return kStagingPrefix + QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
 bool isStagingName(const std::string& name) { return name.starts_with(kStagingPrefix); }
 

@@ -102,8 +102,8 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
         // the request's texts say.
         const std::optional<ItemStatus> keptStatus = statusOf(keeperPath);
         const std::optional<ItemStatus> removedStatus = statusOf(path);
-        if (!keptStatus || !removedStatus ||
-            (keptStatus->device == removedStatus->device && keptStatus->inode == removedStatus->inode))
+        if (!keptStatus || !removedStatus
+            || (keptStatus->device == removedStatus->device && keptStatus->inode == removedStatus->inode))
             fail(LibraryError::changed);
     }
     scanner_.current(entry, true);
