@@ -13,7 +13,6 @@
 int main(int argc, char** argv)
 {
     // A logout or `kill` lets the removal in progress finish first.
-    bnhost::holdTerminationSignals();
     bnhost::endAfterRemovals(bn::fs::dataHome());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrightNook"));

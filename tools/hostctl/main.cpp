@@ -35,8 +35,6 @@ bool isFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    // Before any thread starts; the thread that takes them starts below.
-    bnhost::holdTerminationSignals();
     const auto started = std::chrono::steady_clock::now();
     double timeoutSeconds = 600;
     hostctl::Settings settings;

@@ -1,9 +1,12 @@
 #include "host/src/instance/TerminationSignals.h"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "host/src/folders/RemovalJournal.h"
@@ -12,44 +15,45 @@ namespace bnhost {
 
 namespace {
 
-sigset_t terminationSignals()
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int wakeFd = -1;  // the pipe's writing end; set once before the handlers
+
+void onSignal(int signal)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGHUP);
-    return set;
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd, &byte, 1);
+    errno = saved;
 }
 
 }  // namespace
-
-void holdTerminationSignals()
-{
-    const sigset_t set = terminationSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
 
 void endAfterRemovals(std::string dataHome)
 {
     static std::atomic<bool> started{false};
     if (started.exchange(true))
         return;
-    std::thread([dataHome = std::move(dataHome)] {
-        const sigset_t set = terminationSignals();
-        int signal = 0;
-        while (sigwait(&set, &signal) != 0) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    wakeFd = fds[1];
+    std::thread([dataHome = std::move(dataHome), readFd = fds[0]] {
+        unsigned char byte = 0;
+        while (::read(readFd, &byte, 1) != 1) {
         }
         // Held until the process is gone: no removal starts after this one.
         const FolderResult<bn::fs::UniqueFd> turn = RemovalJournal(dataHome).turn();
+        const int signal = byte;
         ::signal(signal, SIG_DFL);
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, signal);
-        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
         ::raise(signal);
         std::_Exit(128 + signal);  // not reached: the signal ends the process
     }).detach();
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace bnhost

@@ -3,9 +3,10 @@
 // (FreedesktopTrash, SafeRemoval): the item is reached from its grant folder
 // without following any link, compared with the identity it was checked
 // with, and then moved or removed by the same identity-bound steps as a
-// build-cache folder (set aside under a fresh name, checked again, then
-// acted on). One adapter, so the library uses the same disk code as the
-// folder operations and follows them when they change.
+// build-cache folder (straight into the Trash and checked there, or staged
+// through the removal journal and removed). One adapter, so the library uses
+// the same disk code as the folder operations and follows them when they
+// change.
 #include <string>
 
 #include "host/src/folders/FreedesktopTrash.h"
