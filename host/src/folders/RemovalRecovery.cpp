@@ -115,26 +115,35 @@ bool settleDeletion(const RemovalRecord& r, RecoveryCount& count)
     return false;
 }
 
-// The Trash folders an older version may have reserved the item's info file in.
-std::vector<std::pair<std::string, std::string>> trashesFor(const std::string& dataHome, int parentFd,
-                                                            const std::string& itemPath)
+// A Trash folder an older version may have reserved an item's info file in.
+struct TrashPlace {
+    std::string dir;
+    std::string top;  // paths in its info files are relative to this folder; "" for full paths
+};
+
+std::vector<TrashPlace> trashesFor(const std::string& dataHome, int parentFd, const std::string& parentPath)
 {
-    // (Trash folder, the Path= text the item's info file would hold there)
-    std::vector<std::pair<std::string, std::string>> found;
+    std::vector<TrashPlace> found;
     if (!dataHome.empty() && dataHome.front() == '/')
-        found.emplace_back(dataHome + "/Trash", bn::percentEncodePath(itemPath));
+        found.push_back({dataHome + "/Trash", std::string()});
     const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
     if (!parent)
         return found;
-    if (const std::optional<std::string> top = bn::fs::mountPointOf(*parent, bn::splitParent(itemPath).first)) {
+    if (const std::optional<std::string> top = bn::fs::mountPointOf(*parent, parentPath)) {
         const std::string prefix = *top == "/" ? std::string() : *top;
-        const std::optional<std::string_view> relative = bn::relativeInside(itemPath, *top);
-        const std::string text = bn::percentEncodePath(relative ? *relative : itemPath);
         const std::string uid = std::to_string(::geteuid());
-        found.emplace_back(prefix + "/.Trash/" + uid, text);
-        found.emplace_back(prefix + "/.Trash-" + uid, text);
+        found.push_back({prefix + "/.Trash/" + uid, *top});
+        found.push_back({prefix + "/.Trash-" + uid, *top});
     }
     return found;
+}
+
+// The Path= text of `itemPath` in the info files of `place`.
+std::string infoPathText(const TrashPlace& place, const std::string& itemPath)
+{
+    const std::optional<std::string_view> relative =
+        place.top.empty() ? std::nullopt : bn::relativeInside(itemPath, place.top);
+    return bn::percentEncodePath(relative ? *relative : itemPath);
 }
 
 // The older versions reserved the info file after setting the item aside:
@@ -142,8 +151,8 @@ std::vector<std::pair<std::string, std::string>> trashesFor(const std::string& d
 // still tells the item's name. Answers the name and removes that info file.
 std::optional<std::string> nameFromOrphanInfo(const std::string& dataHome, int parentFd, const std::string& parentPath)
 {
-    for (const auto& [trashDir, unused] : trashesFor(dataHome, parentFd, bn::joinPath(parentPath, "x"))) {
-        UniqueFd trash(::open(trashDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const TrashPlace& place : trashesFor(dataHome, parentFd, parentPath)) {
+        UniqueFd trash(::open(place.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!trash.valid())
             continue;
         UniqueFd info(::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -161,13 +170,8 @@ std::optional<std::string> nameFromOrphanInfo(const std::string& dataHome, int p
             const std::string name = infoName.substr(0, infoName.size() - 10);
             if (name.empty() || bn::fs::identityAt(files.get(), name))
                 continue;
-            const std::string itemPath = bn::joinPath(parentPath, name);
-            const auto expected = trashesFor(dataHome, parentFd, itemPath);
             const std::optional<std::string> path = FreedesktopTrash::infoPath(info.get(), infoName);
-            const bool matches = path && std::any_of(expected.begin(), expected.end(), [&](const auto& t) {
-                                     return t.first == trashDir && t.second == *path;
-                                 });
-            if (matches)
+            if (path && *path == infoPathText(place, bn::joinPath(parentPath, name)))
                 names.push_back(name);
         }
         // Two such files for one folder: which is which cannot be told.
