@@ -163,13 +163,15 @@ if [ "${#trashed[@]}" -gt 0 ] && command -v gio >/dev/null 2>&1 && command -v db
         [ -e "$path" ] && continue  # a later round made it again
         grep -qF "$path" "$work/gio" || fail "gio trash --list does not show $path"
     done
-    # And puts one back where it was.
-    path=${trashed[0]}
-    uri=$(grep -F "$path" "$work/gio" | head -1 | cut -f1)
-    mkdir -p "$(dirname "$path")"
-    HOME="$home" XDG_DATA_HOME="$home/.local/share" dbus-run-session -- gio trash --restore "$uri" 2>/dev/null ||
-        fail "gio trash --restore $uri"
-    [ -e "$path" ] || fail "gio did not put $path back"
+    # And puts one back where it was (where this gio can).
+    if gio trash --help 2>&1 | grep -q -- --restore; then
+        path=${trashed[0]}
+        uri=$(grep -F "$path" "$work/gio" | head -1 | cut -f1)
+        mkdir -p "$(dirname "$path")"
+        HOME="$home" XDG_DATA_HOME="$home/.local/share" dbus-run-session -- gio trash --restore "$uri" 2>/dev/null ||
+            fail "gio trash --restore $uri"
+        [ -e "$path" ] || fail "gio did not put $path back"
+    fi
 fi
 
 # Two hosts remove the pairs crosswise: host 1 keeps a, host 2 keeps b.
