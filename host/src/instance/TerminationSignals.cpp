@@ -52,8 +52,13 @@ void endAfterRemovals(std::string dataHome)
     action.sa_handler = onSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kSignals)
+    for (const int signal : kSignals) {
+        // A signal the starter chose to ignore (nohup, a background job) stays ignored.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace bnhost

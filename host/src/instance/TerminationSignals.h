@@ -4,7 +4,8 @@
 // waits until the removal in progress is done (it holds the user's removal
 // turn, see RemovalJournal), keeps the turn so no other starts, and then ends
 // the process by the same signal. Programs the host starts get the signals'
-// default handling back when they are executed.
+// default handling back when they are executed; a signal ignored when the
+// process started stays ignored.
 //
 //   bnhost::endAfterRemovals(bn::fs::dataHome());  // early in main
 #include <string>
