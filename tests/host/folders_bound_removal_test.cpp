@@ -271,6 +271,24 @@ TEST_F(BoundRemovalTest, WhatADeletionLeftGoesBesideANewItemAndIsNamed)
     EXPECT_TRUE(hiddenLeftovers().empty());
 }
 
+// A full disk is when deletions matter most: the removal's record cannot be
+// written, and the deletion still goes.
+TEST_F(BoundRemovalTest, ADeletionGoesOnWhenTheDataFolderIsFull)
+{
+    const FolderItem item = reviewed();
+    if (!mountTmpfs(data))
+        GTEST_SKIP() << "cannot mount here";
+    {
+        std::ofstream filler(data + "/filler", std::ios::binary);
+        const std::string megabyte(1 << 20, 'x');
+        for (int i = 0; i < 8 && filler; ++i)
+            filler.write(megabyte.data(), static_cast<std::streamsize>(megabyte.size()));
+    }
+    EXPECT_TRUE(bnhost::succeeded(operations->deletePermanently(item)));
+    EXPECT_FALSE(exists(item.path));
+    EXPECT_TRUE(hiddenLeftovers().empty());
+}
+
 // Undo puts back only the entry it moved, while its info file still says so.
 TEST_F(BoundRemovalTest, RestoreRefusesAnEntryThatIsNoLongerTheTrashedOne)
 {

@@ -151,6 +151,10 @@ FolderResult<std::monostate> RemovalJournal::update(const std::string& key, cons
     return std::monostate{};
 }
 
+std::string RemovalJournal::searchedList() const { return bn::joinPath(folder_, "searched-folders"); }
+
+void RemovalJournal::forgetSearches() const { ::unlink(searchedList().c_str()); }
+
 void RemovalJournal::finish(const std::string& key) const { ::unlink(bn::joinPath(folder_, key).c_str()); }
 
 namespace {

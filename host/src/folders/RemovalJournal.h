@@ -64,6 +64,12 @@ public:
     // Only in the removal turn, when nobody is writing.
     void dropUnfinishedWrites() const;
 
+    // The file that lists the granted folders already searched for set-aside
+    // items (RemovalRecovery). Forgetting it makes the next start search
+    // them all again: for a deletion that had to go without its record.
+    std::string searchedList() const;
+    void forgetSearches() const;
+
     const std::string& folder() const { return folder_; }
     const std::string& dataHome() const { return dataHome_; }
 

@@ -28,7 +28,6 @@ namespace {
 
 using bn::fs::UniqueFd;
 
-constexpr const char* kSweptList = "swept-roots";
 constexpr std::size_t kMaxSweptBytes = 1024 * 1024;
 constexpr int kMaxDepth = 64;
 constexpr long kMaxEntries = 5'000'000;
@@ -288,7 +287,7 @@ RecoveryCount recoverSetAside(const RemovalJournal& journal, const std::vector<s
                               const std::function<bool()>& stopped)
 {
     RecoveryCount count;
-    const std::string listFile = bn::joinPath(journal.folder(), kSweptList);
+    const std::string listFile = journal.searchedList();
     std::set<std::string> swept = sweptRoots(listFile);
     bool grew = false;
     for (const std::string& root : roots) {

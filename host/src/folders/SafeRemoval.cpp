@@ -138,9 +138,17 @@ FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& jour
     record.staged = freshStagingName();
     // The journal knows the staging name before the item is renamed to it.
     FolderResult<std::string> begun = journal.begin(record);
-    if (const FolderError* e = failureOf(begun))
-        return *e;
-    const std::string& key = std::get<std::string>(begun);
+    std::string key;
+    if (const FolderError* e = failureOf(begun)) {
+        // A full disk is when deletions matter most, and the record cannot
+        // be written: the deletion goes on without it, and the next start
+        // searches the granted folders for a staged item a kill may leave.
+        if (e->kind != FolderError::Kind::system || (e->error != ENOSPC && e->error != EDQUOT))
+            return *e;
+        journal.forgetSearches();
+    } else {
+        key = std::get<std::string>(begun);
+    }
     // Kept only while something may stand under the staging name.
     const auto settle = [&](const FolderError* error) -> FolderResult<std::monostate> {
         if (bn::fs::identityAt(parentFd, record.staged)) {
@@ -148,7 +156,8 @@ FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& jour
                 return FolderError::leftAt(bn::joinPath(parentPath, record.staged), error->error);
             return FolderError::unavailable();
         }
-        journal.finish(key);
+        if (!key.empty())
+            journal.finish(key);
         if (error)
             return *error;
         return std::monostate{};
@@ -167,7 +176,8 @@ FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& jour
     const FolderError error = *failureOf(removed);
     const std::optional<std::string> at = aside.putBack();
     if (at && *at != name) {
-        journal.finish(key);
+        if (!key.empty())
+            journal.finish(key);
         return FolderError::leftAt(bn::joinPath(parentPath, *at), error.error);
     }
     return settle(&error);
