@@ -116,9 +116,13 @@ RemovalJournal::RemovalJournal(std::string dataHome)
 
 FolderResult<UniqueFd> RemovalJournal::turn(const std::function<bool()>& stopped) const
 {
-    if (!bn::fs::makeFolders(folder_, 0700))
+    // The data folder itself is locked: nothing needs to be written for it,
+    // which matters most when the disk is full.
+    if (dataHome_.empty() || dataHome_.front() != '/')
+        return FolderError::unavailable();
+    if (!bn::fs::makeFolders(dataHome_, 0700))
         return FolderError::fromErrno(errno);
-    UniqueFd lock(::open((folder_ + "/.turn").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd lock(::open(dataHome_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lock.valid())
         return FolderError::fromErrno(errno);
     for (int attempt = 0; attempt < kTurnAttempts; ++attempt) {
@@ -135,6 +139,8 @@ FolderResult<UniqueFd> RemovalJournal::turn(const std::function<bool()>& stopped
 
 FolderResult<std::string> RemovalJournal::begin(const RemovalRecord& record) const
 {
+    if (dataHome_.empty() || dataHome_.front() != '/')
+        return FolderError::unavailable();
     if (!bn::fs::makeFolders(folder_, 0700))
         return FolderError::fromErrno(errno);
     const std::string key = QUuid::createUuid().toString(QUuid::Id128).toStdString() + kSuffix;

@@ -5,9 +5,9 @@
 // record per item in "<data home>/BrightNook/removals", dropped when the item
 // is done. RemovalRecovery finishes or rolls back what is left at start-up.
 //
-// The same folder holds the lock that makes removals take turns across every
-// running copy of the program of one user: it is held from the checks of an
-// item to the end of its move or deletion, and by the recovery.
+// Removals take turns across every running copy of the program of one user:
+// a lock on the data folder is held from the checks of an item to the end of
+// its move or deletion, and by the recovery.
 #include <functional>
 #include <optional>
 #include <string>
