@@ -15,9 +15,9 @@ inline constexpr const char* keeper = "keeper";
 }  // namespace removal_key
 
 struct LibraryRemoval {
-    engine::Value entry;                  // map, or null when absent or not a map
-    std::optional<std::int64_t> days;     // "days" when an integer
-    std::optional<bool> unknown;          // "unknown" when a boolean
+    engine::Value entry;               // map, or null when absent or not a map
+    std::optional<std::int64_t> days;  // "days" when an integer
+    std::optional<bool> unknown;       // "unknown" when a boolean
     // "keeper" when present and not null; the host refuses one that is not a map.
     std::optional<engine::Value> keeper;
 

@@ -5,7 +5,7 @@
 #include "base/Logging.h"
 #include "host/src/bridge/SerialWorker.h"
 #include "host/src/folders/RemovalRecovery.h"
-#include "host/src/grants/DesktopAccessStore.h"
+#include "host/src/grants/GrantStore.h"
 
 namespace bnhost {
 
@@ -28,7 +28,7 @@ StartupRecovery::StartupRecovery(SerialWorker& worker, std::string dataHome, std
         return;
     worker.post([dataHome] { logCount("Removals of an earlier run", recoverRemovals(RemovalJournal(dataHome))); });
     search_ = std::thread([this, dataHome, home = std::move(home), settingsPath = std::move(settingsPath)] {
-        DesktopAccessStore store(home, settingsPath);
+        GrantStore store(home, settingsPath);
         store.reload();
         std::vector<std::string> roots;
         for (const ActiveGrant& grant : store.activeGrants())
