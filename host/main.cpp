@@ -4,12 +4,16 @@
 #include <QDebug>
 
 #include "base/Logging.h"
+#include "base/UserFolders.h"
 #include "engine/AppEntry.h"
 #include "host/src/instance/SingleInstance.h"
+#include "host/src/instance/TerminationSignals.h"
 #include "host/src/window/MainWindow.h"
 
 int main(int argc, char** argv)
 {
+    // A logout or `kill` lets the removal in progress finish first.
+    bnhost::endAfterRemovals(bn::fs::dataHome());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrightNook"));
     QApplication::setQuitOnLastWindowClosed(true);

@@ -11,7 +11,7 @@ LibraryRemoval LibraryRemoval::fromValue(const engine::Value& arguments)
         removal.days = days->asInt();
     if (const engine::Value* unknown = arguments.find(removal_key::unknown); unknown && unknown->isBool())
         removal.unknown = unknown->asBool();
-    if (const engine::Value* keeper = arguments.find(removal_key::keeper); keeper && keeper->isMap())
+    if (const engine::Value* keeper = arguments.find(removal_key::keeper); keeper && !keeper->isNull())
         removal.keeper = *keeper;
     return removal;
 }

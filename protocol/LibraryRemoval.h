@@ -15,12 +15,14 @@ inline constexpr const char* keeper = "keeper";
 }  // namespace removal_key
 
 struct LibraryRemoval {
-    engine::Value entry;                  // map, or null when absent or not a map
-    std::optional<std::int64_t> days;     // "days" when an integer
-    std::optional<bool> unknown;          // "unknown" when a boolean
-    std::optional<engine::Value> keeper;  // "keeper" when a map
+    engine::Value entry;               // map, or null when absent or not a map
+    std::optional<std::int64_t> days;  // "days" when an integer
+    std::optional<bool> unknown;       // "unknown" when a boolean
+    // "keeper" when present and not null; the host refuses one that is not a map.
+    std::optional<engine::Value> keeper;
 
-    // Never fails: a key that is missing or of another type is left empty.
+    // Never fails: a key that is missing or of another type is left empty
+    // (but for "keeper", see above).
     static LibraryRemoval fromValue(const engine::Value& arguments);
 };
 

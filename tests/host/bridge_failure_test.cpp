@@ -63,6 +63,21 @@ TEST(FailureTest, VolumeWithoutTrashIsNamedWithWhatToDo)
     EXPECT_TRUE(r.details.isNull());
 }
 
+// A removal that stopped after the item left its name, which was taken
+// meanwhile: the sentence says where the item is now.
+TEST(FailureTest, AnItemThatCouldNotGoBackIsNamedWithItsPlace)
+{
+    struct Case {
+        int error;
+        const char* code;
+    };
+    for (const Case& c : {Case{EACCES, "access"}, Case{0, "unavailable"}, Case{EBUSY, "unavailable"}}) {
+        const auto r = mappedThrow(bnhost::FolderError::leftAt("/home/u/proj/build (not removed)", c.error));
+        EXPECT_EQ(r.code, c.code) << c.error;
+        EXPECT_EQ(r.message, "The item could not go back to its place and is now at /home/u/proj/build (not removed).");
+    }
+}
+
 TEST(FailureTest, LibraryErrors)
 {
     struct Case {

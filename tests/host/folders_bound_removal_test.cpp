@@ -1,7 +1,9 @@
 // Removals act only on the folder the app reviewed: bound to the identity it
 // measured, also while another process keeps swapping names next to it.
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
+#include <sys/fanotify.h>
 
 #include <atomic>
 #include <functional>
@@ -222,6 +224,72 @@ TEST_F(BoundRemovalTest, TrashRefusesAFolderHoldingAMount)
     EXPECT_TRUE(hiddenLeftovers().empty());
     EXPECT_FALSE(exists(trashFiles() + "/build"));
     EXPECT_FALSE(exists(data + "/Trash/info/build.trashinfo"));
+}
+
+// A deletion that stops half-way while something made a new folder at the
+// item's name (a build watcher, say): what is left goes beside it under a
+// visible name, and the error says where.
+TEST_F(BoundRemovalTest, WhatADeletionLeftGoesBesideANewItemAndIsNamed)
+{
+    const FolderItem item = reviewed();
+    // The only way down is one folder holding a file nobody may delete.
+    write(item.path + "/sub/locked", "locked");
+    std::filesystem::remove(item.path + "/reviewed.txt");
+    if (!makeImmutable(item.path + "/sub/locked"))
+        GTEST_SKIP() << "cannot make a file immutable here";
+    // When the deletion opens that folder, the watcher makes a new build folder
+    // first; the deletion goes on when it is done.
+    const int fan = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+    if (fan < 0)
+        GTEST_SKIP() << "no fanotify here";
+    const bn::fs::UniqueFd fanFd(fan);
+    if (::fanotify_mark(fan, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, (item.path + "/sub").c_str()) != 0)
+        GTEST_SKIP() << "no open permission events on folders here";
+    int done[2];
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const bn::fs::UniqueFd doneRead(done[0]), doneWrite(done[1]);
+    std::thread watcher([&] {
+        pollfd fds[2] = {{fan, POLLIN, 0}, {done[0], POLLIN, 0}};
+        while (::poll(fds, 2, -1) > 0 && !(fds[1].revents & POLLIN)) {
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t n = ::read(fan, buffer, sizeof buffer);
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (!exists(project + "/build"))
+                    write(project + "/build/new.txt", "new");
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                EXPECT_EQ(::write(fan, &allow, sizeof allow), static_cast<ssize_t>(sizeof allow));
+                ::close(event->fd);
+            }
+        }
+    });
+    const bnhost::FolderResult<std::monostate> removed = operations->deletePermanently(item);
+    EXPECT_EQ(::write(done[1], "x", 1), 1);
+    watcher.join();
+
+    const std::string beside = project + "/build (not removed)";
+    EXPECT_EQ(errorOf(removed), FolderError::leftAt(beside, EPERM));
+    EXPECT_EQ(read(project + "/build/new.txt"), "new");
+    EXPECT_EQ(read(beside + "/sub/locked"), "locked");
+    EXPECT_TRUE(hiddenLeftovers().empty());
+}
+
+// A full disk is when deletions matter most: the removal's record cannot be
+// written, and the deletion still goes.
+TEST_F(BoundRemovalTest, ADeletionGoesOnWhenTheDataFolderIsFull)
+{
+    const FolderItem item = reviewed();
+    if (!mountTmpfs(data))
+        GTEST_SKIP() << "cannot mount here";
+    {
+        std::ofstream filler(data + "/filler", std::ios::binary);
+        const std::string megabyte(1 << 20, 'x');
+        for (int i = 0; i < 8 && filler; ++i)
+            filler.write(megabyte.data(), static_cast<std::streamsize>(megabyte.size()));
+    }
+    EXPECT_TRUE(bnhost::succeeded(operations->deletePermanently(item)));
+    EXPECT_FALSE(exists(item.path));
+    EXPECT_TRUE(hiddenLeftovers().empty());
 }
 
 // Undo puts back only the entry it moved, while its info file still says so.

@@ -1,6 +1,10 @@
 // Removing library entries and putting them back.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 #include "host/src/folders/FreedesktopTrash.h"
 #include "host/src/library/LibraryRemovals.h"
 #include "library_fixture.h"
@@ -139,6 +143,123 @@ TEST_F(LibraryRemovalTest, ADuplicateNeedsAKeeperWithTheSameContentThatIsAnother
     removals().deletePermanently(dup(b, rowOf(home + "/Documents/a")));
     EXPECT_FALSE(exists(home + "/Documents/b"));
     EXPECT_EQ(read(home + "/Documents/a"), "same");
+}
+
+// The keeper is another file by what the disk says, not by the request's
+// texts; a keeper that is not an entry map is refused, not ignored.
+TEST_F(LibraryRemovalTest, TheKeeperIsToldByTheDiskAndMustBeAnEntry)
+{
+    const std::string a = home + "/Documents/a";
+    write(a, "only copy");
+    ASSERT_EQ(::link(a.c_str(), (home + "/Documents/hard").c_str()), 0);
+    const bool bound = std::system(("mkdir -p '" + home + "/Desktop/seen' && mount --bind '" + home + "/Documents' '"
+                                    + home + "/Desktop/seen' 2>/dev/null")
+                                       .c_str())
+                       == 0;
+    if (bound)
+        mounts.push_back(home + "/Desktop/seen");
+    const auto withText = [](const engine::Value& entry, const char* name, const std::string& text) {
+        engine::Map map;
+        for (const auto& [k, v] : *entry.asMap())
+            map.emplace_back(k, *k.asString() == name ? engine::Value(text) : v);
+        return engine::Value(map);
+    };
+    struct Case {
+        const char* name;
+        std::optional<engine::Value> keeper;
+    };
+    std::vector<Case> cases = {
+        {"a hard link with another fileId text", withText(rowOf(home + "/Documents/hard"), "fileId", "1:2")},
+        {"a text", engine::Value("a")},
+        {"a list", engine::Value(engine::List{rowOf(home + "/Documents/hard")})},
+    };
+    if (bound)
+        cases.push_back({"the file through a bind mount, another fileId text",
+                         withText(rowOf(home + "/Desktop/seen/a"), "fileId", "1:2")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LibraryRemoval removal{rowOf(a), {}, {}, c.keeper};
+        EXPECT_EQ(libraryError([&] { removals().deletePermanently(removal); }), LibraryError::changed);
+        EXPECT_EQ(read(a), "only copy");
+    }
+    EXPECT_TRUE(
+        protocol::LibraryRemoval::fromValue(engine::Value(engine::Map{{engine::Value("keeper"), engine::Value(7)}}))
+            .keeper);
+}
+
+// A file made at the old name right after the item left (an autosave, a sync
+// client) is someone else's: the removal still happened and says so, and the
+// Undo keeps the new file.
+TEST_F(LibraryRemovalTest, ANewFileAtTheOldNameAfterTheRemovalIsNoFailure)
+{
+    const std::string file = home + "/Documents/notes.txt";
+    for (const bool toTrash : {true, false}) {
+        SCOPED_TRACE(toTrash ? "trash" : "delete");
+        for (int round = 0; round < 20; ++round) {
+            ::unlink(file.c_str());
+            write(file, "reviewed");
+            const engine::Value entry = rowOf(file);
+            // Writes the file again as soon as its name is free.
+            std::thread autosave([&] {
+                for (long n = 0; n < 50'000'000; ++n) {
+                    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                    if (fd >= 0) {
+                        EXPECT_EQ(::write(fd, "autosave", 8), 8);
+                        ::close(fd);
+                        break;
+                    }
+                }
+            });
+            std::string token;
+            std::optional<LibraryError> error;
+            if (toTrash)
+                error = libraryError([&] { token = removals().trash(request(entry)); });
+            else
+                error = libraryError([&] { removals().deletePermanently(request(entry)); });
+            autosave.join();
+            ASSERT_EQ(error, std::nullopt) << "round " << round;
+            EXPECT_EQ(read(file), "autosave");
+            if (toTrash) {
+                EXPECT_EQ(read(data + "/Trash/files/notes.txt"), "reviewed");
+                EXPECT_EQ(libraryError([&] { removals().restore(token); }), LibraryError::undoConflict);
+                std::filesystem::remove_all(data + "/Trash");
+            }
+        }
+    }
+}
+
+// Two running copies each removing one of a duplicate pair, keeping the
+// other: one removal waits for the other's turn, and the second finds its
+// keeper gone. One copy always stays.
+TEST_F(LibraryRemovalTest, TwoCopiesRemovingAPairCrosswiseKeepOneCopy)
+{
+    bnhost::library::ScannerSettings settings;
+    settings.nowMs = [this] { return now; };
+    settings.running = [] { return std::vector<std::string>(); };
+    settings.lastUsed = lastUsed;
+    bnhost::LibraryStopFlag otherStop;
+    bnhost::library::LibraryScanner otherScanner(grants, otherStop, settings);
+    bnhost::library::ContentHasher otherHasher(otherScanner);
+    bnhost::library::LibraryRemovals other(otherScanner, otherHasher,
+                                           bnhost::library::LibraryFileActions(bnhost::FreedesktopTrash(data)));
+    const std::string a = home + "/Documents/a", b = home + "/Documents/b";
+    for (int round = 0; round < 40; ++round) {
+        write(a, "same " + std::to_string(round));
+        write(b, "same " + std::to_string(round));
+        const engine::Value rowA = rowOf(a), rowB = rowOf(b);
+        otherScanner.beginOperation();
+        std::latch ready(2);
+        std::thread second([&] {
+            ready.arrive_and_wait();
+            libraryError([&] { other.deletePermanently(LibraryRemoval{rowB, {}, {}, rowA}); });
+        });
+        ready.arrive_and_wait();
+        libraryError([&] { removals().deletePermanently(LibraryRemoval{rowA, {}, {}, rowB}); });
+        second.join();
+        ASSERT_TRUE(exists(a) || exists(b)) << "round " << round;
+        ::unlink(a.c_str());
+        ::unlink(b.c_str());
+    }
 }
 
 TEST_F(LibraryRemovalTest, AnApplicationIsMeasuredAgainAndRemovedWhole)

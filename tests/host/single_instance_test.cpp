@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,17 +24,18 @@ TEST(SingleInstance, SecondCopyBringsTheFirstToTheFrontAndEnds)
 {
     QTemporaryDir runtime;
     const QString socket = runtime.path() + QStringLiteral("/brightnook.socket");
-    bnhost::SingleInstance first(socket);
+    const QString lock = runtime.path() + QStringLiteral("/data/instance.lock");
+    bnhost::SingleInstance first(socket, lock);
     int raised = 0;
     QObject::connect(&first, &bnhost::SingleInstance::activationRequested, [&raised] { ++raised; });
     ASSERT_TRUE(first.claim());
 
-    bnhost::SingleInstance second(socket);
+    bnhost::SingleInstance second(socket, lock);
     EXPECT_FALSE(second.claim());
     ASSERT_TRUE(waitForCount(raised, 1));
 
     // A third start is told the same; the first copy keeps serving.
-    bnhost::SingleInstance third(socket);
+    bnhost::SingleInstance third(socket, lock);
     EXPECT_FALSE(third.claim());
     EXPECT_TRUE(waitForCount(raised, 2));
 }
@@ -42,8 +44,9 @@ TEST(SingleInstance, SocketLeftByACopyThatEndedIsTakenOver)
 {
     QTemporaryDir runtime;
     const QString socket = runtime.path() + QStringLiteral("/brightnook.socket");
+    const QString lock = runtime.path() + QStringLiteral("/data/instance.lock");
     {
-        bnhost::SingleInstance ended(socket);
+        bnhost::SingleInstance ended(socket, lock);
         ASSERT_TRUE(ended.claim());
     }
     // A stale socket file with nobody listening.
@@ -52,10 +55,53 @@ TEST(SingleInstance, SocketLeftByACopyThatEndedIsTakenOver)
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.close();
     }
-    bnhost::SingleInstance next(socket);
+    bnhost::SingleInstance next(socket, lock);
     EXPECT_TRUE(next.claim());
-    bnhost::SingleInstance later(socket);
+    bnhost::SingleInstance later(socket, lock);
     EXPECT_FALSE(later.claim());
+}
+
+// The lock in the data folder decides, whatever happened to the socket: a
+// second copy with another runtime folder, after the socket file was deleted,
+// or with a folder at the socket path never runs beside the first.
+TEST(SingleInstance, NoSecondCopyWhateverHappenedToTheSocket)
+{
+    struct Case {
+        const char* name;
+        bool otherRuntimeFolder;
+        bool socketDeleted;
+        bool folderAtSocket;
+        bool raised;  // the first copy still hears the second
+    };
+    const Case cases[] = {
+        {"another runtime folder", true, false, false, true},
+        {"socket file deleted", false, true, false, false},
+        {"a folder at the socket path", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString lock = dir.path() + QStringLiteral("/data/BrightNook/instance.lock");
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("run1")) && QDir(dir.path()).mkpath(QStringLiteral("run2")));
+        const QString socket = dir.path() + QStringLiteral("/run1/brightnook.socket");
+        bnhost::SingleInstance first(socket, lock);
+        int raised = 0;
+        QObject::connect(&first, &bnhost::SingleInstance::activationRequested, [&raised] { ++raised; });
+        ASSERT_TRUE(first.claim());
+        if (c.socketDeleted) {
+            ASSERT_TRUE(QFile::remove(socket));
+        }
+        if (c.folderAtSocket) {
+            ASSERT_TRUE(QDir().mkdir(socket));
+        }
+        const QString secondSocket =
+            c.otherRuntimeFolder ? dir.path() + QStringLiteral("/run2/brightnook.socket") : socket;
+        bnhost::SingleInstance second(secondSocket, lock);
+        EXPECT_FALSE(second.claim());
+        if (c.raised) {
+            EXPECT_TRUE(waitForCount(raised, 1));
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "Driver.h"
 #include "Watchdog.h"
+#include "host/src/instance/TerminationSignals.h"
 #include "host/src/storage/HostPaths.h"
 
 namespace {
@@ -103,6 +104,8 @@ int main(int argc, char** argv)
     ::setenv("XDG_DATA_HOME", (prefix + "/.local/share").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (prefix + "/.config").c_str(), 1);
     settings.options.home = home;
+    // Like the host: a termination signal lets the removal in progress finish.
+    bnhost::endAfterRemovals(prefix + "/.local/share");
 
     std::unique_ptr<hostctl::LineReader> input;
     if (script.empty()) {

@@ -29,6 +29,14 @@ engine::MethodError noTrash(const std::string& volume)
                                          "manager.");
 }
 
+// A removal that failed after the item left its name, which was taken
+// meanwhile: the one thing the user needs is where the item is now.
+engine::MethodError leftAt(const FolderError& e)
+{
+    const char* code = e.permissionRefusal() ? codes::access : codes::unavailable;
+    return reply(code, "The item could not go back to its place and is now at " + e.place + ".");
+}
+
 engine::MethodError systemFailure(const std::error_code& code)
 {
     const bool errnoValue = code.category() == std::generic_category() || code.category() == std::system_category();
@@ -86,6 +94,8 @@ engine::MethodError failure(std::exception_ptr error)
     } catch (const FolderError& e) {
         if (e.kind == FolderError::Kind::noTrash)
             return noTrash(e.volume);
+        if (e.kind == FolderError::Kind::leftAt)
+            return leftAt(e);
         return e.permissionRefusal() ? systemFailure(std::error_code(e.error, std::generic_category())) : unavailable();
     } catch (const std::system_error& e) {
         // std::filesystem::filesystem_error derives from std::system_error.

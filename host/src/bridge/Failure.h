@@ -18,7 +18,8 @@ inline constexpr const char* kBusyMessage = "Finish the current operation first.
 // every other exception is "unavailable". A thrown FolderError (the folder
 // operations' error) maps the same way: a permission refusal is "access",
 // everything else "unavailable"; a volume without a usable Trash is
-// "unavailable" with a sentence that names the volume and what to do.
+// "unavailable" with a sentence that names the volume and what to do; an item
+// that could not go back to its name gets a sentence with its path.
 engine::MethodError failure(std::exception_ptr error);
 engine::MethodError failure(DesktopError error);
 engine::MethodError failure(LibraryError error);

@@ -11,6 +11,7 @@
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/SerialWorker.h"
+#include "host/src/bridge/StartupRecovery.h"
 #include "host/src/grants/FolderPicker.h"
 #include "host/src/storage/StorageAndStateMethods.h"
 #include "host/src/system/FreedesktopOpener.h"
@@ -145,6 +146,8 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
                 reply.success(false);
         });
     }
+    // Before the first request: what removals of an earlier run left.
+    recovery_ = std::make_unique<StartupRecovery>(*worker_, bn::fs::dataHome(), options_.home, options_.settingsPath);
 }
 
 HostBridge::~HostBridge()
@@ -152,6 +155,7 @@ HostBridge::~HostBridge()
     // A running library operation stops at its next check; then the worker
     // is joined before anything it uses goes away.
     stop_.set(true);
+    recovery_.reset();
     worker_.reset();
 }
 

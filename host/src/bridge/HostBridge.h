@@ -24,6 +24,7 @@ namespace bnhost {
 class FolderPicker;
 class ScanProgressStream;
 class SerialWorker;
+class StartupRecovery;
 class SystemOpener;
 
 class HostBridge : public QObject {
@@ -99,6 +100,7 @@ private:
     std::string mediaHome_;  // the folder whose file system "storage" reports
     bool busy_ = false;
     std::unique_ptr<SerialWorker> worker_;
+    std::unique_ptr<StartupRecovery> recovery_;
     engine::MethodChannel desktop_;
     engine::MethodChannel media_;
     engine::MethodChannel system_;

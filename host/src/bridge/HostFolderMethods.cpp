@@ -36,7 +36,8 @@ void HostFolderMethods::raise(const FolderError& error)
     case FolderError::Kind::invalidCache:
         throw DesktopFailure(DesktopError::invalidCache);
     case FolderError::Kind::noTrash:
-        throw error;  // its reply names the volume
+    case FolderError::Kind::leftAt:
+        throw error;  // its reply names the volume or the item's place
     case FolderError::Kind::changed:
     case FolderError::Kind::unavailable:
         break;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/Paths.h"
+#include "host/src/folders/RemovalJournal.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost {
@@ -65,6 +66,10 @@ BuildCacheFolderOperations::BuildCacheFolderOperations(const FolderAuthorization
 
 FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::FolderItem& folder)
 {
+    // One removal at a time for this user, from the checks to the move.
+    const FolderResult<UniqueFd> turn = RemovalJournal(trash_.dataHome()).turn();
+    if (const FolderError* e = failureOf(turn))
+        return *e;
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
     if (const FolderError* e = failureOf(reached))
         return *e;
@@ -85,13 +90,16 @@ FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::Fold
 
 FolderResult<std::monostate> BuildCacheFolderOperations::deletePermanently(const protocol::FolderItem& folder)
 {
+    const RemovalJournal journal(trash_.dataHome());
+    const FolderResult<UniqueFd> turn = journal.turn();
+    if (const FolderError* e = failureOf(turn))
+        return *e;
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
     if (const FolderError* e = failureOf(reached))
         return *e;
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
-    const std::string& name = std::get<ReachedFolder>(reached).name;
-    FolderResult<std::monostate> removed =
-        SafeRemoval::removeBound(parentFd, name, std::get<ReachedFolder>(reached).expected, ItemType::folder);
+    FolderResult<std::monostate> removed = SafeRemoval::removeBound(
+        journal, parentFd, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(removed))
         return *e;
     return std::monostate{};
@@ -105,6 +113,10 @@ FolderResult<std::monostate> BuildCacheFolderOperations::restore(const std::stri
     const UndoRecord& record = found->second;
     if (!authorization_.activeRoot(record.root))
         return FolderError::changed();
+    // A termination signal waits for the move back and its info file.
+    const FolderResult<UniqueFd> turn = RemovalJournal(trash_.dataHome()).turn();
+    if (const FolderError* e = failureOf(turn))
+        return *e;
     struct stat st {};
     if (::lstat(record.former.c_str(), &st) == 0 || errno != ENOENT)
         return FolderError::changed();

@@ -4,6 +4,7 @@
 // How the desktop bridge reports it:
 //   kind == system and error is EACCES or EPERM  -> "access"
 //   kind == noTrash                              -> "unavailable", naming the volume
+//   kind == leftAt                               -> as `error` says, naming where the item is
 //   every other error (changed, invalidCache, unavailable, other errno) -> "unavailable"
 // `permissionRefusal()` answers the first case.
 #include <cerrno>
@@ -19,18 +20,25 @@ struct FolderError {
         unavailable,   // refused without a system error: unsafe Trash, mount boundary, ...
         system,        // a system call failed; `error` holds its errno
         noTrash,       // the item's volume has no Trash we can use; `volume` is its mount point
+        leftAt,        // the removal failed and the item could not go back to its name: `place`
+                       // is where it is now; `error` the errno of the failure, or 0
     };
     Kind kind = Kind::unavailable;
     int error = 0;       // errno when kind == system, else 0
     std::string volume;  // the mount point when kind == noTrash, else empty
+    std::string place;   // the item's path when kind == leftAt, else empty
 
     static FolderError changed() { return {Kind::changed, 0}; }
     static FolderError invalidCache() { return {Kind::invalidCache, 0}; }
     static FolderError unavailable() { return {Kind::unavailable, 0}; }
     static FolderError fromErrno(int e) { return {Kind::system, e}; }
     static FolderError noTrashOn(std::string mountPoint) { return {Kind::noTrash, 0, std::move(mountPoint)}; }
+    static FolderError leftAt(std::string path, int e) { return {Kind::leftAt, e, {}, std::move(path)}; }
 
-    bool permissionRefusal() const { return kind == Kind::system && (error == EACCES || error == EPERM); }
+    bool permissionRefusal() const
+    {
+        return (kind == Kind::system || kind == Kind::leftAt) && (error == EACCES || error == EPERM);
+    }
     bool operator==(const FolderError&) const = default;
 };
 

@@ -12,6 +12,7 @@
 #include "base/Folders.h"
 #include "base/Paths.h"
 #include "base/PercentEncoding.h"
+#include "host/src/folders/RemovalJournal.h"
 
 namespace bnhost {
 
@@ -164,6 +165,11 @@ std::optional<std::string> infoPathOf(int infoFd, const std::string& infoName)
 
 FreedesktopTrash::FreedesktopTrash(std::string dataHome) : dataHome_(std::move(dataHome)) {}
 
+std::optional<std::string> FreedesktopTrash::infoPath(int infoFd, const std::string& infoName)
+{
+    return infoPathOf(infoFd, infoName);
+}
+
 std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time_t deletedAt)
 {
     std::tm local{};
@@ -180,29 +186,32 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
     const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
     if (!parent)
         return lastError();
-    FolderResult<SetAsideItem> taken = SetAsideItem::take(parentFd, name, expected, type);
-    if (const FolderError* e = failureOf(taken))
-        return *e;
-    SetAsideItem& aside = std::get<SetAsideItem>(taken);
-    const bn::fs::FileIdentity& item = aside.identity();
-    if (!item.sameMount(*parent))
+    const std::optional<bn::fs::FileIdentity> item = bn::fs::identityAt(parentFd, name);
+    if (!item)
+        return errno == ENOENT ? FolderError::changed() : lastError();
+    if (!hasType(*item, type) || !item->sameObject(expected))
+        return FolderError::changed();
+    if (!item->sameMount(*parent))
         return FolderError::unavailable();  // the item is a mount point
-    if (type == ItemType::folder) {
-        // Emptying the Trash later must not reach into another file system.
-        const std::string asidePath = bn::joinPath(bn::splitParent(originalPath).first, aside.hiddenName());
-        const std::optional<bool> mounted = bn::fs::hasMountInside(asidePath);
-        if (!mounted || *mounted)
-            return FolderError::unavailable();
-    }
+    // Emptying the Trash later must not reach into another file system.
+    const auto holdsMount = [type](const std::string& path) {
+        if (type != ItemType::folder)
+            return false;
+        const std::optional<bool> mounted = bn::fs::hasMountInside(path);
+        return !mounted || *mounted;
+    };
+    if (holdsMount(originalPath))
+        return FolderError::unavailable();
 
-    FolderResult<std::optional<TrashTarget>> home = homeTrash(dataHome_, item, originalPath);
+    // Everything the move needs is found before anything moves.
+    FolderResult<std::optional<TrashTarget>> home = homeTrash(dataHome_, *item, originalPath);
     if (const FolderError* e = failureOf(home))
         return *e;
     TrashTarget target;
     if (std::get<0>(home)) {
         target = std::move(*std::get<0>(home));
     } else {
-        FolderResult<TrashTarget> other = mountTrash(item, originalPath);
+        FolderResult<TrashTarget> other = mountTrash(*item, originalPath);
         if (const FolderError* e = failureOf(other))
             return *e;
         target = std::move(std::get<TrashTarget>(other));
@@ -220,14 +229,41 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
     const int infoFd = std::get<UniqueFd>(info).get();
     // Never a move across file systems: the files folder must share the item's mount.
     const std::optional<bn::fs::FileIdentity> filesId = bn::fs::identityAt(filesFd, "");
-    if (!filesId || !filesId->sameMount(item))
+    if (!filesId || !filesId->sameMount(*item))
         return FolderError::unavailable();
+
+    // The journal knows each name before its info file exists, so a process
+    // that ends at any step leaves nothing the next start cannot settle.
+    const RemovalJournal journal(dataHome_);
+    RemovalRecord planned{
+        RemovalRecord::Kind::trash, bn::splitParent(originalPath).first, name, type, *item, target.dir};
+    std::string key;
+    struct Done {
+        const RemovalJournal& journal;
+        const std::string& key;
+        ~Done()
+        {
+            if (!key.empty())
+                journal.finish(key);
+        }
+    } done{journal, key};
 
     const std::string text = infoText(target.infoPathText, std::time(nullptr));
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
         const std::string candidate = shortened(name, kMaxTrashName - suffix.size()) + suffix;
         const std::string infoName = candidate + ".trashinfo";
+        if (bn::fs::identityAt(infoFd, infoName) || bn::fs::identityAt(filesFd, candidate))
+            continue;
+        planned.trashName = candidate;
+        if (key.empty()) {
+            FolderResult<std::string> begun = journal.begin(planned);
+            if (const FolderError* e = failureOf(begun))
+                return *e;
+            key = std::get<std::string>(begun);
+        } else if (const FolderError* e = failureOf(journal.update(key, planned))) {
+            return *e;
+        }
         UniqueFd infoFile(
             ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
@@ -243,22 +279,30 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             dropInfo();
             return FolderError::fromErrno(e ? e : EIO);
         }
-        if (::renameat2(parentFd, aside.hiddenName().c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
+        // Straight from its place into the Trash: at every moment the item is
+        // under its name or in the Trash with its info file.
+        if (::renameat2(parentFd, name.c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
             const int e = errno;
             dropInfo();
             if (e == EEXIST)
                 continue;  // a stray entry in files/ without an info file
-            return FolderError::fromErrno(e);
+            return e == ENOENT ? FolderError::changed() : FolderError::fromErrno(e);
         }
-        // What arrived must be the item that was set aside; anything else goes back.
+        // What arrived must be the reviewed item; anything else goes back.
         const std::optional<bn::fs::FileIdentity> arrived = bn::fs::identityAt(filesFd, candidate);
-        if (!arrived || !arrived->sameObject(item)) {
-            if (::renameat2(filesFd, candidate.c_str(), parentFd, aside.hiddenName().c_str(), RENAME_NOREPLACE) == 0)
-                dropInfo();
-            return FolderError::changed();
+        const std::string trashedPath = target.dir + "/files/" + candidate;
+        const bool reviewed = arrived && hasType(*arrived, type) && arrived->sameObject(expected);
+        const bool mounted = reviewed && holdsMount(trashedPath);
+        if (!reviewed || mounted) {
+            if (::renameat2(filesFd, candidate.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+                // Its name was taken meanwhile: it stays in the Trash with
+                // its info file, where the file manager can put it back.
+                return FolderError::leftAt(trashedPath, 0);
+            }
+            dropInfo();
+            return mounted ? FolderError::unavailable() : FolderError::changed();
         }
-        aside.release();
-        return TrashRecord{target.dir, *trashId, candidate, originalPath, target.infoPathText, item};
+        return TrashRecord{target.dir, *trashId, candidate, originalPath, target.infoPathText, *arrived};
     }
     return FolderError::unavailable();
 }

@@ -5,12 +5,15 @@
 // mount's $topdir/.Trash/$uid (when .Trash is a real sticky folder) or
 // $topdir/.Trash-$uid. Every Trash folder must be a real folder of ours: a
 // link or a folder of another user is refused and nothing is touched.
-// The info file is reserved first (O_EXCL), then the item is renamed into
-// files/ without replacing anything; a failed move removes the info file.
-// Nothing is ever copied across file systems, and nothing falls back to
-// deletion. An item goes only when it is the one the caller reviewed (see
-// SetAsideItem), and a tree that holds a mount point never goes.
+// The Trash is found and the info file reserved (O_EXCL) before anything
+// moves, each step known to the removal journal first; then the item is
+// renamed from its place straight into files/ without replacing anything,
+// and what arrived is checked: anything but the reviewed item goes back. A
+// failed move removes the info file. Nothing is ever copied across file
+// systems, and nothing falls back to deletion. A tree that holds a mount
+// point never goes.
 #include <ctime>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -45,7 +48,9 @@ public:
     // Moves the entry `name` of the folder `parentFd` (whose item path is
     // `originalPath`) to the Trash of the mount that holds it, when it is
     // `expected` and of `type`; `changed` otherwise. A mount point, or a
-    // folder with a mount point inside, is `unavailable`.
+    // folder with a mount point inside, is `unavailable`. Another item that
+    // took its place just before the move goes back, or stays in the Trash
+    // with its info file when its name was taken meanwhile (`leftAt`).
     FolderResult<TrashRecord> moveToTrash(int parentFd, const std::string& name, const std::string& originalPath,
                                           const bn::fs::FileIdentity& expected, ItemType type) const;
 
@@ -57,6 +62,10 @@ public:
     FolderResult<std::monostate> restore(const TrashRecord& record, int parentFd, const std::string& name) const;
 
     const std::string& dataHome() const { return dataHome_; }
+
+    // The Path= value of the info file `infoName` in the folder `infoFd`;
+    // nullopt when it is not a small regular file with exactly one such line.
+    static std::optional<std::string> infoPath(int infoFd, const std::string& infoName);
 
     // The text of an info file (exposed for tests).
     static std::string infoText(const std::string& encodedPath, std::time_t deletedAt);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/Paths.h"
+
 namespace bnhost {
 
 namespace {
@@ -116,23 +118,69 @@ FolderResult<std::monostate> SafeRemoval::removeTree(int parentFd, const std::st
     return std::monostate{};
 }
 
-FolderResult<std::monostate> SafeRemoval::removeBound(int parentFd, const std::string& name,
-                                                      const bn::fs::FileIdentity& expected, ItemType type)
+FolderResult<std::monostate> SafeRemoval::removeStaged(int parentFd, const std::string& staged,
+                                                       const bn::fs::FileIdentity& identity, ItemType type)
 {
-    FolderResult<SetAsideItem> taken = SetAsideItem::take(parentFd, name, expected, type);
-    if (const FolderError* e = failureOf(taken))
-        return *e;
-    SetAsideItem& aside = std::get<SetAsideItem>(taken);
     if (type == ItemType::file) {
-        if (::unlinkat(parentFd, aside.hiddenName().c_str(), 0) != 0)
+        if (::unlinkat(parentFd, staged.c_str(), 0) != 0)
             return lastError();
-        aside.release();
         return std::monostate{};
     }
-    FolderResult<std::monostate> removed = removeTree(parentFd, aside.hiddenName(), aside.identity());
-    if (succeeded(removed))
+    return removeTree(parentFd, staged, identity);
+}
+
+FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& journal, int parentFd,
+                                                      const std::string& path, const bn::fs::FileIdentity& expected,
+                                                      ItemType type)
+{
+    const auto [parentPath, name] = bn::splitParent(path);
+    RemovalRecord record{RemovalRecord::Kind::deletion, parentPath, name, type, expected};
+    record.staged = freshStagingName();
+    // The journal knows the staging name before the item is renamed to it.
+    FolderResult<std::string> begun = journal.begin(record);
+    std::string key;
+    if (const FolderError* e = failureOf(begun)) {
+        // A full disk is when deletions matter most, and the record cannot
+        // be written: the deletion goes on without it, and the next start
+        // searches the granted folders for a staged item a kill may leave.
+        if (e->kind != FolderError::Kind::system || (e->error != ENOSPC && e->error != EDQUOT))
+            return *e;
+        journal.forgetSearches();
+    } else {
+        key = std::get<std::string>(begun);
+    }
+    // Kept only while something may stand under the staging name.
+    const auto settle = [&](const FolderError* error) -> FolderResult<std::monostate> {
+        if (bn::fs::identityAt(parentFd, record.staged)) {
+            if (error)
+                return FolderError::leftAt(bn::joinPath(parentPath, record.staged), error->error);
+            return FolderError::unavailable();
+        }
+        if (!key.empty())
+            journal.finish(key);
+        if (error)
+            return *error;
+        return std::monostate{};
+    };
+
+    FolderResult<SetAsideItem> taken = SetAsideItem::take(parentFd, parentPath, name, expected, type, record.staged);
+    if (const FolderError* e = failureOf(taken))
+        return settle(e);
+    SetAsideItem& aside = std::get<SetAsideItem>(taken);
+    FolderResult<std::monostate> removed = removeStaged(parentFd, record.staged, aside.identity(), type);
+    if (succeeded(removed)) {
         aside.release();
-    return removed;
+        return settle(nullptr);
+    }
+    // Stopped half-way: what is left goes back under its name, or beside it.
+    const FolderError error = *failureOf(removed);
+    const std::optional<std::string> at = aside.putBack();
+    if (at && *at != name) {
+        if (!key.empty())
+            journal.finish(key);
+        return FolderError::leftAt(bn::joinPath(parentPath, *at), error.error);
+    }
+    return settle(&error);
 }
 
 }  // namespace bnhost

@@ -10,6 +10,7 @@
 #include "base/MountPoints.h"
 #include "base/NoFollow.h"
 #include "host/src/folders/FolderError.h"
+#include "host/src/folders/RemovalJournal.h"
 #include "host/src/folders/SetAsideItem.h"
 
 namespace bnhost {
@@ -22,12 +23,22 @@ public:
     static FolderResult<std::monostate> removeTree(int parentFd, const std::string& name,
                                                    const bn::fs::FileIdentity& expected);
 
-    // Removes the item `name` of `parentFd` only when it is `expected` (see
-    // SetAsideItem): it is first set aside under a hidden name, then removed
-    // there (a folder with everything inside, not crossing mounts). When the
-    // removal stops half-way, what is left goes back under `name`.
-    static FolderResult<std::monostate> removeBound(int parentFd, const std::string& name,
-                                                    const bn::fs::FileIdentity& expected, ItemType type);
+    // Removes the item at `path` (its entry in the folder `parentFd`) only
+    // when it is `expected`: it is first renamed to a staging name the
+    // journal knows (see SetAsideItem), then removed there (a folder with
+    // everything inside, not crossing mounts). When the removal stops
+    // half-way, what is left goes back under its name, or beside it under a
+    // visible name when its name was taken meanwhile (`leftAt` says where).
+    // A process that ends mid-way leaves the journal's record for the next
+    // start (RemovalRecovery).
+    static FolderResult<std::monostate> removeBound(const RemovalJournal& journal, int parentFd,
+                                                    const std::string& path, const bn::fs::FileIdentity& expected,
+                                                    ItemType type);
+
+    // Removes the entry `staged` of `parentFd`: a file, or a folder that
+    // must be `identity`, with everything inside.
+    static FolderResult<std::monostate> removeStaged(int parentFd, const std::string& staged,
+                                                     const bn::fs::FileIdentity& identity, ItemType type);
 };
 
 }  // namespace bnhost

@@ -8,21 +8,53 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/Paths.h"
+
 namespace bnhost {
 
 namespace {
+
+constexpr const char* kStagingPrefix = ".brightnook-removing-";
+constexpr int kMaxVisibleNames = 1000;
+
+// The first `limit` bytes of `name`, not cutting a UTF-8 sequence.
+std::string shortened(const std::string& name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+}  // namespace
 
 bool hasType(const bn::fs::FileIdentity& id, ItemType type)
 {
     return type == ItemType::folder ? S_ISDIR(id.mode) : S_ISREG(id.mode);
 }
 
-std::string freshHiddenName()
-{
-    return ".brightnook-removing-" + QUuid::createUuid().toString(QUuid::Id128).toStdString();
-}
+std::string freshStagingName() { return kStagingPrefix + QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
-}  // namespace
+bool isStagingName(const std::string& name) { return name.starts_with(kStagingPrefix); }
+
+std::optional<std::string> putBackVisibly(int fromFd, const std::string& from, int parentFd, const std::string& name)
+{
+    if (::renameat2(fromFd, from.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) == 0)
+        return name;
+    if (errno != EEXIST)
+        return std::nullopt;
+    for (int n = 1; n <= kMaxVisibleNames; ++n) {
+        const std::string suffix = n == 1 ? " (not removed)" : " (not removed " + std::to_string(n) + ")";
+        const std::string other = shortened(name, 255 - suffix.size()) + suffix;
+        if (::renameat2(fromFd, from.c_str(), parentFd, other.c_str(), RENAME_NOREPLACE) == 0)
+            return other;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 bn::fs::FileIdentity fileIdentityOf(const protocol::ItemIdentity& identity)
 {
@@ -55,18 +87,19 @@ SetAsideItem::~SetAsideItem()
         putBack();
 }
 
-bool SetAsideItem::putBack()
+std::optional<std::string> SetAsideItem::putBack()
 {
     if (!pending_)
-        return true;
-    if (::renameat2(parentFd_, hidden_.c_str(), parentFd_, name_.c_str(), RENAME_NOREPLACE) != 0)
-        return false;
-    pending_ = false;
-    return true;
+        return name_;
+    std::optional<std::string> at = putBackVisibly(parentFd_, hidden_, parentFd_, name_);
+    if (at)
+        pending_ = false;
+    return at;
 }
 
-FolderResult<SetAsideItem> SetAsideItem::take(int parentFd, const std::string& name,
-                                              const bn::fs::FileIdentity& expected, ItemType type)
+FolderResult<SetAsideItem> SetAsideItem::take(int parentFd, const std::string& parentPath, const std::string& name,
+                                              const bn::fs::FileIdentity& expected, ItemType type,
+                                              const std::string& staged)
 {
     const std::optional<bn::fs::FileIdentity> before = bn::fs::identityAt(parentFd, name);
     if (!before)
@@ -74,15 +107,19 @@ FolderResult<SetAsideItem> SetAsideItem::take(int parentFd, const std::string& n
     if (!hasType(*before, type) || !before->sameObject(expected))
         return FolderError::changed();
 
-    std::string hidden = freshHiddenName();
-    if (::renameat2(parentFd, name.c_str(), parentFd, hidden.c_str(), RENAME_NOREPLACE) != 0)
+    if (::renameat2(parentFd, name.c_str(), parentFd, staged.c_str(), RENAME_NOREPLACE) != 0)
         return errno == ENOENT ? FolderError::changed() : FolderError::fromErrno(errno);
-    // From here on the destructor puts back whatever stands under the hidden name.
-    SetAsideItem aside(parentFd, name, std::move(hidden), *before);
+    // From here on the destructor puts back whatever stands under the staging name.
+    SetAsideItem aside(parentFd, name, staged, *before);
     // The entry may have been swapped between the check and the rename.
     const std::optional<bn::fs::FileIdentity> after = bn::fs::identityAt(parentFd, aside.hidden_);
-    if (!after || !hasType(*after, type) || !after->sameObject(expected))
+    if (!after || !hasType(*after, type) || !after->sameObject(expected)) {
+        // Someone else's item: back where it was, or visibly beside it.
+        const std::optional<std::string> at = aside.putBack();
+        if (at && *at != name)
+            return FolderError::leftAt(bn::joinPath(parentPath, *at), 0);
         return FolderError::changed();
+    }
     aside.identity_ = *after;
     return aside;
 }

@@ -8,6 +8,7 @@
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 #include "host/src/errors/HostErrors.h"
+#include "host/src/folders/RemovalJournal.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost::library {
@@ -92,8 +93,11 @@ void LibraryFileActions::remove(const std::string& root, const std::string& path
     const bn::fs::UniqueFd parent = openParent(root, path);
     const std::string name(bn::lastComponent(path));
     expectAt(parent.get(), name, expected);
-    take(SafeRemoval::removeBound(parent.get(), name, identityOf(expected), typeOf(expected)));
+    take(SafeRemoval::removeBound(RemovalJournal(trash_.dataHome()), parent.get(), path, identityOf(expected),
+                                  typeOf(expected)));
 }
+
+bn::fs::UniqueFd LibraryFileActions::turn() const { return take(RemovalJournal(trash_.dataHome()).turn()); }
 
 void LibraryFileActions::restore(const TrashRecord& record, const std::string& root, const std::string& former) const
 {

@@ -3,9 +3,10 @@
 // (FreedesktopTrash, SafeRemoval): the item is reached from its grant folder
 // without following any link, compared with the identity it was checked
 // with, and then moved or removed by the same identity-bound steps as a
-// build-cache folder (set aside under a fresh name, checked again, then
-// acted on). One adapter, so the library uses the same disk code as the
-// folder operations and follows them when they change.
+// build-cache folder (straight into the Trash and checked there, or staged
+// through the removal journal and removed). One adapter, so the library uses
+// the same disk code as the folder operations and follows them when they
+// change.
 #include <string>
 
 #include "host/src/folders/FreedesktopTrash.h"
@@ -24,6 +25,9 @@ public:
     // A file is unlinked; a folder (an application bundle) is removed with
     // everything inside, never following a link or crossing a mount.
     void remove(const std::string& root, const std::string& path, const ItemStatus& expected) const;
+    // Waits for this user's removal turn (see RemovalJournal); it lasts while
+    // the descriptor is open. Throws the folder operations' error.
+    bn::fs::UniqueFd turn() const;
     // Puts a trashed item back at `former` (inside `root`), never replacing
     // anything: an entry in the way gives LibraryFailure(undoConflict).
     void restore(const TrashRecord& record, const std::string& root, const std::string& former) const;

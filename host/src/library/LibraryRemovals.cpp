@@ -88,14 +88,23 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
     }
     if (request.keeper) {
         const engine::Value& keeper = *request.keeper;
-        // Two hard links of one file are not duplicates of each other.
+        if (!keeper.isMap())
+            fail(LibraryError::changed);
         if (sameText(keeper, entry, key::path) || sameText(keeper, entry, key::fileId))
             fail(LibraryError::changed);
         const std::string removed = hasher_.hash(entry);
         const std::string kept = hasher_.hash(keeper);
         if (removed != kept)
             fail(LibraryError::changed);
-        scanner_.current(keeper, false);
+        const std::string keeperPath = scanner_.current(keeper, false);
+        // Two names of one file (a hard link, the same folder seen through a
+        // bind mount) are no copies of each other: told by the disk, whatever
+        // the request's texts say.
+        const std::optional<ItemStatus> keptStatus = statusOf(keeperPath);
+        const std::optional<ItemStatus> removedStatus = statusOf(path);
+        if (!keptStatus || !removedStatus
+            || (keptStatus->device == removedStatus->device && keptStatus->inode == removedStatus->inode))
+            fail(LibraryError::changed);
     }
     scanner_.current(entry, true);
     return path;
@@ -103,13 +112,15 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
 
 std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
 {
+    // One removal at a time for this user, from the checks to the move.
+    const bn::fs::UniqueFd turn = actions_.turn();
     const std::string path = validated(request);
     const engine::Value& entry = request.entry;
     const std::string root = *entry.find(key::root)->asString();
+    // The move checked that the Trash holds the reviewed item. Whatever
+    // stands at the old place now is someone else's and keeps the Undo from
+    // putting it back over it.
     const TrashRecord record = actions_.moveToTrash(root, path, checkedStatus(path, entry));
-    // The move must show on the disk: the old place is free, the Trash holds it.
-    if (exists(path) || !exists(record.filesPath()))
-        fail(LibraryError::changed);
     const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     undo_[token] = UndoRecord{path, record, entry};
     return token;
@@ -117,12 +128,13 @@ std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
 
 void LibraryRemovals::deletePermanently(const protocol::LibraryRemoval& request)
 {
+    const bn::fs::UniqueFd turn = actions_.turn();
     const std::string path = validated(request);
     const engine::Value& entry = request.entry;
     const std::string root = *entry.find(key::root)->asString();
+    // The reviewed item was removed under its staging name; a file of the
+    // same name made meanwhile is someone else's.
     actions_.remove(root, path, checkedStatus(path, entry));
-    if (statusOf(path))
-        fail(LibraryError::changed);
 }
 
 engine::Value LibraryRemovals::restore(const std::string& token)
@@ -140,6 +152,8 @@ engine::Value LibraryRemovals::restore(const std::string& token)
     const std::string parent = bn::splitParent(record.former).first;
     if (bn::fs::resolvedPath(parent) != parent)
         fail(LibraryError::undoConflict);
+    // A termination signal waits for the move back and its info file.
+    const bn::fs::UniqueFd turn = actions_.turn();
     actions_.restore(record.trashed, *root, record.former);
 
     // The item is back: the record goes now, so a failed description below

@@ -28,7 +28,10 @@ public:
     // The item's path when every check passes; throws LibraryFailure
     // (cancelled, changed, outsideScope, revisionChanged and the hash errors).
     std::string validated(const protocol::LibraryRemoval& request);
-    // Answers a new undo token (UUID text).
+    // Answers a new undo token (UUID text). Both removals hold the user's
+    // removal turn from the checks to the act, so two running copies never
+    // remove both copies of a duplicate pair. A file made at the old name
+    // after the item left is someone else's, and no failure.
     std::string trash(const protocol::LibraryRemoval& request);
     void deletePermanently(const protocol::LibraryRemoval& request);
     // The restored item's fresh entry map. Throws LibraryFailure(undoConflict)
