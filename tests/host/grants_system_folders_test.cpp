@@ -2,7 +2,7 @@
 // library all refuse, with the user's removable volumes let through.
 #include <gtest/gtest.h>
 
-#include "host/src/grants/SystemFolders.h"
+#include "host/src/storage/SystemFolders.h"
 
 namespace {
 

@@ -65,8 +65,7 @@ protected:
         TempHome::SetUp();
         for (const char* name : {"Desktop", "Documents", "Downloads", "Pictures", "Videos", "Music", "Applications"})
             mkdirs(home + "/" + name);
-        now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
+        now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
     }
 
@@ -91,10 +90,7 @@ protected:
         ::chmod(path.c_str(), 0755);
     }
 
-    engine::Value rowOf(const std::string& path, bool app = false)
-    {
-        return scanner().row(path, home, app).toValue();
-    }
+    engine::Value rowOf(const std::string& path, bool app = false) { return scanner().row(path, home, app).toValue(); }
 
     static void setTimes(const std::string& path, std::int64_t accessMs, std::int64_t modifyMs)
     {

@@ -7,7 +7,7 @@
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 #include "base/UserFolders.h"
-#include "host/src/grants/SystemFolders.h"
+#include "host/src/storage/SystemFolders.h"
 
 namespace bnhost::library {
 

@@ -12,7 +12,7 @@
 #include "base/ResolvedPath.h"
 #include "base/UserFolders.h"
 #include "base/Utf8.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/library/AppImage.h"
 #include "protocol/LibraryEntry.h"
 
