@@ -30,12 +30,12 @@ home=$(cd "$home" && pwd -P)
 
 # The synthetic home: FILES files in the six folders (small ones, 300
 # same-size groups of three true duplicates and 8 large files of 64 MiB in
-# 4 pairs), and 5 application bundles.
+# 4 pairs), and 5 applications (AppImages).
 python3 - "$home" "$files" <<'PY'
 import os, sys, random
 home, total = sys.argv[1], int(sys.argv[2])
 random.seed(7)
-roots = ["Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music"]
+roots = ["Desktop", "Documents", "Downloads", "Pictures", "Videos", "Music"]
 for i in range(total - 900 - 8):
     d = os.path.join(home, roots[i % 6], "d%03d" % (i // 6 % 400), "e%02d" % (i % 17))
     os.makedirs(d, exist_ok=True)
@@ -50,23 +50,18 @@ for g in range(300):
 for n in range(4):
     body = os.urandom(1024 * 1024)
     for k in range(2):
-        d = os.path.join(home, "Movies", "large")
+        d = os.path.join(home, "Videos", "large")
         os.makedirs(d, exist_ok=True)
         with open(os.path.join(d, "big%d-%d.mov" % (n, k)), "wb") as f:
             for _ in range(64):
                 f.write(body)
+os.makedirs(os.path.join(home, "Applications"), exist_ok=True)
 for a in range(5):
-    c = os.path.join(home, "Applications", "Tool%d.app" % a, "Contents")
-    os.makedirs(os.path.join(c, "MacOS"), exist_ok=True)
-    open(os.path.join(c, "Info.plist"), "w").write(
-        '<?xml version="1.0"?><plist version="1.0"><dict><key>CFBundleIdentifier</key>'
-        '<string>com.example.tool%d</string><key>CFBundleExecutable</key><string>run</string></dict></plist>' % a)
-    for r in range(200):
-        open(os.path.join(c, "res%03d" % r), "wb").write(b"r" * r)
-    open(os.path.join(c, "MacOS", "run"), "wb").write(b"\x7fELF")
+    with open(os.path.join(home, "Applications", "Tool%d.AppImage" % a), "wb") as f:
+        f.write(b"\x7fELF\x02\x01\x01\x00AI\x02" + b"\0" * (200000 + a))
 PY
 roots=()
-for r in Desktop Documents Downloads Pictures Movies Music; do roots+=("$home/$r"); done
+for r in Desktop Documents Downloads Pictures Videos Music; do roots+=("$home/$r"); done
 
 # Grant the home folder, then one scan to warm the cache and keep its reply.
 cat >"$work/grant" <<JSON

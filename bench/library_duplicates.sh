@@ -116,7 +116,7 @@ best_of_two() {  # command... ; prints the better wall time
 for tree in distinct large small; do
   home="$work/$tree/home"
   data="$home/Documents/data"
-  mkdir -p "$home"/{Desktop,Documents,Downloads,Pictures,Movies,Music,Applications}
+  mkdir -p "$home"/{Desktop,Documents,Downloads,Pictures,Videos,Music,Applications}
   home=$(cd "$home" && pwd -P)
   data="$home/Documents/data"
   make_tree "$tree" "$data"

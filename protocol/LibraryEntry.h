@@ -26,7 +26,7 @@ inline constexpr const char* fileId = "fileId";      // text: "device:inode"
 inline constexpr const char* created = "created";    // ms since 1970
 inline constexpr const char* modified = "modified";  // ms since 1970
 inline constexpr const char* opened = "opened";      // ms since 1970, only when known
-inline constexpr const char* app = "app";            // bool: an application bundle
+inline constexpr const char* app = "app";            // bool: an application (an AppImage)
 inline constexpr const char* links = "links";        // integer >= 1
 inline constexpr const char* canTrash = "canTrash";  // bool
 inline constexpr const char* complete = "complete";  // bool

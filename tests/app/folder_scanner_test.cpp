@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "app/features/desktop/data/FolderScanner.h"
@@ -327,6 +329,47 @@ TEST(FolderScannerHome, SharedCachesAndHomeProjects)
         }
     }
     EXPECT_EQ(result.front().kind, "Gradle shared cache");  // largest first
+}
+
+TEST(FolderScannerHome, HomeFolderNamesInAnyLetterCaseAndLocalisedDocuments)
+{
+    bntest::FolderTree home;
+    home.flutterProject("projects/app");
+    home.file("projects/app/build/o", "1");
+    // Two real folders whose names differ only in case, both on the list.
+    home.file("code/lib/build.gradle", "");
+    home.file("code/lib/build/o", "1");
+    home.file("Code/other/settings.gradle", "");
+    home.file("Code/other/.gradle/o", "1");
+    // The Documents folder under its localised name.
+    home.flutterProject("Dokumente/work/site");
+    home.file("Dokumente/work/site/.dart_tool/o", "1");
+    home.file(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> saved = oldConfig ? std::optional<std::string>(oldConfig) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", home.path(".config").c_str(), 1);
+
+    FolderScanner scanner("/nonexistent/exe");
+    Recorder rec;
+    std::vector<std::string> walked;
+    bn::FolderScanCallbacks callbacks = rec.callbacks();
+    callbacks.onWalked = [&](const std::string& path) { walked.push_back(path); };
+    const auto result = scanner.scanLocations({DesktopLocation{"h", home.root(), "developer", true}}, callbacks);
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+
+    const std::set<std::pair<std::string, std::string>> expected{
+        {"projects/app/build", "Flutter build"},
+        {"code/lib/build", "Gradle build"},
+        {"Code/other/.gradle", "Gradle project cache"},
+        {"Dokumente/work/site/.dart_tool", "Dart cache"},
+    };
+    EXPECT_EQ(summary(home, result), expected);
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, (std::vector<std::string>{home.path("Code"), home.path("Dokumente"), home.path("code"),
+                                                home.path("projects")}));
 }
 
 }  // namespace

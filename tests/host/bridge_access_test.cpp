@@ -51,8 +51,9 @@ TEST_F(AccessTest, EachKindAcceptsOnlyItsFolder)
         {"developer", home, ""},
         {"downloads", home + "/Documents", "Select your Downloads folder."},
         {"downloads", home + "/Downloads", ""},
-        {"applications", home + "/Documents", "Select /Applications or your home Applications folder."},
+        {"applications", "/usr/share", "Select a folder of applications outside the system folders."},
         {"applications", home + "/Applications", ""},
+        {"applications", root + "/elsewhere", ""},
         {"files", root + "/elsewhere", ""},
         {"projects", home + "/sub/../Documents", ""},
     };
@@ -70,12 +71,27 @@ TEST_F(AccessTest, EachKindAcceptsOnlyItsFolder)
         }
         EXPECT_FALSE(bridge->busy());
     }
-    // Four wrong picks stored nothing.
-    EXPECT_EQ(records().size(), 5u);
+    // The wrong picks stored nothing.
+    EXPECT_EQ(records().size(), 6u);
+}
+
+TEST_F(AccessTest, TheDownloadsFolderIsTheOneUserDirsNames)
+{
+    const std::string downloads = home + "/Téléchargements";
+    bridgetest::makeDir(downloads);
+    bridgetest::makeDir(root + "/config");
+    bridgetest::writeFile(root + "/config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+    start();
+    EXPECT_EQ(errorMessage(grantWith("downloads", home + "/Downloads")), "Select your Downloads folder.");
+    EXPECT_EQ(picker->lastPanel()->directory, downloads);
+    const auto r = grantWith("downloads", downloads);
+    ASSERT_TRUE(r.isSuccess()) << errorMessage(r);
+    EXPECT_EQ(textField(r, "path"), downloads);
 }
 
 TEST_F(AccessTest, PanelSettingsPerKind)
 {
+    bridgetest::makeDir(home + "/applications");
     start();
     struct Case {
         const char* kind;
@@ -84,7 +100,7 @@ TEST_F(AccessTest, PanelSettingsPerKind)
     };
     for (const Case& c :
          {Case{"developer", "Choose your home folder", home},
-          Case{"applications", "Choose Applications", "/Applications"},
+          Case{"applications", "Choose Applications", home + "/applications"},
           Case{"downloads", "Choose Downloads", home + "/Downloads"}, Case{"files", "Add a file location", home}}) {
         EXPECT_TRUE(grantWith(c.kind, "cancel").isSuccess());
         ASSERT_TRUE(picker->lastPanel());
@@ -152,7 +168,8 @@ TEST_F(AccessTest, ApplicationsReuseNeedsReadableHomeApplications)
     desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "applications"}, {"reuse", true}}));
     EXPECT_EQ(picker->openCount(), 2);
 
-    bridgetest::makeDir(home + "/Applications");
+    // Any letter case names the home's Applications folder.
+    bridgetest::makeDir(home + "/applications");
     const auto r = desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "applications"}, {"reuse", true}}));
     EXPECT_EQ(textField(r, "kind"), "developer");
     EXPECT_EQ(picker->openCount(), 2);

@@ -1,4 +1,8 @@
 // The real folder panel: a non-blocking directory dialog with the kind's texts.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -40,6 +44,37 @@ TEST(QtFolderPickerTest, ShowsThePanelAndAnswersTheChoice)
     dialog->reject();
     ASSERT_TRUE(bntest::spinUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
+}
+
+TEST(QtFolderPickerTest, TheFilesOfTheFolderItOpensAtAreNotRead)
+{
+    // Reading a file would move its access time, its last-opened history.
+    QTemporaryDir temp;
+    const std::string folder = bnhost::resolvedPath(temp.path().toStdString());
+    const std::string file = folder + "/tool-x86_64";
+    bridgetest::writeFile(file, std::string("\x7f"
+                                            "ELF\x02\x01\x01\x00"
+                                            "AI\x02",
+                                            11)
+                                    + std::string(5000, '\0'));
+    const timespec times[2] = {{1000000000, 0}, {1500000000, 0}};  // accessed before it was last changed
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    bnhost::QtFolderPicker picker;
+    std::optional<std::optional<std::string>> answer;
+    picker.open({"t", "m", "Use this folder", folder}, [&](std::optional<std::string> chosen) { answer = chosen; });
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 50; ++i)
+        QApplication::processEvents();
+    ASSERT_NE(dialog->iconProvider(), nullptr);
+    const QFileInfo info(QString::fromStdString(file));
+    dialog->iconProvider()->icon(info);
+    EXPECT_EQ(dialog->iconProvider()->type(info).toStdString(), "File");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    dialog->reject();
+    ASSERT_TRUE(bntest::spinUntil([&] { return answer.has_value(); }));
 }
 
 TEST(QtFolderPickerTest, AcceptedFolderIsAnswered)

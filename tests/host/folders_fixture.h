@@ -1,6 +1,7 @@
 #pragma once
-// A temporary home folder with XDG_DATA_HOME inside it, fake grants and small
-// file helpers for the folder tests.
+// A temporary home folder with XDG_DATA_HOME and XDG_CONFIG_HOME inside it
+// (so the home's user-dirs.dirs is the one read), fake grants and small file
+// helpers for the folder tests.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,10 +54,14 @@ protected:
         base = std::filesystem::canonical(pattern).string();
         home = base + "/home";
         data = home + "/.local/share";
+        config = home + "/.config";
         std::filesystem::create_directories(data);
         if (const char* old = std::getenv("XDG_DATA_HOME"))
             savedXdg = old;
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            savedConfig = old;
         ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         grants.homePath = home;
         grants.grant(home, "developer");
     }
@@ -67,6 +72,10 @@ protected:
             ::setenv("XDG_DATA_HOME", savedXdg->c_str(), 1);
         else
             ::unsetenv("XDG_DATA_HOME");
+        if (savedConfig)
+            ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         for (auto it = mounts.rbegin(); it != mounts.rend(); ++it)
             std::system(("umount -l '" + *it + "' 2>/dev/null").c_str());
         for (const std::string& p : immutable)
@@ -110,11 +119,24 @@ protected:
         return true;
     }
 
+    // A ramfs at `path`, a file system that keeps no birth times; false when
+    // mounting is not allowed here.
+    bool mountRamfs(const std::string& path)
+    {
+        mkdirs(path);
+        if (std::system(("mount -t ramfs bnfolders '" + path + "' 2>/dev/null").c_str()) != 0)
+            return false;
+        mounts.push_back(path);
+        return true;
+    }
+
     std::string base;
     std::string home;
     std::string data;
+    std::string config;
     FakeGrants grants;
     std::optional<std::string> savedXdg;
+    std::optional<std::string> savedConfig;
     std::vector<std::string> mounts;
     std::vector<std::string> immutable;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,7 +32,7 @@ protected:
         }
         authorization.emplace(grants, "");
         store.emplace(*authorization, data);
-        file = data + "/BrightNook/DesktopIndex/last-scan.json";
+        file = data + "/BrightNook/SavedScans/last-scan.json";
     }
 
     Value folder(const std::string& project, Value bytes = Value::integer(10), std::string root = "") const
@@ -146,7 +147,7 @@ TEST_F(FolderScanStoreTest, RefusedDocumentsLeaveTheFileUnchanged)
 
 TEST_F(FolderScanStoreTest, SaveRemovesTemporaryFilesAKilledWriterLeft)
 {
-    const std::string index = data + "/BrightNook/DesktopIndex";
+    const std::string index = data + "/BrightNook/SavedScans";
     mkdirs(index);
     write(index + "/.last-scan.json.0a1b2c3d.writing", std::string(1000, 'x'));
     write(index + "/last-scan.json.writing", "half");
@@ -154,7 +155,37 @@ TEST_F(FolderScanStoreTest, SaveRemovesTemporaryFilesAKilledWriterLeft)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(index))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"last-scan.json"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CACHEDIR.TAG", "last-scan.json"}));
+}
+
+TEST_F(FolderScanStoreTest, TheSavedScansFolderIsTaggedAndTakesOverTheOldOne)
+{
+    const std::string old = data + "/BrightNook/DesktopIndex";
+    const std::string saved = data + "/BrightNook/SavedScans";
+    const std::string stored = R"({"version":1,"scannedAt":5,"folders":[]})";
+    write(old + "/last-scan.json", stored);
+    write(old + "/library-scan.json", "{}");
+
+    const auto scannedAt = [&] {
+        const std::optional<Value> loaded = store->load();
+        return loaded ? bnhost::numberAsInt64(*loaded->find("scannedAt")) : std::nullopt;
+    };
+
+    // Read once from where an earlier version left it, and moved.
+    EXPECT_EQ(scannedAt(), 5);
+    EXPECT_EQ(read(saved + "/last-scan.json"), stored);
+    EXPECT_EQ(read(saved + "/library-scan.json"), "{}");
+    EXPECT_FALSE(exists(old));
+    EXPECT_TRUE(read(saved + "/CACHEDIR.TAG").starts_with("Signature: 8a477f597d28d172789f06886806bc55"));
+
+    // A scan saved since wins over an old one that turns up again, which
+    // stays where it is; a damaged tag is written again.
+    write(old + "/last-scan.json", R"({"version":1,"scannedAt":9,"folders":[]})");
+    write(saved + "/CACHEDIR.TAG", "Signature: wrong");
+    EXPECT_EQ(scannedAt(), 5);
+    EXPECT_TRUE(exists(old + "/last-scan.json"));
+    EXPECT_TRUE(read(saved + "/CACHEDIR.TAG").starts_with("Signature: 8a477f597d28d172789f06886806bc55"));
 }
 
 TEST_F(FolderScanStoreTest, EmptyFolderListIsStoredAndLoaded)
@@ -179,7 +210,7 @@ TEST_F(FolderScanStoreTest, LoadChecksAgainAndNeverRewrites)
 
 TEST_F(FolderScanStoreTest, DamagedFilesGiveNoScan)
 {
-    mkdirs(data + "/BrightNook/DesktopIndex");
+    mkdirs(data + "/BrightNook/SavedScans");
     const std::vector<std::pair<const char*, std::string>> damaged = {
         {"not json", "{\"version\": 1, "},
         {"not an object", "[1, 2]"},
@@ -206,7 +237,7 @@ TEST_F(FolderScanStoreTest, DamagedFilesGiveNoScan)
 
 TEST_F(FolderScanStoreTest, SizeCapIsExact)
 {
-    mkdirs(data + "/BrightNook/DesktopIndex");
+    mkdirs(data + "/BrightNook/SavedScans");
     const std::string json = R"({"version":1,"scannedAt":5,"folders":[]})";
     std::string text = json + std::string(FolderScanStore::kMaxBytes - json.size(), ' ');
     write(file, text);
@@ -219,7 +250,7 @@ TEST_F(FolderScanStoreTest, SizeCapIsExact)
 TEST_F(FolderScanStoreTest, PermissionRefusalWhileWriting)
 {
     ASSERT_TRUE(bnhost::succeeded(store->save(document({}))));
-    if (!makeImmutable(data + "/BrightNook/DesktopIndex"))
+    if (!makeImmutable(data + "/BrightNook/SavedScans"))
         GTEST_SKIP() << "chattr is not available";
     const auto result = store->save(document({folder(home + "/a")}));
     ASSERT_TRUE(bnhost::failureOf(result));

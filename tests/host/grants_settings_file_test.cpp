@@ -172,7 +172,8 @@ TEST_F(SettingsFileTest, RefusedPicksStoreNothing)
         std::string kind, picked, code;
     };
     for (const Case& c : {Case{"files", home + "/file.txt", "denied"}, Case{"files", home + "/fifo", "denied"},
-                          Case{"projects", "/dev/null", "denied"}, Case{"projects", "/", "wrongLocation"},
+                          Case{"projects", "/dev/null", "wrongLocation"}, Case{"projects", "/", "wrongLocation"},
+                          Case{"files", "/sbin", "wrongLocation"}, Case{"applications", "/bin", "wrongLocation"},
                           Case{"projects", "/usr", "wrongLocation"}, Case{"files", "/etc", "wrongLocation"},
                           Case{"projects", "/proc", "wrongLocation"}, Case{"projects", "/var/lib", "wrongLocation"}}) {
         EXPECT_EQ(errorCode(grantWith(c.kind, c.picked)), c.code) << c.picked;

@@ -80,29 +80,41 @@ TEST_F(LibraryAuthorizationTest, SystemLocationsAreNeverInScope)
     EXPECT_TRUE(bnhost::library::safeScope("/var/tmp/x", home));
 }
 
-TEST_F(LibraryAuthorizationTest, ApplicationRefusals)
+TEST_F(LibraryAuthorizationTest, ApplicationsAreAppImagesDirectlyInAnApplicationRoot)
 {
-    grants.grant(home + "/Applications", "applications");
-    const std::string apps = home + "/Applications";
-    makeApp(apps + "/Fine.app", "com.example.fine");
-    makeApp(apps + "/Sub/Fine.app", "com.example.sub");
-    makeApp(apps + "/a/b/c/d/Deep.app", "com.example.deep");
-    makeApp(apps + "/Mine.app", "com.example.self");
-    makeApp(apps + "/Twin.app", "com.example.self");
-    makeApp(apps + "/Running.app", "com.example.running");
-    makeApp(apps + "/Holder/Inner.app", "com.example.inner");
-    write(apps + "/NoId.app/Contents/Info.plist", plist(""));
-    ownBundle = apps + "/Mine.app";
-    running = {apps + "/Running.app", apps + "/Holder/Inner.app/Contents/Helpers/Helper.app"};
-    const auto app = [&](const std::string& path) { return entry(path, true, apps); };
-    EXPECT_TRUE(authorized(app(apps + "/Fine.app")));
-    EXPECT_TRUE(authorized(app(apps + "/Sub/Fine.app")));
-    for (const std::string& refused : {apps + "/a/b/c/d/Deep.app", apps + "/Mine.app", apps + "/Twin.app",
-                                       apps + "/Running.app", apps + "/Holder/Inner.app", apps + "/NoId.app"})
-        EXPECT_FALSE(authorized(app(refused))) << refused;
+    // An "applications" grant may be any folder; the home grant's roots are
+    // its Applications folders in any letter case.
+    const std::string apps = base + "/Programs";
+    grants.grant(apps, "applications");
+    for (const char* name : {"Fine.AppImage", "Sub/Nested.AppImage", "Mine.AppImage", "Running.AppImage"})
+        makeApp(apps + "/" + name);
+    makeApp(apps + "/marked-only");
+    write(apps + "/notes.txt");
+    mkdirs(apps + "/Folder.AppImage");
+    link(apps + "/Fine.AppImage", apps + "/Link.AppImage");
+    mkdirs(home + "/applications");
+    makeApp(home + "/applications/Lower.AppImage");
+    makeApp(home + "/Documents/Stray.AppImage");
+    // The host runs from another copy of Mine.AppImage.
+    mkdirs(base + "/opt");
+    makeApp(base + "/opt/Mine.AppImage");
+    ownPrograms = {base + "/opt/Mine.AppImage"};
+    running = {apps + "/Running.AppImage"};
+
+    const auto app = [&](const std::string& path, const std::string& root) { return entry(path, true, root); };
+    EXPECT_TRUE(authorized(app(apps + "/Fine.AppImage", apps)));
+    EXPECT_TRUE(authorized(app(apps + "/marked-only", apps)));
+    EXPECT_TRUE(authorized(app(home + "/applications/Lower.AppImage", home)));
+    for (const std::string& refused :
+         {apps + "/Sub/Nested.AppImage", apps + "/Mine.AppImage", apps + "/Running.AppImage", apps + "/notes.txt",
+          apps + "/Folder.AppImage", apps + "/Link.AppImage", base + "/opt/Mine.AppImage"})
+        EXPECT_FALSE(authorized(app(refused, apps))) << refused;
+    EXPECT_FALSE(authorized(app(home + "/Documents/Stray.AppImage", home)));
+    // On the file side an AppImage is an ordinary file.
+    EXPECT_TRUE(authorized(entry(home + "/Documents/Stray.AppImage")));
 }
 
-TEST_F(LibraryAuthorizationTest, CurrentComparesTheIdentityAndMeasuresApplicationsWhenAsked)
+TEST_F(LibraryAuthorizationTest, CurrentComparesTheIdentityOfFilesAndApplications)
 {
     const std::string file = home + "/Documents/a.txt";
     write(file);
@@ -121,14 +133,13 @@ TEST_F(LibraryAuthorizationTest, CurrentComparesTheIdentityAndMeasuresApplicatio
     EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::outsideScope);
     grants.grant(home, "developer");
 
-    // A file added deep inside a bundle: the bundle folder is unchanged, the
-    // full measurement is not.
-    const std::string app = home + "/Applications/Tool.app";
+    // An application is measured again as the one file it is.
+    const std::string app = home + "/Applications/Tool.AppImage";
     makeApp(app);
     const engine::Value appRow = scanner().row(app, home, true).toValue();
-    write(app + "/Contents/Resources/new");
-    EXPECT_EQ(scanner().current(appRow, false), app);
-    EXPECT_EQ(libraryError([&] { scanner().current(appRow, true); }), LibraryError::changed);
+    EXPECT_EQ(scanner().current(appRow, true), app);
+    ASSERT_EQ(::chmod(app.c_str(), 0700), 0);
+    EXPECT_EQ(libraryError([&] { scanner().current(appRow, true); }), LibraryError::revisionChanged);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
 // A temporary home with a "developer" grant, and a library scanner on it
 // with a fixed clock, a scripted last-used source and scripted running
-// applications.
+// applications (AppImages).
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -30,10 +31,17 @@ public:
     }
 };
 
-inline std::string plist(const std::string& identifier, const std::string& executable = "run")
+// The first bytes of an AppImage of type 2: an ELF header whose padding
+// carries "AI" and the type.
+inline std::string appImageBytes(std::size_t size = 64)
 {
-    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" + identifier
-           + "</string><key>CFBundleExecutable</key><string>" + executable + "</string></dict></plist>";
+    std::string bytes = std::string(
+                            "\x7f"
+                            "ELF\x02\x01\x01\x00",
+                            8)
+                        + std::string("AI\x02", 3);
+    bytes.resize(std::max(size, bytes.size()), '\0');
+    return bytes;
 }
 
 // The error a call throws, as a LibraryError (or nullopt when it throws none
@@ -55,7 +63,7 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        for (const char* name : {"Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music", "Applications"})
+        for (const char* name : {"Desktop", "Documents", "Downloads", "Pictures", "Videos", "Music", "Applications"})
             mkdirs(home + "/" + name);
         now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
@@ -66,7 +74,7 @@ protected:
         if (!scanner_) {
             bnhost::library::ScannerSettings settings;
             settings.nowMs = [this] { return now; };
-            settings.ownBundle = ownBundle;
+            settings.ownPrograms = ownPrograms;
             settings.running = [this] { return running; };
             settings.lastUsed = lastUsed;
             scanner_ = std::make_unique<bnhost::library::LibraryScanner>(grants, stop, settings);
@@ -75,11 +83,11 @@ protected:
         return *scanner_;
     }
 
-    // A bundle with an Info.plist and an executable.
-    void makeApp(const std::string& path, const std::string& identifier = "com.example.app")
+    // An AppImage of `size` bytes, executable.
+    static void makeApp(const std::string& path, std::size_t size = 64)
     {
-        write(path + "/Contents/Info.plist", plist(identifier));
-        write(path + "/Contents/MacOS/run", "binary");
+        write(path, appImageBytes(size));
+        ::chmod(path.c_str(), 0755);
     }
 
     engine::Value rowOf(const std::string& path, bool app = false) { return scanner().row(path, home, app).toValue(); }
@@ -92,7 +100,7 @@ protected:
     }
 
     std::int64_t now = 0;
-    std::string ownBundle;
+    std::vector<std::string> ownPrograms;
     std::vector<std::string> running;
     std::shared_ptr<FakeLastUsed> lastUsed = std::make_shared<FakeLastUsed>();
     bnhost::LibraryStopFlag stop;

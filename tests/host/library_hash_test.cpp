@@ -75,7 +75,7 @@ TEST_F(LibraryHashTest, RefusedFiles)
         EXPECT_EQ(libraryError([&] { hasher.hash(entryOf(forked)); }), LibraryError::resourceFork);
     }
 
-    const std::string app = home + "/Applications/Tool.app";
+    const std::string app = home + "/Applications/Tool.AppImage";
     makeApp(app);
     EXPECT_EQ(libraryError([&] { hasher.hash(entryOf(app, true)); }), LibraryError::invalidFileType);
 

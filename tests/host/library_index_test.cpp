@@ -118,9 +118,9 @@ TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
     // Loading before anything was stored makes the folder and gives no scan.
     const Value none = index().load(std::nullopt, {});
     EXPECT_EQ(none, Value(Map{{"locations", List{}}}));
-    const std::string file = data + "/BrightNook/DesktopIndex/library-scan.json";
+    const std::string file = data + "/BrightNook/SavedScans/library-scan.json";
     struct stat st {};
-    ASSERT_EQ(::stat((data + "/BrightNook/DesktopIndex").c_str(), &st), 0);
+    ASSERT_EQ(::stat((data + "/BrightNook/SavedScans").c_str(), &st), 0);
 
     write(home + "/Documents/a", "x");
     const Value a = rowOf(home + "/Documents/a");

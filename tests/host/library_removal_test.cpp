@@ -262,17 +262,43 @@ TEST_F(LibraryRemovalTest, TwoCopiesRemovingAPairCrosswiseKeepOneCopy)
     }
 }
 
-TEST_F(LibraryRemovalTest, AnApplicationIsMeasuredAgainAndRemovedWhole)
+TEST_F(LibraryRemovalTest, AnApplicationGoesToTheTrashAndComesBackUnlessItRuns)
 {
-    const std::string app = home + "/Applications/Tool.app";
-    makeApp(app);
+    const std::string app = home + "/Applications/Tool.AppImage";
+    makeApp(app, 4096);
     const engine::Value entry = rowOf(app, true);
-    write(app + "/Contents/Resources/added");
-    EXPECT_EQ(libraryError([&] { removals().deletePermanently(request(entry)); }), LibraryError::changed);
-    EXPECT_TRUE(exists(app + "/Contents/Resources/added"));
 
+    // Started since the scan: kept.
+    running = {app};
+    EXPECT_EQ(libraryError([&] { removals().trash(request(entry)); }), LibraryError::outsideScope);
+    running.clear();
+
+    const std::string token = removals().trash(request(entry));
+    EXPECT_FALSE(exists(app));
+    EXPECT_EQ(read(data + "/Trash/files/Tool.AppImage"), appImageBytes(4096));
+    const engine::Value restored = removals().restore(token);
+    EXPECT_EQ(read(app), appImageBytes(4096));
+    EXPECT_EQ(at(restored, "app"), engine::Value(true));
+    EXPECT_EQ(at(restored, "bytes"), engine::Value(4096));
+
+    // Replaced by an update since the scan: kept.
+    const engine::Value updated = rowOf(app, true);
+    makeApp(app, 8192);
+    EXPECT_EQ(libraryError([&] { removals().deletePermanently(request(updated)); }), LibraryError::revisionChanged);
     removals().deletePermanently(request(rowOf(app, true)));
     EXPECT_FALSE(exists(app));
+}
+
+TEST_F(LibraryRemovalTest, WithoutBirthTimesAnOldFileCanBeRemovedAsNotOpenedRecently)
+{
+    if (!mountRamfs(home + "/Documents"))
+        GTEST_SKIP() << "mounting a ramfs is not allowed here";
+    const std::string file = home + "/Documents/old.txt";
+    write(file);
+    setTimes(file, now - 400 * kDayMs, now - 400 * kDayMs);
+    lastUsed->times[file] = now - 100 * kDayMs;
+    const engine::Value entry = rowOf(file);
+    EXPECT_EQ(removals().validated(LibraryRemoval{entry, 90, {}, {}}), file);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-// Entry rows, application measuring, last use, area and bundle information.
+// Entry rows, applications (AppImages), last use, area and running programs.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "host/src/library/AppMeasure.h"
-#include "host/src/library/BundleInfo.h"
+#include <algorithm>
+#include <filesystem>
+
+#include "host/src/library/AppImage.h"
 #include "host/src/library/LastOpened.h"
+#include "host/src/library/RunningApplications.h"
 #include "library_fixture.h"
 
 namespace {
@@ -76,79 +79,110 @@ TEST_F(LibraryRowTest, TheDownloadsAreaFollowsTheResolvedFolder)
     EXPECT_EQ(scanner().area(home + "/Downloads/f"), "files");
 }
 
-TEST_F(LibraryRowTest, MeasuringABundle)
+TEST_F(LibraryRowTest, TheDownloadsAreaIsTheUserFoldersDownloadsFolder)
 {
-    const std::string app = home + "/Applications/Empty.app";
-    mkdirs(app);
-    const auto empty = bnhost::library::measureApp(app, {});
-    EXPECT_EQ(empty.bytes, 0);
-    EXPECT_TRUE(empty.complete);
-    EXPECT_EQ(empty.stamp, bnhost::statusOf(app)->identity() + "|0|0|0");
-
-    // A link inside adds its hash but not its target's size.
-    write(app + "/Contents/data", "12345678");
-    write(base + "/big", std::string(1000, 'x'));
-    link(base + "/big", app + "/Contents/ref");
-    const auto filled = bnhost::library::measureApp(app, {});
-    EXPECT_EQ(filled.bytes, 8);
-    EXPECT_TRUE(filled.complete);
-    EXPECT_NE(filled.stamp.find("|3|8"), std::string::npos) << filled.stamp;  // Contents, data, ref
-
-    // Touching the bundle folder while it is measured fails the measurement.
-    int reports = 0;
-    const bnhost::library::MeasureHooks hooks{{}, [&](const std::string&) {
-                                                  if (++reports == 2)
-                                                      write(app + "/added");
-                                              }};
-    EXPECT_EQ(libraryError([&] { bnhost::library::measureApp(app, hooks); }), LibraryError::changed);
-
-    // A stop ends it.
-    const bnhost::library::MeasureHooks stopping{[] { throw bnhost::LibraryFailure(LibraryError::cancelled); }, {}};
-    EXPECT_EQ(libraryError([&] { bnhost::library::measureApp(app, stopping); }), LibraryError::cancelled);
+    write(config + "/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Descargas\"\n");
+    write(home + "/Descargas/a.iso");
+    EXPECT_EQ(scanner().area(home + "/Descargas/a.iso"), "downloads");
+    EXPECT_EQ(scanner().area(home + "/Downloads/b.iso"), "files");
 }
 
-TEST_F(LibraryRowTest, AnApplicationRowCarriesItsMeasurement)
+TEST_F(LibraryRowTest, AnApplicationRowDescribesTheAppImageAsOneFile)
 {
-    const std::string app = home + "/Applications/Tool.app";
-    makeApp(app);
+    const std::string app = home + "/Applications/Tool.AppImage";
+    makeApp(app, 5000);
+    lastUsed->times[app] = now - 3 * kDayMs;
+    const auto status = bnhost::statusOf(app);
+    ASSERT_TRUE(status);
     const engine::Value row = rowOf(app, true);
-    // Info.plist and the six bytes of the executable.
-    EXPECT_EQ(at(row, "bytes"), engine::Value::integer(static_cast<std::int64_t>(plist("com.example.app").size() + 6)));
+    EXPECT_EQ(at(row, "name"), engine::Value("Tool.AppImage"));
+    EXPECT_EQ(at(row, "bytes"), engine::Value(5000));
     EXPECT_EQ(at(row, "app"), engine::Value(true));
+    EXPECT_EQ(at(row, "identity"), engine::Value(status->identity()));
+    EXPECT_EQ(at(row, "stamp"), at(row, "identity"));
+    EXPECT_EQ(at(row, "opened"), engine::Value::integer(now - 3 * kDayMs));
     EXPECT_EQ(at(row, "complete"), engine::Value(true));
-    EXPECT_EQ(at(row, "stamp"), engine::Value(bnhost::library::measureApp(app, {}).stamp));
+    EXPECT_EQ(at(row, "canTrash"), engine::Value(true));
 }
 
-TEST_F(LibraryRowTest, ItemHashIsFnv1a)
+TEST_F(LibraryRowTest, TellingAnAppImageByItsMarksLeavesItsAccessTimeAlone)
 {
-    // Published FNV-1a 64 vectors: "" and "a".
-    EXPECT_EQ(bnhost::library::itemHash("", ""), 0xcbf29ce484222325ULL);
-    EXPECT_EQ(bnhost::library::itemHash("a", ""), 0xaf63dc4c8601ec8cULL);
-    EXPECT_EQ(bnhost::library::itemHash("/x", "1:2"), bnhost::library::itemHash("/x1", ":2"));
+    const std::string app = home + "/Applications/tool";
+    makeApp(app);
+    setTimes(app, now - 400 * kDayMs, now - 500 * kDayMs);
+    EXPECT_TRUE(bnhost::library::isAppImage(app));
+    EXPECT_FALSE(bnhost::library::isAppImage(home + "/Applications"));
+    const auto status = bnhost::statusOf(app);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->accessed.milliseconds(), now - 400 * kDayMs);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool appImage;
+    } cases[] = {
+        {"Any.AppImage", "", true},
+        {"any.appimage", "x", true},
+        {"type1", appImageBytes().replace(10, 1, "\x01"), true},
+        {"type3", appImageBytes().replace(10, 1, "\x03"), false},
+        {"short", appImageBytes().substr(0, 10), false},
+        {".AppImage", "", false},  // a name that is all suffix
+        {"elf",
+         std::string("\x7f"
+                     "ELF",
+                     4)
+             + std::string(60, '\0'),
+         false},
+    };
+    for (const auto& c : cases) {
+        write(home + "/Applications/" + c.name, c.bytes);
+        EXPECT_EQ(bnhost::library::isAppImage(home + "/Applications/" + c.name), c.appImage) << c.name;
+    }
+    EXPECT_EQ(bnhost::library::appImageIdentifier("Krita-5.2.AppImage"), "Krita-5.2");
+    EXPECT_EQ(bnhost::library::appImageIdentifier("krita.APPIMAGE"), "krita");
+    EXPECT_EQ(bnhost::library::appImageIdentifier("krita"), "krita");
 }
 
-TEST_F(LibraryRowTest, InfoPlistIsReadSafely)
+TEST_F(LibraryRowTest, WithoutBirthTimesAFileWasCreatedWhenLastModified)
 {
-    const std::string app = home + "/Applications/A.app";
-    write(app + "/Contents/Info.plist", plist("com.example.a", "runner"));
-    const auto info = bnhost::library::readBundleInfo(app);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->identifier, "com.example.a");
-    EXPECT_EQ(info->executable, "runner");
+    if (!mountRamfs(home + "/Documents"))
+        GTEST_SKIP() << "mounting a ramfs is not allowed here";
+    const std::string file = home + "/Documents/old.txt";
+    write(file);
+    const auto status = bnhost::statusOf(file);
+    ASSERT_TRUE(status);
+    ASSERT_FALSE(status->born) << "ramfs keeps birth times on this kernel";
+    setTimes(file, now - 400 * kDayMs, now - 500 * kDayMs);
+    const engine::Value row = rowOf(file);
+    EXPECT_EQ(at(row, "created"), engine::Value::integer(now - 500 * kDayMs));
+    EXPECT_EQ(at(row, "modified"), engine::Value::integer(now - 500 * kDayMs));
+}
 
-    // A FIFO, a link (to /dev/zero), an oversized file and broken XML give nothing.
-    const std::string fifo = home + "/Applications/F.app";
-    mkdirs(fifo + "/Contents");
-    ASSERT_EQ(::mkfifo((fifo + "/Contents/Info.plist").c_str(), 0600), 0);
-    EXPECT_FALSE(bnhost::library::readBundleInfo(fifo));
-    const std::string linked = home + "/Applications/L.app";
-    mkdirs(linked + "/Contents");
-    link("/dev/zero", linked + "/Contents/Info.plist");
-    EXPECT_FALSE(bnhost::library::readBundleInfo(linked));
-    const std::string big = home + "/Applications/B.app";
-    write(big + "/Contents/Info.plist", plist("com.example.b") + std::string(1024 * 1024, ' '));
-    EXPECT_FALSE(bnhost::library::readBundleInfo(big));
-    EXPECT_FALSE(bnhost::library::plistStrings("<plist><dict><key>CFBundleIdentifier</key><string>x"));
+TEST(LibraryRunning, ExecutablesAndTheAppImagesProcessesWereStartedFrom)
+{
+    char pattern[] = "/tmp/bn-proc-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string proc = pattern;
+    std::filesystem::create_directories(proc + "/100");
+    std::filesystem::create_directories(proc + "/200");
+    std::filesystem::create_directories(proc + "/self");
+    ASSERT_EQ(::symlink("/home/ada/Applications/Direct.AppImage", (proc + "/100/exe").c_str()), 0);
+    ASSERT_EQ(::symlink("/tmp/.mount_abc/usr/bin/app", (proc + "/200/exe").c_str()), 0);
+    bntest::writeFile(proc + "/200/environ",
+                      std::string("HOME=/home/ada\0APPIMAGE=/home/ada/Applications//Mounted.AppImage\0"
+                                  "ARGV0=x\0",
+                                  73));
+    ASSERT_EQ(::symlink("/should/not/count", (proc + "/self/exe").c_str()), 0);
+    auto running = bnhost::library::runningFromProc({"/extra/One.AppImage"}, proc)();
+    std::sort(running.begin(), running.end());
+    EXPECT_EQ(running,
+              (std::vector<std::string>{"/extra/One.AppImage", "/home/ada/Applications/Direct.AppImage",
+                                        "/home/ada/Applications/Mounted.AppImage", "/tmp/.mount_abc/usr/bin/app"}));
+    std::filesystem::remove_all(proc);
+
+    EXPECT_EQ(bnhost::library::appImageOfEnvironment(std::string("A=1\0APPIMAGE=/x\0", 16)), "/x");
+    EXPECT_EQ(bnhost::library::appImageOfEnvironment(std::string("XAPPIMAGE=/x\0", 13)), std::nullopt);
+    EXPECT_EQ(bnhost::library::appImageOfEnvironment("APPIMAGE=/last"), "/last");
 }
 
 TEST(LibraryRecentFiles, TheLaterOfVisitedAndModifiedByDecodedPath)

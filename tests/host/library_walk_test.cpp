@@ -49,7 +49,7 @@ TEST_F(LibraryWalkTest, NoGrantGivesAnEmptyCompleteScanAndOneLastProgressMap)
     EXPECT_EQ(events[0], engine::Value(engine::Map{{"session", "s"}, {"checked", 0}, {"paths", engine::List{}}}));
 }
 
-TEST_F(LibraryWalkTest, TakesTheSixFoldersAndApplicationsAndPassesOverTheRest)
+TEST_F(LibraryWalkTest, TakesTheStandardFoldersAndApplicationsAndPassesOverTheRest)
 {
     write(home + "/top.txt");      // directly in the home folder
     write(home + "/Other/o.txt");  // not a file root
@@ -63,16 +63,16 @@ TEST_F(LibraryWalkTest, TakesTheSixFoldersAndApplicationsAndPassesOverTheRest)
     mkdirs(home + "/elsewhere");
     write(home + "/elsewhere/e.txt");
     link(home + "/elsewhere", home + "/Documents/linked");
-    ::rmdir((home + "/Movies").c_str());  // a missing file root is passed over
-    makeApp(home + "/Applications/Tool.app");
-    makeApp(home + "/Applications/Group/Nested.app", "com.example.nested");
+    ::rmdir((home + "/Videos").c_str());  // a missing file root is passed over
+    makeApp(home + "/Applications/Tool.AppImage");
+    makeApp(home + "/Applications/Group/Nested.AppImage");  // applications lie directly in their folder
+    write(home + "/Applications/notes.txt");
 
     const engine::Value document = scan();
     auto all = paths(document);
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (std::vector<std::string>{home + "/Applications/Group/Nested.app", home + "/Applications/Tool.app",
-                                             home + "/Documents/a.txt", home + "/Documents/deep/er/b.txt",
-                                             home + "/Downloads/c.txt"}));
+    EXPECT_EQ(all, (std::vector<std::string>{home + "/Applications/Tool.AppImage", home + "/Documents/a.txt",
+                                             home + "/Documents/deep/er/b.txt", home + "/Downloads/c.txt"}));
     EXPECT_EQ(at(document, "skipped"), engine::Value(0));
     EXPECT_EQ(at(document, "complete"), engine::Value(true));
     for (const engine::Value& entry : *at(document, "entries").asList())
@@ -97,7 +97,7 @@ TEST_F(LibraryWalkTest, DepthFolderAndEntryLimits)
         deep += "/d" + std::to_string(i);
     write(deep + "/x.txt");
     write(home + "/Documents/d0/y.txt");
-    makeApp(home + "/Applications/Kept.app");
+    makeApp(home + "/Applications/Kept.AppImage");
 
     // Folders at the depth limit are listed, their subfolders are not.
     const engine::Value shallow = scan(WalkLimits{.fileDepth = 2});
@@ -108,7 +108,7 @@ TEST_F(LibraryWalkTest, DepthFolderAndEntryLimits)
     // The folder limit ends the file walk, not the application walk.
     const engine::Value fewFolders = scan(WalkLimits{.folders = 1});
     EXPECT_EQ(at(fewFolders, "complete"), engine::Value(false));
-    EXPECT_TRUE(found(fewFolders, home + "/Applications/Kept.app"));
+    EXPECT_TRUE(found(fewFolders, home + "/Applications/Kept.AppImage"));
 
     // The entry limit holds for applications too.
     const engine::Value fewEntries = scan(WalkLimits{.entries = 1});
@@ -134,20 +134,74 @@ TEST_F(LibraryWalkTest, AStopEndsTheScanAfterALastProgressMap)
     EXPECT_EQ(at(events.back(), "session"), engine::Value("s"));
 }
 
-TEST_F(LibraryWalkTest, ApplicationRulesOnTheWay)
+TEST_F(LibraryWalkTest, TheUserFoldersOfUserDirsAreTheFileRoots)
 {
-    makeApp(home + "/Applications/Mine.app", "com.brightnook.self");
-    makeApp(home + "/Applications/Running.app", "com.example.running");
-    write(home + "/Applications/NoId.app/Contents/Info.plist", plist(""));
-    makeApp(home + "/Applications/a/b/c/Low.app", "com.example.low");
-    makeApp(home + "/Applications/a/b/c/d/Deep.app", "com.example.deep");
-    makeApp(home + "/Applications/Fine.app", "com.example.fine");
-    ownBundle = home + "/Applications/Mine.app";
-    running = {home + "/Applications/Running.app"};
+    // As xdg-user-dirs writes the file, with a localised home; the Music
+    // folder lies outside the home and the Documents folder is the home
+    // itself, so neither is walked.
+    write(config + "/user-dirs.dirs",
+          "# This file is written by xdg-user-dirs-update\n"
+          "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+          "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+          "XDG_DOCUMENTS_DIR=\"$HOME/\"\n"
+          "XDG_MUSIC_DIR=\"" + base + "/music\"\n"
+          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
+          "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    const std::string downloads = home + "/Téléchargements";
+    for (const std::string& file : {home + "/Filme/clip.mp4", home + "/Bilder/photo.jpg", downloads + "/setup.iso",
+                                    home + "/Schreibtisch/note.txt", home + "/Videos/english.mp4",
+                                    home + "/Documents/d.txt", home + "/top.txt", base + "/music/song.ogg"})
+        write(file);
+
     const engine::Value document = scan();
     auto all = paths(document);
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (std::vector<std::string>{home + "/Applications/Fine.app", home + "/Applications/a/b/c/Low.app"}));
+    EXPECT_EQ(all, (std::vector<std::string>{home + "/Bilder/photo.jpg", home + "/Filme/clip.mp4",
+                                             home + "/Schreibtisch/note.txt", downloads + "/setup.iso"}));
+    for (const engine::Value& entry : *at(document, "entries").asList()) {
+        const bool inDownloads = *at(entry, "path").asString() == downloads + "/setup.iso";
+        EXPECT_EQ(at(entry, "area"), engine::Value(inDownloads ? "downloads" : "files")) << at(entry, "path");
+    }
+}
+
+TEST_F(LibraryWalkTest, ApplicationsFoldersOfAnyLetterCaseAreEachWalkedOnce)
+{
+    mkdirs(home + "/applications");
+    makeApp(home + "/Applications/Upper.AppImage");
+    makeApp(home + "/applications/lower.appimage");
+    // Known by its type marks alone.
+    makeApp(home + "/applications/tool-x86_64");
+    write(home + "/applications/plain-binary", std::string("\x7f"
+                                                           "ELF\x02\x01\x01\x00\x00\x00\x00",
+                                                           11));
+    const engine::Value document = scan();
+    auto all = paths(document);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all,
+              (std::vector<std::string>{home + "/Applications/Upper.AppImage", home + "/applications/lower.appimage",
+                                        home + "/applications/tool-x86_64"}));
+    for (const engine::Value& entry : *at(document, "entries").asList()) {
+        EXPECT_EQ(at(entry, "app"), engine::Value(true));
+        EXPECT_EQ(at(entry, "bytes"), engine::Value::integer(64));
+    }
+}
+
+TEST_F(LibraryWalkTest, ApplicationRulesOnTheWay)
+{
+    const std::string apps = home + "/Applications";
+    for (const char* name :
+         {"Mine.AppImage", "Running.AppImage", "Started.AppImage", "Fine.AppImage", ".Hidden.AppImage"})
+        makeApp(apps + "/" + name);
+    link(apps + "/Fine.AppImage", apps + "/Linked.AppImage");
+    // Another copy of the host under the host's own name.
+    mkdirs(base + "/opt");
+    makeApp(base + "/opt/BrightNook.AppImage");
+    makeApp(apps + "/BrightNook.AppImage");
+    ownPrograms = {apps + "/Mine.AppImage", base + "/opt/BrightNook.AppImage"};
+    // One process runs the AppImage itself, another was started from it.
+    running = {apps + "/Running.AppImage", apps + "/Started.AppImage"};
+    const engine::Value document = scan();
+    EXPECT_EQ(paths(document), std::vector<std::string>{apps + "/Fine.AppImage"});
     EXPECT_EQ(at(document, "skipped"), engine::Value(0));
 }
 

@@ -50,7 +50,7 @@ b='{"root":"'"$home"'","path":"'"$home"'/other/build","project":"'"$home"'/other
 negative='{"root":"'"$home"'","path":"'"$home"'/other/build","project":"'"$home"'/other","kind":"Flutter build","bytes":-1,"files":1,"stamp":"x"}'
 nostamp='{"root":"'"$home"'","path":"'"$home"'/other/build","project":"'"$home"'/other","kind":"Flutter build","bytes":1,"files":1}'
 elsewhere='{"root":"'"$outside"'","path":"'"$outside"'/app/build","project":"'"$outside"'/app","kind":"Flutter build","bytes":1,"files":1,"stamp":"x"}'
-store="$home/.local/share/BrightNook/DesktopIndex"
+store="$home/.local/share/BrightNook/SavedScans"
 "$ctl" --home "$home" --timeout 60 >"$work/out" <<JSON
 {"id": 1, "channel": "desktop", "method": "grantAccess", "args": {"kind": "developer"}}
 {"op": "pick", "answer": "$home"}
@@ -68,7 +68,7 @@ expect '{"id":3,"ok":{'"$locations"',"scan":'"$saved"'}}'
 [ "$(cat "$store/last-scan.json")" = "$saved" ] || fail "stored scan: $(cat "$store/last-scan.json")"
 [ "$(stat -c %a "$store/last-scan.json")" = 600 ] || fail "scan file mode"
 [ "$(stat -c %a "$store")" = 700 ] || fail "index folder mode"
-[ "$(ls -A "$store")" = last-scan.json ] || fail "stray files: $(ls -A "$store")"
+[ "$(ls -A "$store" | tr "\n" " ")" = "CACHEDIR.TAG last-scan.json " ] || fail "stray files: $(ls -A "$store")"
 cp "$store/last-scan.json" "$work/saved"
 
 # Refused documents (wrong version, no date, a folder that is not a map, a
@@ -93,7 +93,7 @@ JSON
 expect '{"id":1,"ok":{'"$locations"',"scan":{"version":1,"scannedAt":1700000000000,"folders":['"$a"']}}}'
 for n in 2 3 4 5 6; do expect '{"id":'$n','"$unavailable"; done
 cmp -s "$work/saved" "$store/last-scan.json" || fail "scan file changed by load or a refused save"
-[ "$(ls -A "$store")" = last-scan.json ] || fail "stray files: $(ls -A "$store")"
+[ "$(ls -A "$store" | tr "\n" " ")" = "CACHEDIR.TAG last-scan.json " ] || fail "stray files: $(ls -A "$store")"
 printf '{"version":1,"scannedAt":17' >"$store/last-scan.json"
 cp "$store/last-scan.json" "$work/damaged"
 "$ctl" --home "$home" --timeout 60 >"$work/out" <<JSON

@@ -61,7 +61,7 @@ run
 expect '{"id":3,"ok":"'"$(printf same | sha256sum | cut -d' ' -f1)"'"}'
 expect '{"id":4,"ok":null}'
 reply 5 | grep -qF '"scan":{"version":1' || fail "no stored scan"
-[ -f "$home/.local/share/BrightNook/DesktopIndex/library-scan.json" ] || fail "no index file"
+[ -f "$home/.local/share/BrightNook/SavedScans/library-scan.json" ] || fail "no index file"
 token=$(reply 6 | sed -n 's/.*"ok":"\([^"]*\)".*/\1/p')
 [ -n "$token" ] || fail "no undo token"
 [ ! -e "$home/Documents/b.txt" ] && [ -e "$home/.local/share/Trash/files/b.txt" ] || fail "not in the Trash"
@@ -125,7 +125,7 @@ JSON
 run
 c2=$(entry "$home/Documents/c2.txt")
 rm "$home/Documents/c2.txt"; printf 'replaced' >"$home/Documents/c2.txt"
-printf '{broken' >"$home/.local/share/BrightNook/DesktopIndex/library-scan.json"
+printf '{broken' >"$home/.local/share/BrightNook/SavedScans/library-scan.json"
 cat >"$work/in" <<JSON
 {"id": 9, "channel": "desktop", "method": "libraryDeletePermanently", "args": {"entry": $c2}}
 {"op": "await", "id": 9}

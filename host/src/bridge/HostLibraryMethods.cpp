@@ -23,7 +23,8 @@ ScannerSettings settingsFor(const HostOptions& options)
     settings.nowMs = [&options] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(options.now().time_since_epoch()).count();
     };
-    settings.ownBundle = options.programFolder ? *options.programFolder : hostProgramFolder();
+    settings.ownPrograms =
+        options.programFolder ? std::vector<std::string>{*options.programFolder} : hostProgramFiles();
     settings.running = runningFromProc(options.runningApps);
     return settings;
 }

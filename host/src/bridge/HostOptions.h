@@ -23,9 +23,10 @@ struct HostOptions {
     std::optional<std::string> settingsPath;
     // The host's clock runs this many days ahead (rules comparing with now).
     int clockOffsetDays = 0;
-    // The host program's folder instead of the folder of /proc/self/exe.
+    // The host's own program instead of /proc/self/exe: build-cache folders
+    // that hold it are refused, and the library never offers it.
     std::optional<std::string> programFolder;
-    // Extra running application bundles.
+    // Extra running applications (paths of AppImages).
     std::vector<std::string> runningApps;
 
     // The folder panel of "grantAccess" (the main window passes QtFolderPicker).

@@ -4,7 +4,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/CappedFile.h"
-#include "base/Folders.h"
+#include "host/src/folders/SavedScansFolder.h"
 #include "host/src/folders/ScanJson.h"
 #include "protocol/DesktopMethods.h"
 
@@ -78,12 +78,7 @@ FolderResult<engine::Value> FolderScanStore::filteredScan(const engine::Value& d
 
 FolderResult<std::string> FolderScanStore::indexFolder(const std::string& dataHome)
 {
-    if (dataHome.empty() || dataHome.front() != '/')
-        return FolderError::unavailable();
-    const std::string folder = dataHome + "/BrightNook/DesktopIndex";
-    if (!bn::fs::makeFolders(folder, 0700))
-        return FolderError::fromErrno(errno);
-    return folder;
+    return savedScansFolder(dataHome);
 }
 
 FolderResult<std::string> FolderScanStore::cacheFile() const

@@ -1,5 +1,6 @@
 #pragma once
-// The stored folder scan: "last-scan.json" in <data home>/BrightNook/DesktopIndex.
+// The stored folder scan: "last-scan.json" in the saved scans folder
+// (SavedScansFolder.h).
 // Saving checks the document and keeps only the folders the authorization
 // still vouches for; loading checks the stored file again against the grants
 // and the disk of that moment and never rewrites it.
@@ -29,8 +30,8 @@ public:
     // holds more than 10,000 of them.
     FolderResult<engine::Value> filteredScan(const engine::Value& document) const;
 
-    // <dataHome>/BrightNook/DesktopIndex, created (0700) with its missing
-    // parents; the folder of both stored scans (this one and the library's).
+    // The saved scans folder of `dataHome` (savedScansFolder): the folder of
+    // both stored scans (this one and the library's).
     static FolderResult<std::string> indexFolder(const std::string& dataHome);
 
     // The file's path; creates its folders (0700) on the way.

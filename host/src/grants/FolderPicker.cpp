@@ -1,10 +1,14 @@
 #include "host/src/grants/FolderPicker.h"
 
+#include <vector>
+
+#include "base/FolderNames.h"
+#include "base/UserFolders.h"
+
 namespace bnhost {
 
 FolderPanel folderPanelFor(const std::string& kind, const std::string& home)
 {
-    const std::string prefix = home == "/" ? std::string() : home;
     FolderPanel panel;
     panel.prompt = "Use this folder";
     panel.directory = home;
@@ -18,11 +22,15 @@ FolderPanel folderPanelFor(const std::string& kind, const std::string& home)
         panel.message =
             "Allow your Applications folder to review app sizes and available last-opened history. "
             "No app data is removed automatically.";
-        panel.directory = "/Applications";
+        // The home's Applications folder where there is one.
+        const std::vector<std::string> applications = bn::fs::foldersNamedIgnoringCase(home, "Applications");
+        if (!applications.empty())
+            panel.directory = applications.front();
     } else if (kind == "downloads") {
         panel.title = "Choose Downloads";
         panel.message = "Allow your Downloads folder once to review files and move confirmed selections to Trash.";
-        panel.directory = prefix + "/Downloads";
+        if (const std::optional<std::string> downloads = bn::fs::UserFolders::read(home)[bn::fs::UserFolder::download])
+            panel.directory = *downloads;
     } else if (kind == "files") {
         panel.title = "Add a file location";
         panel.message =
@@ -40,7 +48,7 @@ std::string wrongLocationMessage(const std::string& kind)
     if (kind == "downloads")
         return "Select your Downloads folder.";
     if (kind == "applications")
-        return "Select /Applications or your home Applications folder.";
+        return "Select a folder of applications outside the system folders.";
     return "Select your home folder, or use Add projects for another location.";
 }
 

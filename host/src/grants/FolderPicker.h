@@ -25,7 +25,10 @@ public:
 };
 
 // The panel settings of each grant kind ("developer", "applications",
-// "downloads", "files", "projects"); `home` is the store's home folder.
+// "downloads", "files", "projects"); `home` is the store's home folder. The
+// panel starts in the home folder, for "applications" in its Applications
+// folder and for "downloads" in its Downloads folder (the XDG user folder)
+// where there is one.
 FolderPanel folderPanelFor(const std::string& kind, const std::string& home);
 // The "wrongLocation" message of each kind.
 std::string wrongLocationMessage(const std::string& kind);

@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <array>
 
+#include "base/FolderNames.h"
 #include "base/UserFolders.h"
 #include "base/Utf8.h"
 #include "host/src/errors/HostErrors.h"
@@ -70,11 +71,6 @@ bool GrantStore::isKind(const std::string& kind)
         if (kind == k)
             return true;
     return false;
-}
-
-std::string GrantStore::homeChild(const char* name) const
-{
-    return home_ == "/" ? std::string("/") + name : home_ + "/" + name;
 }
 
 void GrantStore::reload()
@@ -202,17 +198,31 @@ void GrantStore::activate(Record& record, std::map<std::string, std::string>& ac
     }
 }
 
+// An "applications" grant may be any folder that is not a system folder:
+// AppImages live wherever the user keeps them.
 bool GrantStore::meetsRule(const std::string& kind, const std::string& folder) const
 {
     if (isSystemFolder(folder) && !(kind == "developer" && folder == home_))
         return false;
     if (kind == "developer")
         return folder == home_;
-    if (kind == "applications")
-        return folder == "/Applications" || folder == homeChild("Applications");
     if (kind == "downloads")
-        return folder == resolvedPath(homeChild("Downloads"));
-    return kind == "files" || kind == "projects";
+        return isDownloadsFolder(folder);
+    return kind == "applications" || kind == "files" || kind == "projects";
+}
+
+bool GrantStore::isDownloadsFolder(const std::string& folder) const
+{
+    const std::optional<std::string> downloads = bn::fs::UserFolders::read(home_)[bn::fs::UserFolder::download];
+    return downloads && folder == resolvedPath(*downloads);
+}
+
+bool GrantStore::homeApplicationsReadable() const
+{
+    for (const std::string& folder : bn::fs::foldersNamedIgnoringCase(home_, "Applications"))
+        if (::access(folder.c_str(), R_OK) == 0)
+            return true;
+    return false;
 }
 
 protocol::Location GrantStore::location(const Record& record) const
@@ -276,13 +286,7 @@ std::optional<std::string> GrantStore::kindFor(const std::string& path) const
 protocol::Location GrantStore::grant(const std::string& pickedPath, const std::string& kind)
 {
     const std::string folder = resolvedPath(pickedPath);
-    if (!isKind(kind) || (kind == "developer" && folder != home_))
-        throw DesktopFailure(DesktopError::wrongLocation);
-    if (kind == "applications" && folder != "/Applications" && folder != homeChild("Applications"))
-        throw DesktopFailure(DesktopError::wrongLocation);
-    if (kind == "downloads" && folder != resolvedPath(homeChild("Downloads")))
-        throw DesktopFailure(DesktopError::wrongLocation);
-    if (!meetsRule(kind, folder))
+    if (!isKind(kind) || !meetsRule(kind, folder))
         throw DesktopFailure(DesktopError::wrongLocation);
 
     // A path that is not UTF-8 cannot be stored or reported without changing it.
@@ -328,10 +332,9 @@ bool GrantStore::covers(const std::string& requested, const Record& record) cons
         return kind == "developer" || kind == "files" || kind == "downloads";
     if (requested == "downloads")
         return kind == "downloads" || ((kind == "developer" || kind == "files") && path == home_)
-               || (kind == "files" && path == resolvedPath(homeChild("Downloads")));
+               || (kind == "files" && isDownloadsFolder(path));
     if (requested == "applications")
-        return kind == "applications"
-               || (kind == "developer" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
+        return kind == "applications" || (kind == "developer" && homeApplicationsReadable());
     if (requested == "projects")
         return kind == "developer" || kind == "projects";
     return false;
@@ -345,7 +348,7 @@ std::optional<protocol::Location> GrantStore::existingGrant(const std::string& k
             activeRecords.push_back(&record);
 
     const bool homeRule = kind == "developer" || kind == "files" || kind == "downloads"
-                          || (kind == "applications" && ::access(homeChild("Applications").c_str(), R_OK) == 0);
+                          || (kind == "applications" && homeApplicationsReadable());
     if (homeRule) {
         for (const Record* record : activeRecords) {
             if (text(*record, "path") != home_)

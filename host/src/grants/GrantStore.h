@@ -82,7 +82,10 @@ private:
     bool covers(const std::string& requested, const Record& record) const;
     protocol::Location location(const Record& record) const;
     std::optional<protocol::Location> locationOf(const std::string& id) const;
-    std::string homeChild(const char* name) const;
+    // The home's Downloads folder (the XDG one) with links resolved is `folder`.
+    bool isDownloadsFolder(const std::string& folder) const;
+    // A folder of the home named "Applications" in any letter case can be read.
+    bool homeApplicationsReadable() const;
 
     std::string home_;
     SettingsFile file_;

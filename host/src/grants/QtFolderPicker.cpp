@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QSplitter>
@@ -11,6 +13,23 @@
 namespace bnhost {
 
 namespace {
+
+// Icons and type names from the name alone. Qt's own provider reads the first
+// bytes of files it cannot place by name to find their type, and every such
+// read moves the file's access time: the last-opened history of the
+// applications and downloads in the folder the panel opens at.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? QAbstractFileIconProvider::Folder
+                                                    : QAbstractFileIconProvider::File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
 
 // The dialog's folder list and side bar sit in one splitter; the message goes
 // in a column with it, in the splitter's place.
@@ -47,6 +66,10 @@ void QtFolderPicker::open(const FolderPanel& panel, Done done)
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setFileMode(QFileDialog::Directory);
+    // The dialog's model and its gatherer thread use the provider until they
+    // are gone: one that lives as long as the program.
+    static auto* const icons = new NameOnlyIconProvider;
+    dialog->setIconProvider(icons);
     dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
     // The pages behind stay out of reach while the panel is open.
     dialog->setWindowModality(Qt::WindowModal);

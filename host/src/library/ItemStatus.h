@@ -37,6 +37,10 @@ struct ItemStatus {
     bool isRegular() const;
     bool isDirectory() const;
     bool isLink() const;
+    // When the file was made: its birth time, or where the file system keeps
+    // none (NFS, many FUSE file systems, ramfs) its modification time, so an
+    // old file never passes for a new one.
+    StatusTime created() const { return born ? *born : modified; }
     std::string identity() const;
     std::string fileId() const;
     // Same file with the same size and modification time (the status-change

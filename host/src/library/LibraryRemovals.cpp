@@ -70,7 +70,7 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
             fail(LibraryError::changed);
         const std::int64_t now = scanner_.nowMs();
         const std::optional<std::int64_t> opened = scanner_.lastOpened(path, *status, app, now);
-        const std::int64_t created = status->born ? status->born->milliseconds() : now;
+        const std::int64_t created = status->created().milliseconds();
         const std::int64_t modified = status->modified.milliseconds();
         const std::int64_t days = *request.days;
         if (days != 30 && days != 90 && days != 365)

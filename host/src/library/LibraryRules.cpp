@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "base/FolderNames.h"
 #include "base/Paths.h"
+#include "base/ResolvedPath.h"
+#include "base/UserFolders.h"
+#include "host/src/storage/SystemFolders.h"
 
 namespace bnhost::library {
 
@@ -17,28 +21,11 @@ constexpr std::array<std::string_view, 12> kPackageExtensions = {
 constexpr std::array<std::string_view, 10> kMarkers = {
     "pubspec.yaml", "settings.gradle", "settings.gradle.kts", "build.gradle", "build.gradle.kts", "package.json",
     "Cargo.toml",   "go.mod",          "pyproject.toml",      "pom.xml"};
-constexpr std::array<std::string_view, 6> kHomeFileRoots = {"Desktop",  "Documents", "Downloads",
-                                                            "Pictures", "Movies",    "Music"};
-
-// Refused exactly.
-constexpr std::array<std::string_view, 9> kRefusedPaths = {"/",     "/Users", "/Volumes", "/private",  "/private/var",
-                                                           "/home", "/media", "/mnt",     "/run/media"};
-// Refused with everything under them.
-// (/lib* is tested apart.)
-constexpr std::array<std::string_view, 18> kRefusedTrees = {
-    "/System", "/Library", "/usr", "/bin", "/sbin", "/dev",     "/private/etc", "/private/var/db", "/private/var/root",
-    "/etc",    "/proc",    "/sys", "/run", "/boot", "/var/lib", "/var/log",     "/var/cache",      "/snap"};
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& list, std::string_view value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-bool under(std::string_view path, std::string_view folder)
-{
-    return path == folder
-           || (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
 }
 
 bool endsWith(std::string_view name, std::string_view suffix)
@@ -74,27 +61,31 @@ bool isProjectSuffixName(std::string_view name)
     return endsWith(name, ".xcodeproj") || endsWith(name, ".xcworkspace");
 }
 
-std::vector<std::string> fileRoots(const std::string& folder, const std::string& kind, const std::string& home)
+HomeLayout HomeLayout::read(const std::string& home)
 {
-    const auto homeFolders = [&] {
-        std::vector<std::string> roots;
-        for (std::string_view name : kHomeFileRoots)
-            roots.push_back(bn::joinPath(folder, name));
-        return roots;
-    };
-    if (kind == "developer")
-        return homeFolders();
-    if (kind == "files")
-        return folder == home ? homeFolders() : std::vector<std::string>{folder};
-    if (kind == "downloads")
+    HomeLayout layout;
+    layout.home = home;
+    const bn::fs::UserFolders folders = bn::fs::UserFolders::read(home);
+    layout.fileRoots = folders.distinct();
+    layout.appRoots = bn::fs::foldersNamedIgnoringCase(home, "Applications");
+    if (const auto& downloads = folders[bn::fs::UserFolder::download])
+        layout.downloads = bn::fs::resolvedPath(*downloads).value_or(*downloads);
+    return layout;
+}
+
+std::vector<std::string> fileRoots(const std::string& folder, const std::string& kind, const HomeLayout& home)
+{
+    if ((kind == "developer" || kind == "files") && folder == home.home)
+        return home.fileRoots;
+    if (kind == "files" || kind == "downloads")
         return {folder};
     return {};
 }
 
-std::vector<std::string> appRoots(const std::string& folder, const std::string& kind)
+std::vector<std::string> appRoots(const std::string& folder, const std::string& kind, const HomeLayout& home)
 {
     if (kind == "developer")
-        return {bn::joinPath(folder, "Applications")};
+        return folder == home.home ? home.appRoots : std::vector<std::string>{};
     if (kind == "applications")
         return {folder};
     return {};
@@ -102,13 +93,7 @@ std::vector<std::string> appRoots(const std::string& folder, const std::string& 
 
 bool safeScope(std::string_view path, std::string_view home)
 {
-    if (contains(kRefusedPaths, path))
-        return false;
-    for (std::string_view tree : kRefusedTrees)
-        if (under(path, tree))
-            return false;
-    // /lib, /lib32, /lib64, /libx32 and the like.
-    if (path.substr(0, 4) == "/lib")
+    if (isSystemFolder(path))
         return false;
     // The home's Library folder and everything under it.
     if (!home.empty() && path.starts_with(home)) {

@@ -3,6 +3,7 @@
 // enters, the extensions that mark packages, the project markers, the file
 // and application roots each grant kind contributes, and the system
 // locations that are never offered (safeScope).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,27 @@ bool isProjectMarker(std::string_view name);
 // A name whose suffix makes its folder a project (".xcodeproj", ".xcworkspace").
 bool isProjectSuffixName(std::string_view name);
 
-// The file roots and application roots of a grant (folder path and kind).
-std::vector<std::string> fileRoots(const std::string& folder, const std::string& kind, const std::string& home);
-std::vector<std::string> appRoots(const std::string& folder, const std::string& kind);
+// What the library takes from the home folder: its standard folders (the
+// XDG user folders, the file roots of a grant of the home folder), its
+// Applications folders (the application roots of a home grant: every real
+// folder named "Applications" in any letter case) and its Downloads folder
+// with links resolved (the "downloads" area).
+struct HomeLayout {
+    std::string home;
+    std::vector<std::string> fileRoots;
+    std::vector<std::string> appRoots;
+    std::optional<std::string> downloads;
 
-// False for the system locations the library never offers: the exact paths
-// and subtrees of the macOS layout and of Linux, and the home folder's
-// "Library" folder with everything under it.
+    // Reads user-dirs.dirs from the configuration folder and lists the home.
+    static HomeLayout read(const std::string& home);
+};
+
+// The file roots and application roots of a grant (folder path and kind).
+std::vector<std::string> fileRoots(const std::string& folder, const std::string& kind, const HomeLayout& home);
+std::vector<std::string> appRoots(const std::string& folder, const std::string& kind, const HomeLayout& home);
+
+// False for the system folders of the host's one table (grants/SystemFolders)
+// and for the home folder's "Library" folder with everything under it.
 bool safeScope(std::string_view path, std::string_view home);
 
 }  // namespace bnhost::library

@@ -14,8 +14,7 @@
 #include "base/UserFolders.h"
 #include "base/Utf8.h"
 #include "host/src/errors/HostErrors.h"
-#include "host/src/library/BundleInfo.h"
-#include "host/src/library/LibraryRules.h"
+#include "host/src/library/AppImage.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
@@ -49,11 +48,6 @@ std::optional<ItemStatus> linkFreeStatus(const std::string& path)
 
 bool hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
-bool insideOrSame(const std::string& path, const std::string& folder)
-{
-    return path == folder || bn::isStrictlyInside(path, folder);
-}
-
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
 }  // namespace
@@ -73,8 +67,8 @@ LibraryScanner::LibraryScanner(const GrantView& grants, LibraryStopFlag& stop, S
         settings_.running = runningFromProc();
     if (!settings_.lastUsed)
         settings_.lastUsed = std::make_shared<DesktopLastUsed>(bn::fs::dataHome());
-    if (!settings_.ownBundle.empty())
-        settings_.ownBundle = bn::normalizeAbsolutePath(settings_.ownBundle).value_or(settings_.ownBundle);
+    for (std::string& own : settings_.ownPrograms)
+        own = bn::normalizeAbsolutePath(own).value_or(own);
 }
 
 void LibraryScanner::checkStop() const
@@ -86,7 +80,7 @@ void LibraryScanner::checkStop() const
 void LibraryScanner::beginOperation()
 {
     running_.reset();
-    downloads_.reset();
+    layout_.reset();
     writableFolder_.clear();
     folderStatus_.reset();
     // Read again when an item is next described; the operations that
@@ -101,13 +95,24 @@ const std::vector<std::string>& LibraryScanner::runningApps()
     return *running_;
 }
 
-const std::string& LibraryScanner::ownIdentifier()
+const HomeLayout& LibraryScanner::layout()
 {
-    if (!ownIdentifier_) {
-        const auto info = settings_.ownBundle.empty() ? std::nullopt : readBundleInfo(settings_.ownBundle);
-        ownIdentifier_ = info ? info->identifier : std::string();
+    if (!layout_)
+        layout_ = HomeLayout::read(grants_.home());
+    return *layout_;
+}
+
+// The identifiers of the host's own programs that are AppImages: another
+// copy of the host is not offered either.
+const std::vector<std::string>& LibraryScanner::ownIdentifiers()
+{
+    if (!ownIdentifiers_) {
+        ownIdentifiers_.emplace();
+        for (const std::string& own : settings_.ownPrograms)
+            if (isAppImage(own))
+                ownIdentifiers_->push_back(appImageIdentifier(bn::lastComponent(own)));
     }
-    return *ownIdentifier_;
+    return *ownIdentifiers_;
 }
 
 bool LibraryScanner::projectByNames(int dirFd, const std::vector<std::string>& names)
@@ -216,14 +221,14 @@ std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(con
     const std::optional<ItemStatus> status = linkFreeStatus(*path);
     if (!status)
         return std::nullopt;
-    // Every item on a local Linux file system is "local": there are no cloud
-    // placeholders or alias files to keep out.
+    // Every item on a local Linux file system is "local": there is nothing
+    // that only stands in for content kept elsewhere.
     if (!app) {
         if (!status->isRegular())
             return std::nullopt;
         if (!safeScope(*path, grants_.home()) || isPackageName(bn::lastComponent(*path)))
             return std::nullopt;
-        for (const std::string& fileRoot : fileRoots(*root, *kind, grants_.home()))
+        for (const std::string& fileRoot : fileRoots(*root, *kind, layout()))
             if (safeFoldersBelow(*path, fileRoot))
                 return AuthorizedItem{*path, *status};
         return std::nullopt;
@@ -233,44 +238,33 @@ std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(con
     return AuthorizedItem{*path, *status};
 }
 
+// An AppImage directly in an application root of the grant, that is not
+// the host itself and not running now.
 bool LibraryScanner::appAuthorized(const std::string& path, const std::string& root, const std::string& kind,
                                    const ItemStatus& status)
 {
-    const std::size_t depth = bn::pathComponents(path).size();
-    std::optional<std::string> appRoot;
-    for (const std::string& candidate : appRoots(root, kind)) {
-        if (bn::isStrictlyInside(path, candidate) && depth - bn::pathComponents(candidate).size() <= 4) {
-            appRoot = candidate;
-            break;
-        }
-    }
-    if (!appRoot || !linkFree(*appRoot))
+    const std::string folder = bn::splitParent(path).first;
+    bool inRoot = false;
+    for (const std::string& candidate : appRoots(root, kind, layout()))
+        inRoot = inRoot || candidate == folder;
+    // The item was found without a link on its way, so its folder was too.
+    if (!inRoot || !status.isRegular())
         return false;
     const std::string_view name = bn::lastComponent(path);
-    if (name.size() < 5 || name.substr(name.size() - 4) != ".app")
+    if (!isAppImage(path))
         return false;
-    if (!status.isDirectory())
+    for (const std::string& own : settings_.ownPrograms)
+        if (path == own)
+            return false;
+    const std::string identifier = appImageIdentifier(name);
+    if (identifier.empty())
         return false;
-    if (!settings_.ownBundle.empty() && path == settings_.ownBundle)
-        return false;
-    const std::optional<BundleInfo> info = readBundleInfo(path);
-    if (!info || info->identifier.empty())
-        return false;
-    if (!ownIdentifier().empty() && info->identifier == ownIdentifier())
-        return false;
+    for (const std::string& own : ownIdentifiers())
+        if (identifier == own)
+            return false;
     for (const std::string& running : runningApps())
-        if (insideOrSame(running, path))
+        if (running == path)
             return false;
-    for (std::string folder = bn::splitParent(path).first; folder != *appRoot; folder = bn::splitParent(folder).first) {
-        if (!bn::isStrictlyInside(folder, *appRoot))
-            return false;
-        const std::optional<ItemStatus> folderStatus = statusOf(folder);
-        if (!folderStatus || !folderStatus->isDirectory() || !linkFree(folder))
-            return false;
-        const std::string_view folderName = bn::lastComponent(folder);
-        if (hidden(folderName) || isPackageName(folderName))
-            return false;
-    }
     return true;
 }
 
@@ -282,47 +276,34 @@ std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
     const std::string* identity = text(entry, key::identity);
     if (!identity || *identity != item->status.identity())
         fail(LibraryError::revisionChanged);
+    // An application is one file: measured again, its stamp is the
+    // identity of the status just read.
     const engine::Value* app = entry.find(key::app);
     if (fullApp && app && app->asBool() == std::optional<bool>(true)) {
-        const AppMeasurement measured = measure(item->path);
         const std::string* stamp = text(entry, key::stamp);
-        if (!measured.complete || !stamp || *stamp != measured.stamp)
+        if (!stamp || *stamp != item->status.identity())
             fail(LibraryError::changed);
     }
     return item->path;
 }
 
-AppMeasurement LibraryScanner::measure(const std::string& bundle)
-{
-    return measureApp(bundle, MeasureHooks{[this] { checkStop(); }, [this](const std::string& p) { report(p); }});
-}
-
-std::optional<std::int64_t> LibraryScanner::lastOpened(const std::string& path, const ItemStatus& status, bool app,
+// For an application too, the access time of the item itself: an AppImage
+// is read whenever it starts.
+std::optional<std::int64_t> LibraryScanner::lastOpened(const std::string& path, const ItemStatus& status, bool,
                                                        std::int64_t nowMs)
 {
-    std::optional<ItemStatus> timed = status;
-    if (app) {
-        // The folder's own access time moves whenever it is listed (the walk
-        // does that); the executable's moves when the application starts.
-        timed.reset();
-        if (const auto info = readBundleInfo(path);
-            info && !info->executable.empty() && info->executable.find('/') == std::string::npos)
-            timed = statusOf(path + "/Contents/MacOS/" + info->executable);
-    }
     if (lastUsedStale_) {
         settings_.lastUsed->refresh();
         lastUsedStale_ = false;
     }
-    return plausibleOpened(settings_.lastUsed->lastUsed(path, timed), nowMs);
+    return plausibleOpened(settings_.lastUsed->lastUsed(path, status), nowMs);
 }
 
 std::string LibraryScanner::area(const std::string& path)
 {
-    if (!downloads_) {
-        const std::string folder = bn::joinPath(grants_.home(), "Downloads");
-        downloads_ = bn::fs::resolvedPath(folder).value_or(folder);
-    }
-    return bn::isStrictlyInside(path, *downloads_) ? protocol::library_area::downloads : protocol::library_area::files;
+    const std::optional<std::string>& downloads = layout().downloads;
+    return downloads && bn::isStrictlyInside(path, *downloads) ? protocol::library_area::downloads
+                                                               : protocol::library_area::files;
 }
 
 bool LibraryScanner::deletable(const std::string& path, const ItemStatus& status)
@@ -366,7 +347,7 @@ protocol::LibraryEntry LibraryScanner::describe(const std::string& path, const s
     entry.path = path;
     entry.name = std::string(bn::lastComponent(path));
     entry.bytes = first.size > 0 ? first.size : 0;
-    entry.created = first.born ? first.born->milliseconds() : now;
+    entry.created = first.created().milliseconds();
     entry.modified = first.modified.milliseconds();
     entry.app = app;
     entry.area = area(path);
@@ -375,19 +356,11 @@ protocol::LibraryEntry LibraryScanner::describe(const std::string& path, const s
     entry.complete = true;
     entry.canTrash = deletable(path, first);
     entry.opened = lastOpened(path, first, app, now);
-    if (app) {
-        const AppMeasurement measured = measure(path);
-        entry.bytes = measured.bytes;
-        entry.stamp = measured.stamp;
-        entry.complete = measured.complete;
-        entry.canTrash = entry.canTrash && measured.complete;
-    }
     const std::optional<ItemStatus> second = statusAt(place.folderFd, place.name);
     if (!second || !second->sameContent(first))
         fail(LibraryError::changed);
     entry.identity = second->identity();
-    if (!app)
-        entry.stamp = entry.identity;
+    entry.stamp = entry.identity;
     return entry;
 }
 

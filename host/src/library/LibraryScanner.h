@@ -1,9 +1,10 @@
 #pragma once
 // The state and the item rules the library methods share: the stop flag,
-// the project cache, the progress reporter of a running scan, and the rules
-// that describe an item (row), measure an application, find its last use and
+// the project cache, the home's layout, the progress reporter of a running
+// scan, and the rules that describe an item (row), find its last use and
 // area, and decide whether an entry may be reported or acted on
-// (authorizedPath, safeAncestry, current). One object per bridge, used on the
+// (authorizedPath, safeAncestry, current). Applications are AppImages,
+// described like files. One object per bridge, used on the
 // worker only (authorizedPath also on the main thread for "libraryReveal",
 // while the worker is idle).
 #include <cstdint>
@@ -17,9 +18,9 @@
 
 #include "engine/Value.h"
 #include "host/src/grants/GrantView.h"
-#include "host/src/library/AppMeasure.h"
 #include "host/src/library/ItemStatus.h"
 #include "host/src/library/LastOpened.h"
+#include "host/src/library/LibraryRules.h"
 #include "host/src/library/LibraryStopFlag.h"
 #include "host/src/library/RunningApplications.h"
 #include "protocol/LibraryEntry.h"
@@ -35,7 +36,7 @@ struct ItemPlace {
 
 struct ScannerSettings {
     std::function<std::int64_t()> nowMs;       // the host's clock, ms since 1970
-    std::string ownBundle;                     // the host's own bundle folder ("" none)
+    std::vector<std::string> ownPrograms;      // the host's own program files, never offered
     RunningApps running;                       // default: /proc
     std::shared_ptr<LastUsedSource> lastUsed;  // default: the desktop's recent files and access times
 };
@@ -53,8 +54,12 @@ public:
     void checkStop() const;
 
     // Before each operation: forgets what may have changed since the last one
-    // (running applications, the Downloads folder, the recent-files list).
+    // (running applications, the home's layout, the recent-files list).
     void beginOperation();
+
+    // The home's standard, Applications and Downloads folders, read once per
+    // operation.
+    const HomeLayout& layout();
 
     // The progress reporter of the running scan (empty outside a scan).
     void setReporter(std::function<void(const std::string&)> reporter) { reporter_ = std::move(reporter); }
@@ -79,19 +84,18 @@ public:
     std::optional<std::string> authorizedPath(const engine::Value& entry);
     bool safeAncestry(const std::string& item, const std::string& base);
     // authorizedPath, then the identity must be unchanged; with fullApp an
-    // application is measured again and must match its stamp. Throws
-    // LibraryFailure(outsideScope, revisionChanged, changed, cancelled).
+    // application is measured again (it is one file) and must match its
+    // stamp. Throws LibraryFailure(outsideScope, revisionChanged, changed).
     std::string current(const engine::Value& entry, bool fullApp);
 
     // The entry of a file or application found under the grant folder `root`.
     // Throws LibraryFailure(changed) when the item cannot be read or changed
-    // while it was described, and what measureApp throws.
+    // while it was described.
     protocol::LibraryEntry row(const std::string& path, const std::string& root, bool app);
     // The same for a file whose status the walk has just read (`first`, the
     // first of the two reads); the second is taken through `place`.
     protocol::LibraryEntry row(const std::string& path, const std::string& root, const ItemStatus& first,
                                ItemPlace place);
-    AppMeasurement measure(const std::string& bundle);
     std::optional<std::int64_t> lastOpened(const std::string& path, const ItemStatus& status, bool app,
                                            std::int64_t nowMs);
     std::string area(const std::string& path);
@@ -112,7 +116,7 @@ private:
     protocol::LibraryEntry describe(const std::string& path, const std::string& root, bool app, const ItemStatus& first,
                                     ItemPlace place);
     const std::vector<std::string>& runningApps();
-    const std::string& ownIdentifier();
+    const std::vector<std::string>& ownIdentifiers();
     bool appAuthorized(const std::string& path, const std::string& root, const std::string& kind,
                        const ItemStatus& status);
 
@@ -122,8 +126,8 @@ private:
     std::function<void(const std::string&)> reporter_;
     std::unordered_map<std::string, std::pair<std::string, bool>> projectCache_;
     std::optional<std::vector<std::string>> running_;
-    std::optional<std::string> downloads_;
-    std::optional<std::string> ownIdentifier_;
+    std::optional<HomeLayout> layout_;
+    std::optional<std::vector<std::string>> ownIdentifiers_;
     bool lastUsedStale_ = true;
     // The last folder asked about by deletable(): path, writable, its
     // status, and the user asking.

@@ -13,6 +13,7 @@
 #include "base/ResolvedPath.h"
 #include "base/Utf8.h"
 #include "host/src/errors/HostErrors.h"
+#include "host/src/library/AppImage.h"
 #include "host/src/library/LibraryRules.h"
 #include "host/src/library/ScanProgressReporter.h"
 
@@ -188,61 +189,50 @@ void Walk::fileRoot(const std::string& grant, const std::string& root)
     }
 }
 
+// The applications of a root are the AppImages directly in it.
 void Walk::appRoot(const std::string& grant, const std::string& root)
 {
     const std::optional<ItemStatus> status = statusOf(root);
     if (!status || !status->isDirectory() || bn::fs::resolvedPath(root) != root)
         return;
     beginRoot(root);
-    std::vector<std::pair<std::string, int>> stack{{root, 0}};
-    while (!stack.empty()) {
-        auto [folder, depth] = std::move(stack.back());
-        stack.pop_back();
+    scanner_.checkStop();
+    Listing listing;
+    if (list(root, listing) != ListFailure::none) {
+        ++skipped;
+        return;
+    }
+    for (const std::string& name : listing.names) {
+        if (hidden(name))
+            continue;
+        const std::string path = root + "/" + name;
+        if (recorded(path))
+            continue;
         scanner_.checkStop();
-        Listing listing;
-        if (list(folder, listing) != ListFailure::none) {
+        progress_.report(path);
+        if (!bn::isValidUtf8(name)) {
             ++skipped;
             continue;
         }
-        const std::size_t firstChild = stack.size();
-        for (const std::string& name : listing.names) {
-            if (hidden(name))
-                continue;
-            const std::string path = folder + "/" + name;
-            if (recorded(path))
-                continue;
-            scanner_.checkStop();
-            progress_.report(path);
-            if (!bn::isValidUtf8(name)) {
-                ++skipped;
-                continue;
-            }
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0) {
-                if (full()) {
-                    complete = false;
-                    return;
-                }
-                const engine::Value candidate(engine::Map{{"root", grant}, {"path", path}, {"app", true}});
-                if (!scanner_.authorizedPath(candidate))
-                    continue;
-                try {
-                    add(scanner_.row(path, grant, true));
-                } catch (const LibraryFailure& e) {
-                    if (e.error() == LibraryError::cancelled)
-                        throw;
-                    ++skipped;
-                } catch (...) {
-                    ++skipped;
-                }
-                continue;
-            }
-            if (depth >= limits_.appDepth)
-                continue;
-            const std::optional<ItemStatus> item = statusAt(listing.fd.get(), name);
-            if (item && item->isDirectory() && !isPackageName(name))
-                stack.emplace_back(path, depth + 1);
+        const std::optional<ItemStatus> item = statusAt(listing.fd.get(), name);
+        if (!item || !item->isRegular() || !isAppImage(listing.fd.get(), name))
+            continue;
+        if (full()) {
+            complete = false;
+            return;
         }
-        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(firstChild), stack.end());
+        const engine::Value candidate(engine::Map{{"root", grant}, {"path", path}, {"app", true}});
+        if (!scanner_.authorizedPath(candidate))
+            continue;
+        try {
+            add(scanner_.row(path, grant, true));
+        } catch (const LibraryFailure& e) {
+            if (e.error() == LibraryError::cancelled)
+                throw;
+            ++skipped;
+        } catch (...) {
+            ++skipped;
+        }
     }
 }
 
@@ -258,9 +248,9 @@ protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string
     try {
         for (const ActiveGrant& grant : scanner.grants().activeGrants()) {
             scanner.checkStop();
-            for (const std::string& root : fileRoots(grant.path, grant.kind, scanner.grants().home()))
+            for (const std::string& root : fileRoots(grant.path, grant.kind, scanner.layout()))
                 walk.fileRoot(grant.path, root);
-            for (const std::string& root : appRoots(grant.path, grant.kind))
+            for (const std::string& root : appRoots(grant.path, grant.kind, scanner.layout()))
                 walk.appRoot(grant.path, root);
         }
     } catch (...) {

@@ -1,7 +1,7 @@
 #pragma once
 // The library scan: walks the file roots and application roots of every
-// active grant, turns each accepted file and application bundle into an
-// entry, counts what it had to skip, stops at fixed limits and reports
+// active grant, turns each accepted file and application (an AppImage
+// directly in an application root) into an entry, counts what it had to skip, stops at fixed limits and reports
 // progress while it runs. It never reads file contents.
 #include <functional>
 #include <string>
@@ -16,7 +16,6 @@ struct WalkLimits {
     std::int64_t folders = 50000;  // file-walk folders listed per scan
     std::size_t entries = 100000;  // entries per scan (files and applications)
     int fileDepth = 24;            // subfolders are pushed from folders below this depth
-    int appDepth = 3;              // the same on the application side
 };
 
 // The library scan document of one walk (no groups, duplicatesChecked false),

@@ -1,6 +1,7 @@
 #include "host/src/library/RunningApplications.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,38 +11,83 @@
 
 namespace bnhost::library {
 
-std::string enclosingBundle(const std::string& executable)
+namespace {
+
+// An environment passes the kernel's argument limits long before this.
+constexpr std::size_t kMaxEnvironBytes = 4u * 1024u * 1024u;
+
+bool allDigits(const char* name)
 {
-    std::string path = bn::splitParent(executable).first;
-    while (path.size() > 1) {
-        auto [parent, name] = bn::splitParent(path);
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
-            return path;
-        path = parent;
-    }
-    return {};
+    if (!*name)
+        return false;
+    for (; *name; ++name)
+        if (!std::isdigit(static_cast<unsigned char>(*name)))
+            return false;
+    return true;
 }
 
-RunningApps runningFromProc(std::vector<std::string> extra)
+// /proc/PID/environ reads as a file of size 0, so it is read to its end here.
+std::optional<std::string> readEnviron(const std::string& path)
 {
-    return [extra = std::move(extra)] {
-        std::vector<std::string> bundles = extra;
-        std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
-        if (!proc)
-            return bundles;
-        while (const dirent* entry = ::readdir(proc.get())) {
-            if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
-                continue;
-            char target[4096];
-            const std::string link = std::string("/proc/") + entry->d_name + "/exe";
-            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-            if (n <= 0)
-                continue;
-            std::string bundle = enclosingBundle(std::string(target, static_cast<std::size_t>(n)));
-            if (!bundle.empty())
-                bundles.push_back(std::move(bundle));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[16 * 1024];
+    while (text.size() < kMaxEnvironBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
         }
-        return bundles;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> appImageOfEnvironment(std::string_view environ)
+{
+    constexpr std::string_view key = "APPIMAGE=";
+    while (!environ.empty()) {
+        const std::size_t end = environ.find('\0');
+        const std::string_view entry = environ.substr(0, end);
+        if (entry.starts_with(key))
+            return std::string(entry.substr(key.size()));
+        if (end == std::string_view::npos)
+            break;
+        environ.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+RunningApps runningFromProc(std::vector<std::string> extra, std::string procRoot)
+{
+    return [extra = std::move(extra), procRoot = std::move(procRoot)] {
+        std::vector<std::string> running = extra;
+        std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir(procRoot.c_str()), ::closedir);
+        if (!proc)
+            return running;
+        while (const dirent* entry = ::readdir(proc.get())) {
+            if (!allDigits(entry->d_name))
+                continue;
+            const std::string process = procRoot + "/" + entry->d_name;
+            char target[4096];
+            const ssize_t n = ::readlink((process + "/exe").c_str(), target, sizeof target - 1);
+            if (n > 0)
+                running.emplace_back(target, static_cast<std::size_t>(n));
+            if (const auto environ = readEnviron(process + "/environ")) {
+                if (const auto appImage = appImageOfEnvironment(*environ)) {
+                    if (const auto clean = bn::normalizeAbsolutePath(*appImage))
+                        running.push_back(*clean);
+                }
+            }
+        }
+        return running;
     };
 }
 

@@ -1,20 +1,25 @@
 #pragma once
-// The application bundles running now: for every process, /proc/<pid>/exe
-// resolved to the nearest enclosing folder whose name ends with ".app". Read
-// on the calling thread (the worker); processes of other users whose exe
-// cannot be read are left out.
+// The programs running now, as the paths an application entry may have: for
+// every process, its executable (/proc/PID/exe) and, for a process started
+// from an AppImage, the AppImage its environment names (APPIMAGE=...). Read
+// on the calling thread (the worker); processes of other users whose
+// executable or environment cannot be read are left out.
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bnhost::library {
 
 using RunningApps = std::function<std::vector<std::string>()>;
 
-// The nearest enclosing ".app" folder of an executable path, or "".
-std::string enclosingBundle(const std::string& executable);
+// The value of APPIMAGE in an environment block ("NAME=value" entries, each
+// ended by a NUL), or nullopt.
+std::optional<std::string> appImageOfEnvironment(std::string_view environ);
 
-// Reads /proc; `extra` bundles are always added (hostctl --running).
-RunningApps runningFromProc(std::vector<std::string> extra = {});
+// Reads /proc under `procRoot`; `extra` paths are always added (hostctl
+// --running).
+RunningApps runningFromProc(std::vector<std::string> extra = {}, std::string procRoot = "/proc");
 
 }  // namespace bnhost::library

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "base/Folders.h"
@@ -38,13 +39,32 @@ std::optional<std::string> localStatePath()
 
 std::string fileUri(const std::string& path) { return "file://" + bn::percentEncodePath(path); }
 
-std::string hostProgramFolder()
+namespace {
+
+std::string ownExecutable()
 {
     std::vector<char> buffer(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return {};
-    return bn::splitParent(std::string(buffer.data(), static_cast<std::size_t>(n))).first;
+    return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+std::string hostProgramFolder()
+{
+    const std::string executable = ownExecutable();
+    return executable.empty() ? std::string() : bn::splitParent(executable).first;
+}
+
+std::vector<std::string> hostProgramFiles()
+{
+    std::vector<std::string> files;
+    if (std::string executable = ownExecutable(); !executable.empty())
+        files.push_back(std::move(executable));
+    if (const char* appImage = std::getenv("APPIMAGE"))
+        if (const auto path = bn::normalizeAbsolutePath(appImage))
+            files.push_back(*path);
+    return files;
 }
 
 }  // namespace bnhost

@@ -2,6 +2,7 @@
 // Paths the host derives from the account's folders.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bnhost {
 
@@ -16,5 +17,8 @@ std::optional<std::string> localStatePath();
 std::string fileUri(const std::string& path);
 // The folder that holds the running host program (from /proc/self/exe).
 std::string hostProgramFolder();
+// The running host's own program files: /proc/self/exe and, when it was
+// started from an AppImage, that AppImage ($APPIMAGE).
+std::vector<std::string> hostProgramFiles();
 
 }  // namespace bnhost

@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "base/UserFolders.h"
 #include "host/src/storage/HostPaths.h"
 #include "protocol/SystemMethods.h"
 
@@ -22,7 +23,7 @@ std::optional<SystemTarget> systemTargetFor(const std::string& tool, const std::
         return SystemTarget{tool, SystemTarget::Kind::folder, "trash:///"};
     if (tool == protocol::system_tool::downloads)
         return SystemTarget{tool, SystemTarget::Kind::folder,
-                            fileUri((home == "/" ? std::string() : home) + "/Downloads")};
+                            fileUri(bn::fs::UserFolders::read(home)[bn::fs::UserFolder::download].value_or(home))};
     if (tool == protocol::system_tool::storage && findProgram) {
         for (const char* name : {"baobab", "filelight", "gnome-disks"}) {
             const std::string program = findProgram(name);

@@ -20,7 +20,8 @@ struct SystemTarget {
 using ProgramFinder = std::function<std::string(const std::string& name)>;
 ProgramFinder defaultProgramFinder();
 
-// The target of a tool of "open": "trash", "downloads" (home + "/Downloads")
+// The target of a tool of "open": "trash", "downloads" (the home's Downloads
+// folder as the XDG user folders name it)
 // or "storage" (the first installed of baobab, filelight, gnome-disks).
 // nullopt for "messages" (no counterpart), unknown tools and a storage tool
 // that is not installed.

@@ -72,7 +72,9 @@ public:
     // All generated folders of the available "developer" and "projects"
     // locations. For a "developer" location (the home folder: the host grants
     // it only for the home folder) its Developer, Projects, Code, ... folders
-    // and project folders directly in it are walked, and its shared caches
+    // (in any letter case, each real folder once, and the Documents, Desktop
+    // and Downloads folders under their XDG names too) and project folders
+    // directly in it are walked, and its shared caches
     // (.gradle/caches, .gradle/wrapper/dists, Library/Developer/Xcode/DerivedData/*)
     // are added. Throws FolderScanCancelled only.
     std::vector<GeneratedFolder> scanLocations(const std::vector<DesktopLocation>& locations,

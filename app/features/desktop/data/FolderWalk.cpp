@@ -16,9 +16,11 @@
 #include "app/features/desktop/data/PosixFolder.h"
 #include "app/features/desktop/data/ProjectMarkers.h"
 #include "base/Fd.h"
+#include "base/FolderNames.h"
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
+#include "base/UserFolders.h"
 #include "base/Utf8.h"
 
 namespace bn {
@@ -46,6 +48,38 @@ constexpr Candidate kXcodeCandidate{"build", folder_kind::xcodeBuild};
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The start folders of a home grant: its folders with the fixed names,
+// matched ignoring ASCII case ("projects" is "Projects", "Code" and "code"
+// name the same folders), each real folder once, in the order of the names,
+// then the XDG Documents, Desktop and Downloads folders where they have other
+// names. Without a listing of the home the names are taken as they are.
+std::vector<std::string> homeStartFolders(const std::string& home, const std::vector<FolderEntry>* entries)
+{
+    std::vector<std::string> starts;
+    for (const char* name : kHomeFolders) {
+        if (!entries) {
+            starts.push_back(joinPath(home, name));
+            continue;
+        }
+        std::vector<std::string> matching;
+        for (const auto& entry : *entries)
+            if (fs::equalsIgnoringAsciiCase(entry.name, name))
+                matching.push_back(joinPath(home, entry.name));
+        std::sort(matching.begin(), matching.end());
+        for (auto& path : matching)
+            if (std::find(starts.begin(), starts.end(), path) == starts.end())
+                starts.push_back(std::move(path));
+    }
+    // The Documents, Desktop and Downloads folders under their localised
+    // names as well.
+    const fs::UserFolders userFolders = fs::UserFolders::read(home);
+    for (const fs::UserFolder which : {fs::UserFolder::documents, fs::UserFolder::desktop, fs::UserFolder::download})
+        if (const auto& path = userFolders[which];
+            path && std::find(starts.begin(), starts.end(), *path) == starts.end())
+            starts.push_back(*path);
+    return starts;
 }
 
 bool skippedByWalk(std::string_view name)
@@ -316,31 +350,31 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
         const std::string& home = *normalHome;
         std::vector<std::string> starts;
         if (location.kind == "developer") {
-            for (const char* name : kHomeFolders)
-                starts.push_back(joinPath(home, name));
-
-            // Project folders directly in the home folder become start folders too.
             std::vector<FolderEntry> entries;
             fs::UniqueFd homeFd = fs::openFolderNoLinks(home);
-            if (!homeFd.valid() || bn::fs::listFolder(homeFd.get(), entries) != 0) {
+            const bool listed = homeFd.valid() && bn::fs::listFolder(homeFd.get(), entries) == 0;
+            if (!listed) {
                 if (run.cancelled())
                     throw FolderScanCancelled();
                 run.step(FolderScanStep::Type::Skipped, home);
                 entries.clear();
             }
+            starts = homeStartFolders(home, listed ? &entries : nullptr);
+
+            // Project folders directly in the home folder become start folders too.
             for (const auto& entry : entries) {
                 run.check();
                 if (entry.name.starts_with('.'))
                     continue;
-                const bool alreadyStart =
-                    std::find(std::begin(kHomeFolders), std::end(kHomeFolders), entry.name) != std::end(kHomeFolders);
+                const std::string path = joinPath(home, entry.name);
+                const bool alreadyStart = std::find(starts.begin(), starts.end(), path) != starts.end();
                 if (alreadyStart || !isFolderEntry(homeFd.get(), entry))
                     continue;
                 fs::UniqueFd child = fs::openFolderBelow(homeFd.get(), entry.name.c_str());
                 if (child.valid()
                     && (isFlutterProjectAt(child.get()) || isGradleProjectAt(child.get())
                         || isXcodeProjectAt(child.get())))
-                    starts.push_back(joinPath(home, entry.name));
+                    starts.push_back(path);
             }
 
             // Xcode's DerivedData: every direct child.

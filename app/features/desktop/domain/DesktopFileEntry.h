@@ -1,5 +1,5 @@
 #pragma once
-// One file or application bundle of the desktop library, as the host
+// One file or application (AppImage) of the desktop library, as the host
 // describes it in an entry map (protocol::LibraryEntry keys). Immutable;
 // shared between scans, screens and caches.
 #include <QDateTime>

@@ -15,13 +15,12 @@ QString about(DesktopLibraryCategory category)
     case DesktopLibraryCategory::duplicates:
         return QStringLiteral(
             "Files with equal sizes are compared using streamed SHA-256. Names alone do not make files duplicates. "
-            "Empty files, hard links and app bundles are excluded. Keep one copy in each group. Matching is "
+            "Empty files, hard links and applications are excluded. Keep one copy in each group. Matching is "
             "rechecked against the kept copy before removal.");
     case DesktopLibraryCategory::large:
         return QStringLiteral(
             "Reviews local personal files in permitted locations. Sizes are logical sizes and may differ from disk "
-            "space recovered. Source projects, libraries, packages, hidden files and cloud-only placeholders are "
-            "excluded.");
+            "space recovered. Source projects, libraries, packages and hidden files are excluded.");
     case DesktopLibraryCategory::inactive:
         return QStringLiteral(
             "Uses the last-opened date of the recent-files list and access times. Some ways of reading a file are not "
@@ -30,10 +29,10 @@ QString about(DesktopLibraryCategory category)
             "Files are never removed automatically.");
     case DesktopLibraryCategory::apps:
         return QStringLiteral(
-                   "Uses available last-opened history (the recent-files list and access times). Unknown history does "
-                   "not prove an app is unused. "
+                   "Lists the AppImages in your Applications folders. Uses available last-opened history (the "
+                   "recent-files list and access times). Unknown history does not prove an app is unused. "
                    "Apps reported as running, BrightNook, and system application locations are excluded. Moving an "
-                   "app bundle does not cancel subscriptions or remove its settings and documents. Some apps need %1 "
+                   "application does not cancel subscriptions or remove its settings and documents. Some apps need %1 "
                    "or administrator approval to remove.")
             .arg(desktopFileManager());
     }
@@ -43,7 +42,7 @@ QString about(DesktopLibraryCategory category)
 QString appsRemovalNote()
 {
     return QStringLiteral(
-        "Only app bundles are removed. Close apps first. Documents, settings and subscriptions stay.");
+        "Only the application files are removed. Close apps first. Documents, settings and subscriptions stay.");
 }
 
 QString shortDate(const QDateTime& time)
