@@ -16,8 +16,10 @@ constexpr std::size_t kMaxPlistBytes = 1024 * 1024;
 
 }  // namespace
 
-std::optional<std::map<std::string, std::string>> plistStrings(const std::string& text)
+std::optional<std::map<std::string, std::string>> plistStrings(const std::string& text, const StopCheck& stopped)
 {
+    if (checkXml(text, kPlistLimits, stopped) != XmlCheck::within)
+        return std::nullopt;
     QXmlStreamReader xml(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
     if (!xml.readNextStartElement() || xml.name() != u"plist")
         return std::nullopt;
@@ -26,6 +28,8 @@ std::optional<std::map<std::string, std::string>> plistStrings(const std::string
     std::map<std::string, std::string> values;
     std::optional<std::string> key;
     while (xml.readNextStartElement()) {
+        if (stopped && stopped())
+            return std::nullopt;
         if (xml.name() == u"key") {
             key = xml.readElementText().toStdString();
             continue;
@@ -42,7 +46,7 @@ std::optional<std::map<std::string, std::string>> plistStrings(const std::string
     return values;
 }
 
-std::optional<BundleInfo> readBundleInfo(int bundleFd)
+std::optional<BundleInfo> readBundleInfo(int bundleFd, const StopCheck& stopped)
 {
     const bn::fs::UniqueFd fd = bn::fs::openNoLinks(bundleFd, "Contents/Info.plist", O_RDONLY | O_NONBLOCK);
     if (!fd.valid())
@@ -50,7 +54,7 @@ std::optional<BundleInfo> readBundleInfo(int bundleFd)
     const std::optional<std::string> text = bn::fs::readCappedFile(fd.get(), kMaxPlistBytes);
     if (!text)
         return std::nullopt;
-    const auto strings = plistStrings(*text);
+    const auto strings = plistStrings(*text, stopped);
     if (!strings)
         return std::nullopt;
     BundleInfo info;
@@ -61,12 +65,12 @@ std::optional<BundleInfo> readBundleInfo(int bundleFd)
     return info;
 }
 
-std::optional<BundleInfo> readBundleInfo(const std::string& bundlePath)
+std::optional<BundleInfo> readBundleInfo(const std::string& bundlePath, const StopCheck& stopped)
 {
     const bn::fs::UniqueFd fd = bn::fs::openNoLinks(AT_FDCWD, bundlePath, O_RDONLY | O_DIRECTORY);
     if (!fd.valid())
         return std::nullopt;
-    return readBundleInfo(fd.get());
+    return readBundleInfo(fd.get(), stopped);
 }
 
 }  // namespace bnhost::library

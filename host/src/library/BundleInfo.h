@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "host/src/library/BoundedXml.h"
+
 namespace bnhost::library {
 
 struct BundleInfo {
@@ -16,11 +18,13 @@ struct BundleInfo {
 };
 
 // `bundleFd`: the bundle folder, opened. nullopt when Info.plist cannot be
-// read or parsed.
-std::optional<BundleInfo> readBundleInfo(int bundleFd);
-std::optional<BundleInfo> readBundleInfo(const std::string& bundlePath);
+// read or parsed, is over kPlistLimits, or a stop was requested (`stopped`).
+std::optional<BundleInfo> readBundleInfo(int bundleFd, const StopCheck& stopped = {});
+std::optional<BundleInfo> readBundleInfo(const std::string& bundlePath, const StopCheck& stopped = {});
+
+inline constexpr XmlLimits kPlistLimits{.maxAttributes = 64, .maxElements = 50'000, .maxDepth = 64};
 
 // The top-level string values of an XML property list (exposed for tests).
-std::optional<std::map<std::string, std::string>> plistStrings(const std::string& xml);
+std::optional<std::map<std::string, std::string>> plistStrings(const std::string& xml, const StopCheck& stopped = {});
 
 }  // namespace bnhost::library

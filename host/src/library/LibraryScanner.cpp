@@ -82,6 +82,11 @@ void LibraryScanner::checkStop() const
         fail(LibraryError::cancelled);
 }
 
+StopCheck LibraryScanner::stopCheck() const
+{
+    return [this] { return stop_.stopped(); };
+}
+
 void LibraryScanner::beginOperation()
 {
     running_.reset();
@@ -254,7 +259,7 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
         return false;
     if (!settings_.ownBundle.empty() && path == settings_.ownBundle)
         return false;
-    const std::optional<BundleInfo> info = readBundleInfo(path);
+    const std::optional<BundleInfo> info = readBundleInfo(path, stopCheck());
     if (!info || info->identifier.empty())
         return false;
     if (!ownIdentifier().empty() && info->identifier == ownIdentifier())
@@ -278,8 +283,11 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
 std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
 {
     const std::optional<AuthorizedItem> item = authorizedItem(entry);
-    if (!item)
+    if (!item) {
+        // A stop while the item's Info.plist was read refuses it too.
+        checkStop();
         fail(LibraryError::outsideScope);
+    }
     const std::string* identity = text(entry, key::identity);
     if (!identity || *identity != item->status.identity())
         fail(LibraryError::revisionChanged);
@@ -306,12 +314,14 @@ std::optional<std::int64_t> LibraryScanner::lastOpened(const std::string& path, 
         // The folder's own access time moves whenever it is listed (the walk
         // does that); the executable's moves when the application starts.
         timed.reset();
-        if (const auto info = readBundleInfo(path);
+        if (const auto info = readBundleInfo(path, stopCheck());
             info && !info->executable.empty() && info->executable.find('/') == std::string::npos)
             timed = statusOf(path + "/Contents/MacOS/" + info->executable);
+        checkStop();
     }
     if (lastUsedStale_) {
-        settings_.lastUsed->refresh();
+        settings_.lastUsed->refresh(stopCheck());
+        checkStop();
         lastUsedStale_ = false;
     }
     return plausibleOpened(settings_.lastUsed->lastUsed(path, timed), nowMs);
