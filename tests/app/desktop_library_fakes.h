@@ -65,7 +65,7 @@ public:
     std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
     std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
     std::set<std::string> failingRestores;                               // tokens
-    bool revealAnswer = true;
+    bn::Result<bool> revealAnswer = true;
     std::function<void(const std::string&)> onHash;                      // called as each hash is asked
     std::function<void(const std::string&)> onRemove;                    // called as each removal is asked
 

@@ -34,6 +34,13 @@ std::optional<std::string> writeTarget(const std::string& path)
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
 
+std::string SettingsFile::linkText() const
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(path_.c_str(), buffer, sizeof buffer);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
 SettingsFile::Status SettingsFile::read(nlohmann::ordered_json& out) const
 {
     out = nlohmann::ordered_json::object();
@@ -76,7 +83,7 @@ SettingsFile::Update SettingsFile::update(const std::function<bool(nlohmann::ord
     }
     const std::optional<std::string> target = writeTarget(path_);
     if (!target)
-        return Update::failed;
+        return Update::danglingLink;
     // Every copy of ours reaches a linked target through this path, so the
     // lock we hold guards the target too: the temporary file is our fixed
     // "<target>.writing" in the target's folder, and what a killed writer of
