@@ -101,6 +101,31 @@ TEST_F(LocalStateFileTest, FailureBeforeTheRenameKeepsThePreviousFile)
     EXPECT_EQ(contents(path()), before);
 }
 
+// A local state file the user made a link stays one: writes and updates go
+// to its target; a link to nothing fails with its reason and creates nothing.
+TEST_F(LocalStateFileTest, ALinkedFileIsWrittenThroughItsLink)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("BrightNook"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("dotfiles"))));
+    const QString target = dir.filePath(QStringLiteral("dotfiles/state.json"));
+    ASSERT_EQ(::symlink(native(target).constData(), native(path()).constData()), 0);
+    const auto dangling = writeLocalStateFile(path(), sampleRecord());
+    ASSERT_FALSE(dangling);
+    EXPECT_TRUE(dangling.error().message.contains(target)) << dangling.error().message.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+
+    writeText(target, "{}");  // not a record yet: replaced whole by the write
+    ASSERT_TRUE(writeLocalStateFile(path(), sampleRecord()));
+    ASSERT_TRUE(updateLocalStateFile(path(), [](const LocalData& data) -> Result<LocalData> {
+        return data.copy({.protectedIds = data.protectedIds.with({QStringLiteral("content://2")})});
+    }));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    const auto read = readLocalStateFile(target);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value().protectedIds.items(), (QStringList{"content://1", "content://2"}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("dotfiles/state.json.lock"))));
+}
+
 TEST_F(LocalStateFileTest, SecondWriterHoldingTheLockMakesTheWriteFail)
 {
     ASSERT_TRUE(writeLocalStateFile(path(), sampleRecord()));

@@ -35,6 +35,8 @@ void DesktopFolderMethods::raise(const FolderError& error)
         throw std::system_error(error.error, std::generic_category());
     case FolderError::Kind::invalidCache:
         throw DesktopFailure(DesktopError::invalidCache);
+    case FolderError::Kind::tooLarge:
+        throw DesktopFailure(DesktopError::tooLarge);
     case FolderError::Kind::noTrash:
         throw error;  // its reply names the volume
     case FolderError::Kind::changed:

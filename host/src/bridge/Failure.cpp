@@ -32,11 +32,22 @@ engine::MethodError noTrash(const std::string& volume)
 engine::MethodError systemFailure(const std::error_code& code)
 {
     const bool errnoValue = code.category() == std::generic_category() || code.category() == std::system_category();
-    if (errnoValue && (code.value() == EACCES || code.value() == EPERM))
+    if (!errnoValue)
+        return unavailable();
+    switch (code.value()) {
+    case EACCES:
+    case EPERM:
         return reply(codes::access,
                      "The system denied access. Use your file manager for items that need administrator "
                      "approval.");
-    return unavailable();
+    case EROFS:
+        return reply(codes::unavailable, "The volume is read-only, so BrightNook cannot change anything on it.");
+    case ENOSPC:
+    case EDQUOT:
+        return reply(codes::unavailable, "The disk is full, so nothing could be written. Free some space and try again.");
+    default:
+        return unavailable();
+    }
 }
 
 }  // namespace
@@ -66,10 +77,14 @@ engine::MethodError failure(LibraryError error)
     return reply(codes::changed, "This item changed since the scan. Refresh the scan before removing it.");
 }
 
-engine::MethodError failure(DesktopError)
+engine::MethodError failure(DesktopError error)
 {
     // The grant errors are answered by the grant completion; the rest are
     // reported as an unavailable location.
+    if (error == DesktopError::tooLarge)
+        return reply(codes::unavailable,
+                     "The results are too large to save (more than 64 MiB). They stay available until BrightNook "
+                     "closes.");
     return unavailable();
 }
 
@@ -86,7 +101,10 @@ engine::MethodError failure(std::exception_ptr error)
     } catch (const FolderError& e) {
         if (e.kind == FolderError::Kind::noTrash)
             return noTrash(e.volume);
-        return e.permissionRefusal() ? systemFailure(std::error_code(e.error, std::generic_category())) : unavailable();
+        if (e.kind == FolderError::Kind::tooLarge)
+            return failure(DesktopError::tooLarge);
+        return e.kind == FolderError::Kind::system ? systemFailure(std::error_code(e.error, std::generic_category()))
+                                                   : unavailable();
     } catch (const std::system_error& e) {
         // std::filesystem::filesystem_error derives from std::system_error.
         return systemFailure(e.code());

@@ -7,7 +7,8 @@
 namespace bnhost {
 
 // Errors of the grants and of the bridge's own checks.
-enum class DesktopError { denied, wrongLocation, changed, invalidCache };
+// tooLarge: a document to save would pass the size the host stores.
+enum class DesktopError { denied, wrongLocation, changed, invalidCache, tooLarge };
 
 // The library scanner's errors.
 enum class LibraryError {

@@ -4,6 +4,8 @@
 // How the desktop bridge reports it:
 //   kind == system and error is EACCES or EPERM  -> "access"
 //   kind == noTrash                              -> "unavailable", naming the volume
+//   kind == tooLarge                             -> "unavailable", saying so
+//   kind == system, a read-only or full volume   -> "unavailable", saying so
 //   every other error (changed, invalidCache, unavailable, other errno) -> "unavailable"
 // `permissionRefusal()` answers the first case.
 #include <cerrno>
@@ -19,6 +21,7 @@ struct FolderError {
         unavailable,   // refused without a system error: unsafe Trash, mount boundary, ...
         system,        // a system call failed; `error` holds its errno
         noTrash,       // the item's volume has no Trash we can use; `volume` is its mount point
+        tooLarge,      // a folder scan document whose encoding passes the size the host stores
     };
     Kind kind = Kind::unavailable;
     int error = 0;       // errno when kind == system, else 0
@@ -26,6 +29,7 @@ struct FolderError {
 
     static FolderError changed() { return {Kind::changed, 0}; }
     static FolderError invalidCache() { return {Kind::invalidCache, 0}; }
+    static FolderError tooLarge() { return {Kind::tooLarge, 0}; }
     static FolderError unavailable() { return {Kind::unavailable, 0}; }
     static FolderError fromErrno(int e) { return {Kind::system, e}; }
     static FolderError noTrashOn(std::string mountPoint) { return {Kind::noTrash, 0, std::move(mountPoint)}; }
