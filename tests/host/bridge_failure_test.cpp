@@ -62,6 +62,7 @@ TEST(FailureTest, SystemErrorsByErrno)
         "The results are too large to save (more than 64 MiB). They stay available until BrightNook closes.";
     EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::tooLarge)).message, tooLarge);
     EXPECT_EQ(mappedThrow(bnhost::FolderError::tooLarge()).message, tooLarge);
+    EXPECT_EQ(mappedThrow(bnhost::FolderError::notInTrash()).code, "gone");
 }
 
 TEST(FailureTest, VolumeWithoutTrashIsNamedWithWhatToDo)
@@ -97,6 +98,10 @@ TEST(FailureTest, LibraryErrors)
              Case{LibraryError::descriptorChanged, "changed", changed},
              Case{LibraryError::changedDuringRead, "changed", changed},
              Case{LibraryError::invalidFileType, "changed", changed},
+             Case{LibraryError::notInTrash, "gone", "This item is no longer in the Trash, so it cannot be put back."},
+             Case{LibraryError::openedSince, "changed", "This item was opened since the scan, so it was kept."},
+             Case{LibraryError::vanished, "changed",
+                  "This item is no longer there. It was moved or deleted outside BrightNook."},
          }) {
         const auto r = mappedThrow(bnhost::LibraryFailure(c.error));
         EXPECT_EQ(r.code, c.code);

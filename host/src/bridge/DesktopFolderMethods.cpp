@@ -38,7 +38,8 @@ void DesktopFolderMethods::raise(const FolderError& error)
     case FolderError::Kind::tooLarge:
         throw DesktopFailure(DesktopError::tooLarge);
     case FolderError::Kind::noTrash:
-        throw error;  // its reply names the volume
+    case FolderError::Kind::notInTrash:
+        throw error;  // its own reply
     case FolderError::Kind::changed:
     case FolderError::Kind::unavailable:
         break;

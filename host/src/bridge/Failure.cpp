@@ -29,6 +29,11 @@ engine::MethodError noTrash(const std::string& volume)
                                          "manager.");
 }
 
+engine::MethodError notInTrash()
+{
+    return reply(codes::gone, "This item is no longer in the Trash, so it cannot be put back.");
+}
+
 engine::MethodError systemFailure(const std::error_code& code)
 {
     const bool errnoValue = code.category() == std::generic_category() || code.category() == std::system_category();
@@ -67,6 +72,12 @@ engine::MethodError failure(LibraryError error)
     case LibraryError::undoConflict:
         return reply(codes::conflict,
                      "An item already exists here or access changed. Restore it from Trash in your file manager.");
+    case LibraryError::notInTrash:
+        return notInTrash();
+    case LibraryError::openedSince:
+        return reply(codes::changed, "This item was opened since the scan, so it was kept.");
+    case LibraryError::vanished:
+        return reply(codes::changed, "This item is no longer there. It was moved or deleted outside BrightNook.");
     case LibraryError::changed:
     case LibraryError::revisionChanged:
     case LibraryError::descriptorChanged:
@@ -103,6 +114,8 @@ engine::MethodError failure(std::exception_ptr error)
             return noTrash(e.volume);
         if (e.kind == FolderError::Kind::tooLarge)
             return failure(DesktopError::tooLarge);
+        if (e.kind == FolderError::Kind::notInTrash)
+            return notInTrash();
         return e.kind == FolderError::Kind::system ? systemFailure(std::error_code(e.error, std::generic_category()))
                                                    : unavailable();
     } catch (const std::system_error& e) {

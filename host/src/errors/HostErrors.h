@@ -22,6 +22,9 @@ enum class LibraryError {
     descriptorChanged,
     changedDuringRead,
     invalidFileType,
+    notInTrash,   // restore: the Trash was emptied since the move
+    openedSince,  // removal: the item was opened since the scan, so an age rule no longer holds
+    vanished,     // the item is no longer at its path
 };
 
 class DesktopFailure : public std::runtime_error {

@@ -5,6 +5,7 @@
 //   kind == system and error is EACCES or EPERM  -> "access"
 //   kind == noTrash                              -> "unavailable", naming the volume
 //   kind == tooLarge                             -> "unavailable", saying so
+//   kind == notInTrash                           -> "gone", saying so
 //   kind == system, a read-only or full volume   -> "unavailable", saying so
 //   every other error (changed, invalidCache, unavailable, other errno) -> "unavailable"
 // `permissionRefusal()` answers the first case.
@@ -22,6 +23,7 @@ struct FolderError {
         system,        // a system call failed; `error` holds its errno
         noTrash,       // the item's volume has no Trash we can use; `volume` is its mount point
         tooLarge,      // a folder scan document whose encoding passes the size the host stores
+        notInTrash,    // the item to put back is no longer in the Trash (it was emptied)
     };
     Kind kind = Kind::unavailable;
     int error = 0;       // errno when kind == system, else 0
@@ -30,6 +32,7 @@ struct FolderError {
     static FolderError changed() { return {Kind::changed, 0}; }
     static FolderError invalidCache() { return {Kind::invalidCache, 0}; }
     static FolderError tooLarge() { return {Kind::tooLarge, 0}; }
+    static FolderError notInTrash() { return {Kind::notInTrash, 0}; }
     static FolderError unavailable() { return {Kind::unavailable, 0}; }
     static FolderError fromErrno(int e) { return {Kind::system, e}; }
     static FolderError noTrashOn(std::string mountPoint) { return {Kind::noTrash, 0, std::move(mountPoint)}; }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <memory>
@@ -286,6 +287,11 @@ std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
     if (!item) {
         // A stop while the item's Info.plist was read refuses it too.
         checkStop();
+        // Nothing at the path any more: say that, not that access changed.
+        const std::string* path = text(entry, key::path);
+        struct stat st {};
+        if (path && ::lstat(path->c_str(), &st) != 0 && errno == ENOENT)
+            fail(LibraryError::vanished);
         fail(LibraryError::outsideScope);
     }
     const std::string* identity = text(entry, key::identity);
