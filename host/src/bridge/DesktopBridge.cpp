@@ -450,7 +450,11 @@ void DesktopBridge::onWorker(std::function<void()> work, std::function<void()> t
     if (gate)
         busy_ = true;
     worker_->post([this, work = std::move(work), then = std::move(then), gate]() mutable {
-        work();
+        try {
+            work();
+        } catch (...) {
+            // The work records its own outcome; nothing may leave the worker.
+        }
         // Queued to the bridge: dropped if the bridge is gone by then.
         QMetaObject::invokeMethod(
             this,
