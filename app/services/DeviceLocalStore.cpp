@@ -9,33 +9,33 @@ namespace bn {
 
 DeviceLocalStore::DeviceLocalStore(std::shared_ptr<engine::BinaryMessenger> messenger)
     : messenger_(std::move(messenger))
-{
-}
+{}
 
 Future<QString> DeviceLocalStore::file() const
 {
     Promise<QString> promise;
-    invokeHostMethod(messenger_, protocol::kMediaChannel, protocol::media_method::localStatePath).then([promise](const Result<engine::Value>& reply) {
-        if (!reply) {
-            promise.complete(reply.error());
-            return;
-        }
-        if (reply->isNull()) {
-            promise.complete(Error::format(QStringLiteral("The host did not name the local state file")));
-            return;
-        }
-        const std::string* path = reply->asString();
-        if (!path) {
-            promise.complete(Error::type(QStringLiteral("The local state path must be a text")));
-            return;
-        }
-        const QString text = QString::fromStdString(*path);
-        if (!text.startsWith(u'/')) {
-            promise.complete(Error::format(QStringLiteral("The local state path is not absolute")));
-            return;
-        }
-        promise.complete(text);
-    });
+    invokeHostMethod(messenger_, protocol::kMediaChannel, protocol::media_method::localStatePath)
+        .then([promise](const Result<engine::Value>& reply) {
+            if (!reply) {
+                promise.complete(reply.error());
+                return;
+            }
+            if (reply->isNull()) {
+                promise.complete(Error::format(QStringLiteral("The host did not name the local state file")));
+                return;
+            }
+            const std::string* path = reply->asString();
+            if (!path) {
+                promise.complete(Error::type(QStringLiteral("The local state path must be a text")));
+                return;
+            }
+            const QString text = QString::fromStdString(*path);
+            if (!text.startsWith(u'/')) {
+                promise.complete(Error::format(QStringLiteral("The local state path is not absolute")));
+                return;
+            }
+            promise.complete(text);
+        });
     return promise.future();
 }
 
@@ -47,8 +47,9 @@ Future<LocalData> DeviceLocalStore::read()
     file().then([promise](const Result<QString>& path) {
         if (!path)
             return void(promise.complete(path.error()));
-        offMainThread<LocalData>([path = path.value()] { return readLocalStateFile(path); })
-            .then([promise](const Result<LocalData>& read) { promise.complete(read); });
+        offMainThread<LocalData>([path = path.value()] {
+            return readLocalStateFile(path);
+        }).then([promise](const Result<LocalData>& read) { promise.complete(read); });
     });
     return promise.future();
 }
@@ -59,8 +60,9 @@ Future<void> DeviceLocalStore::write(const LocalData& data)
     file().then([promise, data](const Result<QString>& path) {
         if (!path)
             return void(promise.complete(path.error()));
-        offMainThread<void>([path = path.value(), data] { return writeLocalStateFile(path, data); })
-            .then([promise](const Result<void>& written) { promise.complete(written); });
+        offMainThread<void>([path = path.value(), data] {
+            return writeLocalStateFile(path, data);
+        }).then([promise](const Result<void>& written) { promise.complete(written); });
     });
     return promise.future();
 }
@@ -71,8 +73,9 @@ Future<LocalData> DeviceLocalStore::update(const LocalData&, const Change& chang
     file().then([promise, change](const Result<QString>& path) {
         if (!path)
             return void(promise.complete(path.error()));
-        offMainThread<LocalData>([path = path.value(), change] { return updateLocalStateFile(path, change); })
-            .then([promise](const Result<LocalData>& stored) { promise.complete(stored); });
+        offMainThread<LocalData>([path = path.value(), change] {
+            return updateLocalStateFile(path, change);
+        }).then([promise](const Result<LocalData>& stored) { promise.complete(stored); });
     });
     return promise.future();
 }

@@ -11,8 +11,7 @@ LocalDataController::LocalDataController(Ref ref)
     : Notifier(std::make_shared<const LocalData>(ref.read(initialLocalDataProvider))),
       ref_(ref),
       saveChain_(done())
-{
-}
+{}
 
 Future<void> LocalDataController::change(const LocalStore::Change& change)
 {
@@ -53,9 +52,8 @@ Future<void> LocalDataController::clearHistory()
 {
     if (refused())
         return done();
-    return change([](const LocalData& data) -> Result<LocalData> {
-        return data.copy({.history = std::vector<ScanSummary>{}});
-    });
+    return change(
+        [](const LocalData& data) -> Result<LocalData> { return data.copy({.history = std::vector<ScanSummary>{}}); });
 }
 
 Future<void> LocalDataController::recordCleanup(qint64 bytes, qint64 items, bool toTrash, qint64 unknownSizeItems)

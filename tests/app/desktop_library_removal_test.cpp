@@ -182,8 +182,9 @@ TEST_F(LibraryRemovalTest, ACleanupThatRemovedNothingSaysSo)
 {
     const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
     holding(libraryScan({a, b, c}));
-    gateway->removalErrors = {{a->path, Error::host("changed", "This item was opened since the scan, so it was kept.")},
-                              {b->path, Error::host("changed", "This item was opened since the scan, so it was kept.")}};
+    gateway->removalErrors = {
+        {a->path, Error::host("changed", "This item was opened since the scan, so it was kept.")},
+        {b->path, Error::host("changed", "This item was opened since the scan, so it was kept.")}};
     await(library()->deletePermanently({a->path, b->path, c->path}));
     EXPECT_EQ(state()->message, "1 permanently deleted. 2 could not be removed completely.");
     gateway->removalErrors[a->path] = Error::host("changed", "This item is no longer there.");

@@ -1,22 +1,22 @@
 // The local state file and the file store: round trip, the unsafe inputs a
 // file store meets (links, FIFOs, huge files, a second writer), and the host's
 // path answer.
-#include <QDir>
-#include <QFileInfo>
-#include <thread>
-#include <QFile>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <thread>
 
 #include <QThread>
 
 #include "app/services/DeviceLocalStore.h"
-#include "app/services/LocalDataProviders.h"
 #include "app/services/HostChannels.h"
+#include "app/services/LocalDataProviders.h"
 #include "app/services/LocalStateFile.h"
 #include "engine/MethodChannel.h"
 #include "protocol/Channels.h"
@@ -296,8 +296,9 @@ TEST_F(DeviceLocalStoreTest, AFailedChangeIsWrittenWithTheNextOneOffTheMainThrea
     auto store = std::make_shared<DeviceLocalStore>(messenger);
     const QString file = dir.filePath(QStringLiteral("BrightNook/local-state.json"));
     ASSERT_TRUE(QDir().mkpath(file + QStringLiteral(".lock")));  // a folder: the lock cannot be taken
-    ProviderContainer container(std::vector<Override>{localStoreProvider.overrideWithValue(store),
-                                                      initialLocalDataProvider.overrideWithValue(LocalData::defaults())});
+    ProviderContainer container(
+        std::vector<Override>{localStoreProvider.overrideWithValue(store),
+                              initialLocalDataProvider.overrideWithValue(LocalData::defaults())});
     auto controller = container.notifier(localDataProvider);
 
     ASSERT_TRUE(wait(controller->protect({"content://a"})));
@@ -314,10 +315,11 @@ TEST_F(DeviceLocalStoreTest, AFailedChangeIsWrittenWithTheNextOneOffTheMainThrea
     EXPECT_FALSE(container.read(localDataProvider)->error.has_value());
 
     QThread* changedOn = nullptr;
-    const auto updated = wait(store->update(LocalData::defaults(), [&changedOn](const LocalData& data) -> Result<LocalData> {
-        changedOn = QThread::currentThread();
-        return data;
-    }));
+    const auto updated =
+        wait(store->update(LocalData::defaults(), [&changedOn](const LocalData& data) -> Result<LocalData> {
+            changedOn = QThread::currentThread();
+            return data;
+        }));
     ASSERT_TRUE(updated);
     EXPECT_NE(changedOn, nullptr);
     EXPECT_NE(changedOn, QThread::currentThread());

@@ -36,16 +36,16 @@ TEST(FailureTest, SystemErrorsByErrno)
     };
     const std::string readOnly = "The volume is read-only, so BrightNook cannot change anything on it.";
     const std::string full = "The disk is full, so nothing could be written. Free some space and try again.";
-    for (const Case& c : {Case{EACCES, "access", denied}, Case{EPERM, "access", denied},
-                          Case{ENOENT, "unavailable", changed}, Case{EXDEV, "unavailable", changed},
-                          Case{EROFS, "unavailable", readOnly}, Case{ENOSPC, "unavailable", full},
-                          Case{EDQUOT, "unavailable", full}}) {
+    for (const Case& c :
+         {Case{EACCES, "access", denied}, Case{EPERM, "access", denied}, Case{ENOENT, "unavailable", changed},
+          Case{EXDEV, "unavailable", changed}, Case{EROFS, "unavailable", readOnly}, Case{ENOSPC, "unavailable", full},
+          Case{EDQUOT, "unavailable", full}}) {
         const auto plain = mappedThrow(std::system_error(c.error, std::generic_category()));
         EXPECT_EQ(plain.code, c.code) << c.error;
         EXPECT_EQ(plain.message, c.message);
         EXPECT_TRUE(plain.details.isNull());
-        const auto fs = mappedThrow(
-            std::filesystem::filesystem_error("x", std::error_code(c.error, std::system_category())));
+        const auto fs =
+            mappedThrow(std::filesystem::filesystem_error("x", std::error_code(c.error, std::system_category())));
         EXPECT_EQ(fs.code, c.code) << c.error;
         // The folder operations' and the folder scan store's own error type.
         EXPECT_EQ(mappedThrow(bnhost::FolderError::fromErrno(c.error)).message, c.message) << c.error;

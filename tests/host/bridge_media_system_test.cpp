@@ -156,7 +156,8 @@ TEST_F(MediaSystemTest, RevealAnswersWhatTheFileManagerDid)
     options().makeLibrary = [](const bnhost::BridgeServices&) { return std::make_unique<Library>(); };
     start();
     const auto reveal = [&](engine::Value path) {
-        return desktop("libraryReveal", engine::Value(engine::Map{{"entry", engine::Value(engine::Map{{"path", path}})}}))
+        return desktop("libraryReveal",
+                       engine::Value(engine::Map{{"entry", engine::Value(engine::Map{{"path", path}})}}))
             .get();
     };
     EXPECT_EQ(reveal(engine::Value("/h/docs/a.txt")).value(), engine::Value(true));
@@ -166,7 +167,8 @@ TEST_F(MediaSystemTest, RevealAnswersWhatTheFileManagerDid)
     opener->answer = false;
     const auto none = reveal(engine::Value("/h/docs/a.txt"));
     EXPECT_EQ(errorCode(none), "unavailable");
-    EXPECT_EQ(bridgetest::errorMessage(none), "No file manager could show this item. Open its folder yourself: /h/docs");
+    EXPECT_EQ(bridgetest::errorMessage(none),
+              "No file manager could show this item. Open its folder yourself: /h/docs");
     EXPECT_FALSE(bridge->busy());
 
     opener->requests.clear();

@@ -55,16 +55,15 @@ TEST(BoundedXml, CountsWhatTheReaderWouldCheckAndNothingElse)
         {"five attributes", "<r" + attributes(5) + "/>", XmlCheck::overLimit},
         {"five in a tag left open", "<r" + attributes(5), XmlCheck::overLimit},
         {"= and > inside quoted values", R"(<r a="x=y>z" b='=>=' c="1" d="2"/>)", XmlCheck::within},
-        {"= in text, comments and CDATA",
-         "<r>a=b=c=d=e<!-- a=b=c=d=e=f --><![CDATA[ <x a=1 b=2 c=3 d=4 e=5> ]]></r>", XmlCheck::within},
+        {"= in text, comments and CDATA", "<r>a=b=c=d=e<!-- a=b=c=d=e=f --><![CDATA[ <x a=1 b=2 c=3 d=4 e=5> ]]></r>",
+         XmlCheck::within},
         {"namespace declarations count", R"(<r xmlns="u" xmlns:a="u" xmlns:b="u" xmlns:c="u" xmlns:d="u"/>)",
          XmlCheck::overLimit},
         {"depth three", nested(3), XmlCheck::within},
         {"depth four", nested(4), XmlCheck::overLimit},
         {"empty elements do not nest", "<r><e/><e/><e/><e/><e/></r>", XmlCheck::within},
         {"seven elements", "<r><e/><e/><e/><e/><e/><e/></r>", XmlCheck::overLimit},
-        {"a document type without a subset", R"(<!DOCTYPE plist PUBLIC "-//x//EN" "a[1].dtd"><r/>)",
-         XmlCheck::within},
+        {"a document type without a subset", R"(<!DOCTYPE plist PUBLIC "-//x//EN" "a[1].dtd"><r/>)", XmlCheck::within},
         {"a document type with entity declarations", R"(<!DOCTYPE r [<!ENTITY a "<x b='1'/>">]><r>&a;</r>)",
          XmlCheck::overLimit},
         {"malformed but within the limits", "<r><e a=1 b=2></r", XmlCheck::within},
@@ -87,17 +86,17 @@ TEST(BoundedXml, AHostileRecentFilesListOrInfoPlistGivesNothing)
 {
     // One bookmark with 160,000 attributes (about 1.8 MB) and one with
     // nesting thousands deep: the reader would check them quadratically.
-    const std::string many = "<xbel><bookmark href=\"file:///h/a\" visited=\"2022-01-01T00:00:00Z\"" +
-                             attributes(160'000) + "/></xbel>";
-    const std::string deep = "<xbel><bookmark href=\"file:///h/a\" visited=\"2022-01-01T00:00:00Z\">" +
-                             nested(20'000) + "</bookmark></xbel>";
+    const std::string many =
+        "<xbel><bookmark href=\"file:///h/a\" visited=\"2022-01-01T00:00:00Z\"" + attributes(160'000) + "/></xbel>";
+    const std::string deep = "<xbel><bookmark href=\"file:///h/a\" visited=\"2022-01-01T00:00:00Z\">" + nested(20'000)
+                             + "</bookmark></xbel>";
     for (const std::string& xbel : {many, deep}) {
         const auto times = DesktopLastUsed::parseRecentFiles(xbel);
         ASSERT_TRUE(times);
         EXPECT_TRUE(times->empty());
     }
-    const std::string plist = "<plist version=\"1.0\"" + attributes(100'000) +
-                              "><dict><key>CFBundleIdentifier</key><string>x</string></dict></plist>";
+    const std::string plist = "<plist version=\"1.0\"" + attributes(100'000)
+                              + "><dict><key>CFBundleIdentifier</key><string>x</string></dict></plist>";
     EXPECT_FALSE(bnhost::library::plistStrings(plist));
 
     // Within the limits they are read.

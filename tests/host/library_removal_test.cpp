@@ -110,7 +110,7 @@ TEST_F(LibraryRemovalTest, TheRuleThatOfferedTheItemMustStillHold)
     EXPECT_EQ(libraryError([&] { removals().validated(aged(30)); }), LibraryError::changed);
     now += 400 * kDayMs;
     lastUsed->times[file] = now - 100 * kDayMs;
-    EXPECT_EQ(libraryError([&] { removals().validated(aged(45)); }), LibraryError::changed);   // not an offered value
+    EXPECT_EQ(libraryError([&] { removals().validated(aged(45)); }), LibraryError::changed);  // not an offered value
     // Opened 100 days ago: the reason says so.
     EXPECT_EQ(libraryError([&] { removals().validated(aged(365)); }), LibraryError::openedSince);
     EXPECT_EQ(removals().validated(aged(90)), file);
@@ -120,7 +120,9 @@ TEST_F(LibraryRemovalTest, TheRuleThatOfferedTheItemMustStillHold)
     // "unknown": the item must still have no last use.
     EXPECT_EQ(removals().validated(LibraryRemoval{entry, {}, true, {}}), file);
     lastUsed->times[file] = now - kDayMs;
-    EXPECT_EQ(libraryError([&] { removals().validated(LibraryRemoval{entry, {}, true, {}}); }),
+    EXPECT_EQ(libraryError([&] {
+                  removals().validated(LibraryRemoval{entry, {}, true, {}});
+              }),
               LibraryError::openedSince);
 
     // Deleted outside the app: no longer there, whatever the rule.
@@ -139,7 +141,8 @@ TEST_F(LibraryRemovalTest, ADuplicateNeedsAKeeperWithTheSameContentThatIsAnother
     const engine::Value c = rowOf(home + "/Documents/c"), hard = rowOf(home + "/Documents/hard");
     const auto dup = [](const engine::Value& e, const engine::Value& k) { return LibraryRemoval{e, {}, {}, k}; };
     EXPECT_EQ(libraryError([&] { removals().validated(dup(a, a)); }), LibraryError::changed);
-    EXPECT_EQ(libraryError([&] { removals().validated(dup(hard, rowOf(home + "/Documents/a"))); }), LibraryError::changed);
+    EXPECT_EQ(libraryError([&] { removals().validated(dup(hard, rowOf(home + "/Documents/a"))); }),
+              LibraryError::changed);
     EXPECT_EQ(libraryError([&] { removals().validated(dup(c, b)); }), LibraryError::changed);
 
     removals().deletePermanently(dup(b, rowOf(home + "/Documents/a")));

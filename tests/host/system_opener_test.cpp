@@ -1,12 +1,12 @@
 // Opening a folder or the Trash without a file manager on the bus: the
 // answer is what the opener program did, not whether it could be started.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <optional>
 
-#include "host/src/system/DesktopSystemOpener.h"
+#include "host/src/system/FreedesktopOpener.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -29,7 +29,7 @@ std::optional<bool> openTrash(const QString& program, const std::string& reveal 
     // No file manager answers on a bus that is not there.
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    bnhost::DesktopSystemOpener systemOpener(program, program);
+    bnhost::FreedesktopOpener systemOpener(program, program);
     std::optional<bool> answer;
     if (reveal.empty())
         systemOpener.open({.tool = "trash", .kind = bnhost::SystemTarget::Kind::folder, .location = "trash:///"},
@@ -44,7 +44,7 @@ std::optional<bool> openTrash(const QString& program, const std::string& reveal 
     return answer;
 }
 
-TEST(DesktopSystemOpener, AnswersWhatTheOpenerDid)
+TEST(FreedesktopOpener, AnswersWhatTheOpenerDid)
 {
     QTemporaryDir dir;
     const QString good = opener(dir, "good", 0);
@@ -60,7 +60,7 @@ TEST(DesktopSystemOpener, AnswersWhatTheOpenerDid)
 
 // Revealing an item without a file manager opens its folder, and answers
 // whether that worked: xdg-open ends with an error when nothing opens folders.
-TEST(DesktopSystemOpener, RevealAnswersWhetherTheFolderOpened)
+TEST(FreedesktopOpener, RevealAnswersWhetherTheFolderOpened)
 {
     QTemporaryDir dir;
     const QString good = opener(dir, "good", 0);

@@ -13,8 +13,8 @@
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
@@ -305,7 +305,8 @@ private Q_SLOTS:
         QTRY_VERIFY(page->noticeLabel()->isVisible());
         QCOMPARE(page->noticeLabel()->text(), QStringLiteral("This item changed or is no longer accessible."));
         // No file manager could show it: the host's sentence, not "changed".
-        const QString noFileManager = QStringLiteral("No file manager could show this item. Open its folder yourself: /h");
+        const QString noFileManager =
+            QStringLiteral("No file manager could show this item. Open its folder yourself: /h");
         gateway->revealAnswer = bn::Error::host(QStringLiteral("unavailable"), noFileManager);
         press(*page, 0, LibraryRowDelegate::Action::Reveal);
         QTRY_COMPARE(page->noticeLabel()->text(), noFileManager);

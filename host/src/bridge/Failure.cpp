@@ -49,7 +49,8 @@ engine::MethodError systemFailure(const std::error_code& code)
         return reply(codes::unavailable, "The volume is read-only, so BrightNook cannot change anything on it.");
     case ENOSPC:
     case EDQUOT:
-        return reply(codes::unavailable, "The disk is full, so nothing could be written. Free some space and try again.");
+        return reply(codes::unavailable,
+                     "The disk is full, so nothing could be written. Free some space and try again.");
     default:
         return unavailable();
     }

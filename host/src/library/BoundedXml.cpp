@@ -11,9 +11,10 @@ constexpr std::size_t kStopEvery = 64 * 1024;
 class Checker {
 public:
     Checker(std::string_view text, const XmlLimits& limits, const StopCheck& stopped)
-        : text_(text), limits_(limits), stopped_(stopped)
-    {
-    }
+        : text_(text),
+          limits_(limits),
+          stopped_(stopped)
+    {}
 
     XmlCheck run()
     {

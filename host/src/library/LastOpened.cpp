@@ -90,14 +90,17 @@ std::optional<std::int64_t> DesktopLastUsed::lastUsed(const std::string& path, c
     return laterOf(recent, accessed);
 }
 
-std::optional<std::unordered_map<std::string, std::int64_t>> DesktopLastUsed::parseRecentFiles(
-    const std::string& xbel, const StopCheck& stopped)
+std::optional<std::unordered_map<std::string, std::int64_t>> DesktopLastUsed::parseRecentFiles(const std::string& xbel,
+                                                                                               const StopCheck& stopped)
 {
     std::unordered_map<std::string, std::int64_t> times;
     switch (checkXml(xbel, kRecentLimits, stopped)) {
-    case XmlCheck::within: break;
-    case XmlCheck::overLimit: return times;
-    case XmlCheck::stopped: return std::nullopt;
+    case XmlCheck::within:
+        break;
+    case XmlCheck::overLimit:
+        return times;
+    case XmlCheck::stopped:
+        return std::nullopt;
     }
     QXmlStreamReader xml(QByteArray::fromRawData(xbel.data(), static_cast<qsizetype>(xbel.size())));
     for (std::size_t tokens = 1; !xml.atEnd(); ++tokens) {

@@ -39,8 +39,8 @@ public:
     // an xbel document, by local path (percent-decoded bytes); none when a
     // stop was requested. A document over kRecentLimits gives no times.
     // Exposed for tests.
-    static std::optional<std::unordered_map<std::string, std::int64_t>> parseRecentFiles(
-        const std::string& xbel, const StopCheck& stopped = {});
+    static std::optional<std::unordered_map<std::string, std::int64_t>> parseRecentFiles(const std::string& xbel,
+                                                                                         const StopCheck& stopped = {});
     static constexpr XmlLimits kRecentLimits{.maxAttributes = 64, .maxElements = 1'000'000, .maxDepth = 64};
 
 private:

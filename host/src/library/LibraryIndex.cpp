@@ -12,7 +12,7 @@
 #include "base/FileLock.h"
 #include "base/LinkedFile.h"
 #include "base/Paths.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
 #include "protocol/LibraryEntry.h"
@@ -177,8 +177,7 @@ engine::Value LibraryIndex::load(const std::optional<engine::Value>& current,
     try {
         // Through a link the user made; only a regular file is read.
         const bn::fs::UniqueFd fd(::open(cacheFile().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        const std::optional<std::string> text =
-            fd.valid() ? bn::fs::readCappedFile(fd.get(), kMaxBytes) : std::nullopt;
+        const std::optional<std::string> text = fd.valid() ? bn::fs::readCappedFile(fd.get(), kMaxBytes) : std::nullopt;
         const std::optional<engine::Value> document = text ? decodeJson(*text) : std::nullopt;
         if (document && document->isMap())
             reply.scan = filtered(*document);

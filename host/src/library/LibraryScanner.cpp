@@ -3,8 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include <memory>
 
@@ -13,7 +13,7 @@
 #include "base/ResolvedPath.h"
 #include "base/UserFolders.h"
 #include "base/Utf8.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/library/BundleInfo.h"
 #include "host/src/library/LibraryRules.h"
 #include "protocol/LibraryEntry.h"
