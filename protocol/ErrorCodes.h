@@ -12,5 +12,6 @@ inline constexpr const char* unsupported = "unsupported";      // the item canno
 inline constexpr const char* conflict = "conflict";            // something already exists at the place
 inline constexpr const char* wrongLocation = "wrongLocation";  // the picked folder breaks the kind's rule
 inline constexpr const char* denied = "denied";                // the grant could not be saved
+inline constexpr const char* gone = "gone";                    // the item to put back is no longer in the Trash
 
 }  // namespace protocol::error_code

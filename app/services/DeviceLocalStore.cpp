@@ -1,5 +1,6 @@
 #include "app/services/DeviceLocalStore.h"
 
+#include "app/core/state/OffMainThread.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalStateFile.h"
 #include "protocol/MediaMethods.h"
@@ -38,11 +39,17 @@ Future<QString> DeviceLocalStore::file() const
     return promise.future();
 }
 
+// The file work (the lock wait, reading, parsing, fsync) runs on a pool
+// thread; the answer comes back on the main thread.
 Future<LocalData> DeviceLocalStore::read()
 {
     Promise<LocalData> promise;
     file().then([promise](const Result<QString>& path) {
-        promise.complete(path ? readLocalStateFile(path.value()) : Result<LocalData>(path.error()));
+        if (!path)
+            return void(promise.complete(path.error()));
+        offMainThread<LocalData>([path = path.value()] {
+            return readLocalStateFile(path);
+        }).then([promise](const Result<LocalData>& read) { promise.complete(read); });
     });
     return promise.future();
 }
@@ -51,7 +58,11 @@ Future<void> DeviceLocalStore::write(const LocalData& data)
 {
     Promise<void> promise;
     file().then([promise, data](const Result<QString>& path) {
-        promise.complete(path ? writeLocalStateFile(path.value(), data) : Result<void>(path.error()));
+        if (!path)
+            return void(promise.complete(path.error()));
+        offMainThread<void>([path = path.value(), data] {
+            return writeLocalStateFile(path, data);
+        }).then([promise](const Result<void>& written) { promise.complete(written); });
     });
     return promise.future();
 }
@@ -60,7 +71,11 @@ Future<LocalData> DeviceLocalStore::update(const LocalData&, const Change& chang
 {
     Promise<LocalData> promise;
     file().then([promise, change](const Result<QString>& path) {
-        promise.complete(path ? updateLocalStateFile(path.value(), change) : Result<LocalData>(path.error()));
+        if (!path)
+            return void(promise.complete(path.error()));
+        offMainThread<LocalData>([path = path.value(), change] {
+            return updateLocalStateFile(path, change);
+        }).then([promise](const Result<LocalData>& stored) { promise.complete(stored); });
     });
     return promise.future();
 }

@@ -22,7 +22,8 @@ public:
     Future<LocalData> read() override;
     // Writes the whole record (see LocalStateFile.h).
     Future<void> write(const LocalData& data) override;
-    // Applies the change to the file's record under the file's lock.
+    // Applies the change to the file's record under the file's lock. The
+    // change runs on a pool thread: it must use only what it captured.
     Future<LocalData> update(const LocalData& current, const Change& change) override;
 
 private:

@@ -113,10 +113,35 @@ Future<void> LocalDataController::save(LocalStore::Change change, std::shared_pt
     saveChain_ = step.future();  // before running: the step may finish at once and start a newer save
     // Runs after every earlier step, whatever its outcome; absorbs the write's
     // failure so the chain never carries an error.
-    previous.then(
-        [this, token = aliveToken(), number, record, store, step, change = std::move(change)](const Result<void>&) {
-            store->update(*record, change).then([this, token, number, step](const Result<LocalData>& stored) {
-                if (token.alive() && saveCount_ == number) {
+    previous.then([this, token = aliveToken(), number, record, store, step,
+                   change = std::move(change)](const Result<void>&) {
+        if (!token.alive())
+            return void(step.complete(ok()));
+        // The changes whose saves failed go first, as they were made.
+        std::vector<LocalStore::Change> pending = unsaved_;
+        pending.push_back(change);
+        const auto base = unsaved_.empty() ? record : unsavedBefore_;
+        const LocalStore::Change all = [pending](const LocalData& stored) -> Result<LocalData> {
+            LocalData data = stored;
+            for (std::size_t i = 0; i + 1 < pending.size(); ++i) {
+                // An earlier change the stored record no longer takes (totals
+                // another copy lowered) is left out rather than block every save.
+                if (Result<LocalData> next = pending[i](data))
+                    data = std::move(next.value());
+            }
+            return pending.back()(data);
+        };
+        store->update(*base, all).then([this, token, number, step, record, change](const Result<LocalData>& stored) {
+            if (token.alive()) {
+                if (stored) {
+                    unsaved_.clear();
+                    unsavedBefore_.reset();
+                } else {
+                    if (unsaved_.empty())
+                        unsavedBefore_ = record;
+                    unsaved_.push_back(change);
+                }
+                if (saveCount_ == number) {
                     if (stored) {
                         LocalData next = stored.value();
                         next.loaded = true;
@@ -126,9 +151,10 @@ Future<void> LocalDataController::save(LocalStore::Change change, std::shared_pt
                         setState(state()->copy({.error = localDataSaveFailedText()}));
                     }
                 }
-                step.complete(ok());
-            });
+            }
+            step.complete(ok());
         });
+    });
     return step.future();
 }
 

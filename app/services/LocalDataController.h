@@ -14,7 +14,10 @@
 // Each change is also kept as the one change it is and applied by the store
 // to the record stored now (LocalStore::update): two running copies add their
 // cleanup totals to what is on disk, not to what each remembers. After a save
-// the stored record is published (when it is the newest save).
+// the stored record is published (when it is the newest save). A change whose
+// save failed stays in memory for the run and is applied again, before its own
+// change, by every later save until one stores it; until then the record keeps
+// showing the save error (when that save was the newest).
 //
 // While the record is not `loaded` (start-up fallback) every change is refused:
 // nothing changes, nothing is written, and the future completes at once
@@ -62,6 +65,11 @@ private:
     Ref ref_;
     Future<void> saveChain_;
     quint64 saveCount_ = 0;
+    // The changes whose saves failed, oldest first, and the record the first
+    // of them was made to (for a store that applies changes to the caller's
+    // record). Touched only by the save steps, which run one at a time.
+    std::vector<LocalStore::Change> unsaved_;
+    std::shared_ptr<const LocalData> unsavedBefore_;
 };
 
 }  // namespace bn

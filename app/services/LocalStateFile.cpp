@@ -15,6 +15,7 @@
 #include "base/FileLock.h"
 #include "base/Folders.h"
 #include "base/JsonNesting.h"
+#include "base/LinkedFile.h"
 #include "base/Paths.h"
 
 namespace bn {
@@ -29,6 +30,12 @@ Error ioError(const char* what, int error)
 }
 
 QByteArray native(const QString& path) { return path.toLocal8Bit(); }
+
+Error lockError(int error)
+{
+    return ioError(error == EWOULDBLOCK ? "Could not lock the local state file" : "Could not open the local state lock",
+                   error);
+}
 
 Error writeError(const AtomicWriteFailure& failure)
 {
@@ -120,8 +127,18 @@ Result<void> writeRecord(const QString& path, const LocalData& data, bool lockHe
     const std::string file = native(path).toStdString();
     if (!fs::makeFolders(splitParent(file).first, 0700))
         return ioError("Could not create the local state folder", errno);
-    if (const auto failure =
-            fs::writeFileAtomically(file, text, {.mode = 0600, .lock = !lockHeld, .lockHeld = lockHeld}))
+    // The lock stays beside the path, also when the file is a link.
+    fs::UniqueFd lock;
+    if (!lockHeld) {
+        lock = fs::lockFileOf(file);
+        if (!lock.valid())
+            return lockError(errno);
+    }
+    const std::optional<std::string> target = fs::fileToReplace(file);
+    if (!target)
+        return Error::io(QStringLiteral("The local state file is a link to %1, which does not exist")
+                             .arg(QString::fromStdString(fs::linkText(file))));
+    if (const auto failure = fs::writeFileAtomically(*target, text, {.mode = 0600, .lockHeld = true}))
         return writeError(*failure);
     return ok();
 }
@@ -140,9 +157,7 @@ Result<LocalData> updateLocalStateFile(const QString& path,
         return ioError("Could not create the local state folder", errno);
     const fs::UniqueFd lock = fs::lockFileOf(file);
     if (!lock.valid())
-        return ioError(
-            errno == EWOULDBLOCK ? "Could not lock the local state file" : "Could not open the local state lock",
-            errno);
+        return lockError(errno);
     const Result<LocalData> stored = readLocalStateFile(path);
     if (!stored)
         return stored.error();

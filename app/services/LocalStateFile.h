@@ -9,7 +9,9 @@
 // never followed), created with mode 0600, flushed to disk and renamed over
 // the path; missing parent folders are created with mode 0700. A failure
 // before the rename leaves the previous file untouched. A record that the
-// reader would reject is never written.
+// reader would reject is never written. A file that is a symbolic link stays
+// one: its target is replaced (in the target's folder), the lock stays
+// beside the path.
 #include <QString>
 #include <functional>
 

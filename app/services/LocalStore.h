@@ -23,7 +23,7 @@ public:
     // stored, or why not. A store shared by two running copies applies it to
     // what is stored now, under a lock, so neither copy loses the other's
     // changes; this default applies it to `current` (the caller's record) and
-    // writes that.
+    // writes that. A store may run the change on another thread.
     using Change = std::function<Result<LocalData>(const LocalData& stored)>;
     virtual Future<LocalData> update(const LocalData& current, const Change& change)
     {

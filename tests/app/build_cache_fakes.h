@@ -60,6 +60,7 @@ public:
     std::variant<std::optional<bn::DesktopLocation>, bn::Error> grantAnswer = std::optional<bn::DesktopLocation>();
     std::map<std::string, RemovalAnswer> removals;  // by path; default: token "undo:" + path
     std::set<std::string> failingRestores;          // tokens whose restore fails
+    std::set<std::string> emptiedRestores;          // tokens no longer in the Trash
     bool holdRemovals = false;                      // keep removal answers until release()
 
     int loads = 0;
@@ -121,7 +122,10 @@ public:
     {
         restores.push_back(token);
         const bool fails = failingRestores.count(token) != 0;
-        later([done, fails] {
+        const bool emptied = emptiedRestores.count(token) != 0;
+        later([done, fails, emptied] {
+            if (emptied)
+                return done(bn::Error::host("gone", "This item is no longer in the Trash, so it cannot be put back."));
             done(fails ? bn::Result<void>(bn::Error::host("conflict", "Exists")) : bn::Result<void>(bn::ok()));
         });
     }

@@ -75,6 +75,19 @@ TEST_F(BuildCacheRemovalTest, FailedRestoreKeepsItsRecordForLater)
     EXPECT_EQ(paths(), (std::vector<std::string>{big.path, small.path}));
 }
 
+// Emptied from the Trash elsewhere: said so, and nothing is left to undo.
+TEST_F(BuildCacheRemovalTest, RestoreOfAFolderNoLongerInTheTrashSaysSoAndDropsIt)
+{
+    loadThree();
+    removeAll(DesktopRemovalChoice::Trash);
+    gateway->emptiedRestores = {"undo:" + mid.path};
+    caches()->restore();
+    waitIdle();
+    EXPECT_EQ(state()->message, "2 folders restored. 1 folder is no longer in the Trash, so it cannot be put back.");
+    EXPECT_TRUE(state()->undoRecords.empty());
+    EXPECT_EQ(totals().trashedItems, 1);
+}
+
 TEST_F(BuildCacheRemovalTest, PerFolderOutcomesAreKeptAndSummed)
 {
     loadThree();

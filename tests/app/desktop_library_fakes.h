@@ -65,7 +65,8 @@ public:
     std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
     std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
     std::set<std::string> failingRestores;                               // tokens
-    bool revealAnswer = true;
+    std::set<std::string> emptiedRestores;                               // tokens no longer in the Trash
+    bn::Result<bool> revealAnswer = true;
     std::function<void(const std::string&)> onHash;    // called as each hash is asked
     std::function<void(const std::string&)> onRemove;  // called as each removal is asked
 
@@ -170,6 +171,8 @@ public:
         restores.push_back(token);
         if (failingRestores.count(token))
             return later([done] { done(bn::Error::host("conflict", "An item already exists there.")); });
+        if (emptiedRestores.count(token))
+            return later([done] { done(bn::Error::host("gone", "This item is no longer in the Trash.")); });
         const std::string path = token.substr(5);
         auto entry = *libraryEntry(path.substr(path.rfind('/') + 1), 1);
         entry.stamp = "restored";

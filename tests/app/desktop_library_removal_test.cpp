@@ -97,7 +97,7 @@ TEST_F(LibraryRemovalTest, FailuresAreKeptWithTheirReasonsAndNothingIsRecordedWh
                               {b->path, Error::host("unavailable", "")},
                               {c->path, Error::type("bad reply")}};
     await(library()->trash({a->path, b->path, c->path}));
-    EXPECT_EQ(state()->message, "0 moved to Trash. 3 could not be removed completely.");
+    EXPECT_EQ(state()->message, "Nothing was moved to Trash. 3 items were kept; see Items kept for why.");
     const std::vector<bn::DesktopLibraryFailure> expected{
         {a->path, "This item changed since the scan."},
         {b->path, "Could not move this item. Try your file manager."},
@@ -160,6 +160,36 @@ TEST_F(LibraryRemovalTest, UndoRestoresNewestFirstAndKeepsWhatCouldNotComeBack)
     await(library()->undo());
     EXPECT_EQ(state()->message, "1 restored.");
     EXPECT_FALSE(state()->canUndo);
+}
+
+// Emptied from the Trash elsewhere: the reason, not a conflict, and the
+// token goes (no later Undo could bring the item back).
+TEST_F(LibraryRemovalTest, UndoOfAnItemNoLongerInTheTrashSaysSoAndDropsIt)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
+    holding(libraryScan({a, b, c}));
+    await(library()->trash({a->path, b->path, c->path}));
+    gateway->emptiedRestores = {"undo:" + a->path, "undo:" + b->path};
+    await(library()->undo());
+    EXPECT_EQ(state()->message, "1 restored. 2 items are no longer in the Trash, so they cannot be put back.");
+    EXPECT_FALSE(state()->canUndo);
+    EXPECT_EQ(localData().cleanup.trashedItems, 2);
+}
+
+// Part of a cleanup removed keeps "could not be removed completely"; nothing
+// removed says so instead.
+TEST_F(LibraryRemovalTest, ACleanupThatRemovedNothingSaysSo)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
+    holding(libraryScan({a, b, c}));
+    gateway->removalErrors = {
+        {a->path, Error::host("changed", "This item was opened since the scan, so it was kept.")},
+        {b->path, Error::host("changed", "This item was opened since the scan, so it was kept.")}};
+    await(library()->deletePermanently({a->path, b->path, c->path}));
+    EXPECT_EQ(state()->message, "1 permanently deleted. 2 could not be removed completely.");
+    gateway->removalErrors[a->path] = Error::host("changed", "This item is no longer there.");
+    await(library()->deletePermanently({a->path}));
+    EXPECT_EQ(state()->message, "Nothing was deleted. 1 item was kept; see Items kept for why.");
 }
 
 }  // namespace

@@ -121,6 +121,25 @@ TEST_F(LocalDataControllerTest, OnlyTheNewestSaveDecidesTheError)
     EXPECT_FALSE(current().error.has_value());
 }
 
+// A failed save's change stays unsaved, not lost, and is stored by the next
+// save that succeeds; a total is never counted twice on the way.
+TEST_F(LocalDataControllerTest, AFailedChangeIsStoredByTheNextSaveThatSucceeds)
+{
+    start();
+    controller->recordCleanup(100, 1, true);
+    store->finish(0, false);
+    EXPECT_EQ(current().error, kSaveFailed);
+    controller->recordCleanup(200, 1, true);
+    EXPECT_EQ(current().error, kSaveFailed);  // still unsaved while the second is written
+    ASSERT_EQ(store->writes.size(), 2u);
+    EXPECT_EQ(store->writes[1].data.cleanup.trashedItems, 2);
+    EXPECT_EQ(store->writes[1].data.cleanup.trashedBytes, 300);
+    store->finish(1, true);
+    EXPECT_FALSE(current().error.has_value());
+    controller->protect({"a"});
+    EXPECT_EQ(store->writes[2].data.cleanup.trashedItems, 2);  // applied once, not carried again
+}
+
 TEST_F(LocalDataControllerTest, RetryWhileNotLoadedReadsTheStoreAgain)
 {
     start(LocalData::startupFallback());
@@ -239,6 +258,39 @@ TEST(LocalDataControllerSharedTest, ChangesApplyToTheStoredRecordAndItIsPublishe
     EXPECT_EQ(shown.cleanup.trashedItems, 2);
     EXPECT_EQ(shown.protectedIds.items(), (QStringList{"x", "y"}));
     EXPECT_TRUE(shown.loaded);
+}
+
+// The shared store again, with writes that fail until the test lets them
+// through: the change of a failed save reaches the stored record with the next.
+TEST(LocalDataControllerSharedTest, AFailedChangeIsNotReplacedByTheStoredRecord)
+{
+    struct FlakyStore : SharedStore {
+        bool failing = true;
+        Future<LocalData> update(const LocalData& current, const Change& change) override
+        {
+            if (failing)
+                return Future<LocalData>::ready(Error::io(QStringLiteral("read-only")));
+            return SharedStore::update(current, change);
+        }
+    };
+    auto shared = std::make_shared<FlakyStore>();
+    ProviderContainer container(
+        std::vector<Override>{localStoreProvider.overrideWithValue(shared),
+                              initialLocalDataProvider.overrideWithValue(LocalData::defaults())});
+    auto controller = container.notifier(localDataProvider);
+    shared->disk = shared->disk.copy({.protectedIds = IdSet({"x"})});  // another copy's change
+
+    controller->protect({"a"});
+    controller->recordCleanup(100, 1, true);
+    EXPECT_EQ(container.read(localDataProvider)->protectedIds.items(), QStringList{"a"});
+    shared->failing = false;
+    controller->protect({"b"});
+    EXPECT_EQ(shared->disk.protectedIds.items(), (QStringList{"x", "a", "b"}));
+    EXPECT_EQ(shared->disk.cleanup.trashedItems, 1);
+    const LocalData shown = *container.read(localDataProvider);
+    EXPECT_EQ(shown.protectedIds.items(), (QStringList{"x", "a", "b"}));
+    EXPECT_EQ(shown.cleanup.trashedBytes, 100);
+    EXPECT_FALSE(shown.error.has_value());
 }
 
 TEST(LocalDataProvidersTest, DefaultsAreAMemoryStoreAndTheDefaultRecord)

@@ -12,10 +12,14 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include <QThread>
+
 #include "app/services/DeviceLocalStore.h"
 #include "app/services/HostChannels.h"
+#include "app/services/LocalDataProviders.h"
 #include "app/services/LocalStateFile.h"
 #include "engine/MethodChannel.h"
+#include "protocol/Channels.h"
 #include "tests/support/TestSupport.h"
 
 namespace bn {
@@ -95,6 +99,31 @@ TEST_F(LocalStateFileTest, FailureBeforeTheRenameKeepsThePreviousFile)
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().kind, ErrorKind::Io);
     EXPECT_EQ(contents(path()), before);
+}
+
+// A local state file the user made a link stays one: writes and updates go
+// to its target; a link to nothing fails with its reason and creates nothing.
+TEST_F(LocalStateFileTest, ALinkedFileIsWrittenThroughItsLink)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("BrightNook"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("dotfiles"))));
+    const QString target = dir.filePath(QStringLiteral("dotfiles/state.json"));
+    ASSERT_EQ(::symlink(native(target).constData(), native(path()).constData()), 0);
+    const auto dangling = writeLocalStateFile(path(), sampleRecord());
+    ASSERT_FALSE(dangling);
+    EXPECT_TRUE(dangling.error().message.contains(target)) << dangling.error().message.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+
+    writeText(target, "{}");  // not a record yet: replaced whole by the write
+    ASSERT_TRUE(writeLocalStateFile(path(), sampleRecord()));
+    ASSERT_TRUE(updateLocalStateFile(path(), [](const LocalData& data) -> Result<LocalData> {
+        return data.copy({.protectedIds = data.protectedIds.with({QStringLiteral("content://2")})});
+    }));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    const auto read = readLocalStateFile(target);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value().protectedIds.items(), (QStringList{"content://1", "content://2"}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("dotfiles/state.json.lock"))));
 }
 
 TEST_F(LocalStateFileTest, SecondWriterHoldingTheLockMakesTheWriteFail)
@@ -257,6 +286,43 @@ TEST_F(DeviceLocalStoreTest, PathFailuresArePassedOn)
 
     DeviceLocalStore unconnected(nullptr);
     EXPECT_FALSE(wait(unconnected.read()));
+}
+
+// The controller on the real file store: a change whose write failed (the
+// lock file cannot be opened) is written with the next change, and the file
+// work runs off the main thread.
+TEST_F(DeviceLocalStoreTest, AFailedChangeIsWrittenWithTheNextOneOffTheMainThread)
+{
+    auto store = std::make_shared<DeviceLocalStore>(messenger);
+    const QString file = dir.filePath(QStringLiteral("BrightNook/local-state.json"));
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral(".lock")));  // a folder: the lock cannot be taken
+    ProviderContainer container(
+        std::vector<Override>{localStoreProvider.overrideWithValue(store),
+                              initialLocalDataProvider.overrideWithValue(LocalData::defaults())});
+    auto controller = container.notifier(localDataProvider);
+
+    ASSERT_TRUE(wait(controller->protect({"content://a"})));
+    ASSERT_TRUE(wait(controller->recordCleanup(4096, 1, true)));
+    EXPECT_TRUE(container.read(localDataProvider)->error.has_value());
+    EXPECT_FALSE(QFile::exists(file));
+
+    ASSERT_TRUE(QDir().rmdir(file + QStringLiteral(".lock")));
+    ASSERT_TRUE(wait(controller->protect({"content://b"})));
+    const auto stored = readLocalStateFile(file);
+    ASSERT_TRUE(stored) << stored.error().message.toStdString();
+    EXPECT_EQ(stored.value().protectedIds.items(), (QStringList{"content://a", "content://b"}));
+    EXPECT_EQ(stored.value().cleanup.trashedBytes, 4096);
+    EXPECT_FALSE(container.read(localDataProvider)->error.has_value());
+
+    QThread* changedOn = nullptr;
+    const auto updated =
+        wait(store->update(LocalData::defaults(), [&changedOn](const LocalData& data) -> Result<LocalData> {
+            changedOn = QThread::currentThread();
+            return data;
+        }));
+    ASSERT_TRUE(updated);
+    EXPECT_NE(changedOn, nullptr);
+    EXPECT_NE(changedOn, QThread::currentThread());
 }
 
 }  // namespace

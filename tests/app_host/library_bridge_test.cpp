@@ -107,13 +107,21 @@ TEST_F(LibraryBridgeTest, ScanCompareRemoveAndUndoAgainstTheRealHost)
     EXPECT_TRUE(exists(doc("c.txt")));
     ASSERT_EQ(library()->state()->failures.size(), 1u);
     EXPECT_FALSE(library()->state()->failures[0].reason.isEmpty());
-    EXPECT_EQ(library()->state()->message, "0 permanently deleted. 1 could not be removed completely.");
+    EXPECT_EQ(library()->state()->message, "Nothing was deleted. 1 item was kept; see Items kept for why.");
 
     await(library()->undo());
     EXPECT_EQ(library()->state()->message, "1 restored. Compare again to include restored files.");
     EXPECT_TRUE(exists(doc("a.txt")));
     EXPECT_TRUE(library()->state()->scan->byPath().count(doc("a.txt")));
     EXPECT_EQ(container->read(bn::localDataProvider)->cleanup.trashedItems, 0);
+
+    // Moved again, and the Trash emptied elsewhere: Undo says where it went.
+    await(library()->trash({doc("a.txt")}));
+    EXPECT_EQ(library()->state()->message, "1 moved to Trash.");
+    std::filesystem::remove_all(std::string(qgetenv("XDG_DATA_HOME")) + "/Trash/files");
+    await(library()->undo());
+    EXPECT_EQ(library()->state()->message, "0 restored. 1 item is no longer in the Trash, so it cannot be put back.");
+    EXPECT_FALSE(library()->canUndo());
 }
 
 TEST_F(LibraryBridgeTest, AComparisonStoppedByTheUserKeepsThePreviousGroups)

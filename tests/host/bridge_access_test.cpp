@@ -1,4 +1,6 @@
 // Folder grants: kinds and their rules, reuse, the settings file.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -150,7 +152,7 @@ TEST_F(AccessTest, ReuseRules)
     // The developer grant serves "downloads" without a panel.
     const auto downloads =
         desktopNow("grantAccess", engine::Value(engine::Map{{"kind", "downloads"}, {"reuse", true}}));
-    ASSERT_TRUE(downloads.isSuccess());
+    ASSERT_TRUE(downloads.isSuccess()) << errorCode(downloads) << errorMessage(downloads);
     EXPECT_EQ(textField(downloads, "kind"), "developer");
     EXPECT_EQ(picker->openCount(), panels);
 
@@ -253,6 +255,62 @@ TEST_F(AccessTest, BrokenSettingsFileIsNeverWrittenAndGivesNoGrants)
         EXPECT_FALSE(bridge->access().settingsUsable());
         bridge.reset();
     }
+}
+
+// While another running copy holds the settings lock, granting access and
+// opening the Trash wait for it on the worker: the window's thread goes on
+// answering (here a progress probe) and both finish once the lock is free.
+TEST_F(AccessTest, SettingsWorkWaitsForTheLockOffTheWindowThread)
+{
+    start();
+    ASSERT_TRUE(grantWith("files", home).isSuccess());
+    struct Case {
+        const char* what;
+        const char* channel;
+        const char* method;
+        engine::Value arguments;
+    };
+    const Case cases[] = {
+        {"reused grant", protocol::kDesktopChannel, "grantAccess",
+         engine::Value(engine::Map{{"kind", "files"}, {"reuse", true}})},
+        {"Trash opened", protocol::kSystemChannel, "open", engine::Value(engine::Map{{"tool", "trash"}})},
+    };
+    for (const Case& c : cases) {
+        const int lock = ::open((settings + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        auto waiting = call(c.channel, c.method, c.arguments);
+        auto probe = desktop("libraryProgressAvailable");
+        EXPECT_EQ(probe.get().value(), engine::Value(true)) << c.what;
+        EXPECT_FALSE(waiting.arrived()) << c.what;
+        ::close(lock);
+        ASSERT_TRUE(waiting.get().isSuccess()) << c.what << errorMessage(waiting.get());
+        EXPECT_NE(waiting.get().value(), engine::Value(false)) << c.what;
+    }
+}
+
+// A settings file that is a link to a file that does not exist: access
+// cannot be saved, and the answer says why and what to do.
+TEST_F(AccessTest, DanglingSettingsLinkSaysWhyAccessIsNotSaved)
+{
+    bridgetest::makeDir(root + "/config");
+    bridgetest::makeDir(root + "/config/BrightNook");
+    const std::string target = root + "/dotfiles/brightnook.json";
+    ASSERT_EQ(::symlink(target.c_str(), settings.c_str()), 0);
+    start();
+    const auto granted = grantWith("files", home);
+    EXPECT_EQ(errorCode(granted), "denied");
+    EXPECT_NE(errorMessage(granted).find(target), std::string::npos) << errorMessage(granted);
+    const auto notice = desktopNow("settingsNotice");
+    ASSERT_TRUE(notice.value().isString());
+    EXPECT_EQ(*notice.value().asString(), errorMessage(granted));
+
+    // Once the target exists the link is written through.
+    bridgetest::makeDir(root + "/dotfiles");
+    bridgetest::writeFile(target, "{}");
+    ASSERT_TRUE(grantWith("files", home).isSuccess());
+    EXPECT_NE(bridgetest::readFile(target).find(home), std::string::npos);
+    EXPECT_TRUE(desktopNow("settingsNotice").value().isNull());
 }
 
 TEST_F(AccessTest, FirstRunWritesAnEmptyList)

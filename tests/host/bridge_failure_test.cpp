@@ -34,8 +34,12 @@ TEST(FailureTest, SystemErrorsByErrno)
         const char* code;
         std::string message;
     };
-    for (const Case& c : {Case{EACCES, "access", denied}, Case{EPERM, "access", denied},
-                          Case{ENOENT, "unavailable", changed}, Case{EXDEV, "unavailable", changed}}) {
+    const std::string readOnly = "The volume is read-only, so BrightNook cannot change anything on it.";
+    const std::string full = "The disk is full, so nothing could be written. Free some space and try again.";
+    for (const Case& c :
+         {Case{EACCES, "access", denied}, Case{EPERM, "access", denied}, Case{ENOENT, "unavailable", changed},
+          Case{EXDEV, "unavailable", changed}, Case{EROFS, "unavailable", readOnly}, Case{ENOSPC, "unavailable", full},
+          Case{EDQUOT, "unavailable", full}}) {
         const auto plain = mappedThrow(std::system_error(c.error, std::generic_category()));
         EXPECT_EQ(plain.code, c.code) << c.error;
         EXPECT_EQ(plain.message, c.message);
@@ -43,6 +47,8 @@ TEST(FailureTest, SystemErrorsByErrno)
         const auto fs =
             mappedThrow(std::filesystem::filesystem_error("x", std::error_code(c.error, std::system_category())));
         EXPECT_EQ(fs.code, c.code) << c.error;
+        // The folder operations' and the folder scan store's own error type.
+        EXPECT_EQ(mappedThrow(bnhost::FolderError::fromErrno(c.error)).message, c.message) << c.error;
     }
     EXPECT_EQ(mappedThrow(std::runtime_error("boom")).code, "unavailable");
     EXPECT_EQ(mappedThrow(bnhost::FolderError::fromErrno(EPERM)).message, denied);
@@ -50,6 +56,13 @@ TEST(FailureTest, SystemErrorsByErrno)
     EXPECT_EQ(mappedThrow(bnhost::FolderError::changed()).message, changed);
     EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::invalidCache)).message, changed);
     EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::changed)).code, "unavailable");
+
+    // A scan past the size the host stores says so, from either store.
+    const std::string tooLarge =
+        "The results are too large to save (more than 64 MiB). They stay available until BrightNook closes.";
+    EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::tooLarge)).message, tooLarge);
+    EXPECT_EQ(mappedThrow(bnhost::FolderError::tooLarge()).message, tooLarge);
+    EXPECT_EQ(mappedThrow(bnhost::FolderError::notInTrash()).code, "gone");
 }
 
 TEST(FailureTest, VolumeWithoutTrashIsNamedWithWhatToDo)
@@ -100,6 +113,10 @@ TEST(FailureTest, LibraryErrors)
              Case{LibraryError::descriptorChanged, "changed", changed},
              Case{LibraryError::changedDuringRead, "changed", changed},
              Case{LibraryError::invalidFileType, "changed", changed},
+             Case{LibraryError::notInTrash, "gone", "This item is no longer in the Trash, so it cannot be put back."},
+             Case{LibraryError::openedSince, "changed", "This item was opened since the scan, so it was kept."},
+             Case{LibraryError::vanished, "changed",
+                  "This item is no longer there. It was moved or deleted outside BrightNook."},
          }) {
         const auto r = mappedThrow(bnhost::LibraryFailure(c.error));
         EXPECT_EQ(r.code, c.code);

@@ -200,7 +200,8 @@ TEST_F(GateTest, SystemAndMediaAnswerWhileBusy)
     auto& b = start();
     picker->answer("hold");
     auto grant = desktop("grantAccess");
-    ASSERT_TRUE(bntest::spinUntil([&] { return b.busy(); }));
+    ASSERT_TRUE(bntest::spinUntil([&] { return picker->isOpen(); }));
+    ASSERT_TRUE(b.busy());
     EXPECT_TRUE(call(protocol::kMediaChannel, "requestAccess").get().isNotImplemented());
     EXPECT_TRUE(call(protocol::kMediaChannel, "localStatePath").get().isSuccess());
     const auto open = call(protocol::kSystemChannel, "open", engine::Value(engine::Map{{"tool", "downloads"}})).get();

@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "bridge_fixture.h"
+#include "host/src/bridge/BridgeMethods.h"
 
 namespace {
 
@@ -138,6 +139,41 @@ TEST_F(MediaSystemTest, DownloadsPathIsEncodedAsOneUri)
     EXPECT_EQ(open(tool("downloads")).value(), engine::Value(true));
     ASSERT_EQ(opener->requests.size(), 1u);
     EXPECT_EQ(opener->requests[0].target.location, "file://" + root + "/h%20-x%20%25y/Downloads");
+}
+
+// "libraryReveal" answers after the file manager did: true when one showed
+// the item, an error that names the item's folder when none could, and
+// false for an entry the host does not reveal.
+TEST_F(MediaSystemTest, RevealAnswersWhatTheFileManagerDid)
+{
+    struct Library : bnhost::LibraryMethods {
+        std::optional<bnhost::Job> reveal(engine::Value entry) override
+        {
+            const engine::Value* path = entry.find("path");
+            return bnhost::Job([path = path ? *path : engine::Value()] { return path; });
+        }
+    };
+    options().makeLibrary = [](const bnhost::BridgeServices&) { return std::make_unique<Library>(); };
+    start();
+    const auto reveal = [&](engine::Value path) {
+        return desktop("libraryReveal",
+                       engine::Value(engine::Map{{"entry", engine::Value(engine::Map{{"path", path}})}}))
+            .get();
+    };
+    EXPECT_EQ(reveal(engine::Value("/h/docs/a.txt")).value(), engine::Value(true));
+    ASSERT_EQ(opener->requests.size(), 1u);
+    EXPECT_EQ(opener->requests[0].path, "/h/docs/a.txt");
+
+    opener->answer = false;
+    const auto none = reveal(engine::Value("/h/docs/a.txt"));
+    EXPECT_EQ(errorCode(none), "unavailable");
+    EXPECT_EQ(bridgetest::errorMessage(none),
+              "No file manager could show this item. Open its folder yourself: /h/docs");
+    EXPECT_FALSE(bridge->busy());
+
+    opener->requests.clear();
+    EXPECT_EQ(reveal(engine::Value()).value(), engine::Value(false));  // not revealed: nothing asked
+    EXPECT_TRUE(opener->requests.empty());
 }
 
 }  // namespace

@@ -121,10 +121,10 @@ TEST_F(FolderOperationsTest, RestoreRefusals)
     EXPECT_EQ(errorOf(operations->restore(token)), FolderError::changed());
     grants.grant(home, "developer");
 
-    // Emptied from the Trash: the move's own error, and the record stays.
+    // Emptied from the Trash: said so, and the record stays.
     std::filesystem::remove_all(trashFiles() + "/build");
     const FolderError emptied = errorOf(operations->restore(token));
-    EXPECT_EQ(emptied, FolderError::fromErrno(ENOENT));
+    EXPECT_EQ(emptied, FolderError::notInTrash());
     EXPECT_FALSE(emptied.permissionRefusal());
     EXPECT_TRUE(operations->hasUndo(token));
     EXPECT_EQ(errorOf(operations->restore("no-such-token")), FolderError::changed());
@@ -226,19 +226,36 @@ TEST_F(FolderOperationsTest, FailedMoveLeavesNoInfoFile)
 TEST_F(FolderOperationsTest, LongNamesAreShortenedInTheTrash)
 {
     const std::string dd = home + "/Library/Developer/Xcode/DerivedData";
-    const std::string name = std::string(240, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";  // 250 bytes
-    write(dd + "/" + name + "/info.plist");
-    mkdirs(dd + "/" + name + "/Build");
-    const FolderItem item{home, dd + "/" + name, dd, "Xcode DerivedData"};
-    const auto token = operations->trash(item);
-    ASSERT_TRUE(bnhost::succeeded(token));
-    std::vector<std::string> infos;
-    for (const auto& e : std::filesystem::directory_iterator(trashInfo()))
-        infos.push_back(e.path().filename().string());
-    ASSERT_EQ(infos.size(), 1u);
-    EXPECT_LE(infos[0].size(), 255u);
-    EXPECT_TRUE(bnhost::succeeded(operations->restore(std::get<std::string>(token))));
-    EXPECT_TRUE(exists(dd + "/" + name + "/info.plist"));
+    struct Case {
+        std::string name;
+        std::string trashedEnd;  // how the name in Trash/files ends
+    };
+    const Case cases[] = {
+        // 250 bytes ending in two-byte characters: cut on a character boundary.
+        {std::string(240, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "a\xC3\xA9\xC3\xA9"},
+        // 255 bytes with an extension: the part before it is shortened.
+        {std::string(245, 'b') + ".xcarchive", "b.xcarchive"},
+    };
+    for (const Case& c : cases) {
+        write(dd + "/" + c.name + "/info.plist");
+        mkdirs(dd + "/" + c.name + "/Build");
+        const FolderItem item{home, dd + "/" + c.name, dd, "Xcode DerivedData"};
+        const auto token = operations->trash(item);
+        ASSERT_TRUE(bnhost::succeeded(token));
+        std::vector<std::string> infos, files;
+        for (const auto& e : std::filesystem::directory_iterator(trashInfo()))
+            infos.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(trashFiles()))
+            files.push_back(e.path().filename().string());
+        ASSERT_EQ(infos.size(), 1u);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_LE(infos[0].size(), 255u);
+        EXPECT_EQ(infos[0], files[0] + ".trashinfo");
+        EXPECT_TRUE(files[0].ends_with(c.trashedEnd)) << files[0];
+        EXPECT_TRUE(bnhost::succeeded(operations->restore(std::get<std::string>(token))));
+        EXPECT_TRUE(exists(dd + "/" + c.name + "/info.plist"));
+        std::filesystem::remove_all(dd + "/" + c.name);
+    }
 }
 
 TEST_F(FolderOperationsTest, ItemOnAnotherMountGoesToThatMountsTrash)

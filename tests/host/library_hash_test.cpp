@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
-#include <thread>
 
 #include "host/src/library/ContentHash.h"
 #include "library_fixture.h"
@@ -96,36 +94,29 @@ TEST_F(LibraryHashTest, RefusedFiles)
 TEST_F(LibraryHashTest, AStopOrAGrowingFileDuringTheRead)
 {
     const std::string big = home + "/Documents/big";
-    write(big, std::string(64 * 1024 * 1024, 'b'));
+    constexpr std::int64_t kRead = ContentHasher::kReadSize;
+    write(big, std::string(4 * kRead, 'b'));
     const engine::Value entry = entryOf(big);
     ContentHasher hasher(scanner());
 
-    std::atomic<bool> done = false;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        stop.set(true);
-        done = true;
+    // A stop after the second of four reads ends the hash there.
+    std::vector<std::int64_t> reads;
+    hasher.setAfterRead([&](std::int64_t bytesRead) {
+        reads.push_back(bytesRead);
+        if (bytesRead == 2 * kRead)
+            stop.set(true);
     });
-    const auto stopped = libraryError([&] { hasher.hash(entry); });
-    stopper.join();
-    EXPECT_EQ(stopped, LibraryError::cancelled);
+    EXPECT_EQ(libraryError([&] { hasher.hash(entry); }), LibraryError::cancelled);
+    EXPECT_EQ(reads, (std::vector<std::int64_t>{kRead, 2 * kRead}));
     stop.set(false);
 
-    std::thread grower([&] {
-        std::ofstream out(big, std::ios::app | std::ios::binary);
-        for (int i = 0; i < 200 && !done.load(); ++i) {
-            out << std::string(4096, 'g') << std::flush;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+    // The file grows after the first read: never a digest of what was read.
+    hasher.setAfterRead([&](std::int64_t bytesRead) {
+        if (bytesRead == kRead)
+            std::ofstream(big, std::ios::app | std::ios::binary) << std::string(4096, 'g');
     });
-    done = false;
-    const auto grown = libraryError([&] { hasher.hash(entry); });
-    done = true;
-    grower.join();
-    // The file changed under the read (or just before it): never a digest.
-    ASSERT_TRUE(grown.has_value());
-    EXPECT_TRUE(*grown == LibraryError::changedDuringRead || *grown == LibraryError::revisionChanged
-                || *grown == LibraryError::descriptorChanged);
+    EXPECT_EQ(libraryError([&] { hasher.hash(entry); }), LibraryError::changedDuringRead);
+    EXPECT_EQ(hasher.filesRead(), 2);
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
     EXPECT_ANY_THROW(index().save(document({with(a, "extra", std::numeric_limits<double>::infinity())})));
     EXPECT_EQ(read(file), before);
 
-    // A damaged, oversized, linked or FIFO file is no stored scan.
+    // A damaged, oversized or FIFO file, or a link to a device, is no stored
+    // scan; a link to a file of the user's is read through.
     const auto loadsScan = [&] { return index().load(std::nullopt, {}).find("scan") != nullptr; };
     write(file, "{not json");
     EXPECT_FALSE(loadsScan());
@@ -147,6 +148,9 @@ TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
     ::unlink(file.c_str());
     write(base + "/elsewhere.json", before);
     link(base + "/elsewhere.json", file);
+    EXPECT_TRUE(loadsScan());
+    ::unlink(file.c_str());
+    link("/dev/zero", file);
     EXPECT_FALSE(loadsScan());
     ::unlink(file.c_str());
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
@@ -155,6 +159,45 @@ TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
     // With "current", the file is not read and a malformed document fails.
     EXPECT_EQ(at(index().load(document({a}), {}), "scan"), index().filtered(document({a})));
     EXPECT_TRUE(invalid(with(document({a}), "version", 2)));
+}
+
+// A save replaces what an interrupted one left behind, writes a linked file
+// through its link, and says when the document is too large to keep.
+TEST_F(LibraryIndexTest, SavesClearStrayTemporariesKeepLinksAndRefuseOversizedDocuments)
+{
+    index().load(std::nullopt, {});
+    const std::string folder = data + "/BrightNook/SavedScans";
+    const std::string file = folder + "/library-scan.json";
+    write(home + "/Documents/a", "x");
+    const Value a = rowOf(home + "/Documents/a");
+    for (const char* stray : {"/.library-scan.json.0a1b2c3d4e5f.writing", "/library-scan.json.writing"})
+        write(folder + stray, std::string(4096, 'x'));
+    index().save(document({a}));
+    for (const char* stray : {"/.library-scan.json.0a1b2c3d4e5f.writing", "/library-scan.json.writing"})
+        EXPECT_NE(::access((folder + stray).c_str(), F_OK), 0) << stray;
+
+    const std::string target = base + "/dotfiles/library-scan.json";
+    write(target, "{}");
+    ::unlink(file.c_str());
+    link(target, file);
+    index().save(document({a}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(read(target).find("\"entries\""), std::string::npos);
+    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), index().filtered(document({a})));
+
+    // Over 64 MiB once encoded: its own error, and the stored file is kept.
+    const std::string before = read(target);
+    const Value huge = with(a, "note", std::string(LibraryIndex::kMaxBytes, 'n'));
+    std::optional<bnhost::DesktopError> error;
+    try {
+        index().save(document({huge}));
+    } catch (const bnhost::DesktopFailure& e) {
+        error = e.error();
+    }
+    EXPECT_EQ(error, bnhost::DesktopError::tooLarge);
+    EXPECT_EQ(read(target), before);
 }
 
 }  // namespace

@@ -114,8 +114,9 @@ TEST_F(LibraryRemovalTest, TheRuleThatOfferedTheItemMustStillHold)
     EXPECT_EQ(libraryError([&] { removals().validated(aged(30)); }), LibraryError::changed);
     now += 400 * kDayMs;
     lastUsed->times[file] = now - 100 * kDayMs;
-    EXPECT_EQ(libraryError([&] { removals().validated(aged(45)); }), LibraryError::changed);   // not an offered value
-    EXPECT_EQ(libraryError([&] { removals().validated(aged(365)); }), LibraryError::changed);  // opened 100 days ago
+    EXPECT_EQ(libraryError([&] { removals().validated(aged(45)); }), LibraryError::changed);  // not an offered value
+    // Opened 100 days ago: the reason says so.
+    EXPECT_EQ(libraryError([&] { removals().validated(aged(365)); }), LibraryError::openedSince);
     EXPECT_EQ(removals().validated(aged(90)), file);
     lastUsed->times.erase(file);
     EXPECT_EQ(libraryError([&] { removals().validated(aged(30)); }), LibraryError::changed);  // never opened
@@ -123,7 +124,15 @@ TEST_F(LibraryRemovalTest, TheRuleThatOfferedTheItemMustStillHold)
     // "unknown": the item must still have no last use.
     EXPECT_EQ(removals().validated(LibraryRemoval{entry, {}, true, {}}), file);
     lastUsed->times[file] = now - kDayMs;
-    EXPECT_EQ(libraryError([&] { removals().validated(LibraryRemoval{entry, {}, true, {}}); }), LibraryError::changed);
+    EXPECT_EQ(libraryError([&] {
+                  removals().validated(LibraryRemoval{entry, {}, true, {}});
+              }),
+              LibraryError::openedSince);
+
+    // Deleted outside the app: no longer there, whatever the rule.
+    ::unlink(file.c_str());
+    EXPECT_EQ(libraryError([&] { removals().validated(LibraryRemoval{entry, {}, true, {}}); }), LibraryError::vanished);
+    EXPECT_EQ(libraryError([&] { removals().trash(request(entry)); }), LibraryError::vanished);
 }
 
 TEST_F(LibraryRemovalTest, ADuplicateNeedsAKeeperWithTheSameContentThatIsAnotherFile)

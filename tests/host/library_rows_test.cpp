@@ -194,9 +194,10 @@ TEST(LibraryRecentFiles, TheLaterOfVisitedAndModifiedByDecodedPath)
   <bookmark href="https://example.com/x" visited="2022-01-01T00:00:00Z"/>
 </xbel>)";
     const auto times = bnhost::library::DesktopLastUsed::parseRecentFiles(xbel);
-    EXPECT_EQ(times.size(), 2u);
-    EXPECT_EQ(times.at("/h/a b.txt"), 1640995200500);
-    EXPECT_EQ(times.at("/h/caf\xE9"), 1622505600000);
+    ASSERT_TRUE(times);
+    EXPECT_EQ(times->size(), 2u);
+    EXPECT_EQ(times->at("/h/a b.txt"), 1640995200500);
+    EXPECT_EQ(times->at("/h/caf\xE9"), 1622505600000);
 }
 
 }  // namespace

@@ -23,15 +23,19 @@ QString opener(const QTemporaryDir& dir, const QString& name, int code)
     return path;
 }
 
-std::optional<bool> openTrash(const QString& program)
+// Opens the Trash, or reveals `reveal` when given, through `program`.
+std::optional<bool> openTrash(const QString& program, const std::string& reveal = {})
 {
     // No file manager answers on a bus that is not there.
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    bnhost::FreedesktopOpener systemOpener(program);
+    bnhost::FreedesktopOpener systemOpener(program, program);
     std::optional<bool> answer;
-    systemOpener.open({.tool = "trash", .kind = bnhost::SystemTarget::Kind::folder, .location = "trash:///"},
-                      [&](bool opened) { answer = opened; });
+    if (reveal.empty())
+        systemOpener.open({.tool = "trash", .kind = bnhost::SystemTarget::Kind::folder, .location = "trash:///"},
+                          [&](bool opened) { answer = opened; });
+    else
+        systemOpener.reveal(reveal, [&](bool shown) { answer = shown; });
     bntest::spinUntil([&] { return answer.has_value(); }, 10'000);
     if (bus.isNull())
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -52,6 +56,21 @@ TEST(FreedesktopOpener, AnswersWhatTheOpenerDid)
     // "gio open" ends with an error when no application handles folders.
     EXPECT_EQ(openTrash(opener(dir, "no-handler", 1)), std::optional<bool>(false));
     EXPECT_EQ(openTrash(dir.filePath("missing")), std::optional<bool>(false));
+}
+
+// Revealing an item without a file manager opens its folder, and answers
+// whether that worked: xdg-open ends with an error when nothing opens folders.
+TEST(FreedesktopOpener, RevealAnswersWhetherTheFolderOpened)
+{
+    QTemporaryDir dir;
+    const QString good = opener(dir, "good", 0);
+    EXPECT_EQ(openTrash(good, "/h/docs/a b.txt"), std::optional<bool>(true));
+    QFile args(good + ".args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll().trimmed(), QByteArray("file:///h/docs"));
+
+    EXPECT_EQ(openTrash(opener(dir, "no-handler", 3), "/h/docs/a.txt"), std::optional<bool>(false));
+    EXPECT_EQ(openTrash(dir.filePath("missing"), "/h/docs/a.txt"), std::optional<bool>(false));
 }
 
 }  // namespace

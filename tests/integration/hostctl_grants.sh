@@ -62,7 +62,8 @@ expect '{"id":1,"ok":{"locations":[{"id":"'"$id"'","kind":"developer","path":"'"
 expect '{"id":2,"ok":null}'
 expect '{"id":3,"ok":{"locations":[]}}'
 
-# 3. A settings file that cannot be parsed gives no grants and keeps its bytes.
+# 3. A settings file that cannot be parsed gives no grants and keeps its bytes;
+# a grant is refused with the sentence that says why.
 printf '{"brightnook.desktop.locations.v1": [' >"$home/.config/BrightNook/settings.json"
 cp "$home/.config/BrightNook/settings.json" "$work/before"
 "$ctl" --home "$home" --timeout 60 >"$work/out" <<JSON
@@ -72,6 +73,6 @@ cp "$home/.config/BrightNook/settings.json" "$work/before"
 {"op": "pick", "answer": "$home/Documents"}
 JSON
 expect '{"id":1,"ok":{"locations":[]}}'
-expect '{"id":2,"error":{"code":"denied","message":"Access could not be saved. Please try again.","details":null}}'
+expect '{"id":2,"error":{"code":"denied","message":"The settings file '"$home"'/.config/BrightNook/settings.json could not be read, so saved access is not used; it was kept unchanged. Fix or remove it, then open BrightNook again.","details":null}}'
 cmp -s "$work/before" "$home/.config/BrightNook/settings.json" || fail "broken settings file was rewritten"
 echo "hostctl_grants: ok"

@@ -304,6 +304,12 @@ private Q_SLOTS:
         press(*page, 0, LibraryRowDelegate::Action::Reveal);
         QTRY_VERIFY(page->noticeLabel()->isVisible());
         QCOMPARE(page->noticeLabel()->text(), QStringLiteral("This item changed or is no longer accessible."));
+        // No file manager could show it: the host's sentence, not "changed".
+        const QString noFileManager =
+            QStringLiteral("No file manager could show this item. Open its folder yourself: /h");
+        gateway->revealAnswer = bn::Error::host(QStringLiteral("unavailable"), noFileManager);
+        press(*page, 0, LibraryRowDelegate::Action::Reveal);
+        QTRY_COMPARE(page->noticeLabel()->text(), noFileManager);
 
         press(*page, 0, LibraryRowDelegate::Action::Info);
         auto* sheet = page->window()->findChild<InformationSheet*>();

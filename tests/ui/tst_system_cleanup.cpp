@@ -164,29 +164,34 @@ private Q_SLOTS:
     }
 
     // A tool the host opened leaves the screen as it is; one it could not
-    // open, or a failed call, says so for 4 seconds.
+    // open, or a failed call, says so for 4 seconds; a storage tool it could
+    // not open says which to install, for 10 seconds.
     void toolsTheHostCouldNotOpen()
     {
         auto gateway = std::make_shared<FakeSystemGateway>();
         Window w({}, gateway);
         QTest::mouseClick(w.screen->row(Action::Trash), Qt::LeftButton);
         QTest::mouseClick(w.screen->row(Action::SystemStorage), Qt::LeftButton);
-        QCOMPARE(gateway->tools, (std::vector<std::string>{"trash", "storage"}));
+        QTest::mouseClick(w.screen->row(Action::Trash), Qt::LeftButton);
+        QCOMPARE(gateway->tools, (std::vector<std::string>{"trash", "storage", "trash"}));
         gateway->promises[0].complete(true);
         QCOMPARE(w.snackbar(), QString());
 
         gateway->promises[1].complete(false);
-        QCOMPARE(w.snackbar(), SystemCleanupScreen::failedOpenMessage());
+        QCOMPARE(w.snackbar(),
+                 QStringLiteral("No storage tool could be opened. Install Disk Usage Analyzer (baobab), Filelight or "
+                                "GNOME Disks, then try again."));
+        gateway->promises[2].complete(false);
         QCOMPARE(
             w.snackbar(),
             QStringLiteral("Could not open this location. Open your file manager or system settings to continue."));
-        QCOMPARE(w.snackbarTimes, std::vector<int>{4000});
+        QCOMPARE(w.snackbarTimes, (std::vector<int>{10000, 4000}));
 
         // An answer that comes after the screen closed shows nothing.
         QTest::mouseClick(w.screen->row(Action::Trash), Qt::LeftButton);
         delete Snackbar::current(w.stack);
         w.screen->bar()->backButton()->click();
-        gateway->promises[2].complete(Error::host(QStringLiteral("unavailable"), QStringLiteral("Gone.")));
+        gateway->promises[3].complete(Error::host(QStringLiteral("unavailable"), QStringLiteral("Gone.")));
         QCOMPARE(w.snackbar(), QString());
     }
 

@@ -50,8 +50,9 @@ public:
     virtual std::optional<Job> trash(protocol::LibraryRemoval) { return std::nullopt; }
     virtual std::optional<Job> deletePermanently(protocol::LibraryRemoval) { return std::nullopt; }
     virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }
-    // Main thread, behind the gate: true when the item was revealed.
-    virtual std::optional<bool> reveal(const engine::Value& /*entry: map*/) { return std::nullopt; }
+    // The job answers the path of the item to show when the entry names one
+    // the host may reveal, else null; the bridge asks the file manager.
+    virtual std::optional<Job> reveal(engine::Value /*entry: map*/) { return std::nullopt; }
 };
 
 class FolderMethods {

@@ -37,14 +37,31 @@ engine::MethodError leftAt(const FolderError& e)
     return reply(code, "The item could not go back to its place and is now at " + e.place + ".");
 }
 
+engine::MethodError notInTrash()
+{
+    return reply(codes::gone, "This item is no longer in the Trash, so it cannot be put back.");
+}
+
 engine::MethodError systemFailure(const std::error_code& code)
 {
     const bool errnoValue = code.category() == std::generic_category() || code.category() == std::system_category();
-    if (errnoValue && (code.value() == EACCES || code.value() == EPERM))
+    if (!errnoValue)
+        return unavailable();
+    switch (code.value()) {
+    case EACCES:
+    case EPERM:
         return reply(codes::access,
                      "The system denied access. Use your file manager for items that need administrator "
                      "approval.");
-    return unavailable();
+    case EROFS:
+        return reply(codes::unavailable, "The volume is read-only, so BrightNook cannot change anything on it.");
+    case ENOSPC:
+    case EDQUOT:
+        return reply(codes::unavailable,
+                     "The disk is full, so nothing could be written. Free some space and try again.");
+    default:
+        return unavailable();
+    }
 }
 
 }  // namespace
@@ -64,6 +81,12 @@ engine::MethodError failure(LibraryError error)
     case LibraryError::undoConflict:
         return reply(codes::conflict,
                      "An item already exists here or access changed. Restore it from Trash in your file manager.");
+    case LibraryError::notInTrash:
+        return notInTrash();
+    case LibraryError::openedSince:
+        return reply(codes::changed, "This item was opened since the scan, so it was kept.");
+    case LibraryError::vanished:
+        return reply(codes::changed, "This item is no longer there. It was moved or deleted outside BrightNook.");
     case LibraryError::changed:
     case LibraryError::revisionChanged:
     case LibraryError::descriptorChanged:
@@ -74,10 +97,14 @@ engine::MethodError failure(LibraryError error)
     return reply(codes::changed, "This item changed since the scan. Refresh the scan before removing it.");
 }
 
-engine::MethodError failure(DesktopError)
+engine::MethodError failure(DesktopError error)
 {
     // The grant errors are answered by the grant completion; the rest are
     // reported as an unavailable location.
+    if (error == DesktopError::tooLarge)
+        return reply(codes::unavailable,
+                     "The results are too large to save (more than 64 MiB). They stay available until BrightNook "
+                     "closes.");
     return unavailable();
 }
 
@@ -96,7 +123,12 @@ engine::MethodError failure(std::exception_ptr error)
             return noTrash(e.volume);
         if (e.kind == FolderError::Kind::leftAt)
             return leftAt(e);
-        return e.permissionRefusal() ? systemFailure(std::error_code(e.error, std::generic_category())) : unavailable();
+        if (e.kind == FolderError::Kind::tooLarge)
+            return failure(DesktopError::tooLarge);
+        if (e.kind == FolderError::Kind::notInTrash)
+            return notInTrash();
+        return e.kind == FolderError::Kind::system ? systemFailure(std::error_code(e.error, std::generic_category()))
+                                                   : unavailable();
     } catch (const std::system_error& e) {
         // std::filesystem::filesystem_error derives from std::system_error.
         return systemFailure(e.code());

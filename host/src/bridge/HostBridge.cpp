@@ -7,6 +7,7 @@
 
 #include "base/Logging.h"
 #include "base/MainThread.h"
+#include "base/Paths.h"
 #include "base/UserFolders.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/ScanProgressStream.h"
@@ -54,7 +55,7 @@ struct HostBridge::Route {
     // with the "busy" error; free: a channel that never looks at the gate.
     enum class Gate { probe, busy, free };
     // no: the access store is used as it is; first: the worker reloads it
-    // before the job; byHandler: the handler reloads it on the main thread
+    // before the job; byHandler: the handler has the worker reload it
     // once it accepted the arguments.
     enum class Reload { no, first, byHandler };
     using Answers = void (HostBridge::*)(const engine::Value& arguments, engine::MethodReply reply);
@@ -217,11 +218,38 @@ void HostBridge::revealInLibrary(const engine::Value& arguments, engine::MethodR
         reply.success(false);
         return;
     }
-    const std::optional<bool> revealed = library_->reveal(*entry);
-    if (revealed)
-        reply.success(*revealed);
-    else
+    std::optional<Job> job = library_->reveal(*entry);
+    if (!job || !*job) {
         reply.notImplemented();
+        return;
+    }
+    // The entry is checked on the worker; the file manager is asked on the
+    // main thread, and the reply waits for its answer.
+    auto path = std::make_shared<std::optional<std::string>>();
+    onWorker(
+        [job = std::move(*job), path] {
+            try {
+                if (const engine::Value found = job(); found.isString())
+                    *path = *found.asString();
+            } catch (...) {
+            }
+        },
+        [this, path, reply]() mutable {
+            if (!*path) {
+                reply.success(false);
+                return;
+            }
+            const std::string folder = bn::splitParent(**path).first;
+            opener_->reveal(**path, [reply, folder](bool shown) mutable {
+                bn::postToMain([reply, folder, shown]() mutable {
+                    if (shown)
+                        reply.success(true);
+                    else
+                        reply.error(protocol::error_code::unavailable,
+                                    "No file manager could show this item. Open its folder yourself: " + folder);
+                });
+            });
+        });
 }
 
 std::optional<Job> HostBridge::loadLibrary(const engine::Value& arguments)
@@ -370,38 +398,91 @@ void HostBridge::grantAccess(const engine::Value& arguments, engine::MethodReply
         reply.notImplemented();
         return;
     }
-    access_.reload();
-    const engine::Value* reuse = arguments.find(key::reuse);
-    if (reuse && reuse->asBool() == std::optional<bool>(true)) {
-        if (auto existing = access_.existingGrant(kind)) {
-            reply.success(existing->toValue());
-            return;
-        }
-    }
-    if (!picker_) {
-        reply.success();
-        return;
-    }
+    const engine::Value* reuseValue = arguments.find(key::reuse);
+    const bool reuse = reuseValue && reuseValue->asBool() == std::optional<bool>(true);
+    // The settings file is read (and may be rewritten) on the worker, which
+    // may wait for another running copy's lock; busy is set meanwhile and
+    // while the panel is open.
+    auto existing = std::make_shared<std::optional<protocol::Location>>();
+    onWorker(
+        [this, kind, reuse, existing] {
+            try {
+                access_.reload();
+                if (reuse)
+                    *existing = access_.existingGrant(kind);
+            } catch (...) {
+                // Not reused: the panel opens.
+            }
+        },
+        [this, kind, existing, reply]() mutable {
+            if (*existing) {
+                reply.success((*existing)->toValue());
+                return;
+            }
+            if (!picker_) {
+                reply.success();
+                return;
+            }
+            openFolderPanel(kind, std::move(reply));  // busy again while it is open
+        });
+}
+
+void HostBridge::openFolderPanel(const std::string& kind, engine::MethodReply reply)
+{
     busy_ = true;
     QPointer<HostBridge> self(this);
     picker_->open(folderPanelFor(kind, access_.home()), [self, kind, reply](std::optional<std::string> folder) mutable {
         if (!self)
             return;
-        self->busy_ = false;
         if (!folder) {
+            self->busy_ = false;
             reply.success();
             return;
         }
+        auto answer = std::make_shared<engine::MethodResult>(engine::MethodResult::success(engine::Value()));
+        self->onWorker(
+            [bridge = self.data(), folder = *folder, kind, answer] {
+                try {
+                    *answer = engine::MethodResult::success(bridge->access_.grant(folder, kind).toValue());
+                } catch (const DesktopFailure& e) {
+                    if (e.error() == DesktopError::wrongLocation)
+                        *answer = engine::MethodResult::error(protocol::error_code::wrongLocation,
+                                                              wrongLocationMessage(kind));
+                    else
+                        *answer = engine::MethodResult::error(
+                            protocol::error_code::denied, bridge->access_.settingsNotice().value_or(kDeniedMessage));
+                } catch (...) {
+                    *answer = engine::MethodResult::error(protocol::error_code::denied, kDeniedMessage);
+                }
+            },
+            [answer, reply]() mutable {
+                if (answer->isError())
+                    reply.error(answer->error().code, answer->error().message);
+                else
+                    reply.success(answer->value());
+            });
+    });
+}
+
+void HostBridge::onWorker(std::function<void()> work, std::function<void()> then, bool gate)
+{
+    if (gate)
+        busy_ = true;
+    worker_->post([this, work = std::move(work), then = std::move(then), gate]() mutable {
         try {
-            reply.success(self->access_.grant(*folder, kind).toValue());
-        } catch (const DesktopFailure& e) {
-            if (e.error() == DesktopError::wrongLocation)
-                reply.error(protocol::error_code::wrongLocation, wrongLocationMessage(kind));
-            else
-                reply.error(protocol::error_code::denied, kDeniedMessage);
+            work();
         } catch (...) {
-            reply.error(protocol::error_code::denied, kDeniedMessage);
+            // The work records its own outcome; nothing may leave the worker.
         }
+        // Queued to the bridge: dropped if the bridge is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, then = std::move(then), gate]() mutable {
+                if (gate)
+                    busy_ = false;
+                then();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -422,11 +503,22 @@ void HostBridge::openSystemTool(const engine::Value& arguments, engine::MethodRe
         reply.success(false);
         return;
     }
-    if (!busy_ && (*tool == protocol::system_tool::trash || *tool == protocol::system_tool::downloads))
-        access_.reload();
-    const auto target = systemTargetFor(*tool, access_.home(), options_.findProgram);
+    if (!busy_ && (*tool == protocol::system_tool::trash || *tool == protocol::system_tool::downloads)) {
+        // Reloaded on the worker, where every use of the store runs; the
+        // desktop methods are not held up for it.
+        onWorker([this] { access_.reload(); },
+                 [this, tool = *tool, reply]() mutable { openSystemTarget(tool, std::move(reply)); },
+                 /*gate=*/false);
+        return;
+    }
+    openSystemTarget(*tool, std::move(reply));
+}
+
+void HostBridge::openSystemTarget(const std::string& tool, engine::MethodReply reply)
+{
+    const auto target = systemTargetFor(tool, access_.home(), options_.findProgram);
     if (!target) {
-        if (*tool == protocol::system_tool::storage)
+        if (tool == protocol::system_tool::storage)
             qCWarning(bn::lcHost,
                       "BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
         reply.success(false);

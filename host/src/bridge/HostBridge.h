@@ -3,9 +3,11 @@
 // and "system" method channels and the "scan_progress" event channel. At most
 // one desktop operation runs at a time (the busy gate); long work runs on one
 // worker thread and every reply and every change of `busy` happens on the
-// main thread. Every method of the three method channels, its place at the
-// gate and whether the access store is reloaded first are one table in the
-// .cpp; every error reply is logged under "brightnook.host" with its method.
+// main thread. The access store and the library's checks are used on the
+// worker only, so the settings file's lock never holds up the window. Every
+// method of the three method channels, its place at the gate and whether the
+// access store is reloaded first are one table in the .cpp; every error reply
+// is logged under "brightnook.host" with its method.
 #include <QObject>
 #include <memory>
 #include <variant>
@@ -82,11 +84,18 @@ private:
     std::optional<Job> deleteFolder(const engine::Value& arguments);
     std::optional<Job> restoreFolder(const engine::Value& arguments);
 
+    void openFolderPanel(const std::string& kind, engine::MethodReply reply);
+    // Runs `work` on the worker, then `then` on the main thread. With `gate`
+    // busy is set meanwhile and cleared before `then` runs; without it busy
+    // is left alone.
+    void onWorker(std::function<void()> work, std::function<void()> then, bool gate = true);
+
     // The media channel's methods (never at the gate).
     void answerStorage(const engine::Value& arguments, engine::MethodReply reply);
     void answerLocalStatePath(const engine::Value& arguments, engine::MethodReply reply);
     // The system channel's "open" (never at the gate).
     void openSystemTool(const engine::Value& arguments, engine::MethodReply reply);
+    void openSystemTarget(const std::string& tool, engine::MethodReply reply);
 
     HostOptions options_;
     std::shared_ptr<engine::BinaryMessenger> messenger_;

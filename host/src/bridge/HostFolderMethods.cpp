@@ -35,9 +35,13 @@ void HostFolderMethods::raise(const FolderError& error)
         throw std::system_error(error.error, std::generic_category());
     case FolderError::Kind::invalidCache:
         throw DesktopFailure(DesktopError::invalidCache);
+    case FolderError::Kind::tooLarge:
+        throw DesktopFailure(DesktopError::tooLarge);
     case FolderError::Kind::noTrash:
     case FolderError::Kind::leftAt:
         throw error;  // its reply names the volume or the item's place
+    case FolderError::Kind::notInTrash:
+        throw error;  // its own reply
     case FolderError::Kind::changed:
     case FolderError::Kind::unavailable:
         break;

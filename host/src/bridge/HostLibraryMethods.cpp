@@ -87,11 +87,13 @@ public:
     {
         return Job([this, token = std::move(token)] { return removals_.restore(token); });
     }
-    std::optional<bool> reveal(const engine::Value& entry) override
+    std::optional<Job> reveal(engine::Value entry) override
     {
-        scanner_.beginOperation();
-        const std::optional<std::string> path = scanner_.authorizedPath(entry);
-        return path && opener_.reveal(*path);
+        return Job([this, entry = std::move(entry)] {
+            scanner_.beginOperation();
+            const std::optional<std::string> path = scanner_.authorizedPath(entry);
+            return path ? engine::Value(*path) : engine::Value();
+        });
     }
 
 private:

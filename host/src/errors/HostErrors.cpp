@@ -14,6 +14,8 @@ const char* describe(DesktopError error)
         return "The item changed.";
     case DesktopError::invalidCache:
         return "Invalid stored document.";
+    case DesktopError::tooLarge:
+        return "Document too large to store.";
     }
     return "Desktop error.";
 }

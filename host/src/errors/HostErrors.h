@@ -7,7 +7,8 @@
 namespace bnhost {
 
 // Errors of the grants and of the bridge's own checks.
-enum class DesktopError { denied, wrongLocation, changed, invalidCache };
+// tooLarge: a document to save would pass the size the host stores.
+enum class DesktopError { denied, wrongLocation, changed, invalidCache, tooLarge };
 
 // The library scanner's errors.
 enum class LibraryError {
@@ -21,6 +22,9 @@ enum class LibraryError {
     descriptorChanged,
     changedDuringRead,
     invalidFileType,
+    notInTrash,   // restore: the Trash was emptied since the move
+    openedSince,  // removal: the item was opened since the scan, so an age rule no longer holds
+    vanished,     // the item is no longer at its path
 };
 
 class DesktopFailure : public std::runtime_error {

@@ -5,6 +5,9 @@
 //   kind == system and error is EACCES or EPERM  -> "access"
 //   kind == noTrash                              -> "unavailable", naming the volume
 //   kind == leftAt                               -> as `error` says, naming where the item is
+//   kind == tooLarge                             -> "unavailable", saying so
+//   kind == notInTrash                           -> "gone", saying so
+//   kind == system, a read-only or full volume   -> "unavailable", saying so
 //   every other error (changed, invalidCache, unavailable, other errno) -> "unavailable"
 // `permissionRefusal()` answers the first case.
 #include <cerrno>
@@ -22,6 +25,8 @@ struct FolderError {
         noTrash,       // the item's volume has no Trash we can use; `volume` is its mount point
         leftAt,        // the removal failed and the item could not go back to its name: `place`
                        // is where it is now; `error` the errno of the failure, or 0
+        tooLarge,      // a folder scan document whose encoding passes the size the host stores
+        notInTrash,    // the item to put back is no longer in the Trash (it was emptied)
     };
     Kind kind = Kind::unavailable;
     int error = 0;       // errno when kind == system, else 0
@@ -30,6 +35,8 @@ struct FolderError {
 
     static FolderError changed() { return {Kind::changed, 0}; }
     static FolderError invalidCache() { return {Kind::invalidCache, 0}; }
+    static FolderError tooLarge() { return {Kind::tooLarge, 0}; }
+    static FolderError notInTrash() { return {Kind::notInTrash, 0}; }
     static FolderError unavailable() { return {Kind::unavailable, 0}; }
     static FolderError fromErrno(int e) { return {Kind::system, e}; }
     static FolderError noTrashOn(std::string mountPoint) { return {Kind::noTrash, 0, std::move(mountPoint)}; }

@@ -95,8 +95,10 @@ FolderResult<std::monostate> FolderScanStore::save(const engine::Value& document
     if (const FolderError* e = failureOf(filtered))
         return *e;
     const std::optional<std::string> text = encodeJson(std::get<engine::Value>(filtered));
-    if (!text || text->size() > kMaxBytes)
+    if (!text)
         return FolderError::invalidCache();
+    if (text->size() > kMaxBytes)
+        return FolderError::tooLarge();
     FolderResult<std::string> file = cacheFile();
     if (const FolderError* e = failureOf(file))
         return *e;

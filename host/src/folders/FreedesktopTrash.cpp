@@ -133,6 +133,21 @@ std::string shortened(const std::string& name, std::size_t limit)
     return name.substr(0, cut);
 }
 
+// The name in Trash/files for `name` with `suffix` (".2" for a second item of
+// that name): the name and suffix as they are when they fit; otherwise the
+// part before the extension is shortened, so "report ... .pdf" stays a PDF.
+std::string trashNameFor(const std::string& name, const std::string& suffix, std::size_t limit)
+{
+    if (name.size() + suffix.size() <= limit)
+        return name + suffix;
+    constexpr std::size_t kMaxExtension = 16;
+    const std::size_t dot = name.rfind('.');
+    const bool extension = dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxExtension;
+    const std::string tail = extension ? suffix + name.substr(dot) : suffix;
+    const std::string stem = extension ? name.substr(0, dot) : name;
+    return shortened(stem, limit - tail.size()) + tail;
+}
+
 // The Path= value of the info file `infoName` in `infoFd`; nullopt when it
 // is not a small regular file with exactly one such line.
 std::optional<std::string> infoPathOf(int infoFd, const std::string& infoName)
@@ -251,7 +266,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
     const std::string text = infoText(target.infoPathText, std::time(nullptr));
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
-        const std::string candidate = shortened(name, kMaxTrashName - suffix.size()) + suffix;
+        const std::string candidate = trashNameFor(name, suffix, kMaxTrashName);
         const std::string infoName = candidate + ".trashinfo";
         if (bn::fs::identityAt(infoFd, infoName) || bn::fs::identityAt(filesFd, candidate))
             continue;
@@ -310,18 +325,20 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
 FolderResult<std::monostate> FreedesktopTrash::restore(const TrashRecord& record, int parentFd,
                                                        const std::string& name) const
 {
+    // An item whose Trash was emptied (or deleted) is gone for good.
+    const auto goneOrError = [] { return errno == ENOENT ? FolderError::notInTrash() : lastError(); };
     UniqueFd trash(::open(record.trashDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!trash.valid())
-        return lastError();
+        return goneOrError();
     const std::optional<bn::fs::FileIdentity> trashId = bn::fs::identityAt(trash.get(), "");
     if (!trashId || !trashId->sameObject(record.trashIdentity))
         return FolderError::changed();
     UniqueFd files(::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!files.valid())
-        return lastError();
+        return goneOrError();
     const std::optional<bn::fs::FileIdentity> trashed = bn::fs::identityAt(files.get(), record.name);
     if (!trashed)
-        return lastError();
+        return goneOrError();
     if (!trashed->sameObject(record.item) || (trashed->mode & S_IFMT) != (record.item.mode & S_IFMT))
         return FolderError::changed();
     UniqueFd info(::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -94,7 +94,7 @@ bool GrantStore::isRecordList(const nlohmann::ordered_json& list)
 std::optional<std::string> GrantStore::settingsNotice() const
 {
     if (!broken_)
-        return std::nullopt;
+        return writeProblem_;
     return "The settings file " + file_.path() +
            " could not be read, so saved access is not used; it was kept unchanged. Fix or remove it, then open "
            "BrightNook again.";
@@ -136,11 +136,17 @@ bool GrantStore::update(const std::function<bool(std::vector<Record>&)>& change)
         markBroken();
         return false;
     }
-    if (result == SettingsFile::Update::failed) {
+    if (result == SettingsFile::Update::failed || result == SettingsFile::Update::danglingLink) {
+        if (result == SettingsFile::Update::danglingLink)
+            writeProblem_ = "The settings file " + file_.path() + " is a link to " + file_.linkText() +
+                            ", which does not exist, so access cannot be saved. Create that file or remove the "
+                            "link, then try again.";
         // Nothing was written: the records stay as they are on disk.
         readWithoutWriting();
         return false;
     }
+    if (result == SettingsFile::Update::written)
+        writeProblem_.reset();
     records_ = std::move(records);
     active_ = std::move(active);
     return true;

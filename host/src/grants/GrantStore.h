@@ -1,8 +1,8 @@
 #pragma once
 // The folder grants the user picked, kept across runs in the host's settings
 // file under "brightnook.desktop.locations.v1", and which of them are usable
-// now. Not thread-safe: the bridge's busy gate keeps the main thread and the
-// worker apart (home() alone may be read at any time).
+// now. Not thread-safe: the bridge uses it on its worker only (home() alone
+// may be read at any time, from any thread).
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -58,8 +58,9 @@ public:
     const std::string& settingsPath() const { return file_.path(); }
     // False once the settings file was found unreadable or unparsable.
     bool settingsUsable() const { return !broken_; }
-    // While it is not usable: one sentence for the user that names the file,
-    // says it was kept unchanged and what to do.
+    // While it is not usable, or since a change could not be saved because
+    // the settings file is a link to nothing: one sentence for the user that
+    // names the file, says what happened and what to do.
     std::optional<std::string> settingsNotice() const;
 
     static bool isKind(const std::string& kind);
@@ -92,6 +93,7 @@ private:
     std::vector<Record> records_;
     std::map<std::string, std::string> active_;  // grant id -> resolved folder
     bool broken_ = false;
+    std::optional<std::string> writeProblem_;  // cleared by the next change written
 };
 
 }  // namespace bnhost

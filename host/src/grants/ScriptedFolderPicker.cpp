@@ -11,10 +11,15 @@ void ScriptedFolderPicker::open(const FolderPanel& panel, Done done)
     pending_ = std::move(done);
     if (onOpen_)
         onOpen_(panel);
-    if (!queued_.empty()) {
+    // A kept "hold" lasts until the next answer, which may be kept already
+    // (the panel opens after the settings were read on the worker).
+    while (!queued_.empty()) {
         const std::string next = queued_.front();
         queued_.pop_front();
-        apply(next);
+        if (next != "hold") {
+            apply(next);
+            break;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // A folder picker driven by a script (tests, hostctl): each answer is a folder
 // path, "cancel" (close without a choice) or "hold" (keep the panel open until
 // the next answer). An answer given while no panel is open is kept for the
-// next panel; a panel that opens without a kept answer stays open.
+// next panel (a kept "hold" followed by a kept answer gives that answer); a
+// panel that opens without a kept answer stays open.
 #include <deque>
 #include <functional>
 #include <optional>

@@ -12,6 +12,7 @@
 #include "base/FileLock.h"
 #include "base/Folders.h"
 #include "base/JsonNesting.h"
+#include "base/LinkedFile.h"
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 
@@ -20,19 +21,11 @@ namespace {
 
 constexpr off_t kMaxSettingsBytes = 64 * 1024 * 1024;
 
-// The file to replace when writing `path`: the path itself, or the target of
-// the link it is. nullopt for a link that leads nowhere.
-std::optional<std::string> writeTarget(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    return bn::fs::resolvedPath(path);
-}
-
 }  // namespace
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
+
+std::string SettingsFile::linkText() const { return bn::fs::linkText(path_); }
 
 SettingsFile::Status SettingsFile::read(nlohmann::ordered_json& out) const
 {
@@ -74,9 +67,9 @@ SettingsFile::Update SettingsFile::update(const std::function<bool(nlohmann::ord
     } catch (const nlohmann::json::exception&) {
         return Update::failed;
     }
-    const std::optional<std::string> target = writeTarget(path_);
+    const std::optional<std::string> target = bn::fs::fileToReplace(path_);
     if (!target)
-        return Update::failed;
+        return Update::danglingLink;
     // Every copy of ours reaches a linked target through this path, so the
     // lock we hold guards the target too: the temporary file is our fixed
     // "<target>.writing" in the target's folder, and what a killed writer of

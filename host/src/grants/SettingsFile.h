@@ -15,7 +15,7 @@ namespace bnhost {
 class SettingsFile {
 public:
     enum class Status { missing, loaded, broken };
-    enum class Update { unchanged, written, broken, failed };
+    enum class Update { unchanged, written, broken, failed, danglingLink };
 
     explicit SettingsFile(std::string path);
     const std::string& path() const { return path_; }
@@ -30,8 +30,13 @@ public:
     // read (folders created 0700, file mode 0600). `change` sees `settings`
     // only when the file is missing or loaded; it answers false to write
     // nothing. broken: the file is not readable as `read` says and was left as
-    // it is; failed: the lock, the folder or the write failed (nothing changed).
+    // it is; failed: the lock, the folder or the write failed (nothing changed);
+    // danglingLink: the settings file is a link to nothing, so there is no
+    // file to replace (nothing changed).
     Update update(const std::function<bool(nlohmann::ordered_json& settings)>& change) const;
+
+    // The text of the link at the path ("" when it is none).
+    std::string linkText() const;
 
 private:
     std::string path_;

@@ -96,6 +96,7 @@ std::string ContentHasher::hash(const engine::Value& entry)
         ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     scanner_.checkStop();
     ++filesRead_;
+    std::int64_t bytesRead = 0;
     while (true) {
         const ssize_t n = ::read(fd.get(), buffer_.get(), kReadSize);
         if (n == 0)
@@ -103,6 +104,9 @@ std::string ContentHasher::hash(const engine::Value& entry)
         if (n > 0) {
             if (EVP_DigestUpdate(context, buffer_.get(), static_cast<std::size_t>(n)) != 1)
                 fail(LibraryError::unreadable);
+            bytesRead += n;
+            if (afterRead_)
+                afterRead_(bytesRead);
         } else if (errno != EINTR) {
             fail(LibraryError::unreadable);
         }

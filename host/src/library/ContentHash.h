@@ -7,6 +7,7 @@
 // digests are kept by path and identity.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,11 +37,17 @@ public:
     // Files read so far (tests: a cached digest reads nothing).
     std::int64_t filesRead() const { return filesRead_; }
 
+    // Called after each read that added bytes, with the bytes read so far in
+    // this file, before the stop request is checked (tests stop or change the
+    // file at a chosen point of the read).
+    void setAfterRead(std::function<void(std::int64_t bytesRead)> afterRead) { afterRead_ = std::move(afterRead); }
+
 private:
     LibraryScanner& scanner_;
     std::unordered_map<std::string, std::string> cache_;
     std::deque<std::string> order_;
     std::int64_t filesRead_ = 0;
+    std::function<void(std::int64_t)> afterRead_;
     std::unique_ptr<unsigned char[]> buffer_;  // kReadSize bytes, made on the first read
     struct DigestFree {
         void operator()(EVP_MD_CTX* context) const;

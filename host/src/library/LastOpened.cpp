@@ -61,7 +61,7 @@ std::optional<std::int64_t> plausibleOpened(std::optional<std::int64_t> ms, std:
 
 DesktopLastUsed::DesktopLastUsed(std::string dataHome) : file_(std::move(dataHome) + "/recently-used.xbel") {}
 
-void DesktopLastUsed::refresh()
+void DesktopLastUsed::refresh(const StopCheck& stopped)
 {
     noatime_ = readNoatimeMounts();
     const std::optional<ItemStatus> status = statusOf(file_);
@@ -69,8 +69,10 @@ void DesktopLastUsed::refresh()
     if (identity == fileIdentity_)
         return;
     const std::optional<std::string> text = bn::fs::readCappedFile(file_, kMaxRecentBytes);
-    recent_ = text ? parseRecentFiles(*text) : std::unordered_map<std::string, std::int64_t>{};
-    fileIdentity_ = text ? identity : std::string();
+    auto times = text ? parseRecentFiles(*text, stopped) : std::unordered_map<std::string, std::int64_t>{};
+    recent_ = times ? std::move(*times) : std::unordered_map<std::string, std::int64_t>{};
+    // Stopped half-way: nothing is remembered, so the next operation reads it.
+    fileIdentity_ = text && times ? identity : std::string();
 }
 
 std::optional<std::int64_t> DesktopLastUsed::lastUsed(const std::string& path, const std::optional<ItemStatus>& status)
@@ -88,11 +90,22 @@ std::optional<std::int64_t> DesktopLastUsed::lastUsed(const std::string& path, c
     return laterOf(recent, accessed);
 }
 
-std::unordered_map<std::string, std::int64_t> DesktopLastUsed::parseRecentFiles(const std::string& xbel)
+std::optional<std::unordered_map<std::string, std::int64_t>> DesktopLastUsed::parseRecentFiles(const std::string& xbel,
+                                                                                               const StopCheck& stopped)
 {
     std::unordered_map<std::string, std::int64_t> times;
+    switch (checkXml(xbel, kRecentLimits, stopped)) {
+    case XmlCheck::within:
+        break;
+    case XmlCheck::overLimit:
+        return times;
+    case XmlCheck::stopped:
+        return std::nullopt;
+    }
     QXmlStreamReader xml(QByteArray::fromRawData(xbel.data(), static_cast<qsizetype>(xbel.size())));
-    while (!xml.atEnd()) {
+    for (std::size_t tokens = 1; !xml.atEnd(); ++tokens) {
+        if (tokens % 4096 == 0 && stopped && stopped())
+            return std::nullopt;
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"bookmark")
             continue;

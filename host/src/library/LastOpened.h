@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/src/library/BoundedXml.h"
 #include "host/src/library/ItemStatus.h"
 
 namespace bnhost::library {
@@ -19,7 +20,8 @@ class LastUsedSource {
 public:
     virtual ~LastUsedSource() = default;
     // Called before each operation: picks up a changed recent-files list.
-    virtual void refresh() {}
+    // A stop request ends the reading; the list is then read again next time.
+    virtual void refresh(const StopCheck& /*stopped*/) {}
     // Milliseconds since 1970, or none. `path` names the item, `status` is the
     // status whose access time counts (for an application, its executable's).
     virtual std::optional<std::int64_t> lastUsed(const std::string& path, const std::optional<ItemStatus>& status) = 0;
@@ -30,12 +32,16 @@ public:
     // `dataHome`: the folder that holds recently-used.xbel.
     explicit DesktopLastUsed(std::string dataHome);
 
-    void refresh() override;
+    void refresh(const StopCheck& stopped) override;
     std::optional<std::int64_t> lastUsed(const std::string& path, const std::optional<ItemStatus>& status) override;
 
     // The later of the visited and modified times of each file:// bookmark of
-    // an xbel document, by local path (percent-decoded bytes). Exposed for tests.
-    static std::unordered_map<std::string, std::int64_t> parseRecentFiles(const std::string& xbel);
+    // an xbel document, by local path (percent-decoded bytes); none when a
+    // stop was requested. A document over kRecentLimits gives no times.
+    // Exposed for tests.
+    static std::optional<std::unordered_map<std::string, std::int64_t>> parseRecentFiles(const std::string& xbel,
+                                                                                         const StopCheck& stopped = {});
+    static constexpr XmlLimits kRecentLimits{.maxAttributes = 64, .maxElements = 1'000'000, .maxDepth = 64};
 
 private:
     std::string file_;

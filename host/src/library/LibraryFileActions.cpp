@@ -111,6 +111,8 @@ void LibraryFileActions::restore(const TrashRecord& record, const std::string& r
     if (const FolderError* e = failureOf(moved)) {
         if (e->kind == FolderError::Kind::changed || (e->kind == FolderError::Kind::system && e->error == EEXIST))
             fail(LibraryError::undoConflict);
+        if (e->kind == FolderError::Kind::notInTrash)
+            fail(LibraryError::notInTrash);
         throw *e;
     }
 }

@@ -1,10 +1,17 @@
 #include "host/src/library/LibraryIndex.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <system_error>
 #include <unordered_set>
 
 #include "base/AtomicFile.h"
 #include "base/CappedFile.h"
+#include "base/Fd.h"
+#include "base/FileLock.h"
+#include "base/LinkedFile.h"
+#include "base/Paths.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
@@ -137,10 +144,22 @@ void LibraryIndex::save(const engine::Value& document)
 {
     const engine::Value kept = filtered(document);
     const std::optional<std::string> text = encodeJson(kept);
-    if (!text || text->size() > kMaxBytes)
+    if (!text)
         invalid();
+    if (text->size() > kMaxBytes)
+        throw DesktopFailure(DesktopError::tooLarge);
     const std::string file = cacheFile();
-    const auto failure = bn::fs::writeFileAtomically(file, *text, {.mode = 0600});
+    // The folder's lock (the folder scan file takes it too) lets each save
+    // clear what an interrupted one left ("<name>.writing" and the hidden
+    // ".<name>.<random>.writing"); a file the user made a link is written
+    // through it.
+    const bn::fs::UniqueFd folder(::open(bn::splitParent(file).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() || !bn::fs::flockExclusively(folder.get()))
+        throw std::system_error(errno, std::generic_category(), "library index folder");
+    const std::optional<std::string> target = bn::fs::fileToReplace(file);
+    if (!target)
+        throw std::system_error(errno, std::generic_category(), "library index link");
+    const auto failure = bn::fs::writeFileAtomically(*target, *text, {.mode = 0600, .lockHeld = true});
     // Once renamed the new file is in place; only a failed flush of the
     // folder comes after that.
     if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)
@@ -156,7 +175,9 @@ engine::Value LibraryIndex::load(const std::optional<engine::Value>& current,
         return reply.toValue();
     }
     try {
-        const std::optional<std::string> text = bn::fs::readCappedFile(cacheFile(), kMaxBytes);
+        // Through a link the user made; only a regular file is read.
+        const bn::fs::UniqueFd fd(::open(cacheFile().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        const std::optional<std::string> text = fd.valid() ? bn::fs::readCappedFile(fd.get(), kMaxBytes) : std::nullopt;
         const std::optional<engine::Value> document = text ? decodeJson(*text) : std::nullopt;
         if (document && document->isMap())
             reply.scan = filtered(*document);

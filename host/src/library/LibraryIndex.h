@@ -26,7 +26,8 @@ public:
     // Throws DesktopFailure(invalidCache) for a malformed document.
     engine::Value filtered(const engine::Value& document);
     // Filters, encodes and writes; throws DesktopFailure(invalidCache) for a
-    // malformed, unencodable or oversized document, or the system's error.
+    // malformed or unencodable document, DesktopFailure(tooLarge) for one
+    // past kMaxBytes, or the system's error.
     void save(const engine::Value& document);
     // {"locations", "scan" when there is one}. With `current`, the scan is
     // that document filtered (its error passes); without, the stored file

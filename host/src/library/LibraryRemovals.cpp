@@ -78,13 +78,17 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
         if (!opened)
             fail(LibraryError::changed);
         const std::int64_t cutoff = now - days * kDayMs;
-        if (!(*opened < cutoff && created < cutoff && modified < cutoff))
+        if (*opened >= cutoff)
+            fail(LibraryError::openedSince);
+        if (!(created < cutoff && modified < cutoff))
             fail(LibraryError::changed);
     }
     if (request.unknown == std::optional<bool>(true)) {
         const std::optional<ItemStatus> status = statusOf(path);
-        if (!status || scanner_.lastOpened(path, *status, app, scanner_.nowMs()))
+        if (!status)
             fail(LibraryError::changed);
+        if (scanner_.lastOpened(path, *status, app, scanner_.nowMs()))
+            fail(LibraryError::openedSince);
     }
     if (request.keeper) {
         const engine::Value& keeper = *request.keeper;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <memory>
 
@@ -75,6 +76,11 @@ void LibraryScanner::checkStop() const
 {
     if (stop_.stopped())
         fail(LibraryError::cancelled);
+}
+
+StopCheck LibraryScanner::stopCheck() const
+{
+    return [this] { return stop_.stopped(); };
 }
 
 void LibraryScanner::beginOperation()
@@ -271,8 +277,16 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
 std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
 {
     const std::optional<AuthorizedItem> item = authorizedItem(entry);
-    if (!item)
+    if (!item) {
+        // A stop while the item's Info.plist was read refuses it too.
+        checkStop();
+        // Nothing at the path any more: say that, not that access changed.
+        const std::string* path = text(entry, key::path);
+        struct stat st {};
+        if (path && ::lstat(path->c_str(), &st) != 0 && errno == ENOENT)
+            fail(LibraryError::vanished);
         fail(LibraryError::outsideScope);
+    }
     const std::string* identity = text(entry, key::identity);
     if (!identity || *identity != item->status.identity())
         fail(LibraryError::revisionChanged);
@@ -293,7 +307,8 @@ std::optional<std::int64_t> LibraryScanner::lastOpened(const std::string& path, 
                                                        std::int64_t nowMs)
 {
     if (lastUsedStale_) {
-        settings_.lastUsed->refresh();
+        settings_.lastUsed->refresh(stopCheck());
+        checkStop();
         lastUsedStale_ = false;
     }
     return plausibleOpened(settings_.lastUsed->lastUsed(path, status), nowMs);

@@ -52,6 +52,8 @@ public:
     bool stopped() const { return stop_.stopped(); }
     // Throws LibraryFailure(cancelled) when a stop was requested.
     void checkStop() const;
+    // The stop request as the file readers ask it.
+    StopCheck stopCheck() const;
 
     // Before each operation: forgets what may have changed since the last one
     // (running applications, the home's layout, the recent-files list).

@@ -101,15 +101,17 @@ void FreedesktopOpener::open(const SystemTarget& target, Done done)
     callFileManager("ShowFolders", location, std::move(fallback), std::move(done));
 }
 
-bool FreedesktopOpener::reveal(const std::string& path)
+void FreedesktopOpener::reveal(const std::string& path, Done done)
 {
     const auto slash = path.rfind('/');
     const std::string parent = slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
     const QString parentUri = QString::fromStdString(fileUri(parent));
-    callFileManager(
-        "ShowItems", QString::fromStdString(fileUri(path)),
-        [parentUri](Done) { startProgram("reveal", "xdg-open", {parentUri}); }, [](bool) {});
-    return true;
+    // Without a file manager on the bus the item's folder is opened; that
+    // fails too when nothing on the system opens folders.
+    Fallback fallback = [parentUri, program = revealer_](Done done) {
+        runOpener("reveal", program, {parentUri}, std::move(done));
+    };
+    callFileManager("ShowItems", QString::fromStdString(fileUri(path)), std::move(fallback), std::move(done));
 }
 
 }  // namespace bnhost

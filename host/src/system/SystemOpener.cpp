@@ -43,13 +43,13 @@ void RecordingSystemOpener::open(const SystemTarget& target, Done done)
     done(answer);
 }
 
-bool RecordingSystemOpener::reveal(const std::string& path)
+void RecordingSystemOpener::reveal(const std::string& path, Done done)
 {
     Request request{"reveal", {}, path};
     requests.push_back(request);
     if (onRequest)
         onRequest(request);
-    return answer;
+    done(answer);
 }
 
 }  // namespace bnhost

@@ -34,8 +34,9 @@ public:
     virtual ~SystemOpener() = default;
     // Opens the target; `done` is called exactly once, on any thread.
     virtual void open(const SystemTarget& target, Done done) = 0;
-    // Asks the file manager to show the item selected; true when asked.
-    virtual bool reveal(const std::string& path) = 0;
+    // Asks the file manager to show the item selected; `done` (called exactly
+    // once, on any thread) says whether one did.
+    virtual void reveal(const std::string& path, Done done) = 0;
 };
 
 // Records every request and answers `answer`; `onOpen` (optional) sees each.
@@ -47,7 +48,7 @@ public:
         std::string path;     // for "reveal"
     };
     void open(const SystemTarget& target, Done done) override;
-    bool reveal(const std::string& path) override;
+    void reveal(const std::string& path, Done done) override;
 
     bool answer = true;
     std::vector<Request> requests;

@@ -76,9 +76,15 @@ QString removalSummary(int removed, bool permanent, bool stopped, int gone, int 
     return message;
 }
 
-QString restoreSummary(int restored, bool someLeft)
+QString restoreSummary(int restored, bool someLeft, int emptied)
 {
     QString message = QStringLiteral("%1 folders restored.").arg(restored);
+    if (emptied > 0)
+        message +=
+            QStringLiteral(" %1 no longer in the %2, so %3 cannot be put back.")
+                .arg(emptied == 1 ? QStringLiteral("1 folder is") : QStringLiteral("%1 folders are").arg(emptied))
+                .arg(desktopBinName())
+                .arg(emptied == 1 ? QStringLiteral("it") : QStringLiteral("they"));
     if (someLeft)
         message += QStringLiteral(" Some originals already exist or access changed.");
     return message;

@@ -31,6 +31,7 @@ QString removalStage(bool permanent);
 // After a removal run: `gone` folders had vanished, `notRemoved` failed otherwise.
 QString removalSummary(int removed, bool permanent, bool stopped, int gone, int notRemoved);
 // After Undo; `someLeft` when moves remain that could not be undone.
-QString restoreSummary(int restored, bool someLeft);
+// `emptied`: folders that can no longer be put back because the Trash was emptied.
+QString restoreSummary(int restored, bool someLeft, int emptied = 0);
 
 }  // namespace bn::build_cache_text

@@ -8,6 +8,7 @@
 #include "app/features/desktop/application/BuildCacheMessages.h"
 #include "app/services/LocalDataProviders.h"
 #include "base/Logging.h"
+#include "protocol/ErrorCodes.h"
 
 namespace bn {
 
@@ -29,6 +30,7 @@ struct BuildCacheController::RestoreRun {
     std::vector<BuildCacheUndoRecord> records;  // a copy, oldest first
     std::size_t next = 0;
     int restored = 0;
+    int emptied = 0;  // no longer in the Trash: their records are dropped
     qint64 restoredBytes = 0;
 };
 
@@ -190,6 +192,13 @@ void BuildCacheController::restoreNext()
                 if (!s.folder(record.folder.path))
                     s.folders.push_back(record.folder);
             });
+        } else if (restored.error().kind == ErrorKind::Host
+                   && restored.error().code == QLatin1String(protocol::error_code::gone)) {
+            // Emptied from the Trash: no later Undo can bring it back.
+            run->emptied += 1;
+            update([&](BuildCacheState& s) {
+                std::erase_if(s.undoRecords, [&](const BuildCacheUndoRecord& r) { return r.token == record.token; });
+            });
         }
         post([this] { restoreNext(); });
     });
@@ -208,7 +217,7 @@ void BuildCacheController::finishRestore()
     }
     update([&](BuildCacheState& s) {
         s.sortFoldersLargestFirst();
-        s.message = text::restoreSummary(run->restored, !s.undoRecords.empty());
+        s.message = text::restoreSummary(run->restored, !s.undoRecords.empty(), run->emptied);
     });
     runSave([this] {
         invalidateStorage();

@@ -304,7 +304,7 @@ void DesktopLibraryController::cancel()
 Future<bool> DesktopLibraryController::reveal(const DesktopFileEntry& entry)
 {
     Promise<bool> done;
-    gateway_->reveal(entry, [done](Result<bool> shown) { done.complete(shown.ok() && shown.value()); });
+    gateway_->reveal(entry, [done](Result<bool> shown) { done.complete(std::move(shown)); });
     return done.future();
 }
 

@@ -72,7 +72,9 @@ public:
     Future<void> undo();
     bool canUndo() const { return !undoEntries_.empty(); }
 
-    // Shows an entry in the file manager; false when it could not be shown.
+    // Shows an entry in the file manager: true when shown, false when the
+    // host no longer reveals it (changed, access gone), the host's error when
+    // no file manager could show it.
     Future<bool> reveal(const DesktopFileEntry& entry);
     // Whether permanent deletion is offered.
     bool offersPermanentDeletion() const { return static_cast<bool>(permanent_); }

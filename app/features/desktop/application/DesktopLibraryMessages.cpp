@@ -52,11 +52,20 @@ QString removalFailed(const Error& error)
 
 QString removalSummary(int removed, bool permanent, bool stopped, int failed, bool saveFailed)
 {
-    QString text = QStringLiteral("%1 %2.").arg(removed).arg(
-        permanent ? QStringLiteral("permanently deleted") : QStringLiteral("moved to %1").arg(desktopBinName()));
+    QString text;
+    if (removed == 0 && failed > 0)
+        // Nothing was removed at all: no "removed completely" to speak of.
+        text = permanent ? QStringLiteral("Nothing was deleted.")
+                         : QStringLiteral("Nothing was moved to %1.").arg(desktopBinName());
+    else
+        text = QStringLiteral("%1 %2.").arg(removed).arg(
+            permanent ? QStringLiteral("permanently deleted") : QStringLiteral("moved to %1").arg(desktopBinName()));
     if (stopped)
         text += QStringLiteral(" Cleanup stopped; remaining items were kept.");
-    if (failed > 0)
+    if (removed == 0 && failed > 0)
+        text += failed == 1 ? QStringLiteral(" 1 item was kept; see Items kept for why.")
+                            : QStringLiteral(" %1 items were kept; see Items kept for why.").arg(failed);
+    else if (failed > 0)
         text += QStringLiteral(" %1 could not be removed completely.").arg(failed);
     if (saveFailed)
         text += QStringLiteral(" Saving results failed.");
@@ -65,11 +74,16 @@ QString removalSummary(int removed, bool permanent, bool stopped, int failed, bo
 
 QString removalNotStarted() { return QStringLiteral("The operation could not start. Nothing else was removed."); }
 
-QString restoreSummary(int restored, bool compareAgain, bool someLeft, bool saveFailed)
+QString restoreSummary(int restored, bool compareAgain, bool someLeft, int emptied, bool saveFailed)
 {
     QString text = QStringLiteral("%1 restored.").arg(restored);
     if (compareAgain)
         text += QStringLiteral(" Compare again to include restored files.");
+    if (emptied > 0)
+        text += QStringLiteral(" %1 no longer in the %2, so %3 cannot be put back.")
+                    .arg(emptied == 1 ? QStringLiteral("1 item is") : QStringLiteral("%1 items are").arg(emptied))
+                    .arg(desktopBinName())
+                    .arg(emptied == 1 ? QStringLiteral("it") : QStringLiteral("they"));
     if (someLeft)
         text += QStringLiteral(" Some originals already exist or access changed.");
     if (saveFailed)

@@ -36,7 +36,8 @@ QString removalFailed(const Error& error);
 QString removalSummary(int removed, bool permanent, bool stopped, int failed, bool saveFailed);
 QString removalNotStarted();
 
-QString restoreSummary(int restored, bool compareAgain, bool someLeft, bool saveFailed);
+// `emptied`: items that can no longer be put back because the Trash was emptied.
+QString restoreSummary(int restored, bool compareAgain, bool someLeft, int emptied, bool saveFailed);
 QString restoreNotStarted();
 
 }  // namespace bn::library_text

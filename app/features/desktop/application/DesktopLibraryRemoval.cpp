@@ -16,6 +16,13 @@ namespace bn {
 
 namespace text = library_text;
 
+namespace {
+bool isNotInTrash(const Error& error)
+{
+    return error.kind == ErrorKind::Host && error.code == QLatin1String(protocol::error_code::gone);
+}
+}  // namespace
+
 struct DesktopLibraryController::Removal {
     Promise<void> done;
     ScanPtr scan;  // the scan the removal started from
@@ -38,6 +45,7 @@ struct DesktopLibraryController::Restore {
     std::vector<std::pair<std::string, DesktopFileEntry>> tokens;  // newest first
     std::size_t next = 0;
     int restored = 0;
+    int emptied = 0;  // no longer in the Trash: their tokens are dropped
     qint64 restoredBytes = 0;
     bool fileBack = false;
 };
@@ -236,6 +244,10 @@ void DesktopLibraryController::restoreNext(const std::shared_ptr<Restore>& run)
             run->restoredBytes += listed.bytes;
             ++run->restored;
             run->fileBack = run->fileBack || !entry->app;
+        } else if (isNotInTrash(back.error())) {
+            // Emptied from the Trash: no later Undo can bring it back.
+            std::erase_if(undoEntries_, [&](const auto& e) { return e.first == undoToken; });
+            ++run->emptied;
         }
         ++run->next;
         restoreNext(run);
@@ -259,7 +271,7 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
         if (!token.alive())
             return void(run->done.complete(ok()));
         const QString message = text::restoreSummary(run->restored, run->fileBack && run->scan->duplicatesChecked(),
-                                                     !undoEntries_.empty(), !saved.value());
+                                                     !undoEntries_.empty(), run->emptied, !saved.value());
         end();
         publishState({.message = message, .scan = next});
         invalidateStorage();

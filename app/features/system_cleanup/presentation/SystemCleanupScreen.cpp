@@ -25,6 +25,8 @@ namespace bn {
 namespace {
 
 constexpr int kFailedOpenMs = 4000;
+// Long enough to read the names of the tools to install.
+constexpr int kNoStorageToolMs = 10000;
 
 struct ActionCard {
     SystemCleanupScreen::Action action;
@@ -103,6 +105,13 @@ QString SystemCleanupScreen::failedOpenMessage()
     return QStringLiteral("Could not open this location. Open your file manager or system settings to continue.");
 }
 
+QString SystemCleanupScreen::noStorageToolMessage()
+{
+    return QStringLiteral(
+        "No storage tool could be opened. Install Disk Usage Analyzer (baobab), Filelight or GNOME Disks, then try "
+        "again.");
+}
+
 ListRow* SystemCleanupScreen::row(Action action) const { return grid_->rows().at(std::size_t(action)); }
 
 void SystemCleanupScreen::run(Action action)
@@ -146,7 +155,13 @@ void SystemCleanupScreen::openTool(const std::string& tool)
             if (!opened)
                 qCWarning(lcApp).noquote()
                     << "Could not open" << QString::fromStdString(tool) + QLatin1Char(':') << opened.error().message;
-            if (screen && screen->isVisible())
+            if (!screen || !screen->isVisible())
+                return;
+            // The host answers false for storage when none of the tools it
+            // knows is installed (or the one found would not start).
+            if (opened && tool == protocol::system_tool::storage)
+                showSnackbar(screen, noStorageToolMessage(), timer, kNoStorageToolMs);
+            else
                 showSnackbar(screen, failedOpenMessage(), timer, kFailedOpenMs);
         });
 }

@@ -31,6 +31,8 @@ public:
     SystemCleanupScreen(ProviderContainer& container, std::function<void()> onBuildCaches, QWidget* parent = nullptr);
 
     static QString failedOpenMessage();
+    // The storage tool could not be opened: which tools to install.
+    static QString noStorageToolMessage();
 
     // For tests.
     PageBar* bar() const { return bar_; }

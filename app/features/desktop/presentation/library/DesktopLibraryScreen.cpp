@@ -386,8 +386,11 @@ void DesktopLibraryScreen::reveal(const std::string& path)
         return;
     QPointer<DesktopLibraryScreen> self(this);
     controller_->reveal(*entry).then([self](const Result<bool>& shown) {
-        if (self && !(shown.ok() && shown.value()))
-            self->showNotice(text::itemChanged());
+        if (!self || (shown.ok() && shown.value()))
+            return;
+        // The host's sentence when no file manager could show the item.
+        const bool hostSays = !shown.ok() && shown.error().kind == ErrorKind::Host && !shown.error().message.isEmpty();
+        self->showNotice(hostSays ? shown.error().message : text::itemChanged());
     });
 }
 
