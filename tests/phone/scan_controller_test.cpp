@@ -133,7 +133,6 @@ TEST_F(ScanControllerTest, FaultsEndInTheirMessages)
         {"page not implemented", {.kind = Fault::Kind::NotImplemented, .method = "page"}, ScanStatus::Error, runFailed,
          true},
         {"stuck cursor", {.kind = Fault::Kind::StuckCursor, .method = "page"}, ScanStatus::Error, runFailed, true},
-        {"NaN size", {.kind = Fault::Kind::NotANumber, .method = "page"}, ScanStatus::Error, runFailed, true},
         {"begin fails", {.kind = Fault::Kind::Error, .method = "beginScan"}, ScanStatus::Error, runFailed, true},
         {"documents fail", {.kind = Fault::Kind::Error, .method = "documents"}, ScanStatus::Error, runFailed, true},
         {"access fails", {.kind = Fault::Kind::Error, .method = "access", .times = 1}, ScanStatus::Error, startFailed,
@@ -173,12 +172,15 @@ TEST_F(ScanControllerTest, FaultsEndInTheirMessages)
 TEST_F(ScanControllerTest, BadItemsAreReadSafely)
 {
     library();
+    host({.pageSize = 1});  // one photo per page: each fault spoils one page's item
     host().addFault({.kind = Fault::Kind::EmptyUri, .method = "page", .times = 1});
     host().addFault({.kind = Fault::Kind::NegativeNumbers, .method = "page", .times = 1});
+    host().addFault({.kind = Fault::Kind::NotANumber, .method = "page", .times = 1});
     run(scan()->start());
     ASSERT_EQ(state()->status, ScanStatus::Complete);
+    // The empty uri and the NaN size: two items left out, the rest listed.
     EXPECT_EQ(*state()->message,
-              QStringLiteral("1 item(s) were unavailable locally, inaccessible, or changed and were skipped."));
+              QStringLiteral("2 item(s) were unavailable locally, inaccessible, or changed and were skipped."));
     for (const auto& item : state()->result->items()) {
         EXPECT_GE(item.size, 0);
         EXPECT_GE(item.date, 0);

@@ -205,6 +205,7 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
     if (method == m::access || method == m::requestAccess) {
         reply.success(accessValue());
     } else if (method == m::scope) {
+        reindex();  // what the phone offers now
         engine::List uris;
         if (access_ == AccessMode::Full || access_ == AccessMode::Limited)
             for (const PhoneMediaFile& file : files_)
