@@ -288,6 +288,13 @@ TEST_F(ScanControllerTest, ManageAccessAndSettings)
     run(scan()->manageAccess());
     EXPECT_EQ(state()->status, ScanStatus::Idle);
     EXPECT_EQ(*state()->message, QStringLiteral("Access updated. Scan to refresh your results."));
+    // Asked again and still refused: no "Access updated".
+    host().setAccess(AccessMode::Denied);
+    run(scan()->manageAccess());
+    EXPECT_EQ(state()->status, ScanStatus::Denied);
+    EXPECT_EQ(*state()->message,
+              QStringLiteral("Photo and video access was not granted. Allow access, or choose local documents in Settings."));
+    EXPECT_FALSE(state()->access.grantsAny());
     host().addFault({.kind = Fault::Kind::Error, .method = "requestAccess"});
     run(scan()->manageAccess());
     EXPECT_EQ(state()->status, ScanStatus::Error);

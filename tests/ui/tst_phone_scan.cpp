@@ -58,7 +58,7 @@ private Q_SLOTS:
         QTest::newRow("refresh") << int(ScanStatus::Scanning) << "Refreshing library" << "Refreshing library";
         QTest::newRow("preparing") << int(ScanStatus::Scanning) << "Preparing check" << "Preparing check";
         QTest::newRow("comparing") << int(ScanStatus::Scanning) << "Comparing file contents" << "Checking duplicates";
-        QTest::newRow("idle") << int(ScanStatus::Idle) << "" << "Access updated";
+        QTest::newRow("idle, nothing allowed") << int(ScanStatus::Idle) << "" << "Choose what to share";
         QTest::newRow("denied") << int(ScanStatus::Denied) << "" << "Choose what to share";
         QTest::newRow("error") << int(ScanStatus::Error) << "" << QString::fromUtf8("We couldn\u2019t finish");
         QTest::newRow("unsupported") << int(ScanStatus::Unsupported) << "" << "Requires Android 11+ or iOS 15+";
@@ -72,6 +72,10 @@ private Q_SLOTS:
         s.status = ScanStatus(status);
         s.stage = stage;
         QCOMPARE(scanStatusTitle(s), title);
+        if (s.status == ScanStatus::Idle) {
+            s.access.selected = true;  // a selection is allowed
+            QCOMPARE(scanStatusTitle(s), QStringLiteral("Access updated"));
+        }
     }
 
     void progressAndCounts()
@@ -115,6 +119,7 @@ private Q_SLOTS:
         summary.setState(idle);
         QVERIFY(!summary.cardShown());
         idle.message = QStringLiteral("Access updated. Scan to refresh your results.");
+        idle.access.images = true;
         summary.setState(idle);
         QVERIFY(summary.cardShown());
         QCOMPARE(summary.titleLabel()->text(), QStringLiteral("Access updated"));
@@ -201,7 +206,8 @@ private Q_SLOTS:
             dialog->continueButton()->click();
             QTRY_VERIFY(manage.isReady());
             QCOMPARE(host.callCount(QStringLiteral("requestAccess")), 1);
-            QCOMPARE(container.read(scanControllerProvider)->status, ScanStatus::Idle);
+            // The phone still allows nothing: no "Access updated".
+            QCOMPARE(container.read(scanControllerProvider)->status, ScanStatus::Denied);
         }
     }
 };
