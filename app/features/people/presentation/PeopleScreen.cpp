@@ -137,7 +137,11 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     });
 
     searchSub_ = search_->listen([this](const auto&) { render(); });
-    container_.watch(faceAnalyzerProvider, this, [](const auto&) {});
+    // Without its models this device cannot match faces: said before any
+    // photo is chosen, and no photo can be chosen.
+    container_.watch(faceAnalyzerProvider, this,
+                     [this](const auto& analyzer) { unavailableReason_ = analyzer->unavailableReason(); });
+    unavailableReason_ = container_.read(faceAnalyzerProvider)->unavailableReason();
     container_.watch(scanControllerProvider, this, [this](const auto& scan) {
         search_->observeLineage(scan->result ? scan->result->lineage() : LineagePtr());
         render();
@@ -198,7 +202,8 @@ void PeopleScreen::rebuildTop(const PeopleState& state)
     if (!face) {
         choose_ = makeFilledButton(QStringLiteral("Choose a photo"));
         top_ = new EmptyPanel(QStringLiteral("person_search_outlined"), QStringLiteral("Find photos of someone"),
-                              QStringLiteral("Face matching stays on this device."), choose_);
+                              unavailableReason_.value_or(QStringLiteral("Face matching stays on this device.")),
+                              choose_);
     } else {
         top_ = new QWidget;
         top_->setObjectName(QStringLiteral("people-face-card"));
@@ -234,7 +239,7 @@ void PeopleScreen::render()
     const PeopleState& state = *search_->state();
 
     rebuildTop(state);
-    choose_->setEnabled(!state.searching && (state.selectedFace || !busy));
+    choose_->setEnabled(!state.searching && (state.selectedFace || !busy) && !unavailableReason_);
     find_->setVisible(state.selectedFace && !state.searching);
     find_->setEnabled(!busy);
     progressRow_->setVisible(state.searching);
