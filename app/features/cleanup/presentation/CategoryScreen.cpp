@@ -1,6 +1,5 @@
 #include "app/features/cleanup/presentation/CategoryScreen.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -15,12 +14,14 @@
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
+#include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/Snackbar.h"
+#include "app/features/cleanup/presentation/MediaRows.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/duplicates/domain/ExactDuplicates.h"
 #include "app/features/scanner/application/DeletionGuard.h"
@@ -59,24 +60,6 @@ std::vector<std::pair<int, QString>> ageOptions(CleanupCategory category)
             {30, QStringLiteral("30+ days")},
             {90, QStringLiteral("90+ days")},
             {365, QStringLiteral("1+ year")}};
-}
-
-QString itemIcon(const MediaItem& item)
-{
-    if (item.isVideo())
-        return QStringLiteral("videocam_outlined");
-    if (item.isDocument)
-        return QStringLiteral("description_outlined");
-    return QStringLiteral("image_outlined");
-}
-
-QString sizeAndDate(const MediaItem& item)
-{
-    QString line = item.sizeKnown ? formatBytes(item.size) : QStringLiteral("\u2014");
-    if (item.date >= 1)
-        line += QStringLiteral(" \u00b7 ") +
-                QDateTime::fromSecsSinceEpoch(item.date).toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));
-    return line;
 }
 
 }  // namespace
@@ -129,6 +112,7 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     list_ = new CardListView(body);
     list_->setCardModel(model_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
+    list_->cardDelegate()->setLineLimits(2, 1);  // names of any length keep the row inside the window
     column->addWidget(panel_);
     column->addWidget(check_);
     column->addWidget(kindBar_);
@@ -360,24 +344,17 @@ void CategoryScreen::buildRows(const ScanState& scan, const LocalData& local, co
     rowItems_.clear();
     std::vector<CardRow> rows;
     const bool mayTick = !scan.isBusy() && local.loaded;
+    const bool grouped = category_ == CleanupCategory::Duplicates || category_ == CleanupCategory::Similar;
+    // Copies look alike by name: their folders tell them apart.
+    const QSet<QString> repeated = grouped ? QSet<QString>() : repeatedNames(listed);
     const auto itemRow = [&](const MediaItem& item) {
-        CardRow row;
-        row.key = QStringLiteral("item:") + item.uri;
-        row.icon = itemIcon(item);
-        row.picture = mediaPictureKey(item);
-        row.title = item.name;
-        row.lines << sizeAndDate(item);
-        if (!item.canDelete)
-            row.lines << QStringLiteral("Read-only");
         const bool isProtected = local.protectedIds.contains(item.uri);
-        if (isProtected)
-            row.lines << QStringLiteral("Protected");
-        row.checked = selected_.contains(item.uri);
-        row.checkable = item.canDelete && mayTick && !isProtected;
-        rows.push_back(row);
+        rows.push_back(mediaCardRow(item, {.folder = grouped || repeated.contains(item.name),
+                                           .isProtected = isProtected,
+                                           .checked = selected_.contains(item.uri),
+                                           .checkable = item.canDelete && mayTick && !isProtected}));
         rowItems_.push_back({-1, item});
     };
-    const bool grouped = category_ == CleanupCategory::Duplicates || category_ == CleanupCategory::Similar;
     if (grouped && scan.result) {
         const bool duplicates = category_ == CleanupCategory::Duplicates;
         const MediaGroups& groups = duplicates ? scan.result->duplicates() : scan.result->similar();
@@ -387,9 +364,13 @@ void CategoryScreen::buildRows(const ScanState& scan, const LocalData& local, co
             heading.icon = categoryIcon(category_);
             heading.title = duplicates ? QStringLiteral("Duplicate group \u00b7 %1 copies").arg(groups[g].size())
                                        : QStringLiteral("Similar group \u00b7 %1 photos").arg(groups[g].size());
+            // A heading has no tick: a duplicate group's heading is the
+            // button that selects its extras, a similar group's is a title.
+            heading.showCheck = false;
             if (duplicates) {
                 heading.lines << QStringLiteral("Select extras in this group");
                 heading.checkable = true;  // a click selects the group's extras
+                heading.accessibleName = QStringLiteral("Select extras in this group");
             }
             rows.push_back(heading);
             rowItems_.push_back({int(g), std::nullopt});
