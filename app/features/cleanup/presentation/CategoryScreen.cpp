@@ -11,6 +11,7 @@
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/PageBar.h"
+#include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
@@ -22,6 +23,7 @@
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/cleanup/presentation/MediaRows.h"
+#include "app/features/cleanup/presentation/ProtectConfirmation.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/duplicates/domain/ExactDuplicates.h"
 #include "app/features/scanner/application/DeletionGuard.h"
@@ -131,7 +133,7 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     bottomBar_ = new QWidget(this);
     selectedText_ = new QLabel(bottomBar_);
     review_ = makeFilledButton(QStringLiteral("Review deletion"), bottomBar_);
-    review_->setIcon(QIcon());
+    review_->setIcon(appQIcon(QStringLiteral("delete_outline"), AppTheme::colors().onPrimary, 18));
     auto* bottom = new QHBoxLayout(bottomBar_);
     bottom->setContentsMargins(16, 8, 16, 12);
     bottom->addWidget(selectedText_, 1);
@@ -145,8 +147,16 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     page->addWidget(bottomBar_);
 
     // Actions.
+    // One tap would protect every ticked item: asked first.
     connect(protect_, &QToolButton::clicked, this, [this] {
-        container_.notifier(localDataProvider)->protect(selected_.items());
+        const QStringList chosen = selected_.items();
+        if (chosen.isEmpty())
+            return;
+        QPointer<CategoryScreen> self(this);
+        connect(askToProtect(this, chosen.size()), &QDialog::accepted, this, [self, chosen] {
+            if (self)
+                self->container_.notifier(localDataProvider)->protect(chosen);
+        });
     });
     connect(info_, &QToolButton::clicked, this, [this] {
         auto* text = new QLabel(categoryDetails(category_));
@@ -395,6 +405,7 @@ void CategoryScreen::rebuildEmpty(const ScanState& scan, bool needsCheck, bool h
         title = QStringLiteral("Ready to scan");
         text = QStringLiteral("Scan your allowed photos and videos.");
         action = makeFilledButton(QStringLiteral("Scan for clutter"));
+        action->setIcon(appQIcon(QStringLiteral("search"), AppTheme::colors().onPrimary, 18));
         action->setEnabled(container_.read(localDataProvider)->loaded);
         connect(action, &QPushButton::clicked, this, [this] { showScanExplanation(this); });
     } else if (show) {

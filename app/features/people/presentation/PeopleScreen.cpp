@@ -13,6 +13,7 @@
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
+#include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
@@ -89,6 +90,7 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     list_ = new CardListView(body);
     list_->setCardModel(rows_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
+    list_->cardDelegate()->setLineLimits(1, 1);  // the name on one line, cut with an ellipsis
     column->addLayout(topSlot_);
     column->addWidget(find_);
     column->addWidget(progressRow_);
@@ -269,6 +271,8 @@ void PeopleScreen::render()
         row.lines << (isProtected ? QStringLiteral("Protected") : QStringLiteral("Possible match"));
         row.checked = state.selected.contains(match.uri);
         row.checkable = mayTick && match.canDelete && !isProtected;
+        row.accessibleName = QStringLiteral("Select %1 for deletion").arg(match.name);
+        row.pictureName = QStringLiteral("Preview %1").arg(match.name);
         rows.push_back(row);
         shown_.push_back(match);
     }
