@@ -25,6 +25,7 @@
 #include "app/features/cleanup/presentation/ProtectConfirmation.h"
 #include "app/features/cleanup/presentation/SwipeReviewScreen.h"
 #include "app/features/scanner/application/ScanController.h"
+#include "app/features/scanner/presentation/ScanActivityPreview.h"
 #include "app/features/scanner/presentation/library/ProtectedScreen.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalDataController.h"
@@ -290,6 +291,30 @@ private Q_SLOTS:
             QTest::qWait(300);
         }
         QVERIFY(w.holds(review->reviewButton()));
+    }
+
+    // "Comparing <name>" under the scan's progress: two lines at most, never wider than its panel.
+    void comparingLineFits()
+    {
+        ScanActivityPreview preview;
+        preview.resize(364, 300);
+        MediaItem item;
+        item.uri = QStringLiteral("sim:x");
+        item.name = kShotA1;
+        item.mime = QStringLiteral("image/png");
+        ScanState state;
+        state.status = ScanStatus::Scanning;
+        state.recent = {item};
+        state.current = item;
+        preview.setState(state);
+        preview.show();
+        QVERIFY(preview.minimumSizeHint().width() <= 364);
+        const QString text = preview.currentLabel()->text();
+        QVERIFY(text.split(u'\n').size() <= 2);
+        QVERIFY(text.startsWith(QStringLiteral("Comparing ")));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(text.endsWith(QStringLiteral(" (1).png")));
+        QCOMPARE(preview.currentLabel()->toolTip(), QStringLiteral("Comparing ") + kShotA1);
     }
 
     // One tap on the shield asks before it protects every ticked item.
