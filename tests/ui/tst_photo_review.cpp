@@ -194,6 +194,29 @@ private Q_SLOTS:
         QVERIFY(screen->selection().isEmpty());
     }
 
+    // Every thumbnail failed: the screen says how many photos could not be
+    // compared, not that there is nothing here.
+    void similarWithoutThumbnailsSaysHowMany()
+    {
+        Phone phone;
+        phone.photo("a.png", 1, 1000);
+        phone.photo("b.png", 2, 2000);
+        phone.photo("c.png", 3, 3000);
+        phone.start();
+        phone.host->addFault({.kind = phonesim::Fault::Kind::Error, .method = "thumbnail"});
+        QWidget window;
+        window.resize(412, 892);
+        phone.container->attachTo(&window);
+        auto* screen = new CategoryScreen(*phone.container, CleanupCategory::Similar, &window);
+        screen->resize(window.size());
+        window.show();
+        QTRY_VERIFY(phone.container->read(scanControllerProvider)->result->similarChecked() && phone.idle());
+        QCOMPARE(*phone.container->read(scanControllerProvider)->message,
+                 QStringLiteral("3 items unavailable for this check."));
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->emptyPanel() || !screen->emptyPanel()->isVisible());
+    }
+
     void swipeMarksKeepsAndUndoes()
     {
         Phone phone;

@@ -400,7 +400,11 @@ void CategoryScreen::rebuildEmpty(const ScanState& scan, bool needsCheck, bool h
     QString title;
     QString text;
     QPushButton* action = nullptr;
-    const bool show = !hasRows && !scan.isBusy() && !needsCheck;
+    // After a comparison that could not read some photos, the status panel
+    // says how many; "Nothing here" would claim there was nothing to find.
+    const bool compared = category_ == CleanupCategory::Duplicates || category_ == CleanupCategory::Similar;
+    const bool explained = compared && scan.result && scan.status == ScanStatus::Complete && scan.message;
+    const bool show = !hasRows && !scan.isBusy() && !needsCheck && !explained;
     if (show && !scan.result) {
         title = QStringLiteral("Ready to scan");
         text = QStringLiteral("Scan your allowed photos and videos.");
