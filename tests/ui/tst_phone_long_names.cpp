@@ -136,8 +136,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("shortened");
         QTest::newRow("short, one line") << QStringLiteral("a.png") << 200 << 2 << false;
-        QTest::newRow("spaces wrap into two lines") << QStringLiteral("holiday photo from the lake.png") << 150 << 2
-                                                    << false;
+        QTest::newRow("spaces wrap into two lines")
+            << QStringLiteral("holiday photo from the lake.png") << 150 << 2 << false;
         QTest::newRow("80 characters in two lines") << kShotA << 200 << 2 << true;
         QTest::newRow("80 characters in one line") << kShotA1 << 200 << 1 << true;
         QTest::newRow("80 characters, room enough") << kShotB << 2000 << 1 << false;
@@ -224,7 +224,8 @@ private Q_SLOTS:
         for (int row = 1; row < 3; ++row) {
             const CardRow& item = screen->rows()->row(row);
             const QModelIndex index = screen->rows()->index(row);
-            QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Select %1 for deletion").arg(kShotA));
+            QCOMPARE(index.data(Qt::AccessibleTextRole).toString(),
+                     QStringLiteral("Select %1 for deletion").arg(kShotA));
             QVERIFY(index.data(Qt::AccessibleDescriptionRole)
                         .toString()
                         .startsWith(QStringLiteral("Preview %1").arg(kShotA)));

@@ -32,7 +32,9 @@ constexpr int kThumbnailSide = 64;
 }  // namespace
 
 MarkedReviewScreen::MarkedReviewScreen(ProviderContainer& container, QStringList marked, QWidget* parent)
-    : QWidget(parent), container_(container), marked_(std::move(marked))
+    : QWidget(parent),
+      container_(container),
+      marked_(std::move(marked))
 {
     setObjectName(QStringLiteral("marked-review-screen"));
     auto* titleBar = new PageBar(QStringLiteral("Marked for deletion"), this);
@@ -41,8 +43,7 @@ MarkedReviewScreen::MarkedReviewScreen(ProviderContainer& container, QStringList
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(12);
-    auto* intro = new QLabel(
-        QStringLiteral("Untick a photo to keep it. Nothing is deleted until you confirm."), body);
+    auto* intro = new QLabel(QStringLiteral("Untick a photo to keep it. Nothing is deleted until you confirm."), body);
     intro->setWordWrap(true);
     applyTextStyle(intro, TextStyle::BodyMedium, AppTheme::colors().onSurfaceVariant);
     empty_ = new QLabel(QStringLiteral("No photos are marked."), body);
@@ -120,7 +121,8 @@ void MarkedReviewScreen::render()
     qint64 bytes = 0;
     bool allKnown = true;
     for (const MediaItem& item : shown_) {
-        rows.push_back(mediaCardRow(item, {.folder = repeated.contains(item.name), .checked = true, .checkable = mayTick}));
+        rows.push_back(
+            mediaCardRow(item, {.folder = repeated.contains(item.name), .checked = true, .checkable = mayTick}));
         bytes = saturatingAdd(bytes, item.size);
         allKnown = allKnown && item.sizeKnown;
     }

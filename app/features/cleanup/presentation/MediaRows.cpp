@@ -20,8 +20,8 @@ QString mediaSizeAndDate(const MediaItem& item)
 {
     QString line = item.sizeKnown ? formatBytes(item.size) : QStringLiteral("\u2014");
     if (item.date >= 1)
-        line += QStringLiteral(" \u00b7 ") +
-                QDateTime::fromSecsSinceEpoch(item.date).toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));
+        line += QStringLiteral(" \u00b7 ")
+                + QDateTime::fromSecsSinceEpoch(item.date).toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));
     return line;
 }
 
