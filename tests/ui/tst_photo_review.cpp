@@ -299,9 +299,8 @@ private Q_SLOTS:
         QTRY_COMPARE(review->items().size(), std::size_t(2));
         QCOMPARE(review->index(), 1);
         QVERIFY(review->marked().isEmpty());
-        QVERIFY(marked->marked().isEmpty());
-        QVERIFY(marked->emptyLabel()->isVisible());
-        stack->pop();
+        // Nothing marked is left: back to the review.
+        QTRY_COMPARE(stack->top(), static_cast<QWidget*>(review));
 
         // A new scan ends the review.
         const Future<void> again = phone.container->notifier(scanControllerProvider)->start();

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -91,7 +92,14 @@ MarkedReviewScreen::MarkedReviewScreen(ProviderContainer& container, QStringList
         if (row >= 0 && row < int(shown_.size()))
             Q_EMIT previewRequested(shown_[std::size_t(row)]);
     });
-    connect(review_, &QPushButton::clicked, this, [this] { confirmRemoval(this, container_, marked_); });
+    // Once everything marked is gone, the page has done its job: back to the review.
+    connect(review_, &QPushButton::clicked, this, [this] {
+        QPointer<MarkedReviewScreen> self(this);
+        confirmRemoval(this, container_, marked_).then([self](const Result<void>&) {
+            if (self && self->marked_.isEmpty())
+                closePageOf(self);
+        });
+    });
     container_.watch(scanControllerProvider, this, [this](const auto&) { render(); });
     container_.watch(localDataProvider, this, [this](const auto&) { render(); });
     render();

@@ -3,7 +3,8 @@
 // deleted: each with its thumbnail, name, size and date, ticked. Unticking one
 // unmarks it (the photo review's marks follow through unmarked()); "Review
 // deletion" hands the ticked photos to the removal confirmation. Photos that
-// leave the scan (a deletion) leave the list.
+// leave the scan (a deletion) leave the list; a deletion that leaves nothing
+// marked closes the page.
 //
 //   auto* page = new MarkedReviewScreen(container, marked);
 //   connect(page, &MarkedReviewScreen::unmarked, this, [this](const QString& uri) { ... });
