@@ -1,6 +1,6 @@
 // Checks on demand (exact duplicates, similar photos, large files) through
 // the scan controller against the simulated host and a generated folder.
-#include "app/features/scanner/application/LibraryAnalysis.h"
+#include "app/features/photo_scan/application/LibraryAnalysis.h"
 #include "tests/phone/scan_fixture.h"
 
 namespace {

@@ -193,9 +193,9 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QStyleOptionButton check;
     check.rect = checkRect(option.rect);
     const bool checkable = index.flags() & Qt::ItemIsUserCheckable;
-    check.state = (checkable ? QStyle::State_Enabled : QStyle::State_None) |
-                  (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
-                                                                                         : QStyle::State_Off);
+    check.state = (checkable ? QStyle::State_Enabled : QStyle::State_None)
+                  | (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                                           : QStyle::State_Off);
     check.palette = option.palette;
     QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, option.widget);
@@ -231,8 +231,8 @@ void CardRowDelegate::paintSlot(QPainter* painter, const QRect& slot, const QMod
 bool CardRowDelegate::onPicture(const QMouseEvent* event, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const
 {
-    return pictures_ && !index.data(CardRowModel::PictureRole).toString().isEmpty() &&
-           pictureRect(option.rect).contains(event->position().toPoint());
+    return pictures_ && !index.data(CardRowModel::PictureRole).toString().isEmpty()
+           && pictureRect(option.rect).contains(event->position().toPoint());
 }
 
 bool CardRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -256,8 +256,8 @@ bool CardRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
             return true;
         }
         pictureDoubleClick_ = false;
-        if (!checkable || mouse->button() != Qt::LeftButton ||
-            !option.rect.adjusted(0, 0, 0, -kGap).contains(mouse->position().toPoint()))
+        if (!checkable || mouse->button() != Qt::LeftButton
+            || !option.rect.adjusted(0, 0, 0, -kGap).contains(mouse->position().toPoint()))
             return false;
         const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);

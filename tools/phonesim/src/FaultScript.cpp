@@ -10,9 +10,9 @@ namespace phonesim {
 std::optional<AccessMode> accessModeNamed(const QString& name)
 {
     static const std::pair<const char*, AccessMode> names[] = {{"full", AccessMode::Full},
-                                                                {"limited", AccessMode::Limited},
-                                                                {"denied", AccessMode::Denied},
-                                                                {"unsupported", AccessMode::Unsupported}};
+                                                               {"limited", AccessMode::Limited},
+                                                               {"denied", AccessMode::Denied},
+                                                               {"unsupported", AccessMode::Unsupported}};
     for (const auto& [text, mode] : names)
         if (name == QLatin1String(text))
             return mode;
@@ -39,8 +39,8 @@ bool faultFitsMethod(const Fault& fault, const QString& method)
     case K::MissingDigest:
         return method == QLatin1String("measure");
     case K::BombThumbnail:
-        return method == QLatin1String("thumbnail") || method == QLatin1String("preview") ||
-               method == QLatin1String("facePreview");
+        return method == QLatin1String("thumbnail") || method == QLatin1String("preview")
+               || method == QLatin1String("facePreview");
     case K::DeleteCancelled:
     case K::DeleteFailed:
     case K::DeleteUnverified:

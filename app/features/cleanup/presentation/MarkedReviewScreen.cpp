@@ -19,8 +19,8 @@
 #include "app/core/widgets/PageBar.h"
 #include "app/features/cleanup/presentation/MediaRows.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
-#include "app/features/scanner/application/DeletionGuard.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/media/MediaThumbnailLoader.h"
 

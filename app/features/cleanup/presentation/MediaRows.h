@@ -6,7 +6,7 @@
 //
 //   rows.push_back(mediaCardRow(item, {.folder = true, .checked = on, .checkable = mayTick}));
 #include "app/core/widgets/CardRowModel.h"
-#include "app/features/scanner/domain/ItemNames.h"
+#include "app/features/photo_scan/domain/ItemNames.h"
 #include "app/services/media/MediaRecords.h"
 
 namespace bn {

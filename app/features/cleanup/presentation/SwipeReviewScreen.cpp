@@ -13,17 +13,17 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
-#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/ElidedLabel.h"
 #include "app/core/widgets/EmptyPanel.h"
-#include "app/core/widgets/PageStack.h"
 #include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageBar.h"
+#include "app/core/widgets/PageStack.h"
 #include "app/features/cleanup/presentation/MarkedReviewScreen.h"
 #include "app/features/cleanup/presentation/SwipeCardArea.h"
-#include "app/features/scanner/application/DeletionGuard.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataController.h"
 #include "app/services/LocalDataProviders.h"
@@ -45,7 +45,8 @@ double easeOutCubic(double t) { return 1 - std::pow(1 - t, 3); }
 }  // namespace
 
 SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container)
+    : QWidget(parent),
+      container_(container)
 {
     setObjectName(QStringLiteral("swipe-review-screen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -54,15 +55,17 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
         for (const MediaItem& item : source_->items())
             if (item.isImage() && !item.isDocument)
                 items_.push_back(item);
-        std::stable_sort(items_.begin(), items_.end(), [](const MediaItem& a, const MediaItem& b) { return a.date > b.date; });
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const MediaItem& a, const MediaItem& b) { return a.date > b.date; });
     }
     const auto& colors = AppTheme::colors();
 
     auto* titleBar = new PageBar(QStringLiteral("Photo review"), this);
     auto* info = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("How review works"), this);
     connect(info, &QToolButton::clicked, this, [this] {
-        auto* text = new QLabel(QStringLiteral("Swipe left to mark Delete, right to Keep. Review marked photos before "
-                                               "confirming removal. The shield protects a photo from deletion."));
+        auto* text =
+            new QLabel(QStringLiteral("Swipe left to mark Delete, right to Keep. Review marked photos before "
+                                      "confirming removal. The shield protects a photo from deletion."));
         text->setWordWrap(true);
         showInformationSheet(this, QStringLiteral("Photo review"), text);
     });
@@ -70,7 +73,8 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
 
     inactive_ = new QLabel(QStringLiteral("Scan again to start a review."), this);
     inactive_->setAlignment(Qt::AlignCenter);
-    done_ = new EmptyPanel(QStringLiteral("check_circle_outline"), QStringLiteral("All reviewed"), QString(), nullptr, this);
+    done_ = new EmptyPanel(QStringLiteral("check_circle_outline"), QStringLiteral("All reviewed"), QString(), nullptr,
+                           this);
 
     reviewing_ = new QWidget(this);
     position_ = new QLabel(reviewing_);
@@ -217,7 +221,7 @@ void SwipeReviewScreen::render()
         protect_->setAccessibleName(protect_->toolTip());
         protect_->setEnabled(active);
         name_->setFullText(item.name);
-        detail_->setText(isProtected     ? QStringLiteral("Protected")
+        detail_->setText(isProtected      ? QStringLiteral("Protected")
                          : item.sizeKnown ? formatBytes(item.size)
                                           : QStringLiteral("Swipe to review"));
         delete_->setEnabled(active && canMarkCurrent(*local));
@@ -234,8 +238,8 @@ void SwipeReviewScreen::render()
                 });
             };
             thumbs_[0] = container_.listen(mediaPreviewProvider({item.uri, item.revision}), repaint);
-            thumbs_[1] = next ? container_.listen(mediaPreviewProvider({next->uri, next->revision}), repaint)
-                              : Subscription();
+            thumbs_[1] =
+                next ? container_.listen(mediaPreviewProvider({next->uri, next->revision}), repaint) : Subscription();
         }
         // The cards show the photo's preview image, as its preview page does.
         const auto image = [this](const MediaItem& m) {
@@ -271,9 +275,9 @@ void SwipeReviewScreen::choose(Decision decision)
     animateTo(out, [this, decision, uri] {
         const auto scanNow = container_.read(scanControllerProvider);
         const auto localNow = container_.read(localDataProvider);
-        const bool still = !scanNow->isBusy() && localNow->loaded && sameLineage(*scanNow) &&
-                           index_ < int(items_.size()) && items_[std::size_t(index_)].uri == uri &&
-                           (decision == Decision::Keep || !localNow->protectedIds.contains(uri));
+        const bool still = !scanNow->isBusy() && localNow->loaded && sameLineage(*scanNow)
+                           && index_ < int(items_.size()) && items_[std::size_t(index_)].uri == uri
+                           && (decision == Decision::Keep || !localNow->protectedIds.contains(uri));
         if (still) {
             if (decision == Decision::Delete)
                 marked_ = marked_.with({uri});

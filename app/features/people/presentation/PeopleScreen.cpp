@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "app/core/theme/AppTheme.h"
-#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
@@ -17,12 +16,13 @@
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageBar.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/people/presentation/FaceChoiceSheet.h"
 #include "app/features/people/presentation/PhotoPicker.h"
 #include "app/features/people/presentation/PhotoThumb.h"
-#include "app/features/scanner/application/ScanController.h"
-#include "app/features/scanner/presentation/ScanExplanation.h"
+#include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/presentation/ScanExplanation.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/media/MediaProviders.h"
 #include "app/services/media/MediaThumbnailLoader.h"
@@ -203,9 +203,9 @@ void PeopleScreen::rebuildTop(const PeopleState& state)
     shownFace_ = face;
     if (!face) {
         choose_ = makeFilledButton(QStringLiteral("Choose a photo"));
-        top_ = new EmptyPanel(QStringLiteral("person_search_outlined"), QStringLiteral("Find photos of someone"),
-                              unavailableReason_.value_or(QStringLiteral("Face matching stays on this device.")),
-                              choose_);
+        top_ =
+            new EmptyPanel(QStringLiteral("person_search_outlined"), QStringLiteral("Find photos of someone"),
+                           unavailableReason_.value_or(QStringLiteral("Face matching stays on this device.")), choose_);
     } else {
         top_ = new QWidget;
         top_->setObjectName(QStringLiteral("people-face-card"));

@@ -17,9 +17,9 @@
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/mail/presentation/MailScreen.h"
-#include "app/features/scanner/application/ScanController.h"
-#include "app/features/scanner/presentation/library/LocalSaveNotice.h"
-#include "app/features/scanner/presentation/library/ScanHistoryScreen.h"
+#include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
+#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/features/settings/presentation/VersionLine.h"
 #include "app/services/Clocks.h"
 
