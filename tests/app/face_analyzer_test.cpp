@@ -132,6 +132,21 @@ TEST_F(FaceAnalyzerTest, MissingModelAssetFailsBeforeAnyWorker)
     EXPECT_TRUE(modelFolders().isEmpty());
 }
 
+// Whether this device can match faces at all, known before any photo.
+TEST_F(FaceAnalyzerTest, SaysFaceMatchingIsUnavailableWithoutAModel)
+{
+    EXPECT_FALSE(makeAnalyzer()->unavailableReason());
+    for (const QString& model : {kFaceRecognizerModel, kFaceDetectorModel}) {
+        SCOPED_TRACE(model.toStdString());
+        auto missing = std::make_shared<bntest::FileAssets>(*assets);
+        missing->files.remove(kFaceModelFolder + model);
+        OpenCvFaceAnalyzer analyzer(
+            missing, OpenCvFaceAnalyzer::Options{engine.factory(), std::chrono::seconds(30), temp.path()});
+        EXPECT_EQ(analyzer.unavailableReason(), kFaceMatchingUnavailable);
+        EXPECT_EQ(engine.state->loads, 0);
+    }
+}
+
 TEST_F(FaceAnalyzerTest, SilentWorkerTimesOut_IsEnded_AndARetryWorks)
 {
     engine.hold(true);

@@ -1,6 +1,7 @@
 // Photo deletion: the guard every deletion passes, and the scan controller's
 // deletion against the simulated host (its trash folder, its confirmation,
 // scripted answers) and a generated folder.
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/features/photo_scan/application/DeletionGuard.h"
@@ -249,18 +250,43 @@ TEST_F(DeletionTest, AccessChangeDropsWhatIsNoLongerAllowed)
     EXPECT_EQ(totals().removedItems, 1);
 }
 
-TEST_F(DeletionTest, HostErrorDropsTheResult)
+// A delete reply that fails or cannot be read keeps the scan: only the
+// requested items the phone no longer offers leave it.
+TEST_F(DeletionTest, FailedReplyKeepsTheScan)
 {
-    scanned();
-    host().addFault({.kind = Fault::Kind::Error, .method = "delete"});
-    const auto reply = remove({"sim:a.png"});
-    EXPECT_FALSE(reply.refused);
-    EXPECT_FALSE(reply.outcome);
-    EXPECT_EQ(state()->status, ScanStatus::Error);
-    EXPECT_FALSE(state()->result);
-    EXPECT_EQ(*state()->message, QStringLiteral("Deletion could not be verified. Scan again to check current files."));
-    EXPECT_EQ(reply.message, state()->message);
-    EXPECT_EQ(totals().removedItems, 0);
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"host error", {.kind = Fault::Kind::Error, .method = "delete", .times = 1}},
+        {"wrong shape", {.kind = Fault::Kind::WrongShape, .method = "delete", .times = 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        states_ = {};
+        container_.reset();
+        host_.reset();
+        messenger_ = engine::createMessenger();
+        for (const QString& name : QDir(media()).entryList(QDir::Files))
+            QFile::remove(media() + u'/' + name);
+        scanned();
+        const auto lineage = state()->result->lineage();
+        ASSERT_TRUE(QFile::remove(media() + QStringLiteral("/b.png")));  // gone on the phone meanwhile
+        host().addFault(c.fault);
+        const auto reply = remove({"sim:a.png", "sim:b.png"});
+        EXPECT_FALSE(reply.refused);
+        EXPECT_FALSE(reply.outcome);
+        EXPECT_EQ(state()->status, ScanStatus::Error);
+        EXPECT_EQ(*state()->message,
+                  QStringLiteral("Deletion could not be verified. Scan again to check current files."));
+        EXPECT_EQ(reply.message, state()->message);
+        ASSERT_TRUE(state()->result);
+        EXPECT_EQ(resultUris(), (QStringList{"sim:a.png", "sim:c.png", "sim:d.png", "sim:dd.png", "sim:e.png"}));
+        EXPECT_EQ(state()->result->lineage(), lineage);
+        EXPECT_EQ(totals().removedItems, 0);
+        EXPECT_FALSE(scan()->isBusy());
+    }
 }
 
 }  // namespace

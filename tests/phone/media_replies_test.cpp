@@ -112,6 +112,18 @@ TEST(MediaReplies, PagesAccessAndMeasurements)
     EXPECT_FALSE(bn::readMediaPage(Map{{"after", 0}}).ok()) << "items are required";
     EXPECT_FALSE(bn::readMediaPage(Map{{"items", engine::List{Value(1)}}, {"after", 0}}).ok());
     EXPECT_FALSE(bn::readMediaPage(Value()).ok());
+    // One item with a size no integer holds is left out and counted; the page stands.
+    const auto withNaN = bn::readMediaPage(
+        Map{{"items", engine::List{item({{"uri", "bad"}, {"size", std::numeric_limits<double>::quiet_NaN()}}),
+                                   item({{"uri", "huge"}, {"width", 1e300}}), item({{"uri", "good"}})}},
+            {"after", 3},
+            {"skipped", 2}});
+    ASSERT_TRUE(withNaN.ok());
+    ASSERT_EQ(withNaN->items.size(), 1u);
+    EXPECT_EQ(withNaN->items[0].uri, QStringLiteral("good"));
+    EXPECT_EQ(withNaN->skipped, 4);
+    EXPECT_FALSE(bn::readMediaPage(Map{{"items", engine::List{item({{"name", 5}})}}, {"after", 0}}).ok())
+        << "other wrong shapes still fail the page";
 
     const auto access = bn::readMediaAccess(Map{{"supported", true}, {"images", "yes"}, {"selected", true}});
     ASSERT_TRUE(access.ok());

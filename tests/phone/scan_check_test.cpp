@@ -1,5 +1,6 @@
 // Checks on demand (exact duplicates, similar photos, large files) through
 // the scan controller against the simulated host and a generated folder.
+#include "app/features/photo_scan/application/LibraryAnalysis.h"
 #include "tests/phone/scan_fixture.h"
 
 namespace {
@@ -87,27 +88,73 @@ TEST_F(ScanCheckTest, SimilarPhotosAfterDuplicates)
     expectSessionsBalanced();
 }
 
-TEST_F(ScanCheckTest, SimilarBeforeDuplicatesLosesExtrasLater)
+// Extra exact copies are never similar photos: a similar check on a result
+// without its duplicate check finds the exact copies first, in the same session.
+TEST_F(ScanCheckTest, SimilarCheckFindsExactCopiesFirst)
 {
     scanned();
-    run(scan()->analyze(CleanupCategory::Similar));
-    EXPECT_EQ(groups(state()->result->similar()),
-              (QStringList{"sim:a.png,sim:b.png,sim:c.png,sim:e.png", "sim:d.png,sim:dd.png"}));
-    const int thumbnails = host().callCount("thumbnail");
-    run(scan()->analyze(CleanupCategory::Duplicates));
-    EXPECT_TRUE(state()->result->similar().empty()) << "the anchors were extra copies";
-    EXPECT_EQ(host().callCount("thumbnail"), thumbnails);
-}
-
-TEST_F(ScanCheckTest, ThumbnailFaultsGiveNoFingerprint)
-{
-    scanned();
-    host().addFault({.kind = Fault::Kind::BombThumbnail, .method = "thumbnail", .uri = "sim:e.png"});
-    host().addFault({.kind = Fault::Kind::WrongShape, .method = "thumbnail", .uri = "sim:b.png", .times = 1});
+    published.clear();
     run(scan()->analyze(CleanupCategory::Similar));
     ASSERT_EQ(state()->status, ScanStatus::Complete);
-    EXPECT_EQ(groups(state()->result->similar()), (QStringList{"sim:a.png,sim:c.png", "sim:d.png,sim:dd.png"}));
-    EXPECT_FALSE(state()->message) << "photos without a fingerprint are not skipped";
+    EXPECT_TRUE(state()->result->duplicatesChecked());
+    EXPECT_TRUE(state()->result->similarChecked());
+    EXPECT_EQ(groups(state()->result->duplicates()),
+              (QStringList{"sim:c.png,sim:a.png,sim:b.png", "sim:d.png,sim:dd.png"}));
+    EXPECT_EQ(groups(state()->result->similar()), QStringList{"sim:c.png,sim:e.png"});
+    QStringList stages;
+    for (const auto& s : published)
+        if (!s->stage.isEmpty() && (stages.isEmpty() || stages.back() != s->stage))
+            stages << s->stage;
+    EXPECT_EQ(stages, (QStringList{"Preparing check", "Comparing file contents", "Finding similar photos"}));
+    EXPECT_EQ(host().callCount("beginScan"), 2) << "the scan's and one check's";
+
+    const int measures = host().callCount("measure");
+    run(scan()->analyze(CleanupCategory::Duplicates));
+    EXPECT_EQ(host().callCount("measure"), measures) << "the duplicate check is done already";
+    expectSessionsBalanced();
+}
+
+// A photo whose thumbnail cannot be had (a failed request, bytes that do not
+// decode) was not compared: the check says how many.
+TEST_F(ScanCheckTest, UnavailableThumbnailsAreCounted)
+{
+    scanned();
+    run(scan()->analyze(CleanupCategory::Duplicates));
+    host().addFault({.kind = Fault::Kind::BombThumbnail, .method = "thumbnail", .uri = "sim:e.png"});
+    host().addFault({.kind = Fault::Kind::WrongShape, .method = "thumbnail", .uri = "sim:other1.png"});
+    run(scan()->analyze(CleanupCategory::Similar));
+    ASSERT_EQ(state()->status, ScanStatus::Complete);
+    EXPECT_TRUE(state()->result->similar().empty()) << "c's only look-alike was e";
+    EXPECT_EQ(*state()->message, QStringLiteral("2 items unavailable for this check."));
+}
+
+// What can be tried again is not remembered: a thumbnail that failed to
+// decode is asked for again on the next lookup; a good fingerprint is kept.
+TEST_F(ScanCheckTest, UndecodableThumbnailIsTriedAgain)
+{
+    scanned();
+    host().addFault({.kind = Fault::Kind::BombThumbnail, .method = "thumbnail", .uri = "sim:a.png", .times = 1});
+    auto cache = std::make_shared<bn::AnalysisCache>();
+    bn::LibraryAnalysis analysis(container().read(bn::mediaGatewayProvider), cache);
+    auto unavailable = std::make_shared<qint64>(0);
+    const auto lookup = analysis.fingerprintLookup([] { return false; }, unavailable);
+    const bn::MediaItem a = state()->result->items()[0];
+    ASSERT_EQ(a.uri, QStringLiteral("sim:a.png"));
+
+    const auto first = bntest::await(lookup(a));
+    ASSERT_TRUE(first.ok());
+    EXPECT_FALSE(first.value());
+    EXPECT_FALSE(cache->contains(a));
+    EXPECT_EQ(*unavailable, 1);
+
+    const auto second = bntest::await(lookup(a));
+    ASSERT_TRUE(second.ok());
+    EXPECT_TRUE(second.value());
+    EXPECT_TRUE(cache->contains(a));
+    EXPECT_EQ(*unavailable, 1);
+    const int thumbnails = host().callCount("thumbnail");
+    EXPECT_TRUE(bntest::await(lookup(a)).value());
+    EXPECT_EQ(host().callCount("thumbnail"), thumbnails) << "a kept fingerprint is not asked for again";
 }
 
 TEST_F(ScanCheckTest, CancelKeepsTheResult)

@@ -136,7 +136,6 @@ TEST_F(ScanControllerTest, FaultsEndInTheirMessages)
          runFailed,
          true},
         {"stuck cursor", {.kind = Fault::Kind::StuckCursor, .method = "page"}, ScanStatus::Error, runFailed, true},
-        {"NaN size", {.kind = Fault::Kind::NotANumber, .method = "page"}, ScanStatus::Error, runFailed, true},
         {"begin fails", {.kind = Fault::Kind::Error, .method = "beginScan"}, ScanStatus::Error, runFailed, true},
         {"documents fail", {.kind = Fault::Kind::Error, .method = "documents"}, ScanStatus::Error, runFailed, true},
         {"access fails",
@@ -185,12 +184,15 @@ TEST_F(ScanControllerTest, FaultsEndInTheirMessages)
 TEST_F(ScanControllerTest, BadItemsAreReadSafely)
 {
     library();
+    host({.pageSize = 1});  // one photo per page: each fault spoils one page's item
     host().addFault({.kind = Fault::Kind::EmptyUri, .method = "page", .times = 1});
     host().addFault({.kind = Fault::Kind::NegativeNumbers, .method = "page", .times = 1});
+    host().addFault({.kind = Fault::Kind::NotANumber, .method = "page", .times = 1});
     run(scan()->start());
     ASSERT_EQ(state()->status, ScanStatus::Complete);
+    // The empty uri and the NaN size: two items left out, the rest listed.
     EXPECT_EQ(*state()->message,
-              QStringLiteral("1 item(s) were unavailable locally, inaccessible, or changed and were skipped."));
+              QStringLiteral("2 item(s) were unavailable locally, inaccessible, or changed and were skipped."));
     for (const auto& item : state()->result->items()) {
         EXPECT_GE(item.size, 0);
         EXPECT_GE(item.date, 0);
@@ -299,6 +301,14 @@ TEST_F(ScanControllerTest, ManageAccessAndSettings)
     run(scan()->manageAccess());
     EXPECT_EQ(state()->status, ScanStatus::Idle);
     EXPECT_EQ(*state()->message, QStringLiteral("Access updated. Scan to refresh your results."));
+    // Asked again and still refused: no "Access updated".
+    host().setAccess(AccessMode::Denied);
+    run(scan()->manageAccess());
+    EXPECT_EQ(state()->status, ScanStatus::Denied);
+    EXPECT_EQ(
+        *state()->message,
+        QStringLiteral("Photo and video access was not granted. Allow access, or choose local documents in Settings."));
+    EXPECT_FALSE(state()->access.grantsAny());
     host().addFault({.kind = Fault::Kind::Error, .method = "requestAccess"});
     run(scan()->manageAccess());
     EXPECT_EQ(state()->status, ScanStatus::Error);

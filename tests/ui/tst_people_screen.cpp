@@ -17,6 +17,7 @@
 #include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
+#include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/people/presentation/PeopleScreen.h"
@@ -55,7 +56,9 @@ public:
     bool hold = false;
     std::vector<Promise<Faces>> held;
     bool closed = false;
+    std::optional<QString> reason;
 
+    std::optional<QString> unavailableReason() override { return reason; }
     Future<Faces> detect(QByteArray image) override
     {
         Promise<Faces> promise;
@@ -217,6 +220,29 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->matchRows()->rowCount(), 3);
         QVERIFY(!screen->reviewButton()->isVisible());
         QCOMPARE(screen->messageLabel()->text(), QStringLiteral("Review each photo before selecting."));
+    }
+
+    // Without a model file no photo can help: the screen says so before any
+    // photo is chosen, and offers no choice.
+    void unavailableWithoutTheModels()
+    {
+        Phone phone;
+        phone.photo("one.png", Qt::red, 1000, {face(kReference)});
+        phone.analyzer->reason = kFaceMatchingUnavailable;
+        phone.start();
+        QWidget window;
+        window.resize(412, 892);
+        phone.container->attachTo(&window);
+        auto* screen = new PeopleScreen(*phone.container, &window);
+        window.show();
+        auto* panel = screen->findChild<EmptyPanel*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->messageLabel()->text(), kFaceMatchingUnavailable);
+        QVERIFY(!panel->messageLabel()->text().contains(QStringLiteral("Try another photo")));
+        QVERIFY(!screen->chooseButton()->isEnabled());
+        QTest::mouseClick(screen->chooseButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(!window.findChild<PhotoPicker*>());
     }
 
     void closingWhileAnalysingDoesNotHang()

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "app/core/widgets/EmptyPanel.h"
@@ -17,6 +18,7 @@
 #include "app/features/dashboard/presentation/StorageCard.h"
 #include "app/features/dashboard/presentation/StorageDetails.h"
 #include "app/features/dashboard/presentation/StorageRing.h"
+#include "app/features/photo_scan/presentation/ScanExplanation.h"
 #include "app/features/photo_scan/presentation/clean/ReviewShortcuts.h"
 #include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/services/LocalDataProviders.h"
@@ -193,6 +195,35 @@ private Q_SLOTS:
         QVERIFY(!details->documentsButton()->isEnabled());
         QVERIFY(details->otherStorageButton()->isEnabled());
         QTRY_VERIFY(running.isReady());
+    }
+
+    // As in the phone window, the container sits on the app's widget, below
+    // the window the sheet lies over: "Photo access" still opens the access
+    // dialog, and "Change access" asks the phone.
+    void photoAccessFromTheDetailsSheet()
+    {
+        PhoneScreens app(phonesim::AccessMode::Limited);
+        QWidget window;
+        auto* screen = new DashboardScreen(*app.container, {}, {});
+        auto* stack = new PageStack(screen);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(stack);
+        app.container->attachTo(stack);
+        window.resize(412, 892);
+        window.show();
+        QVERIFY(app.scan());
+        screen->accessButton()->click();
+        auto* details = window.findChild<StorageDetails*>();
+        QVERIFY(details);
+        QVERIFY(details->photoAccessButton()->isEnabled());
+        details->photoAccessButton()->click();
+        ScanExplanationDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<ScanExplanationDialog*>()) && dialog->isVisible());
+        QCOMPARE(dialog->continueButton()->text(), QStringLiteral("Change access"));
+        const int before = app.host->callCount(QStringLiteral("requestAccess"));
+        dialog->continueButton()->click();
+        QTRY_COMPARE(app.host->callCount(QStringLiteral("requestAccess")), before + 1);
+        QTRY_VERIFY(!app.container->read(scanControllerProvider)->isBusy());
     }
 
     void detailsWithoutStorageOrAccess()

@@ -62,8 +62,8 @@ private Q_SLOTS:
                                    << "Preparing check";
         QTest::newRow("comparing") << int(ScanStatus::Scanning) << "Comparing file contents"
                                    << "Checking duplicates";
-        QTest::newRow("idle") << int(ScanStatus::Idle) << ""
-                              << "Access updated";
+        QTest::newRow("idle, nothing allowed") << int(ScanStatus::Idle) << ""
+                                               << "Choose what to share";
         QTest::newRow("denied") << int(ScanStatus::Denied) << ""
                                 << "Choose what to share";
         QTest::newRow("error") << int(ScanStatus::Error) << "" << QString::fromUtf8("We couldn\u2019t finish");
@@ -79,6 +79,10 @@ private Q_SLOTS:
         s.status = ScanStatus(status);
         s.stage = stage;
         QCOMPARE(scanStatusTitle(s), title);
+        if (s.status == ScanStatus::Idle) {
+            s.access.selected = true;  // a selection is allowed
+            QCOMPARE(scanStatusTitle(s), QStringLiteral("Access updated"));
+        }
     }
 
     void progressAndCounts()
@@ -122,6 +126,7 @@ private Q_SLOTS:
         summary.setState(idle);
         QVERIFY(!summary.cardShown());
         idle.message = QStringLiteral("Access updated. Scan to refresh your results.");
+        idle.access.images = true;
         summary.setState(idle);
         QVERIFY(summary.cardShown());
         QCOMPARE(summary.titleLabel()->text(), QStringLiteral("Access updated"));
@@ -208,7 +213,8 @@ private Q_SLOTS:
             dialog->continueButton()->click();
             QTRY_VERIFY(manage.isReady());
             QCOMPARE(host.callCount(QStringLiteral("requestAccess")), 1);
-            QCOMPARE(container.read(scanControllerProvider)->status, ScanStatus::Idle);
+            // The phone still allows nothing: no "Access updated".
+            QCOMPARE(container.read(scanControllerProvider)->status, ScanStatus::Denied);
         }
     }
 };

@@ -14,6 +14,7 @@
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/PageHeaders.h"
 #include "app/core/widgets/PageStack.h"
+#include "app/core/widgets/Snackbar.h"
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/mail/presentation/MailScreen.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
             QStringLiteral("gap 24"),   QStringLiteral("section: Your library"),
             QStringLiteral("gap 12"),   QStringLiteral("card: Recent scans"),
             QStringLiteral("gap 24"),   QStringLiteral("section: Access"),
-            QStringLiteral("gap 12"),   QStringLiteral("empty card"),
+            QStringLiteral("gap 12"),   QStringLiteral("card: Local documents"),
             QStringLiteral("gap 24"),   QStringLiteral("card: Privacy"),
             QStringLiteral("gap 24"),   QStringLiteral("BrightNook 0.13.0"),
         };
@@ -154,7 +155,7 @@ private Q_SLOTS:
         Window w(*app.container);
         QCOMPARE(w.screen->mailRow() != nullptr, shown);
         QCOMPARE(rowTitles(w.screen->accessCard()),
-                 shown ? QStringLiteral("card: Mail") : QStringLiteral("empty card"));
+                 shown ? QStringLiteral("card: Local documents,Mail") : QStringLiteral("card: Local documents"));
         if (!shown)
             return;
         QCOMPARE(w.screen->mailRow()->subtitleLabel()->text(), QStringLiteral("Gmail"));
@@ -167,6 +168,30 @@ private Q_SLOTS:
         mail->backToCleanupButton()->click();
         QTRY_COMPARE(w.stack->depth(), 1);
         QCOMPARE(w.stack->top(), w.screen);
+    }
+
+    // The scan texts send users to Settings for local documents: the row opens
+    // the phone's picker, says what came of it, and waits while a scan runs.
+    void localDocuments()
+    {
+        PhoneScreens app;
+        Window w(*app.container);
+        ListRow* row = w.screen->documentsRow();
+        QCOMPARE(row->subtitleLabel()->text(), QStringLiteral("Choose files for the next scan"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(app.host->callCount(QStringLiteral("pickDocuments")), 1);
+        Snackbar* shown = nullptr;
+        QTRY_VERIFY((shown = Snackbar::current(w.stack->window())));
+        QCOMPARE(shown->text(), *app.container->read(scanControllerProvider)->message);
+        QVERIFY(shown->text().startsWith(QStringLiteral("File selection cancelled.")));
+
+        app.slowPages();
+        const Future<void> running = app.container->notifier(scanControllerProvider)->start();
+        QTRY_VERIFY(!row->isEnabled());
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY(running.isReady());
+        QCOMPARE(app.host->callCount(QStringLiteral("pickDocuments")), 1);
+        QVERIFY(row->isEnabled());
     }
 
     // A failed save shows at the top of the page until "Retry save" succeeds.

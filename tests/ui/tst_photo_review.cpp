@@ -13,8 +13,10 @@
 #include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
+#include "app/core/widgets/PageStack.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/cleanup/presentation/CategoryScreen.h"
+#include "app/features/cleanup/presentation/MarkedReviewScreen.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/cleanup/presentation/SwipeCardArea.h"
 #include "app/features/cleanup/presentation/SwipeReviewScreen.h"
@@ -195,6 +197,29 @@ private Q_SLOTS:
         QVERIFY(screen->selection().isEmpty());
     }
 
+    // Every thumbnail failed: the screen says how many photos could not be
+    // compared, not that there is nothing here.
+    void similarWithoutThumbnailsSaysHowMany()
+    {
+        Phone phone;
+        phone.photo("a.png", 1, 1000);
+        phone.photo("b.png", 2, 2000);
+        phone.photo("c.png", 3, 3000);
+        phone.start();
+        phone.host->addFault({.kind = phonesim::Fault::Kind::Error, .method = "thumbnail"});
+        QWidget window;
+        window.resize(412, 892);
+        phone.container->attachTo(&window);
+        auto* screen = new CategoryScreen(*phone.container, CleanupCategory::Similar, &window);
+        screen->resize(window.size());
+        window.show();
+        QTRY_VERIFY(phone.container->read(scanControllerProvider)->result->similarChecked() && phone.idle());
+        QCOMPARE(*phone.container->read(scanControllerProvider)->message,
+                 QStringLiteral("3 items unavailable for this check."));
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->emptyPanel() || !screen->emptyPanel()->isVisible());
+    }
+
     void swipeMarksKeepsAndUndoes()
     {
         Phone phone;
@@ -204,10 +229,14 @@ private Q_SLOTS:
         phone.start();
         QWidget window;
         window.resize(412, 892);
-        auto* review = new SwipeReviewScreen(*phone.container, &window);
-        review->resize(window.size());
+        auto* review = new SwipeReviewScreen(*phone.container);
+        auto* stack = new PageStack(review, &window);
+        stack->resize(window.size());
         window.show();
         QCOMPARE(review->items().front().name, QStringLiteral("new.png"));
+        QCOMPARE(review->deleteButton()->icon().isNull(), false);
+        QCOMPARE(review->keepButton()->icon().isNull(), false);
+        QCOMPARE(review->undoButton()->icon().isNull(), false);
         QCOMPARE(review->positionLabel()->text(), QStringLiteral("1 / 3"));
         SwipeCardArea* card = review->cardArea();
         const QPoint from = card->rect().center();
@@ -253,8 +282,19 @@ private Q_SLOTS:
         QCOMPARE(review->marked(), QStringList{"sim:new.png"});
         QVERIFY(!review->allReviewedPanel()->isVisible());
 
-        // A confirmed deletion drops the photo and moves the index back.
+        // "Review 1 selected" shows the marked photos first; nothing is asked or deleted yet.
         QTest::mouseClick(review->reviewButton(), Qt::LeftButton);
+        auto* marked = qobject_cast<MarkedReviewScreen*>(stack->top());
+        QVERIFY(marked);
+        QVERIFY(!window.findChild<RemovalDialog*>());
+        QCOMPARE(marked->marked(), QStringList{"sim:new.png"});
+        QCOMPARE(marked->rows()->row(0).title, QStringLiteral("new.png"));
+        QVERIFY(marked->rows()->row(0).checked);
+        QVERIFY(marked->summaryLabel()->text().startsWith(QStringLiteral("1 selected")));
+        QVERIFY(!marked->reviewButton()->icon().isNull());
+
+        // A confirmed deletion drops the photo and moves the index back.
+        QTest::mouseClick(marked->reviewButton(), Qt::LeftButton);
         RemovalDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = window.findChild<RemovalDialog*>()) != nullptr);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
@@ -262,12 +302,46 @@ private Q_SLOTS:
         QTRY_COMPARE(review->items().size(), std::size_t(2));
         QCOMPARE(review->index(), 1);
         QVERIFY(review->marked().isEmpty());
+        // Nothing marked is left: back to the review.
+        QTRY_COMPARE(stack->top(), static_cast<QWidget*>(review));
 
         // A new scan ends the review.
         const Future<void> again = phone.container->notifier(scanControllerProvider)->start();
         QTRY_VERIFY(again.isReady());
-        QVERIFY(review->inactiveLabel()->isVisible());
+        QTRY_VERIFY(review->inactiveLabel()->isVisible());
         QVERIFY(!review->keepButton()->isEnabled() || !review->keepButton()->isVisible());
+    }
+
+    // Unticking a photo among the marked ones keeps it: the review's marks follow.
+    void markedPhotosCanBeUnmarked()
+    {
+        Phone phone;
+        phone.photo("a.png", 1, 1000);
+        phone.photo("b.png", 2, 2000);
+        phone.start();
+        QWidget window;
+        window.resize(412, 892);
+        auto* review = new SwipeReviewScreen(*phone.container);
+        auto* stack = new PageStack(review, &window);
+        stack->resize(window.size());
+        window.show();
+        for (int i = 0; i < 2; ++i) {
+            review->choose(SwipeReviewScreen::Decision::Delete);
+            phone.advance(SwipeReviewScreen::kAnimationMs + 20);
+        }
+        QCOMPARE(review->marked(), (QStringList{"sim:b.png", "sim:a.png"}));
+        review->reviewButton()->click();
+        auto* marked = qobject_cast<MarkedReviewScreen*>(stack->top());
+        QVERIFY(marked);
+        QCOMPARE(marked->rows()->rowCount(), 2);
+        CardListView* list = marked->list();
+        QTRY_VERIFY(list->laidOut());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->cardDelegate()->checkRect(list->rowRect(0)).center());
+        QCOMPARE(marked->marked(), QStringList{"sim:a.png"});
+        QCOMPARE(review->marked(), QStringList{"sim:a.png"});
+        QCOMPARE(review->reviewButton()->text(), QStringLiteral("Review 1 selected"));
+        QCOMPARE(phone.host->callCount("delete"), 0);
     }
 };
 

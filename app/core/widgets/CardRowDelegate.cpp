@@ -12,6 +12,7 @@
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowModel.h"
+#include "app/core/widgets/FittedText.h"
 
 namespace bn {
 
@@ -25,32 +26,43 @@ constexpr int kIconSize = 22;
 constexpr int kLineSpacing = 2;
 constexpr int kFocusWidth = 2;
 
-// One block of wrapped text inside the card.
+// One block of wrapped (or fitted) text inside the card.
 struct TextBlock {
     QString text;
     QFont font;
     QColor color;
+    int maxLines = 0;  // 0: wrapped whole
 };
 
-std::vector<TextBlock> blocks(const QModelIndex& index)
+std::vector<TextBlock> blocks(const QModelIndex& index, int titleLines, int otherLines)
 {
     const auto& colors = AppTheme::colors();
     std::vector<TextBlock> out;
-    out.push_back({index.data(Qt::DisplayRole).toString(), AppTheme::font(TextStyle::TitleMedium), colors.onSurface});
+    out.push_back(
+        {index.data(Qt::DisplayRole).toString(), AppTheme::font(TextStyle::TitleMedium), colors.onSurface, titleLines});
     const QStringList lines = index.data(CardRowModel::LinesRole).toStringList();
     for (qsizetype i = 0; i < lines.size(); ++i)
-        out.push_back(
-            {lines[i], AppTheme::font(i == 0 ? TextStyle::BodyMedium : TextStyle::BodySmall), colors.onSurfaceVariant});
+        out.push_back({lines[i], AppTheme::font(i == 0 ? TextStyle::BodyMedium : TextStyle::BodySmall),
+                       colors.onSurfaceVariant, otherLines});
     const QString error = index.data(CardRowModel::ErrorRole).toString();
     if (!error.isEmpty())
         out.push_back({error, AppTheme::font(TextStyle::BodySmall), colors.error});
     return out;
 }
 
+// The text as drawn in `width`, and the flags to draw it with.
+std::pair<QString, int> shownText(const TextBlock& block, int width)
+{
+    if (block.maxLines > 0)
+        return {fitText(block.text, block.font, std::max(1, width), block.maxLines), 0};
+    return {block.text, Qt::TextWordWrap};
+}
+
 int textHeight(const TextBlock& block, int width)
 {
     const QFontMetrics metrics(block.font);
-    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, block.text).height();
+    const auto [text, flags] = shownText(block, width);
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), flags, text).height();
 }
 
 // The width left for the texts in a card of this width.
@@ -90,6 +102,15 @@ void CardRowDelegate::setPictures(CardPictures* pictures)
     heights_[1] = Heights{};
 }
 
+void CardRowDelegate::setLineLimits(int titleLines, int otherLines)
+{
+    titleLines_ = titleLines;
+    otherLines_ = otherLines;
+    // Every measured height was for the old limits.
+    heights_[0] = Heights{};
+    heights_[1] = Heights{};
+}
+
 int CardRowDelegate::slotSize() const { return pictures_ ? pictures_->side() : kIconSize; }
 
 QRect CardRowDelegate::pictureRect(const QRect& rowRect) const
@@ -124,7 +145,7 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 
     const int texts = textWidth(width - trailing_, slotSize(), checkSize_);
     int height = 0;
-    const auto all = blocks(index);
+    const auto all = blocks(index, titleLines_, otherLines_);
     for (std::size_t i = 0; i < all.size(); ++i)
         height += (i ? kLineSpacing : 0) + textHeight(all[i], texts);
     height = std::max({height, slotSize(), checkSize_}) + 2 * kMarginY + kGap;
@@ -156,14 +177,19 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int slot = slotSize();
     const int texts = textWidth(option.rect.width() - trailing_, slot, checkSize_);
     int y = inner.top();
-    for (const auto& block : blocks(index)) {
+    for (const auto& block : blocks(index, titleLines_, otherLines_)) {
         const int height = textHeight(block, texts);
+        const auto [text, flags] = shownText(block, texts);
         painter->setFont(block.font);
         painter->setPen(block.color);
-        painter->drawText(QRect(inner.left() + slot + kSpacing, y, texts, height), Qt::TextWordWrap, block.text);
+        painter->drawText(QRect(inner.left() + slot + kSpacing, y, texts, height), flags, text);
         y += height + kLineSpacing;
     }
 
+    if (const QVariant show = index.data(CardRowModel::ShowCheckRole); show.isValid() && !show.toBool()) {
+        painter->restore();
+        return;
+    }
     QStyleOptionButton check;
     check.rect = checkRect(option.rect);
     const bool checkable = index.flags() & Qt::ItemIsUserCheckable;

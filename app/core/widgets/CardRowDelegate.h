@@ -2,7 +2,8 @@
 // Paints a CardRowModel row as a card of the theme: the icon at the top left,
 // the title (title-medium) over its secondary lines (the first body-medium,
 // the others body-small) and the outcome sentence in the error colour, all
-// wrapped to the width, and the tick at the right. Rows are 10 px apart.
+// wrapped to the width (or fitted to a few lines, setLineLimits), and the tick
+// at the right unless the row shows none. Rows are 10 px apart.
 //
 // Wrapping text is what laying out a long list costs: the delegate keeps the
 // height of every row it measured, by the row's texts, for the last two
@@ -50,6 +51,10 @@ public:
     CardPictures* pictures() const { return pictures_; }
     // Where the picture (or the icon) is drawn inside a row's rectangle.
     QRect pictureRect(const QRect& rowRect) const;
+    // At most `titleLines` lines of title and `otherLines` of each secondary
+    // line, fitted with an ellipsis in the middle (see FittedText); 0: the
+    // whole text, wrapped at word boundaries.
+    void setLineLimits(int titleLines, int otherLines);
 
 Q_SIGNALS:
     // A click on the picture of a row that has a picture key.
@@ -75,6 +80,8 @@ private:
     mutable int recent_ = 0;
     int radius_ = 14;
     int trailing_ = 0;
+    int titleLines_ = 0;
+    int otherLines_ = 0;
     CardPictures* pictures_ = nullptr;
     bool pictureDoubleClick_ = false;
 };

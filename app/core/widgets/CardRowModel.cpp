@@ -70,10 +70,13 @@ QVariant CardRowModel::data(const QModelIndex& index, int role) const
     const CardRow& row = rows_[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return row.title;
+    case Qt::AccessibleTextRole:
+        return row.accessibleName.isEmpty() ? row.title : row.accessibleName;
     case Qt::AccessibleDescriptionRole: {
         QStringList parts = row.lines;
+        if (!row.pictureName.isEmpty())
+            parts.prepend(row.pictureName);
         if (!row.error.isEmpty())
             parts.append(row.error);
         return parts.join(QStringLiteral(". "));
@@ -90,6 +93,8 @@ QVariant CardRowModel::data(const QModelIndex& index, int role) const
         return row.error;
     case PictureRole:
         return row.picture;
+    case ShowCheckRole:
+        return row.showCheck;
     default:
         return {};
     }
@@ -126,6 +131,7 @@ QHash<int, QByteArray> CardRowModel::roleNames() const
     names.insert(LinesRole, "lines");
     names.insert(ErrorRole, "error");
     names.insert(PictureRole, "picture");
+    names.insert(ShowCheckRole, "showCheck");
     return names;
 }
 

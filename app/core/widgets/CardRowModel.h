@@ -26,12 +26,15 @@ namespace bn {
 struct CardRow {
     QString key;        // tells rows apart across setRows calls
     QString icon;       // app icon name; empty: none
-    QString title;      // also the row's accessible name
+    QString title;      // also the row's accessible name unless accessibleName is set
     QStringList lines;  // secondary lines under the title
     QString error;      // the last outcome for this row; empty: none
     bool checked = false;
     bool checkable = false;  // the tick may be changed now
     QString picture;         // the key of the row's picture (see CardPictures); empty: the icon alone
+    bool showCheck = true;   // false: no tick is drawn (a clickable heading)
+    QString accessibleName;  // what the row (its tick) is announced as; empty: the title
+    QString pictureName;     // what the picture is announced as (first in the description); empty: nothing
 
     bool operator==(const CardRow&) const = default;
 };
@@ -45,6 +48,7 @@ public:
         LinesRole,
         ErrorRole,
         PictureRole,
+        ShowCheckRole,
     };
 
     explicit CardRowModel(QObject* parent = nullptr);

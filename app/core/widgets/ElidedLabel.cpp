@@ -20,6 +20,12 @@ void ElidedLabel::setFullText(const QString& text)
     updateGeometry();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    mode_ = mode;
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
 
 QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(full_), fontMetrics().height()}; }
@@ -39,7 +45,7 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, contentsRect().width()));
+    const QString shown = fontMetrics().elidedText(full_, mode_, qMax(0, contentsRect().width()));
     if (shown != text())
         setText(shown);
 }

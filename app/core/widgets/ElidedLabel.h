@@ -1,6 +1,7 @@
 #pragma once
-// A one-line label that cuts its text with an ellipsis at the end when it
-// does not fit; the whole text stays available as fullText() and tooltip.
+// A one-line label that cuts its text with an ellipsis (at the end, or where
+// setElideMode says) when it does not fit; it never asks for more width than
+// it gets. The whole text stays available as fullText() and tooltip.
 #include <QLabel>
 
 namespace bn {
@@ -12,6 +13,8 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return full_; }
+    // Qt::ElideMiddle keeps a file name's end (its extension, a " (1)").
+    void setElideMode(Qt::TextElideMode mode);
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -24,6 +27,7 @@ private:
     void elide();
 
     QString full_;
+    Qt::TextElideMode mode_ = Qt::ElideRight;
 };
 
 }  // namespace bn

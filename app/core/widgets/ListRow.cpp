@@ -2,6 +2,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,15 +47,49 @@ ListRow::ListRow(const QString& icon, const QString& title, const QString& subti
     setSubtitle(subtitle);
 }
 
+namespace {
+
+void setShownText(QLabel* label, const QString& text)
+{
+    if (auto* elided = qobject_cast<ElidedLabel*>(label))
+        elided->setFullText(text);
+    else
+        label->setText(text);
+}
+
+// An ElidedLabel in the place and look of `label`, which goes.
+ElidedLabel* elidedInstead(QLabel* label)
+{
+    auto* elided = new ElidedLabel(label->text(), label->parentWidget());
+    elided->setElideMode(Qt::ElideMiddle);
+    elided->setFont(label->font());
+    elided->setPalette(label->palette());
+    elided->setVisible(!label->isHidden());
+    if (QLayout* layout = label->parentWidget()->layout())
+        delete layout->replaceWidget(label, elided);
+    delete label;
+    return elided;
+}
+
+}  // namespace
+
+void ListRow::elideTexts()
+{
+    if (qobject_cast<ElidedLabel*>(title_))
+        return;
+    title_ = elidedInstead(title_);
+    subtitle_ = elidedInstead(subtitle_);
+}
+
 void ListRow::setTitle(const QString& title)
 {
-    title_->setText(title);
+    setShownText(title_, title);
     setAccessibleName(title);
 }
 
 void ListRow::setSubtitle(const QString& subtitle)
 {
-    subtitle_->setText(subtitle);
+    setShownText(subtitle_, subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
     setAccessibleDescription(subtitle);
 }

@@ -18,6 +18,9 @@ public:
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);  // empty hides it
+    // Title and subtitle on one line each, cut with an ellipsis in the middle
+    // when they do not fit, so the row never asks for more width than it gets.
+    void elideTexts();
     // Rounds the hover and focus highlight, for a row that fills a rounded card.
     void setHighlightRadius(int radius);
     QLabel* titleLabel() const { return title_; }

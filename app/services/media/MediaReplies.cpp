@@ -55,6 +55,21 @@ Result<QStringList> textList(const engine::Value& map, const char* key)
     return list;
 }
 
+// A size, date, width or height sent as a floating-point number that cuts to
+// no 64-bit integer.
+bool hasUnusableNumber(const engine::Value& item)
+{
+    using namespace protocol::item_key;
+    if (!item.isMap())
+        return false;
+    for (const char* key : {size, date, width, height}) {
+        const engine::Value* value = item.find(key);
+        if (value && value->isDouble() && !readMediaNumber(value, key, false))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Result<qint64> readMediaNumber(const engine::Value* value, const char* key, bool required, qint64 ifNull)
@@ -158,13 +173,14 @@ Result<MediaPage> readMediaPage(const engine::Value& reply)
     const engine::Value* list = reply.find(items);
     if (!list || !list->isList())
         return wrongShape(QString::fromLatin1(items));
-    // An item without identity cannot be listed: it counts as skipped.
+    // An item without identity, or with a number no count can hold (NaN, an
+    // infinity, beyond 64 bits), cannot be listed: it counts as skipped.
     MediaItems pageItems;
-    qint64 withoutUri = 0;
+    qint64 unreadable = 0;
     for (const engine::Value& element : *list->asList()) {
         const engine::Value* uri = element.find(protocol::item_key::uri);
-        if (uri && uri->isString() && uri->asString()->empty()) {
-            ++withoutUri;
+        if ((uri && uri->isString() && uri->asString()->empty()) || hasUnusableNumber(element)) {
+            ++unreadable;
             continue;
         }
         auto item = readMediaItem(element);
@@ -179,7 +195,7 @@ Result<MediaPage> readMediaPage(const engine::Value& reply)
     if (!left)
         return left.error();
     return MediaPage{std::move(pageItems), cursor.value(), isTrue(reply, done),
-                     std::max<qint64>(0, left.value()) + withoutUri};
+                     std::max<qint64>(0, left.value()) + unreadable};
 }
 
 Result<MediaMeasurement> readMediaMeasurement(const engine::Value& reply, const MediaItem& item)

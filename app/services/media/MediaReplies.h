@@ -2,7 +2,9 @@
 // Reading the media host's replies into records. A reply of the wrong shape
 // fails the operation with a type error; nothing is repaired, except that
 // negative sizes read as unknown and negative dates and dimensions as 0, so no
-// negative number reaches a formatter or a total.
+// negative number reaches a formatter or a total, and an item of a page with
+// an empty uri or a number no integer holds (NaN) is left out and counted as
+// skipped rather than failing the whole page.
 #include <QSet>
 #include <QString>
 

@@ -19,6 +19,38 @@ std::optional<AccessMode> accessModeNamed(const QString& name)
     return std::nullopt;
 }
 
+bool faultFitsMethod(const Fault& fault, const QString& method)
+{
+    using K = Fault::Kind;
+    switch (fault.kind) {
+    case K::Error:
+    case K::NotImplemented:
+    case K::NullReply:
+    case K::WrongShape:
+    case K::Delay:
+        return true;
+    case K::AccessChange:
+        return false;
+    case K::StuckCursor:
+    case K::NotANumber:
+    case K::NegativeNumbers:
+    case K::EmptyUri:
+        return method == QLatin1String("page");
+    case K::MissingDigest:
+        return method == QLatin1String("measure");
+    case K::BombThumbnail:
+        return method == QLatin1String("thumbnail") || method == QLatin1String("preview")
+               || method == QLatin1String("facePreview");
+    case K::DeleteCancelled:
+    case K::DeleteFailed:
+    case K::DeleteUnverified:
+    case K::DeleteUnrequested:
+    case K::DeleteRepeated:
+        return method == QLatin1String("delete");
+    }
+    return false;
+}
+
 namespace {
 
 std::optional<Fault::Kind> kindNamed(const QString& name)

@@ -46,6 +46,12 @@ struct Fault {
     int times = -1;  // how often it fires; -1 always
 };
 
+// Whether the fault is one a call of `method` can produce: the page, measure,
+// image and delete faults only fit their own methods, a reply fault (error,
+// not implemented, null, wrong shape, delay) fits any, and an access change
+// is no reply fault at all.
+bool faultFitsMethod(const Fault& fault, const QString& method);
+
 // Reads a script; an error text when it is not one.
 std::optional<std::vector<Fault>> readFaultScript(const QByteArray& json, QString* error);
 

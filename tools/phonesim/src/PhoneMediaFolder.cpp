@@ -15,7 +15,15 @@ namespace phonesim {
 
 namespace {
 
-const QString kTrashFolder = QStringLiteral(".phone-sim-trash");
+// A folder or file whose name starts with a dot (DCIM/.thumbnails, the
+// simulator's own .phone-sim-trash) is not part of the media library.
+bool isHidden(const QString& relativePath)
+{
+    for (const QStringView part : QStringView(relativePath).split(u'/'))
+        if (part.startsWith(u'.'))
+            return true;
+    return false;
+}
 
 bool looksLikeScreenshot(const QString& relativePath)
 {
@@ -78,12 +86,13 @@ std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
 {
     std::vector<PhoneMediaFile> files;
     const QDir root(dir);
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
+    // Without QDir::Hidden the walk neither lists nor enters hidden entries.
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString absolute = it.next();
         const QString relative = root.relativeFilePath(absolute);
-        if (relative == kTrashFolder || relative.startsWith(kTrashFolder + u'/') || !it.fileInfo().isFile())
+        if (isHidden(relative) || !it.fileInfo().isFile())
             continue;
         auto file = describe(absolute, relative);
         if (file && (file->isImage() || file->isVideo()))

@@ -29,8 +29,9 @@ struct PhoneMediaFile {
     engine::Value toValue() const;
 };
 
-// Lists DIR: images and videos, sorted by relative path. The trash folder
-// of the simulator is left out.
+// Lists DIR: images and videos, sorted by relative path. Hidden files and
+// folders (a name starting with a dot, the simulator's trash folder among
+// them) are left out.
 std::vector<PhoneMediaFile> listMediaFolder(const QString& dir);
 // One picked document (any readable regular file); nullopt when unreadable.
 std::optional<PhoneMediaFile> documentFile(const QString& path);

@@ -102,12 +102,14 @@ const PhoneMediaFile* SimulatedPhoneHost::fileFor(const QString& uri) const
     return nullptr;
 }
 
-std::optional<Fault> SimulatedPhoneHost::takeFault(const QString& method, const QString& uri, bool delay)
+std::optional<Fault> SimulatedPhoneHost::takeFault(const QString& method, const QString& uri, bool delay, bool ownOnly)
 {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if ((it->kind == Fault::Kind::Delay) != delay || it->kind == Fault::Kind::AccessChange)
+        if ((it->kind == Fault::Kind::Delay) != delay || !faultFitsMethod(*it, method))
             continue;
         if ((!it->method.isEmpty() && it->method != method) || (!it->uri.isEmpty() && it->uri != uri))
+            continue;
+        if (ownOnly && it->uri.isEmpty())
             continue;
         Fault fault = *it;
         if (it->times > 0 && --it->times == 0)
@@ -203,6 +205,7 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
     if (method == m::access || method == m::requestAccess) {
         reply.success(accessValue());
     } else if (method == m::scope) {
+        reindex();  // what the phone offers now
         engine::List uris;
         if (access_ == AccessMode::Full || access_ == AccessMode::Limited)
             for (const PhoneMediaFile& file : files_)
@@ -253,6 +256,9 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
     const engine::Value* afterValue = call.arguments.find(protocol::media_arg::after);
     const qint64 requested = afterValue && afterValue->asInt() ? *afterValue->asInt() : 0;
     const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
+    // A new listing of the library sees the folder as it is now.
+    if (images && requested == 0)
+        reindex();
 
     std::vector<const PhoneMediaFile*> ofKind;
     if (allowed)
@@ -388,8 +394,8 @@ void SimulatedPhoneHost::serveDelete(const engine::MethodCall& call, engine::Met
         QStringList unverified;
         const QString trash = self->options_.mediaDir + QStringLiteral("/.phone-sim-trash");
         for (const QString& uri : uris) {
-            std::optional<Fault> own = self->takeFault(QString::fromLatin1(m::deleteItems), uri, false);
-            if (!own || own->uri.isEmpty())
+            std::optional<Fault> own = self->takeFault(QString::fromLatin1(m::deleteItems), uri, false, true);
+            if (!own)
                 own = fault;
             const bool failing = own && own->kind == K::DeleteFailed;
             const PhoneMediaFile* file = self->fileFor(uri);

@@ -51,7 +51,8 @@ public:
     void addFault(Fault fault);
     void setAccess(AccessMode mode);
     AccessMode accessMode() const { return access_; }
-    // Lists the folder again (files added or changed since).
+    // Lists the folder again (files added or changed since). Every library
+    // listing (the first image page) does this too.
     void reindex();
 
     const std::vector<PhoneMediaFile>& files() const { return files_; }
@@ -69,7 +70,10 @@ private:
     void handle(const engine::MethodCall& call, engine::MethodReply reply);
     void keepSessions(const engine::MethodCall& call, const std::optional<Fault>& fault);
     void serve(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
-    std::optional<Fault> takeFault(const QString& method, const QString& uri, bool delay);
+    // The first fault meant for this call, spending one of its times. With
+    // `ownOnly`, only a fault scripted for exactly this uri (a per-file fault
+    // inside a call on many files); otherwise faults for any uri fit too.
+    std::optional<Fault> takeFault(const QString& method, const QString& uri, bool delay, bool ownOnly = false);
     engine::Value accessValue() const;
     void servePage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void serveMeasure(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);

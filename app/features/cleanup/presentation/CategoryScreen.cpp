@@ -1,6 +1,5 @@
 #include "app/features/cleanup/presentation/CategoryScreen.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -11,9 +10,11 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
+#include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
@@ -21,6 +22,8 @@
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Snackbar.h"
+#include "app/features/cleanup/presentation/MediaRows.h"
+#include "app/features/cleanup/presentation/ProtectConfirmation.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/photo_duplicates/domain/ExactDuplicates.h"
 #include "app/features/photo_scan/application/DeletionGuard.h"
@@ -60,24 +63,6 @@ std::vector<std::pair<int, QString>> ageOptions(CleanupCategory category)
             {30, QStringLiteral("30+ days")},
             {90, QStringLiteral("90+ days")},
             {365, QStringLiteral("1+ year")}};
-}
-
-QString itemIcon(const MediaItem& item)
-{
-    if (item.isVideo())
-        return QStringLiteral("videocam_outlined");
-    if (item.isDocument)
-        return QStringLiteral("description_outlined");
-    return QStringLiteral("image_outlined");
-}
-
-QString sizeAndDate(const MediaItem& item)
-{
-    QString line = item.sizeKnown ? formatBytes(item.size) : QStringLiteral("\u2014");
-    if (item.date >= 1)
-        line += QStringLiteral(" \u00b7 ")
-                + QDateTime::fromSecsSinceEpoch(item.date).toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));
-    return line;
 }
 
 }  // namespace
@@ -132,6 +117,7 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     list_ = new CardListView(body);
     list_->setCardModel(model_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
+    list_->cardDelegate()->setLineLimits(2, 1);  // names of any length keep the row inside the window
     column->addWidget(panel_);
     column->addWidget(check_);
     column->addWidget(kindBar_);
@@ -150,7 +136,7 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     bottomBar_ = new QWidget(this);
     selectedText_ = new QLabel(bottomBar_);
     review_ = makeFilledButton(QStringLiteral("Review deletion"), bottomBar_);
-    review_->setIcon(QIcon());
+    review_->setIcon(appQIcon(QStringLiteral("delete_outline"), AppTheme::colors().onPrimary, 18));
     auto* bottom = new QHBoxLayout(bottomBar_);
     bottom->setContentsMargins(16, 8, 16, 12);
     bottom->addWidget(selectedText_, 1);
@@ -164,8 +150,17 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     page->addWidget(bottomBar_);
 
     // Actions.
-    connect(protect_, &QToolButton::clicked, this,
-            [this] { container_.notifier(localDataProvider)->protect(selected_.items()); });
+    // One tap would protect every ticked item: asked first.
+    connect(protect_, &QToolButton::clicked, this, [this] {
+        const QStringList chosen = selected_.items();
+        if (chosen.isEmpty())
+            return;
+        QPointer<CategoryScreen> self(this);
+        connect(askToProtect(this, chosen.size()), &QDialog::accepted, this, [self, chosen] {
+            if (self)
+                self->container_.notifier(localDataProvider)->protect(chosen);
+        });
+    });
     connect(info_, &QToolButton::clicked, this, [this] {
         auto* text = new QLabel(categoryDetails(category_));
         text->setWordWrap(true);
@@ -364,24 +359,17 @@ void CategoryScreen::buildRows(const ScanState& scan, const LocalData& local, co
     rowItems_.clear();
     std::vector<CardRow> rows;
     const bool mayTick = !scan.isBusy() && local.loaded;
+    const bool grouped = category_ == CleanupCategory::Duplicates || category_ == CleanupCategory::Similar;
+    // Copies look alike by name: their folders tell them apart.
+    const QSet<QString> repeated = grouped ? QSet<QString>() : repeatedNames(listed);
     const auto itemRow = [&](const MediaItem& item) {
-        CardRow row;
-        row.key = QStringLiteral("item:") + item.uri;
-        row.icon = itemIcon(item);
-        row.picture = mediaPictureKey(item);
-        row.title = item.name;
-        row.lines << sizeAndDate(item);
-        if (!item.canDelete)
-            row.lines << QStringLiteral("Read-only");
         const bool isProtected = local.protectedIds.contains(item.uri);
-        if (isProtected)
-            row.lines << QStringLiteral("Protected");
-        row.checked = selected_.contains(item.uri);
-        row.checkable = item.canDelete && mayTick && !isProtected;
-        rows.push_back(row);
+        rows.push_back(mediaCardRow(item, {.folder = grouped || repeated.contains(item.name),
+                                           .isProtected = isProtected,
+                                           .checked = selected_.contains(item.uri),
+                                           .checkable = item.canDelete && mayTick && !isProtected}));
         rowItems_.push_back({-1, item});
     };
-    const bool grouped = category_ == CleanupCategory::Duplicates || category_ == CleanupCategory::Similar;
     if (grouped && scan.result) {
         const bool duplicates = category_ == CleanupCategory::Duplicates;
         const MediaGroups& groups = duplicates ? scan.result->duplicates() : scan.result->similar();
@@ -391,9 +379,13 @@ void CategoryScreen::buildRows(const ScanState& scan, const LocalData& local, co
             heading.icon = categoryIcon(category_);
             heading.title = duplicates ? QStringLiteral("Duplicate group \u00b7 %1 copies").arg(groups[g].size())
                                        : QStringLiteral("Similar group \u00b7 %1 photos").arg(groups[g].size());
+            // A heading has no tick: a duplicate group's heading is the
+            // button that selects its extras, a similar group's is a title.
+            heading.showCheck = false;
             if (duplicates) {
                 heading.lines << QStringLiteral("Select extras in this group");
                 heading.checkable = true;  // a click selects the group's extras
+                heading.accessibleName = QStringLiteral("Select extras in this group");
             }
             rows.push_back(heading);
             rowItems_.push_back({int(g), std::nullopt});
@@ -413,11 +405,16 @@ void CategoryScreen::rebuildEmpty(const ScanState& scan, bool needsCheck, bool h
     QString title;
     QString text;
     QPushButton* action = nullptr;
-    const bool show = !hasRows && !scan.isBusy() && !needsCheck;
+    // After a comparison that could not read some photos, the status panel
+    // says how many; "Nothing here" would claim there was nothing to find.
+    const bool compared = category_ == CleanupCategory::Duplicates || category_ == CleanupCategory::Similar;
+    const bool explained = compared && scan.result && scan.status == ScanStatus::Complete && scan.message;
+    const bool show = !hasRows && !scan.isBusy() && !needsCheck && !explained;
     if (show && !scan.result) {
         title = QStringLiteral("Ready to scan");
         text = QStringLiteral("Scan your allowed photos and videos.");
         action = makeFilledButton(QStringLiteral("Scan for clutter"));
+        action->setIcon(appQIcon(QStringLiteral("search"), AppTheme::colors().onPrimary, 18));
         action->setEnabled(container_.read(localDataProvider)->loaded);
         connect(action, &QPushButton::clicked, this, [this] { showScanExplanation(this); });
     } else if (show) {

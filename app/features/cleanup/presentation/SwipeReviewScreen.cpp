@@ -15,10 +15,12 @@
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/ElidedLabel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageBar.h"
-#include "app/features/cleanup/presentation/RemovalConfirmation.h"
+#include "app/core/widgets/PageStack.h"
+#include "app/features/cleanup/presentation/MarkedReviewScreen.h"
 #include "app/features/cleanup/presentation/SwipeCardArea.h"
 #include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/features/photo_scan/application/ScanController.h"
@@ -81,13 +83,17 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
     top->addWidget(position_, 1);
     top->addWidget(protect_);
     card_ = new SwipeCardArea(reviewing_);
-    name_ = new QLabel(reviewing_);
+    // A name of any length: cut in the middle, never wider than the window.
+    name_ = new ElidedLabel(QString(), reviewing_);
+    name_->setElideMode(Qt::ElideMiddle);
     name_->setAlignment(Qt::AlignCenter);
     applyTextStyle(name_, TextStyle::TitleMedium, colors.onSurface);
     detail_ = new QLabel(reviewing_);
     detail_->setAlignment(Qt::AlignCenter);
     delete_ = makeOutlinedButton(QStringLiteral("Delete"), reviewing_);
+    delete_->setIcon(appQIcon(QStringLiteral("close"), colors.primary, 18));
     keep_ = makeFilledButton(QStringLiteral("Keep"), reviewing_);
+    keep_->setIcon(appQIcon(QStringLiteral("check"), colors.onPrimary, 18));
     auto* choices = new QHBoxLayout;
     choices->addWidget(delete_);
     choices->addWidget(keep_);
@@ -100,6 +106,7 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
     reviewColumn->addLayout(choices);
 
     undo_ = makeTextButton(QStringLiteral("Undo"), this);
+    undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
     review_ = makeFilledButton(QString(), this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(undo_);
@@ -126,10 +133,7 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
     connect(delete_, &QPushButton::clicked, this, [this] { choose(Decision::Delete); });
     connect(keep_, &QPushButton::clicked, this, [this] { choose(Decision::Keep); });
     connect(undo_, &QPushButton::clicked, this, [this] { undo(); });
-    connect(review_, &QPushButton::clicked, this, [this] {
-        if (isActive() && !marked_.isEmpty())
-            confirmRemoval(this, container_, marked_.items());
-    });
+    connect(review_, &QPushButton::clicked, this, &SwipeReviewScreen::reviewMarked);
     card_->onDown = [this](QPointF at) { pointerDown(at); };
     card_->onMove = [this](QPointF at) { pointerMove(at); };
     card_->onUp = [this](QPointF at) { pointerUp(at); };
@@ -216,7 +220,7 @@ void SwipeReviewScreen::render()
         protect_->setToolTip(isProtected ? QStringLiteral("Unprotect item") : QStringLiteral("Protect item"));
         protect_->setAccessibleName(protect_->toolTip());
         protect_->setEnabled(active);
-        name_->setText(name_->fontMetrics().elidedText(item.name, Qt::ElideRight, std::max(80, width() - 40)));
+        name_->setFullText(item.name);
         detail_->setText(isProtected      ? QStringLiteral("Protected")
                          : item.sizeKnown ? formatBytes(item.size)
                                           : QStringLiteral("Swipe to review"));
@@ -233,12 +237,13 @@ void SwipeReviewScreen::render()
                         self->render();
                 });
             };
-            thumbs_[0] = container_.listen(mediaThumbnailProvider({item.uri, item.revision}), repaint);
+            thumbs_[0] = container_.listen(mediaPreviewProvider({item.uri, item.revision}), repaint);
             thumbs_[1] =
-                next ? container_.listen(mediaThumbnailProvider({next->uri, next->revision}), repaint) : Subscription();
+                next ? container_.listen(mediaPreviewProvider({next->uri, next->revision}), repaint) : Subscription();
         }
+        // The cards show the photo's preview image, as its preview page does.
         const auto image = [this](const MediaItem& m) {
-            const auto value = container_.read(mediaThumbnailProvider({m.uri, m.revision}));
+            const auto value = container_.read(mediaPreviewProvider({m.uri, m.revision}));
             return SwipeCardArea::Card{value.value() ? *value.value() : QImage(), m.name};
         };
         SwipeCardArea::Look look;
@@ -280,6 +285,19 @@ void SwipeReviewScreen::choose(Decision decision)
         }
         offset_ = 0;
     });
+}
+
+void SwipeReviewScreen::reviewMarked()
+{
+    if (!isActive() || marked_.isEmpty())
+        return;
+    auto* page = new MarkedReviewScreen(container_, marked_.items());
+    connect(page, &MarkedReviewScreen::unmarked, this, [this](const QString& uri) {
+        marked_ = marked_.without({uri});
+        render();
+    });
+    connect(page, &MarkedReviewScreen::previewRequested, this, &SwipeReviewScreen::previewRequested);
+    pushPage(this, page);
 }
 
 void SwipeReviewScreen::undo()

@@ -1,8 +1,9 @@
 #pragma once
 // "Photo review": the scanned photos one card at a time. Dragging a card
 // left (or the Left key) marks the photo for deletion, right (or the Right
-// key) keeps it, a tap asks for its preview. Marks go only through the
-// removal confirmation ("Review <n> selected"). The review belongs to the
+// key) keeps it, a tap asks for its preview. "Review <n> selected" opens
+// the marked photos (MarkedReviewScreen), from where they go only through
+// the removal confirmation. The review belongs to the
 // result it was opened on: a new scan makes it inactive. The card's
 // animation runs on the app's injected clock and timer.
 //
@@ -23,6 +24,7 @@ class QToolButton;
 
 namespace bn {
 
+class ElidedLabel;
 class SwipeCardArea;
 
 class SwipeReviewScreen : public QWidget {
@@ -46,7 +48,7 @@ public:
 
     SwipeCardArea* cardArea() const { return card_; }
     QLabel* positionLabel() const { return position_; }
-    QLabel* nameLabel() const { return name_; }
+    ElidedLabel* nameLabel() const { return name_; }
     QLabel* detailLabel() const { return detail_; }
     QLabel* inactiveLabel() const { return inactive_; }
     QWidget* allReviewedPanel() const { return done_; }
@@ -58,6 +60,8 @@ public:
 
     void choose(Decision decision);
     void undo();
+    // Opens the marked photos for a look before the removal confirmation.
+    void reviewMarked();
     // Pointer handling of the card area (positions in its coordinates).
     void pointerDown(QPointF at);
     void pointerMove(QPointF at);
@@ -92,14 +96,14 @@ private:
     qint64 startedAt_ = 0;
     std::function<void()> whenDone_;
     quint64 animation_ = 0;  // tells a running animation's ticks apart from a later one's
-    // The thumbnails of the current and next photo, kept loaded while shown.
+    // The preview images of the current and next photo, kept loaded while shown.
     QStringList thumbKeys_;
     Subscription thumbs_[2];
 
     SwipeCardArea* card_;
     QLabel* position_;
     QToolButton* protect_;
-    QLabel* name_;
+    ElidedLabel* name_;
     QLabel* detail_;
     QLabel* inactive_;
     EmptyPanel* done_;

@@ -83,7 +83,9 @@ StorageDetails::StorageDetails(ProviderContainer& container, std::function<void(
     column->addWidget(otherStorage_, 0, Qt::AlignLeft);
 
     ProviderContainer* owner = &container;
-    connect(photoAccess_, &QPushButton::clicked, this, [this] { showScanExplanation(this, true); });
+    // The sheet lies over the window, outside the app's widgets: the
+    // container is named, not looked up.
+    connect(photoAccess_, &QPushButton::clicked, this, [this, owner] { showScanExplanation(this, *owner, true); });
     connect(settings_, &QPushButton::clicked, this,
             [owner] { owner->notifier(scanControllerProvider)->openSettings(); });
     connect(documents_, &QPushButton::clicked, this,

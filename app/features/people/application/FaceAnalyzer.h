@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/state/Future.h"
@@ -23,6 +24,8 @@ namespace bn {
 inline const QString kFaceReviewClosed = QStringLiteral("Face review closed");
 inline const QString kFaceModelsCouldNotLoad = QStringLiteral("Face models could not load");
 inline const QString kFaceImageNotAnalyzed = QStringLiteral("Face image could not be analyzed");
+inline const QString kFaceMatchingUnavailable =
+    QStringLiteral("Face matching is not available on this device: the face recognition model is not installed.");
 
 class FaceAnalyzer {
 public:
@@ -31,6 +34,9 @@ public:
     virtual Future<std::vector<DetectedFace>> detect(QByteArray image) = 0;
     // Ends the analyzer and fails every open request; never fails itself.
     virtual void close() = 0;
+    // When this device cannot match faces at all (a model file is not
+    // installed), the sentence saying so; another photo would not help.
+    virtual std::optional<QString> unavailableReason() { return std::nullopt; }
 };
 
 // Made when first watched; closed when nothing watches it any more or when

@@ -131,6 +131,17 @@ void OpenCvFaceAnalyzer::takeReply(qint64 id, std::optional<std::vector<Detected
         promise.complete(std::move(*faces));
 }
 
+std::optional<QString> OpenCvFaceAnalyzer::unavailableReason()
+{
+    if (!modelsInstalled_) {
+        modelsInstalled_ = assets_ != nullptr;
+        for (const QString& name : {kFaceDetectorModel, kFaceRecognizerModel})
+            if (*modelsInstalled_ && !assets_->load(kFaceModelFolder + name))
+                modelsInstalled_ = false;
+    }
+    return *modelsInstalled_ ? std::nullopt : std::optional<QString>(kFaceMatchingUnavailable);
+}
+
 void OpenCvFaceAnalyzer::close()
 {
     if (closed_)

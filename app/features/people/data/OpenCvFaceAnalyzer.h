@@ -45,6 +45,8 @@ public:
 
     Future<std::vector<DetectedFace>> detect(QByteArray image) override;
     void close() override;
+    // kFaceMatchingUnavailable while a model file is missing from the assets.
+    std::optional<QString> unavailableReason() override;
 
     // Tests: the worker of the current start (null before, and after a failed start).
     std::shared_ptr<FaceWorker> worker() const { return worker_; }
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<QTemporaryDir> models_;
     QObject timerContext_;  // ends the ready limit's timers with the analyzer
     std::uint64_t startRun_ = 0;
+    std::optional<bool> modelsInstalled_;  // looked up once
     AliveFlag alive_;
 };
 

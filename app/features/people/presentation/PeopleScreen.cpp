@@ -12,6 +12,7 @@
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
+#include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
@@ -89,6 +90,7 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     list_ = new CardListView(body);
     list_->setCardModel(rows_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
+    list_->cardDelegate()->setLineLimits(1, 1);  // the name on one line, cut with an ellipsis
     column->addLayout(topSlot_);
     column->addWidget(find_);
     column->addWidget(progressRow_);
@@ -137,7 +139,11 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     });
 
     searchSub_ = search_->listen([this](const auto&) { render(); });
-    container_.watch(faceAnalyzerProvider, this, [](const auto&) {});
+    // Without its models this device cannot match faces: said before any
+    // photo is chosen, and no photo can be chosen.
+    container_.watch(faceAnalyzerProvider, this,
+                     [this](const auto& analyzer) { unavailableReason_ = analyzer->unavailableReason(); });
+    unavailableReason_ = container_.read(faceAnalyzerProvider)->unavailableReason();
     container_.watch(scanControllerProvider, this, [this](const auto& scan) {
         search_->observeLineage(scan->result ? scan->result->lineage() : LineagePtr());
         render();
@@ -197,8 +203,9 @@ void PeopleScreen::rebuildTop(const PeopleState& state)
     shownFace_ = face;
     if (!face) {
         choose_ = makeFilledButton(QStringLiteral("Choose a photo"));
-        top_ = new EmptyPanel(QStringLiteral("person_search_outlined"), QStringLiteral("Find photos of someone"),
-                              QStringLiteral("Face matching stays on this device."), choose_);
+        top_ =
+            new EmptyPanel(QStringLiteral("person_search_outlined"), QStringLiteral("Find photos of someone"),
+                           unavailableReason_.value_or(QStringLiteral("Face matching stays on this device.")), choose_);
     } else {
         top_ = new QWidget;
         top_->setObjectName(QStringLiteral("people-face-card"));
@@ -234,7 +241,7 @@ void PeopleScreen::render()
     const PeopleState& state = *search_->state();
 
     rebuildTop(state);
-    choose_->setEnabled(!state.searching && (state.selectedFace || !busy));
+    choose_->setEnabled(!state.searching && (state.selectedFace || !busy) && !unavailableReason_);
     find_->setVisible(state.selectedFace && !state.searching);
     find_->setEnabled(!busy);
     progressRow_->setVisible(state.searching);
@@ -264,6 +271,8 @@ void PeopleScreen::render()
         row.lines << (isProtected ? QStringLiteral("Protected") : QStringLiteral("Possible match"));
         row.checked = state.selected.contains(match.uri);
         row.checkable = mayTick && match.canDelete && !isProtected;
+        row.accessibleName = QStringLiteral("Select %1 for deletion").arg(match.name);
+        row.pictureName = QStringLiteral("Preview %1").arg(match.name);
         rows.push_back(row);
         shown_.push_back(match);
     }

@@ -65,6 +65,7 @@ private:
     MediaItems shown_;
     std::optional<QByteArray> shownFace_;  // the face the top card shows; none: the empty panel
     bool rendering_ = false;
+    std::optional<QString> unavailableReason_;  // the analyzer's: this device cannot match faces
 
     QToolButton* info_;
     QVBoxLayout* topSlot_;

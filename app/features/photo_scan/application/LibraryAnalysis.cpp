@@ -97,8 +97,22 @@ Future<ScanResultPtr> LibraryAnalysis::run(const ScanResultPtr& result, CleanupC
     switch (category) {
     case CleanupCategory::Duplicates:
         return duplicates(result, token, std::move(cancel), std::move(onItem), std::move(onProgress));
-    case CleanupCategory::Similar:
-        return similar(result, std::move(cancel), std::move(onItem), std::move(onProgress));
+    case CleanupCategory::Similar: {
+        if (result->duplicatesChecked())
+            return similar(result, std::move(cancel), std::move(onItem), std::move(onProgress));
+        // Extra exact copies never count as similar: without the duplicate
+        // groups the copies would be, so they are found first.
+        // The analysis may be gone by then; the second step runs on its own copy.
+        Promise<ScanResultPtr> promise;
+        duplicates(result, token, cancel, onItem, onProgress)
+            .then([=, analysis = *this](const Result<ScanResultPtr>& checked) mutable {
+                if (!checked)
+                    return promise.complete(checked.error()), void();
+                analysis.similar(checked.value(), cancel, onItem, onProgress)
+                    .then([promise](const Result<ScanResultPtr>& done) { promise.complete(done); });
+            });
+        return promise.future();
+    }
     case CleanupCategory::LargeFiles:
         return sizes(result, token, std::move(cancel), std::move(onItem), std::move(onProgress));
     default:
@@ -151,25 +165,38 @@ Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, c
     return promise.future();
 }
 
-FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel) const
+FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel, std::shared_ptr<qint64> unavailable) const
 {
-    return [gateway = gateway_, cache = cache_, cancel](const MediaItem& item) {
+    return [gateway = gateway_, cache = cache_, cancel, unavailable](const MediaItem& item) {
         using Print = std::optional<VisualFingerprint>;
         if (cache->contains(item))
             return Future<Print>::ready(cache->get(item));
+        const auto missing = [unavailable] {
+            if (unavailable)
+                ++*unavailable;
+            return Print();
+        };
         Promise<Print> promise;
         gateway->thumbnail(item.uri).then([=](const Result<std::optional<QByteArray>>& bytes) {
             if (!bytes.ok()) {
-                promise.complete(cancel() ? Result<Print>(scanCancelled()) : Result<Print>(Print()));
+                promise.complete(cancel() ? Result<Print>(scanCancelled()) : Result<Print>(missing()));
                 return;
             }
             if (cancel()) {
                 promise.complete(scanCancelled());
                 return;
             }
-            const Print print = bytes.value() ? VisualFingerprint::decode(*bytes.value(), item) : Print();
-            cache->put(item, print);
-            promise.complete(print);
+            if (!bytes.value()) {
+                promise.complete(missing());
+                return;
+            }
+            const Result<Print> print = VisualFingerprint::read(*bytes.value(), item);
+            if (!print) {
+                promise.complete(missing());
+                return;
+            }
+            cache->put(item, print.value());
+            promise.complete(print.value());
         });
         return promise.future();
     };
@@ -179,18 +206,23 @@ Future<ScanResultPtr> LibraryAnalysis::similar(const ScanResultPtr& result, Canc
                                                AnalysisItemCallback onItem, AnalysisProgress onProgress)
 {
     Promise<ScanResultPtr> promise;
-    findSimilarPhotos(result->items(), cancel, result->duplicates(), fingerprintLookup(cancel),
+    auto unavailable = std::make_shared<qint64>(0);
+    findSimilarPhotos(result->items(), cancel, result->duplicates(), fingerprintLookup(cancel, unavailable),
                       [onItem, onProgress](const MediaItem& item, int done, int total) {
                           onItem(item);
                           onProgress(kSimilarStage, done, total);
                       })
-        .then([promise, result](const Result<MediaGroups>& groups) {
+        .then([promise, result, unavailable](const Result<MediaGroups>& groups) {
             if (!groups) {
                 promise.complete(groups.error());
                 return;
             }
             ScanResult::Analysis analysis;
             analysis.similar = groups.value();
+            // Photos whose thumbnail could not be had were not compared, as
+            // a duplicate without a digest; a photo without a usable
+            // fingerprint (too plain) was compared and is no skip.
+            analysis.extraSkipped = *unavailable;
             promise.complete(result->analyzed(analysis));
         });
     return promise.future();

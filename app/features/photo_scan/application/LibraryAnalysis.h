@@ -33,8 +33,10 @@ public:
                               CancelCheck cancel, AnalysisItemCallback onItem, AnalysisProgress onProgress);
 
     // Cache first, else the host's thumbnail reduced to a fingerprint. A
-    // failed request is not cached (it is tried again next time).
-    FingerprintLookup fingerprintLookup(CancelCheck cancel) const;
+    // failed request, a missing thumbnail or one that cannot be decoded is
+    // not cached (it is tried again next time) and counts in `unavailable`
+    // when given.
+    FingerprintLookup fingerprintLookup(CancelCheck cancel, std::shared_ptr<qint64> unavailable = {}) const;
 
 private:
     Future<ScanResultPtr> duplicates(const ScanResultPtr& result, const QString& token, CancelCheck cancel,

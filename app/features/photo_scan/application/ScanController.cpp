@@ -154,8 +154,10 @@ Future<void> ScanController::manageAccess()
                 return done.complete(ok()), void();
             if (!granted)
                 return fail();
-            ScanState next = base(ScanStatus::Idle, granted.value(), nullptr);
-            next.message = scan_text::accessUpdated;
+            // "Access updated" only when the phone now allows something.
+            const bool any = granted->grantsAny();
+            ScanState next = base(any ? ScanStatus::Idle : ScanStatus::Denied, granted.value(), nullptr);
+            next.message = any ? scan_text::accessUpdated : scan_text::notGranted;
             setState(std::move(next));
             finish();
         });

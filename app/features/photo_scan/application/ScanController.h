@@ -86,6 +86,9 @@ private:
     void pruneAfterDeletion(const std::shared_ptr<Deletion>& run);
     void finishDeletion(const std::shared_ptr<Deletion>& run, const ScanResultPtr& result, const MediaAccess& access);
     void failDeletion(const std::shared_ptr<Deletion>& run);
+    // The host's delete reply failed or could not be read: the scan stays,
+    // without the requested items the host no longer offers.
+    void keepAfterFailedReply(const std::shared_ptr<Deletion>& run);
 
     Ref ref_;
     bool busy_ = false;

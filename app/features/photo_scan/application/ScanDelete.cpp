@@ -1,6 +1,7 @@
 // The deletion of photos and videos of the current result: the host's
 // answer, the cleanup totals over the confirmed set, the access check after
-// it, the pruned result and its save.
+// it, the pruned result and its save. A failed answer keeps the scan (less
+// what the host no longer offers) with an error sentence.
 #include "app/core/utils/ByteFormat.h"
 #include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/features/photo_scan/application/ScanController.h"
@@ -45,7 +46,7 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
             return run->done.complete(failedReply()), void();
         ref_.invalidate(storageSnapshotProvider);
         if (!answer)
-            return failDeletion(run);
+            return keepAfterFailedReply(run);
         run->tally = tallyDeletion(answer.value(), run->uris);
         if (answer->cancelled) {
             ScanState next = base(ScanStatus::Complete, run->startAccess, run->result);
@@ -122,6 +123,41 @@ void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const 
         }
         busy_ = false;
         run->done.complete(DeletionReply{false, run->tally.confirmed, std::nullopt});
+    });
+}
+
+void ScanController::keepAfterFailedReply(const std::shared_ptr<Deletion>& run)
+{
+    gateway()->accessibleUris().then([this, run](const Result<QSet<QString>>& scope) {
+        if (!run->alive.alive())
+            return run->done.complete(failedReply()), void();
+        // What the host still offers tells which requested items went; when
+        // it cannot say, the scan stays as it was. Either way the message
+        // asks for a new scan to be sure.
+        ScanResultPtr kept = run->result;
+        if (scope) {
+            QSet<QString> gone;
+            for (const MediaItem& item : selectedItems(*run->result, run->uris))
+                if (!item.isDocument && !scope->contains(item.uri))
+                    gone.insert(item.uri);
+            if (!gone.isEmpty())
+                kept = run->result->without(gone);
+        }
+        ScanState next = base(ScanStatus::Error, run->startAccess, kept);
+        next.message = scan_text::deletionFailed;
+        setState(std::move(next));
+        const auto finish = [this, run] {
+            busy_ = false;
+            run->done.complete(failedReply());
+        };
+        if (kept == run->result)
+            return finish();
+        persist(kept, run->startAccess, std::nullopt, true).then([run, finish](const Result<void>&) {
+            if (run->alive.alive())
+                finish();
+            else
+                run->done.complete(failedReply());
+        });
     });
 }
 

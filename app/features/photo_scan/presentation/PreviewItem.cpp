@@ -88,7 +88,7 @@ void PreviewItem::render()
     if (shown)
         image_->setPixmap(thumbnail_.scaled(tileWidth_, tileWidth_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     image_->setFixedSize(tileWidth_, tileWidth_);
-    name_->setText(name_->fontMetrics().elidedText(item_.name, Qt::ElideRight, tileWidth_));
+    name_->setText(name_->fontMetrics().elidedText(item_.name, Qt::ElideMiddle, tileWidth_));
     name_->setToolTip(item_.name);
     setFixedWidth(tileWidth_);
 }

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/core/widgets/FittedText.h"
 #include "app/features/photo_scan/presentation/PreviewItem.h"
 
 namespace bn {
@@ -26,7 +27,8 @@ ScanActivityPreview::ScanActivityPreview(QWidget* parent) : QWidget(parent)
     gridLayout_->setHorizontalSpacing(kColumnGap);
     gridLayout_->setVerticalSpacing(kRowGap);
     current_ = new QLabel(this);
-    current_->setWordWrap(true);
+    // Fitted to two lines of the width it gets; a long name never widens the panel.
+    current_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -62,20 +64,23 @@ void ScanActivityPreview::setState(const ScanState& state)
     }
     empty_->setVisible(state.recent.empty());
     grid_->setVisible(!state.recent.empty());
-    if (state.current) {
-        const QString text = QStringLiteral("Comparing ") + state.current->name;
-        // At most two lines, cut with an ellipsis.
-        const QFontMetrics metrics = current_->fontMetrics();
-        current_->setText(
-            metrics.elidedText(text, Qt::ElideRight, std::max(40, width()) * 2 - metrics.averageCharWidth() * 4));
-    }
+    currentText_ = state.current ? QStringLiteral("Comparing ") + state.current->name : QString();
+    fitCurrent();
     current_->setVisible(state.current.has_value());
+}
+
+void ScanActivityPreview::fitCurrent()
+{
+    // At most two lines, cut with an ellipsis in the middle.
+    current_->setText(fitText(currentText_, current_->font(), std::max(40, width()), 2));
+    current_->setToolTip(currentText_);
 }
 
 void ScanActivityPreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutTiles();
+    fitCurrent();
 }
 
 void ScanActivityPreview::layoutTiles()

@@ -30,11 +30,13 @@ protected:
 
 private:
     void layoutTiles();
+    void fitCurrent();
 
     QLabel* empty_;
     QWidget* grid_;
     QGridLayout* gridLayout_;
     QLabel* current_;
+    QString currentText_;  // "Comparing <name>", whole
     std::vector<PreviewItem*> tiles_;
     int laidOutColumns_ = 0;
 };

@@ -82,7 +82,15 @@ ScanExplanationDialog::ScanExplanationDialog(bool manageOnly, QWidget* parent) :
 Future<void> showScanExplanation(QWidget* context, bool manageOnly)
 {
     ProviderContainer* container = ProviderContainer::of(context);
-    if (!container || container->read(scanControllerProvider)->isBusy())
+    if (!container)
+        return Future<void>::ready(ok());
+    return showScanExplanation(context, *container, manageOnly);
+}
+
+Future<void> showScanExplanation(QWidget* context, ProviderContainer& owner, bool manageOnly)
+{
+    ProviderContainer* container = &owner;
+    if (!context || container->read(scanControllerProvider)->isBusy())
         return Future<void>::ready(ok());
     auto controller = container->notifier(scanControllerProvider);
     Promise<void> done;

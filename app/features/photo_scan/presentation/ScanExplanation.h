@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "app/core/state/Future.h"
+#include "app/core/state/ProviderContainer.h"
 
 class QLabel;
 class QPushButton;
@@ -32,5 +33,8 @@ private:
 // or at once while the scan is busy). `context` is the calling widget; the
 // dialog is not shown when it has gone.
 Future<void> showScanExplanation(QWidget* context, bool manageOnly = false);
+// The same for a caller outside the app's widget tree (a sheet over the
+// window), which names the container itself.
+Future<void> showScanExplanation(QWidget* context, ProviderContainer& container, bool manageOnly);
 
 }  // namespace bn

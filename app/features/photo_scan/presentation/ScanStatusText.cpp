@@ -9,7 +9,9 @@ QString scanStatusTitle(const ScanState& state)
 {
     switch (state.status) {
     case ScanStatus::Idle:
-        return QStringLiteral("Access updated");
+        // Idle also follows a failed settings call or a document pick; while
+        // nothing is allowed the access was not updated.
+        return state.access.grantsAny() ? QStringLiteral("Access updated") : QStringLiteral("Choose what to share");
     case ScanStatus::Checking:
         return QStringLiteral("Checking access\u2026");
     case ScanStatus::Scanning:

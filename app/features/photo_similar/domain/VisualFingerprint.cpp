@@ -43,9 +43,17 @@ Result<VisualFingerprint> VisualFingerprint::fromPixels(const QByteArray& rgba, 
 
 std::optional<VisualFingerprint> VisualFingerprint::decode(const QByteArray& encoded, const MediaItem& item)
 {
+    auto print = read(encoded, item);
+    return print ? print.value() : std::nullopt;
+}
+
+Result<std::optional<VisualFingerprint>> VisualFingerprint::read(const QByteArray& encoded, const MediaItem& item)
+{
     const QImage reduced = decodeUntrustedImage(encoded, QSize(9, 8));
-    if (reduced.isNull() || reduced.size() != QSize(9, 8))
-        return std::nullopt;
+    if (reduced.isNull())
+        return Error::format(QStringLiteral("The thumbnail could not be decoded"));
+    if (reduced.size() != QSize(9, 8))
+        return std::optional<VisualFingerprint>();
     const QImage rgba = reduced.convertToFormat(QImage::Format_RGBA8888);
     QByteArray pixels;
     pixels.reserve(kPixelBytes);
@@ -53,7 +61,7 @@ std::optional<VisualFingerprint> VisualFingerprint::decode(const QByteArray& enc
         pixels.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), 9 * 4);
     const double aspect = item.width >= 1 && item.height >= 1 ? double(item.width) / double(item.height) : 1.0;
     auto print = fromPixels(pixels, aspect);
-    return print ? std::optional(print.value()) : std::nullopt;
+    return print ? std::optional(print.value()) : std::optional<VisualFingerprint>();
 }
 
 std::uint64_t VisualFingerprint::hash() const

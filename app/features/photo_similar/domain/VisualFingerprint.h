@@ -24,8 +24,11 @@ struct VisualFingerprint {
     static constexpr int kPixelBytes = 9 * 8 * 4;
     // 288 bytes of RGBA, row after row; any other count is an argument error.
     static Result<VisualFingerprint> fromPixels(const QByteArray& rgba, double aspect);
-    // Reduces untrusted image bytes to 9 x 8 in the decoder; none when they
-    // cannot be decoded within the limits or give another size.
+    // Reduces untrusted image bytes to 9 x 8 in the decoder: an error when
+    // they cannot be decoded within the limits (worth trying again later),
+    // none when they decode to another size (a lasting answer).
+    static Result<std::optional<VisualFingerprint>> read(const QByteArray& encoded, const MediaItem& item);
+    // read() with a failure taken as none.
     static std::optional<VisualFingerprint> decode(const QByteArray& encoded, const MediaItem& item);
 
     std::uint64_t hash() const;

@@ -14,11 +14,14 @@
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/PageHeaders.h"
 #include "app/core/widgets/PageStack.h"
+#include "app/core/widgets/Snackbar.h"
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/mail/presentation/MailScreen.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
 #include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/features/settings/presentation/VersionLine.h"
+#include "app/services/Clocks.h"
 
 namespace bn {
 
@@ -49,6 +52,9 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
 
     access_ = new Card(0, 0, body);
     access_->setObjectName(QStringLiteral("settings-access"));
+    documents_ = linkRow(QStringLiteral("description_outlined"), QStringLiteral("Local documents"),
+                         QStringLiteral("Choose files for the next scan"), access_);
+    access_->addWidget(documents_);
 
     auto* privacyCard = new Card(0, 0, body);
     privacy_ = linkRow(QStringLiteral("lock_outline"), QStringLiteral("Privacy"), QString(), privacyCard);
@@ -81,6 +87,9 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     ProviderContainer* owner = &container;
     connect(history_, &ListRow::clicked, this, [this, owner] { pushPage(this, new ScanHistoryScreen(*owner)); });
     connect(privacy_, &ListRow::clicked, this, &SettingsScreen::showPrivacy);
+    connect(documents_, &ListRow::clicked, this, &SettingsScreen::pickDocuments);
+    container.watch(scanControllerProvider, this,
+                    [this](const auto& state) { documents_->setEnabled(!state->isBusy()); });
     container.watch(gmailConfigurationProvider, this,
                     [this](const GmailConfiguration& configuration) { showMailRow(configuration.enabled()); });
 }
@@ -109,6 +118,20 @@ void SettingsScreen::openMail()
                                   }});
     *page = screen;
     pushPage(this, screen);
+}
+
+void SettingsScreen::pickDocuments()
+{
+    if (container_.read(scanControllerProvider)->isBusy())
+        return;
+    // The picker's sentence would otherwise show only on the scan screens.
+    QPointer<SettingsScreen> self(this);
+    container_.notifier(scanControllerProvider)->pickDocuments().then([self](const Result<void>&) {
+        if (!self)
+            return;
+        if (const auto& message = self->container_.read(scanControllerProvider)->message)
+            showSnackbar(self, *message, self->container_.read(oneShotTimerProvider));
+    });
 }
 
 InformationSheet* SettingsScreen::showPrivacy()

@@ -1,7 +1,8 @@
 #pragma once
-// The phone's "Settings" page: the save notice, "Recent scans", the mail row
-// (only while Gmail is configured), "Privacy" and the version line. No row
-// changes a setting; each leads to another page or sheet.
+// The phone's "Settings" page: the save notice, "Recent scans", "Local
+// documents" (the document picker for the next scan, which the scan texts
+// send users to), the mail row (only while Gmail is configured), "Privacy"
+// and the version line. No row changes a setting.
 //
 //   pages.settings = settingsPageFactory(container);  // phones only
 #include <QWidget>
@@ -26,6 +27,7 @@ public:
     LocalSaveNotice* saveNotice() const { return notice_; }
     ListRow* historyRow() const { return history_; }
     Card* accessCard() const { return access_; }
+    ListRow* documentsRow() const { return documents_; }
     ListRow* mailRow() const { return mail_; }  // null without a Gmail configuration
     ListRow* privacyRow() const { return privacy_; }
     QLabel* versionLabel() const { return version_; }
@@ -35,11 +37,13 @@ public:
 private:
     void showMailRow(bool shown);
     void openMail();
+    void pickDocuments();
 
     ProviderContainer& container_;
     LocalSaveNotice* notice_;
     ListRow* history_;
     Card* access_;
+    ListRow* documents_;
     ListRow* mail_ = nullptr;
     ListRow* privacy_;
     QLabel* version_;

@@ -10,6 +10,7 @@
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/ElidedLabel.h"
 #include "app/core/widgets/PageBar.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/features/photo_scan/presentation/library/PhotoImage.h"
@@ -33,6 +34,7 @@ PhotoPreview::PhotoPreview(ProviderContainer& container, MediaItem item, QWidget
 {
     setObjectName(QStringLiteral("photo-preview"));
     bar_ = new PageBar(item_.name, this);
+    bar_->titleLabel()->setElideMode(Qt::ElideMiddle);  // "IMG….jpg" and "IMG… (1).jpg" stay apart
     body_ = new QStackedWidget(this);
     shown_ = new QWidget(body_);
     image_ = new PhotoImage(container, item_, true, shown_);

@@ -16,6 +16,7 @@
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/PageStack.h"
 #include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/domain/ItemNames.h"
 #include "app/features/photo_scan/presentation/ScanExplanation.h"
 #include "app/features/photo_scan/presentation/ScanStatusPanel.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
@@ -121,12 +122,18 @@ void ProtectedScreen::rebuildRows(const MediaItems& listed)
     for (ListRow* row : rows_)
         delete row->parentWidget();
     rows_.clear();
+    // Items of the same name: their folders tell them apart.
+    const QSet<QString> repeated = repeatedNames(listed);
     for (const MediaItem& item : listed) {
         auto* card = new Card(0, 0, list_);
         auto* unprotect =
             makeIconButton(QStringLiteral("remove_circle_outline"), QStringLiteral("Unprotect ") + item.name);
-        auto* row = new ListRow(QStringLiteral("shield_outlined"), item.name, formatBytes(item.size), unprotect, card);
-        row->titleLabel()->setWordWrap(false);
+        QString subtitle = formatBytes(item.size);
+        if (const QString folder = itemFolder(item); repeated.contains(item.name) && !folder.isEmpty())
+            subtitle += QStringLiteral(" \u00b7 ") + folder;
+        auto* row = new ListRow(QStringLiteral("shield_outlined"), item.name, subtitle, unprotect, card);
+        // A name of any length leaves the button inside the window.
+        row->elideTexts();
         card->addWidget(row);
         list_->layout()->addWidget(card);
         rows_.push_back(row);

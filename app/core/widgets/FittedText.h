@@ -1,0 +1,16 @@
+#pragma once
+// Text fitted into a few lines of a given width: broken at word boundaries,
+// or anywhere inside a word too long for a line (file names), and, when it
+// still takes more lines, shortened in the middle with an ellipsis, so its
+// start and its end (an extension, a " (1)") both stay readable.
+//
+//   painter.drawText(rect, 0, fitText(name, font, rect.width(), 2));  // lines joined by '\n'
+#include <QFont>
+#include <QString>
+
+namespace bn {
+
+// The fitted lines joined by '\n'; maxLines < 1 or width < 1: the text as it is.
+QString fitText(const QString& text, const QFont& font, int width, int maxLines);
+
+}  // namespace bn

@@ -1,0 +1,92 @@
+// The simulated phone host itself: which files of the folder it lists, that a
+// new listing sees the folder as it is now, and that a scripted fault is
+// spent only by a call it is meant for.
+#include <QDir>
+#include <QFile>
+
+#include "app/services/media/PlatformMediaGateway.h"
+#include "tests/phone/phone_fixture.h"
+
+namespace {
+
+using bntest::await;
+using phonesim::Fault;
+
+class SimulatedPhoneHostTest : public bntest::PhoneFixture {
+protected:
+    QStringList listedUris()
+    {
+        auto gw = gateway();
+        const QString token = QStringLiteral("t%1").arg(++tokens_);
+        EXPECT_TRUE(await(gw->begin(token)).ok());
+        const auto page = await(gw->page(token, bn::MediaKind::Image, 0));
+        EXPECT_TRUE(await(gw->end(token)).ok());
+        QStringList uris;
+        if (page.ok())
+            for (const bn::MediaItem& item : page->items)
+                uris << item.uri;
+        return uris;
+    }
+    int tokens_ = 0;
+};
+
+TEST_F(SimulatedPhoneHostTest, HiddenFilesAndFoldersAreNotMedia)
+{
+    photo(QStringLiteral("DCIM/a.png"), 1);
+    photo(QStringLiteral("DCIM/.thumbnails/a_thumb.png"), 1);
+    photo(QStringLiteral("DCIM/.pending-b.png"), 2);
+    photo(QStringLiteral(".phone-sim-trash/DCIM/c.png"), 3);
+    photo(QStringLiteral("Pictures/.hidden/deep/d.png"), 4);
+    photo(QStringLiteral("Pictures/e.png"), 5);
+    QStringList listed;
+    for (const auto& file : phonesim::listMediaFolder(media()))
+        listed << file.relativePath;
+    EXPECT_EQ(listed, (QStringList{"DCIM/a.png", "Pictures/e.png"}));
+}
+
+TEST_F(SimulatedPhoneHostTest, ANewListingSeesFilesAddedAndRemovedMeanwhile)
+{
+    photo(QStringLiteral("a.png"), 1);
+    host();
+    EXPECT_EQ(listedUris(), QStringList{"sim:a.png"});
+    photo(QStringLiteral("b.png"), 2);
+    ASSERT_TRUE(QFile::remove(media() + QStringLiteral("/a.png")));
+    EXPECT_EQ(listedUris(), QStringList{"sim:b.png"});
+    EXPECT_TRUE(host().violations().isEmpty()) << host().violations().join(u'\n').toStdString();
+}
+
+// A fault waits for the call it was scripted for: calls of other methods,
+// other uris, or one file of a larger delete do not spend it.
+TEST_F(SimulatedPhoneHostTest, FaultsAreSpentOnlyByTheirCalls)
+{
+    photo(QStringLiteral("a.png"), 1);
+    photo(QStringLiteral("b.png"), 2);
+    photo(QStringLiteral("c.png"), 3);
+    host().addFault({.kind = Fault::Kind::MissingDigest, .uri = "sim:a.png", .times = 1});
+    host().addFault({.kind = Fault::Kind::DeleteFailed, .method = "delete", .times = 2});
+    auto gw = gateway();
+    const QString token = QStringLiteral("t");
+    ASSERT_TRUE(await(gw->begin(token)).ok());
+    const auto page = await(gw->page(token, bn::MediaKind::Image, 0));
+    ASSERT_TRUE(page.ok());
+    ASSERT_EQ(page->items.size(), 3u);
+
+    // A thumbnail of a does not take the digest fault meant for measuring a.
+    ASSERT_TRUE(await(gw->thumbnail(QStringLiteral("sim:a.png")))->has_value());
+    EXPECT_FALSE(await(gw->measure(token, page->items[0], true))->digest);
+    EXPECT_TRUE(await(gw->measure(token, page->items[0], true))->digest) << "times 1: spent once";
+    ASSERT_TRUE(await(gw->end(token)).ok());
+
+    // "times": 2 means two delete calls, whatever the number of files in each.
+    const auto first = await(gw->deleteItems({QStringLiteral("sim:a.png"), QStringLiteral("sim:b.png")}));
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first->failed, (QStringList{"sim:a.png", "sim:b.png"}));
+    const auto second = await(gw->deleteItems({QStringLiteral("sim:c.png")}));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second->failed, QStringList{"sim:c.png"});
+    const auto third = await(gw->deleteItems({QStringLiteral("sim:c.png")}));
+    ASSERT_TRUE(third.ok());
+    EXPECT_EQ(third->removed, QStringList{"sim:c.png"});
+}
+
+}  // namespace
