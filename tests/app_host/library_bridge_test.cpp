@@ -109,10 +109,16 @@ TEST_F(LibraryBridgeTest, ScanCompareRemoveAndUndoAgainstTheRealHost)
     EXPECT_FALSE(library()->state()->failures[0].reason.isEmpty());
     EXPECT_EQ(library()->state()->message, "0 permanently deleted. 1 could not be removed completely.");
 
+    // The file comes back as it left: into its group again, still compared.
     await(library()->undo());
-    EXPECT_EQ(library()->state()->message, "1 restored. Compare again to include restored files.");
+    EXPECT_EQ(library()->state()->message, "1 restored.");
     EXPECT_TRUE(exists(doc("a.txt")));
     EXPECT_TRUE(library()->state()->scan->byPath().count(doc("a.txt")));
+    EXPECT_TRUE(library()->state()->scan->duplicatesChecked());
+    ASSERT_EQ(library()->state()->scan->groups().size(), 1u);
+    group = library()->state()->scan->groups()[0];
+    std::sort(group.begin(), group.end());
+    EXPECT_EQ(group, (bn::DuplicateGroup{doc("a.txt"), doc("b.txt")}));
     EXPECT_EQ(container->read(bn::localDataProvider)->cleanup.trashedItems, 0);
 }
 

@@ -41,7 +41,7 @@ std::string wrongLocationMessage(const std::string& kind)
         return "Select your Downloads folder.";
     if (kind == "applications")
         return "Select /Applications or your home Applications folder.";
-    return "Select your home folder, or use Add projects for another location.";
+    return "Select your home folder, or use Folders → Add project folder for another location.";
 }
 
 }  // namespace bnhost

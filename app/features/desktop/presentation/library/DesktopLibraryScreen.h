@@ -101,6 +101,7 @@ private:
     LibraryReview review_;
     bool apps_;
     bool duplicates_;
+    QString scope_;  // this review's outcomes and Undo (library_scope)
     QDateTime now_;  // read once per list build
 
     // What the list was last built from.
@@ -126,6 +127,7 @@ private:
     QWidget* chips_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> chipButtons_;
     DesktopScanPanel* panel_ = nullptr;
+    QWidget* outcome_ = nullptr;
     QLabel* message_ = nullptr;
     QWidget* failures_ = nullptr;
     QToolButton* failuresToggle_ = nullptr;
