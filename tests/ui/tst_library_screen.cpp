@@ -20,6 +20,8 @@
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
+#include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
+#include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"
 #include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
@@ -449,6 +451,34 @@ private Q_SLOTS:
         QCOMPARE(duplicates->rowModel()->rowCount(), 3);
         QCOMPARE(duplicates->button("compare-button")->text(), QStringLiteral("Compare again"));
         QVERIFY(large->messageLabel()->isHidden());
+    }
+
+    // The duplicates card and page agree on what the extra copies free, before
+    // anything is selected; a review's outcome stays off the overview.
+    void cardAndPageSayWhatCanBeFreed()
+    {
+        grantFiles();
+        const auto a = libraryEntry("a", 300 << 20), b = libraryEntry("b", 300 << 20);
+        const auto c = libraryEntry("c", 100 << 20), d = libraryEntry("d", 100 << 20), e = libraryEntry("e", 100 << 20);
+        gateway->setup.scan = libraryScan({a, b, c, d, e}, {{a->path, b->path}, {c->path, d->path, e->path}}, true);
+        DesktopLibraryOverview overview(*container, {});
+        auto page = makePage(library_review::duplicates);
+        waitIdle();
+        QCOMPARE(page->header()->subtitleLabel()->text(), QStringLiteral("5 files · 900.0 MiB"));
+        QCOMPARE(page->freeableLabel()->text(), QStringLiteral("3 extra copies · 500.0 MiB can be freed"));
+        QCOMPARE(overview.card(0)->countLabel()->text(), QStringLiteral("3"));
+        QCOMPARE(overview.card(0)->detailLabel()->text(), QStringLiteral("500.0 MiB can be freed"));
+        page->selectExtras();
+        QVERIFY(page->selectionBar()->summaryLabel()->text().endsWith(QStringLiteral("500.0 MiB")));
+
+        page->review();
+        openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
+        waitIdle();
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("3 moved to Trash."));
+        QVERIFY(overview.messageLabel()->isHidden());
+        QVERIFY(page->freeableLabel()->isHidden());
+        QVERIFY(overview.card(0)->detailLabel()->isHidden());
+        QCOMPARE(overview.card(0)->countLabel()->text(), QStringLiteral("0"));
     }
 };
 

@@ -28,6 +28,7 @@
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
 #include "app/features/desktop/presentation/library/LibraryScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryTexts.h"
+#include "app/features/desktop/presentation/overview/LibraryOverviewCards.h"
 #include "protocol/Location.h"
 
 namespace bn {
@@ -83,6 +84,14 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     header_ = new ProductHeader(
         options.downloadsOnly ? QStringLiteral("Downloads") : text::categoryLabel(options.category), QString());
     column->addWidget(header_);
+    if (duplicates_) {
+        // What the extra copies take, in the card's words and units.
+        freeable_ = new QLabel;
+        freeable_->setObjectName(QStringLiteral("freeable-line"));
+        freeable_->setWordWrap(true);
+        applyTextStyle(freeable_, TextStyle::BodyMedium, colors.primary);
+        column->addWidget(freeable_);
+    }
 
     // The row of actions; it wraps in a narrow window. The buttons that come
     // and go ("Select extra copies") stand last, so none moves another under
@@ -494,6 +503,10 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
                        .arg(formatBytes(review_.visibleBytes(scan, now_)));
     }
     header_->setSubtitle(subtitle);
+    if (freeable_) {
+        freeable_->setText(freeableText(scan.get(), true));
+        freeable_->setVisible(!freeable_->text().isEmpty());
+    }
 
     primary_->setText(access                    ? QStringLiteral("Refresh")
                       : apps_                   ? QStringLiteral("Choose Applications")

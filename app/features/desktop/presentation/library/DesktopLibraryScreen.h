@@ -66,6 +66,8 @@ public:
     // For tests.
     QLabel* appBarTitle() const { return appBar_; }
     ProductHeader* header() const { return header_; }
+    // Duplicates review: "9 extra copies · 337.4 MiB can be freed"; null on the others.
+    QLabel* freeableLabel() const { return freeable_; }
     QPushButton* button(const QString& objectName) const;
     QLabel* savedLabel() const { return saved_; }
     FilterControl* sizeFilter() const { return size_; }
@@ -116,6 +118,7 @@ private:
     PageContent* content_ = nullptr;
     QLabel* appBar_ = nullptr;
     ProductHeader* header_ = nullptr;
+    QLabel* freeable_ = nullptr;
     QWidget* buttons_ = nullptr;
     QPushButton* primary_ = nullptr;
     QPushButton* addFolder_ = nullptr;
