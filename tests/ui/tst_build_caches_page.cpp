@@ -24,7 +24,9 @@
 #include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/DesktopScreen.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "app/features/desktop/application/DesktopLibraryController.h"
 #include "tests/app/build_cache_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
 using bntest::folder;
@@ -190,6 +192,56 @@ private Q_SLOTS:
         waitIdle();
         QVERIFY(page->scanPanel()->isHidden());
         QCOMPARE(page->messageLabel()->text(), QStringLiteral("Scan stopped."));  // no results before this scan
+    }
+
+    // The library scan that follows the folder scan shows its own stage and
+    // count, and the library's comparison started elsewhere shows too (it is
+    // stopped where it was started).
+    void panelFollowsTheLibraryAfterTheFolders()
+    {
+        auto library = std::make_shared<bntest::FakeLibraryGateway>();
+        library->holdScan = true;
+        const auto a = bntest::libraryEntry("a", 4), b = bntest::libraryEntry("b", 4);
+        library->walk = bntest::libraryScan({a, b});
+        library->setup.locations = {location("g1", home, "developer")};
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopGatewayProvider.overrideWithValue(gateway),
+            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            folderScanRunnerProvider.overrideWithValue(runner),
+            pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
+            storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
+            desktopLibraryGatewayProvider.overrideWithValue(library),
+            permanentDesktopLibraryGatewayProvider.overrideWithValue(library),
+        });
+        gateway->setup.locations = {location("g1", home, "developer")};
+        auto page = makePage();
+        waitIdle();
+        QTest::mouseClick(page->summaryCard()->scanButton(), Qt::LeftButton);
+        QTRY_COMPARE(int(runner->runs.size()), 1);
+        runner->progress({home + "/app/build"}, 41);
+        QCOMPARE(page->scanPanel()->countLabel()->text(), QStringLiteral("41 items checked"));
+        runner->complete({});
+        QTRY_COMPARE(library->scans, 1);
+        QVERIFY(page->scanPanel()->isVisible());
+        QCOMPARE(page->scanPanel()->titleLabel()->text(), QStringLiteral("Scanning files & applications"));
+        QCOMPARE(page->scanPanel()->countLabel()->text(), QStringLiteral("0 items checked"));
+        QVERIFY(page->scanPanel()->stopButton()->isVisible());
+        library->release();
+        QTRY_VERIFY(!container->read(desktopLibraryControllerProvider)->busy);
+        waitIdle();
+        QVERIFY(page->scanPanel()->isHidden());
+
+        QStringList seen;
+        library->onHash = [&](const std::string&) {
+            seen << page->scanPanel()->titleLabel()->text() + QStringLiteral(" | ")
+                        + page->scanPanel()->countLabel()->text()
+                        + (page->scanPanel()->stopButton()->isVisibleTo(page->scanPanel()) ? " | stop" : "");
+        };
+        container->notifier(desktopLibraryControllerProvider)->checkDuplicates();
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(seen.value(0), QStringLiteral("Comparing file contents | 0 of 2 files"));
+        waitIdle();
+        QVERIFY(page->scanPanel()->isHidden());
     }
 
     void panelCountLineAndBarForTotals()

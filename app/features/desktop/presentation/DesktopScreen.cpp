@@ -25,12 +25,15 @@
 #include "app/core/widgets/PageHeaders.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/application/DesktopLibraryController.h"
+#include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/presentation/BuildCacheFolderRow.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 #include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/SavedFoldersActions.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "app/features/desktop/presentation/library/LibraryScanPanel.h"
 
 namespace bn {
 
@@ -176,6 +179,14 @@ DesktopScreen::DesktopScreen(ProviderContainer& container, Options options, QWid
 
     page_ = controller_->attachPage();
     container.watch(buildCacheControllerProvider, this, [this](const auto& state) { render(state); });
+    // The library scan that follows a folder scan, and the library's own
+    // comparisons and removals, show their progress here too.
+    if (controller_->hasLibrary())
+        container.watch(desktopLibraryControllerProvider, this, [this](const std::shared_ptr<const DesktopLibraryState>& state) {
+            library_ = state;
+            if (!closing_)
+                renderPanel(*controller_->state());
+        });
     controller_->load();
     if (scanRequest_ > 0)
         controller_->requestScan(scanRequest_);
@@ -239,10 +250,23 @@ void DesktopScreen::render(const std::shared_ptr<const BuildCacheState>& statePt
     }
 }
 
+bool DesktopScreen::libraryWorking() const
+{
+    if (!library_ || !library_->busy)
+        return false;
+    return library_->stage != library_text::readingStage() && library_->stage != library_text::accessStage();
+}
+
 void DesktopScreen::renderPanel(const BuildCacheState& state)
 {
     DesktopScanPanelModel model;
-    if (state.busy && state.scanning) {
+    if (state.busy && state.scanning && libraryWorking()) {
+        // The library scan after the folder scan: its stage and counts; Stop
+        // stops the whole scan.
+        model = libraryScanPanelModel(*library_);
+        model.stoppable = true;
+        model.stopLabel = QStringLiteral("Stop scan");
+    } else if (state.busy && state.scanning) {
         model.title = QStringLiteral("Scanning build caches");
         model.activity = state.activity;
         model.stoppable = true;
@@ -259,6 +283,10 @@ void DesktopScreen::renderPanel(const BuildCacheState& state)
         model.indeterminate = true;
         model.stoppable = true;
         model.stopLabel = QStringLiteral("Stop cleanup");
+    } else if (libraryWorking()) {
+        // Started elsewhere (a review's comparison or removal): stopped there.
+        model = libraryScanPanelModel(*library_);
+        model.stoppable = false;
     } else {
         panel_->setVisible(false);
         return;
