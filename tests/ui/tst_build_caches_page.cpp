@@ -23,6 +23,8 @@
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 #include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/features/desktop/presentation/ForgetAccessDialog.h"
+#include "app/core/widgets/ListRow.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "app/features/desktop/application/DesktopLibraryController.h"
 #include "tests/app/build_cache_fakes.h"
@@ -614,13 +616,60 @@ private Q_SLOTS:
         auto sheet = page->savedFoldersSheet();
         QCOMPARE(SavedFoldersSheet::rowTitle(gateway->setup.locations[0]), QStringLiteral("Home folder"));
         QCOMPARE(SavedFoldersSheet::rowTitle(gateway->setup.locations[1]), QStringLiteral("code"));
-        QVERIFY(!sheet->button(QStringLiteral("choose-home-folder")));  // a home grant exists
-        QVERIFY(sheet->button(QStringLiteral("add-project-folder")));
+        QVERIFY(sheet->button(QStringLiteral("choose-home-folder"))->isHidden());  // a home grant exists
+        QVERIFY(sheet->button(QStringLiteral("add-project-folder"))->isDefault());
         QVERIFY(sheet->button(QStringLiteral("add-folder")));  // the desktop library offers its own folders
-        sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
+
+        // Removing asks first; Cancel keeps the grant and the sheet.
+        auto forgetDialog = [&] {
+            sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
+            auto* dialog = sheet->findChild<ForgetAccessDialog*>();
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
+        ForgetAccessDialog* dialog = forgetDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove access to code?"));
+        QVERIFY(dialog->textLabel()->text().startsWith(QStringLiteral("/srv/code will no longer be scanned.")));
+        dialog->button(QStringLiteral("forget-cancel"))->click();
+        waitIdle();
+        QVERIFY(page->savedFoldersSheet());
+        QCOMPARE(int(state()->locations.size()), 2);
+
+        forgetDialog()->button(QStringLiteral("forget-confirm"))->click();
         waitIdle();
         QTRY_COMPARE(int(state()->locations.size()), 1);
         QVERIFY(!page->savedFoldersSheet());
+    }
+
+    // A folder granted through the library (a review's "Add folder") shows
+    // in the open sheet at once.
+    void savedFoldersSheetFollowsGrantsMadeElsewhere()
+    {
+        auto library = std::make_shared<bntest::FakeLibraryGateway>();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopGatewayProvider.overrideWithValue(gateway),
+            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            folderScanRunnerProvider.overrideWithValue(runner),
+            pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
+            storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
+            desktopLibraryGatewayProvider.overrideWithValue(library),
+            permanentDesktopLibraryGatewayProvider.overrideWithValue(library),
+        });
+        gateway->setup.locations = library->setup.locations = {location("g1", home, "developer")};
+        DesktopScreen::Options options;
+        options.manageLocations = true;
+        auto page = makePage(options);
+        waitIdle();
+        QTRY_VERIFY(page->savedFoldersSheet());
+        QCOMPARE(page->savedFoldersSheet()->findChildren<ListRow*>().size(), 1);
+
+        // The library reads the new grant first.
+        gateway->setup.locations.push_back(location("g2", "/srv/photos", "files"));
+        library->setup.locations = gateway->setup.locations;
+        library->grantAnswer = true;
+        container->notifier(desktopLibraryControllerProvider)->grant("files", true);
+        QTRY_VERIFY(page->savedFoldersSheet()->findChild<ListRow*>(QStringLiteral("location-g2")));
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("2 saved locations"));
     }
 };
 

@@ -242,6 +242,8 @@ void DesktopScreen::render(const std::shared_ptr<const BuildCacheState>& statePt
         renderList(state);
     renderSelection(state);
     revealOutcome(state);
+    if (sheet_)
+        sheet_->setLocations(state.locations);  // a grant made elsewhere shows at once
     shown_ = statePtr;
 
     if (pendingManage_ && state.loaded && !state.busy) {
