@@ -402,6 +402,15 @@ private Q_SLOTS:
             QVERIFY2(inside(b, b->rect()), qPrintable(b->text() + QStringLiteral(" is cut off")));
         }
         QVERIFY(buttons >= 5);
+        // The chosen chip is in view, also where the strip scrolls.
+        if (auto* strip = qobject_cast<FilterStrip*>(page->chipRow())) {
+            for (QPushButton* chip : strip->findChildren<QPushButton*>()) {
+                if (!chip->isChecked())
+                    continue;
+                const QRect inView(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size());
+                QVERIFY2(strip->viewport()->rect().contains(inView), qPrintable(chip->text()));
+            }
+        }
         CardListView* view = page->listView();
         for (int row = 0; row < page->rowModel()->rowCount(); ++row) {
             if (page->rowPaths()[std::size_t(row)].empty())

@@ -531,6 +531,15 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
     for (auto& [days, chip] : chipButtons_) {
         chip->setChecked(days == review_.days());
         chip->setEnabled(!isBusy);
+        // In a narrow window the strip scrolls: the chosen chip is in view.
+        if (days == review_.days() && days != shownChip_) {
+            shownChip_ = days;
+            if (auto* strip = qobject_cast<FilterStrip*>(chips_))
+                QTimer::singleShot(0, strip, [strip, chip = QPointer<QPushButton>(chip)] {
+                    if (chip)
+                        strip->ensureWidgetVisible(chip, 8, 0);
+                });
+        }
     }
 
     if (state.busy) {

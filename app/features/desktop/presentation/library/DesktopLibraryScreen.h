@@ -129,6 +129,7 @@ private:
     FilterControl* size_ = nullptr;
     QWidget* chips_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> chipButtons_;
+    int shownChip_ = -2;  // the days of the chip last brought into view
     DesktopScanPanel* panel_ = nullptr;
     QWidget* outcome_ = nullptr;
     QLabel* message_ = nullptr;
