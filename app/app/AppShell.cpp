@@ -12,6 +12,7 @@
 #include "app/app/ShellNavigation.h"
 #include "app/core/platform/Platform.h"
 #include "app/core/widgets/PageStack.h"
+#include "app/core/widgets/Scrim.h"
 
 namespace bn {
 
@@ -102,6 +103,9 @@ void AppShell::closeReview()
 
 bool AppShell::goBack()
 {
+    // A sheet open over the page closes first, by its own keys.
+    if (Scrim::covers(window()))
+        return false;
     if (review_) {
         closeReview();
         return true;

@@ -119,6 +119,7 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     connect(compare_, &QPushButton::clicked, this, [this] { controller_->checkDuplicates(scope_); });
     for (QPushButton* b : {primary_, addFolder_, compare_, extras_})
         buttonRow->addWidget(b);
+    QWidget::setTabOrder(compare_, extras_);  // Tab follows the row
     column->addWidget(buttons_);
 
     saved_ = new QLabel;
