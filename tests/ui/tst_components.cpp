@@ -102,6 +102,7 @@ private Q_SLOTS:
     void selectedChipStandsOutFromTheOthers();
     void itemTextStaysPutOnHover_data();
     void itemTextStaysPutOnHover();
+    void iconTilesFillTheirCells();
     void informationSheetScrollsAndGotItCloses();
     void emptyPanelIconTakesThemeColourAtSize28();
 
@@ -686,6 +687,52 @@ void ComponentsTest::itemTextStaysPutOnHover()
     const int still = textStart(false);
     QVERIFY(still >= 0);
     QCOMPARE(textStart(true), still);
+}
+
+// A grid of picture tiles (the reference photo picker) draws each picture at
+// the full icon size its cell was made for.
+void ComponentsTest::iconTilesFillTheirCells()
+{
+    AppTheme::build().apply(*qApp);
+    QStandardItemModel model;
+    QPixmap picture(64, 64);
+    picture.fill(Qt::white);
+    model.appendRow(new QStandardItem(QIcon(picture), QString()));
+    QListView grid;
+    grid.setViewMode(QListView::IconMode);
+    grid.setIconSize({64, 64});
+    grid.setGridSize({72, 72});
+    grid.setModel(&model);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    // The picture's painted width, hovered or not.
+    auto paintedWidth = [&](bool hover) {
+        QStyleOptionViewItem option;
+        option.initFrom(grid.viewport());
+        option.rect = QRect(QPoint(0, 0), grid.visualRect(model.index(0, 0)).size());
+        option.widget = &grid;
+        option.decorationSize = grid.iconSize();
+        option.decorationPosition = QStyleOptionViewItem::Top;
+        option.displayAlignment = Qt::AlignHCenter | Qt::AlignBottom;
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        if (hover)
+            option.state |= QStyle::State_MouseOver;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        grid.itemDelegate()->paint(&painter, option, model.index(0, 0));
+        painter.end();
+        int left = image.width(), right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, image.height() / 2)).lightness() > 240) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        return right - left + 1;
+    };
+    QCOMPARE(paintedWidth(false), 64);
+    QCOMPARE(paintedWidth(true), 64);
 }
 
 void ComponentsTest::informationSheetScrollsAndGotItCloses()

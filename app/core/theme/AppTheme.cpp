@@ -197,6 +197,7 @@ QString AppTheme::styleSheet() const
     s += QStringLiteral("QAbstractItemView::item { padding: %1 %2; background-color: transparent; }\n")
              .arg(px(m.listTilePadding.height()), px(m.listTilePadding.width()));
     s += QStringLiteral("QTreeView::item, QTableView::item { padding: 2px 4px; }\n");
+    s += QStringLiteral("QListView[viewMode=\"IconMode\"]::item { padding: 0px; }\n");  // tiles fill their cells
     s += QStringLiteral("QAbstractItemView::item:selected { background-color: %1; color: %2; }\n").arg(css(track), css(c.onSurface));
     s += QStringLiteral("QAbstractItemView::item:hover { background-color: %1; }\n").arg(css(hoverLayer));
     s += QStringLiteral("QFrame[bnKind=\"appBar\"] { background-color: %1; color: %2; border: none; }\n")
