@@ -165,7 +165,7 @@ TEST_F(LibraryRemovalTest, UndoRestoresNewestFirstAndKeepsWhatCouldNotComeBack)
 TEST_F(LibraryRemovalTest, UndoOfAReviewRestoresOnlyItsOwnMovesAndReportsThere)
 {
     const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
-    holding(libraryScan({a, b, c}));
+    holding(libraryScan({a, b, c}, {}, true));
     const QString large = bn::library_scope::of(bn::DesktopLibraryCategory::large);
     const QString downloads = bn::library_scope::of(bn::DesktopLibraryCategory::large, true);
     await(library()->trash({a->path}, {.scope = large}));
@@ -179,7 +179,8 @@ TEST_F(LibraryRemovalTest, UndoOfAReviewRestoresOnlyItsOwnMovesAndReportsThere)
 
     await(library()->undo(large));
     EXPECT_EQ(gateway->restores, std::vector<std::string>{"undo:" + a->path});
-    EXPECT_EQ(state()->message, "1 restored.");
+    EXPECT_EQ(state()->message, "1 restored.") << "no Compare button on this review to point at";
+    EXPECT_FALSE(state()->scan->duplicatesChecked()) << "the file came back changed";
     EXPECT_EQ(state()->messageScope, large);
     EXPECT_FALSE(state()->canUndoIn(large));
     EXPECT_TRUE(state()->canUndoIn(downloads));

@@ -353,8 +353,12 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
             return void(run->done.complete(ok()));
         const bool left = std::any_of(undoEntries_.begin(), undoEntries_.end(),
                                       [&](const UndoEntry& undo) { return !run->scope || undo.scope == *run->scope; });
-        const QString message = text::restoreSummary(run->restored, !stillCompared && run->scan->duplicatesChecked(),
-                                                     left, !saved.value());
+        // "Compare again" names a button of the duplicates review: said there,
+        // or where Undo restored everything.
+        const bool comparePage =
+            !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
+        const QString message = text::restoreSummary(
+            run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(), left, !saved.value());
         end();
         publishState({.message = message, .scan = next, .scope = run->scope.value_or(QString())});
         invalidateStorage();
