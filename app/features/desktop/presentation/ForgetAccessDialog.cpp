@@ -24,7 +24,8 @@ ForgetAccessDialog::ForgetAccessDialog(const QString& name, const QString& path,
     title_->setWordWrap(true);
     applyTextStyle(title_, TextStyle::HeadlineSmall, colors.onSurface);
     auto* body = new DialogText(
-        QStringLiteral("%1 will no longer be scanned. Nothing in the folder is changed, and you can add it again later.")
+        QStringLiteral(
+            "%1 will no longer be scanned. Nothing in the folder is changed, and you can add it again later.")
             .arg(path),
         this);
     text_ = body->label();
@@ -50,9 +51,6 @@ ForgetAccessDialog::ForgetAccessDialog(const QString& name, const QString& path,
     keepDialogInWindow(this);
 }
 
-QPushButton* ForgetAccessDialog::button(const QString& objectName) const
-{
-    return findChild<QPushButton*>(objectName);
-}
+QPushButton* ForgetAccessDialog::button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }
 
 }  // namespace bn
