@@ -198,9 +198,7 @@ TEST_F(LibraryRemovalTest, UndoPutsUnchangedCopiesBackIntoTheirGroups)
     const auto d = libraryEntry("d", 9), e = libraryEntry("e", 9);
     const QString duplicates = bn::library_scope::of(bn::DesktopLibraryCategory::duplicates);
     // The Trash gives an item a new change time: only its stamp differs.
-    auto movedBack = [](const bn::EntryPtr& entry) {
-        return *changed(entry, [](auto& x) { x.stamp = "back"; });
-    };
+    auto movedBack = [](const bn::EntryPtr& entry) { return *changed(entry, [](auto& x) { x.stamp = "back"; }); };
     // Groups come back in the order Undo restores their files, newest first.
     struct Case {
         const char* name;
@@ -211,7 +209,10 @@ TEST_F(LibraryRemovalTest, UndoPutsUnchangedCopiesBackIntoTheirGroups)
     };
     const Case cases[] = {
         {"all unchanged", false, {{d->path, e->path}, {a->path, b->path, c->path}}, true, "3 restored."},
-        {"one edited in the Trash", true, {{d->path, e->path}, {a->path, b->path}}, false,
+        {"one edited in the Trash",
+         true,
+         {{d->path, e->path}, {a->path, b->path}},
+         false,
          "3 restored. Compare again to include restored files."},
     };
     for (const Case& cs : cases) {

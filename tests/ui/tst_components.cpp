@@ -635,7 +635,9 @@ void ComponentsTest::selectedChipStandsOutFromTheOthers()
     showAt(window, 400, 100);
     const QImage shot = window.grab().toImage();
     // Inside the chip, away from its corners and its label.
-    const auto fill = [&shot](QWidget* chip) { return QColor(shot.pixel(chip->mapTo(chip->window(), QPoint(4, chip->height() / 2)))); };
+    const auto fill = [&shot](QWidget* chip) {
+        return QColor(shot.pixel(chip->mapTo(chip->window(), QPoint(4, chip->height() / 2))));
+    };
     const double between = contrast(fill(chips[0]), fill(chips[1]));
     QVERIFY2(between >= 3.0, qPrintable(QString::number(between)));
 }

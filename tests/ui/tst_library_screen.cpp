@@ -350,7 +350,8 @@ private Q_SLOTS:
         gateway->setup.locations.push_back(bntest::location("g2", "/home/ada/Applications", "applications"));
         // Long names and paths; a duplicate group; items of every review.
         const std::string longName(60, 'n');
-        const auto a = bntest::changed(libraryEntry(longName + "-a.iso", 300 << 20), [](auto& e) { e.area = "downloads"; });
+        const auto a =
+            bntest::changed(libraryEntry(longName + "-a.iso", 300 << 20), [](auto& e) { e.area = "downloads"; });
         const auto b = libraryEntry(longName + "-b.iso", 300 << 20);
         const auto c = libraryEntry(longName + "-c.iso", 300 << 20);
         const auto app = bntest::changed(libraryEntry(longName + ".app", 300 << 20), [](auto& e) { e.app = true; });
@@ -364,9 +365,10 @@ private Q_SLOTS:
         auto library = container->notifier(desktopLibraryControllerProvider);
         awaitFuture(library->load());
         const bool dated = options->category == DesktopLibraryCategory::inactive;
-        awaitFuture(library->trash({dated ? older->path : c->path}, {.days = dated ? std::optional<int>(30) : std::nullopt,
-                                                                     .duplicates = options->category == DesktopLibraryCategory::duplicates,
-                                                 .scope = library_scope::of(options->category, options->downloadsOnly)}));
+        awaitFuture(library->trash({dated ? older->path : c->path},
+                                   {.days = dated ? std::optional<int>(30) : std::nullopt,
+                                    .duplicates = options->category == DesktopLibraryCategory::duplicates,
+                                    .scope = library_scope::of(options->category, options->downloadsOnly)}));
         auto page = std::make_unique<DesktopLibraryScreen>(*container, *options);
         page->resize(width, 560);
         page->show();

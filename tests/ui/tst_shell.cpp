@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "app/app/AppShell.h"
-#include "app/app/BrightNookApp.h"
 #include "app/app/BottomNavigationBar.h"
+#include "app/app/BrightNookApp.h"
 #include "app/app/DesktopNavigation.h"
 #include "app/core/platform/Platform.h"
 #include "app/core/widgets/PageStack.h"
@@ -171,7 +171,8 @@ private Q_SLOTS:
             auto* root = new QPushButton(QStringLiteral("Other cleanup tools"));
             root->setObjectName(QStringLiteral("push-tools"));
             stack = new PageStack(root, parent);
-            QObject::connect(root, &QPushButton::clicked, stack, [s = stack.data()] { s->push(new QLabel(QStringLiteral("tools"))); });
+            QObject::connect(root, &QPushButton::clicked, stack,
+                             [s = stack.data()] { s->push(new QLabel(QStringLiteral("tools"))); });
             return stack;
         };
         pages.libraryReview = [](const QString&, std::function<void()>, QWidget* parent) -> QWidget* {

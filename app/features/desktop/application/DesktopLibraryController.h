@@ -50,9 +50,9 @@ public:
     // A Trash move of this run that Undo can restore.
     struct UndoEntry {
         std::string token;
-        DesktopFileEntry entry;  // as the scan listed it before the move
-        QString scope;           // the review it was moved from
-        bool compared = false;   // the scan it left had been compared
+        DesktopFileEntry entry;       // as the scan listed it before the move
+        QString scope;                // the review it was moved from
+        bool compared = false;        // the scan it left had been compared
         std::vector<EntryPtr> group;  // its duplicate group then (itself included), in group order
     };
 

@@ -58,7 +58,8 @@ bool sameFile(const DesktopFileEntry& before, const DesktopFileEntry& now)
 // Puts the files that came back unchanged into their duplicate groups again.
 // False when some file came back whose comparison result is unknown: it
 // changed, or the scan it left had not been compared.
-bool regroup(std::vector<DuplicateGroup>& groups, const std::vector<std::pair<DesktopLibraryController::UndoEntry, EntryPtr>>& back,
+bool regroup(std::vector<DuplicateGroup>& groups,
+             const std::vector<std::pair<DesktopLibraryController::UndoEntry, EntryPtr>>& back,
              const std::vector<EntryPtr>& entries, const std::unordered_map<std::string, std::size_t>& at)
 {
     std::unordered_set<std::string> restored;
@@ -79,7 +80,8 @@ bool regroup(std::vector<DuplicateGroup>& groups, const std::vector<std::pair<De
             if (found == at.end())
                 continue;
             const DesktopFileEntry& current = *entries[found->second];
-            const bool same = restored.count(member->path) ? sameFile(*member, current) : current.stamp == member->stamp;
+            const bool same =
+                restored.count(member->path) ? sameFile(*member, current) : current.stamp == member->stamp;
             if (same)
                 members.push_back(member->path);
         }
@@ -355,8 +357,7 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
                                       [&](const UndoEntry& undo) { return !run->scope || undo.scope == *run->scope; });
         // "Compare again" names a button of the duplicates review: said there,
         // or where Undo restored everything.
-        const bool comparePage =
-            !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
+        const bool comparePage = !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
         const QString message = text::restoreSummary(
             run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(), left, !saved.value());
         end();

@@ -245,7 +245,7 @@ std::int64_t DesktopLibraryScan::freeableDuplicateBytes() const
                     continue;
                 const std::int64_t bytes = std::max<std::int64_t>(0, found->second->bytes);
                 sum = bytes > std::numeric_limits<std::int64_t>::max() - sum ? std::numeric_limits<std::int64_t>::max()
-                                                                              : sum + bytes;
+                                                                             : sum + bytes;
                 largest = std::max(largest, bytes);
             }
             const std::int64_t extra = sum - largest;

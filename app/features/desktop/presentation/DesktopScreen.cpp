@@ -12,7 +12,6 @@
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
-#include "app/core/widgets/Scrim.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
@@ -25,6 +24,7 @@
 #include "app/core/widgets/PageHeaders.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/core/widgets/Scrim.h"
 #include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/presentation/BuildCacheFolderRow.h"
@@ -182,11 +182,12 @@ DesktopScreen::DesktopScreen(ProviderContainer& container, Options options, QWid
     // The library scan that follows a folder scan, and the library's own
     // comparisons and removals, show their progress here too.
     if (controller_->hasLibrary())
-        container.watch(desktopLibraryControllerProvider, this, [this](const std::shared_ptr<const DesktopLibraryState>& state) {
-            library_ = state;
-            if (!closing_)
-                renderPanel(*controller_->state());
-        });
+        container.watch(desktopLibraryControllerProvider, this,
+                        [this](const std::shared_ptr<const DesktopLibraryState>& state) {
+                            library_ = state;
+                            if (!closing_)
+                                renderPanel(*controller_->state());
+                        });
     controller_->load();
     if (scanRequest_ > 0)
         controller_->requestScan(scanRequest_);

@@ -39,7 +39,9 @@ QString freeableText(const DesktopLibraryScan* scan, bool withCount)
     std::int64_t copies = 0;
     for (const DuplicateGroup& group : scan->groups())
         copies += static_cast<std::int64_t>(group.size()) - 1;
-    return QStringLiteral("%1 %2 · %3").arg(copies).arg(copies == 1 ? QStringLiteral("extra copy") : QStringLiteral("extra copies"), freed);
+    return QStringLiteral("%1 %2 · %3")
+        .arg(copies)
+        .arg(copies == 1 ? QStringLiteral("extra copy") : QStringLiteral("extra copies"), freed);
 }
 
 int libraryCardColumns(int width)
