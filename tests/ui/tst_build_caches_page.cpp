@@ -1,9 +1,9 @@
 // The Build caches page: needs-access and empty states, the scan panel, the
 // folder list with chips and selection bar, the removal choice dialogs, the
 // shell's scan request property and Undo across page re-creation.
-#include <QPointer>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,11 +20,11 @@
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
 #include "app/features/desktop/application/DesktopLibraryController.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
+#include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
-#include "app/features/desktop/presentation/DesktopScreen.h"
 #include "app/features/desktop/presentation/ForgetAccessDialog.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "tests/app/build_cache_fakes.h"
@@ -39,7 +39,7 @@ namespace {
 // One row of the page's folder list, read through its model and clicked
 // through its view like a user would.
 struct FolderRow {
-    DesktopScreen* page;
+    BuildCachesScreen* page;
     int row;
 
     const CardRow& data() const { return page->folderModel()->row(row); }
@@ -64,14 +64,14 @@ struct FolderRow {
 class BuildCachesPageTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<bntest::FakeDesktopGateway> gateway;
+    std::shared_ptr<bntest::FakeBuildCacheGateway> gateway;
     std::shared_ptr<bntest::FakeFolderScanRunner> runner;
     std::unique_ptr<ProviderContainer> container;
     const std::string home = "/home/ada";
 
-    std::unique_ptr<DesktopScreen> makePage(DesktopScreen::Options options = {})
+    std::unique_ptr<BuildCachesScreen> makePage(BuildCachesScreen::Options options = {})
     {
-        auto page = std::make_unique<DesktopScreen>(*container, std::move(options));
+        auto page = std::make_unique<BuildCachesScreen>(*container, std::move(options));
         page->resize(1000, 900);
         page->show();
         return page;
@@ -83,7 +83,7 @@ class BuildCachesPageTest : public QObject {
         bntest::drainEvents(5);
     }
     std::shared_ptr<const BuildCacheState> state() { return container->read(buildCacheControllerProvider); }
-    QList<FolderRow> cards(DesktopScreen& page)
+    QList<FolderRow> cards(BuildCachesScreen& page)
     {
         QList<FolderRow> shown;
         if (page.folderView()->isHidden())
@@ -101,7 +101,7 @@ class BuildCachesPageTest : public QObject {
         return nullptr;
     }
     // A loaded page with three stored folders of three categories.
-    std::unique_ptr<DesktopScreen> pageWithFolders()
+    std::unique_ptr<BuildCachesScreen> pageWithFolders()
     {
         gateway->setup.locations = {location("g1", home, "developer")};
         gateway->setup.folders = {folder(home, "app/build", 900), folder(home, "ios/build", 500, "Xcode build"),
@@ -115,11 +115,11 @@ class BuildCachesPageTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        gateway = std::make_shared<bntest::FakeDesktopGateway>();
+        gateway = std::make_shared<bntest::FakeBuildCacheGateway>();
         runner = std::make_shared<bntest::FakeFolderScanRunner>();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopGatewayProvider.overrideWithValue(gateway),
-            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
             folderScanRunnerProvider.overrideWithValue(runner),
             pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
             storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
@@ -133,7 +133,8 @@ private Q_SLOTS:
         waitIdle();
         QCOMPARE(page->header()->titleLabel()->text(), QStringLiteral("Build caches"));
         QCOMPARE(page->summaryCard()->headlineLabel()->text(), QStringLiteral("Scan your computer"));
-        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("Allow access once. Review before removing."));
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(),
+                 QStringLiteral("Allow access once. Review before removing."));
         QVERIFY(page->summaryCard()->lastScanLabel()->isHidden());
         QVERIFY(page->summaryCard()->scanButton()->isEnabled());
         QVERIFY(page->scanPanel()->isHidden());
@@ -207,8 +208,8 @@ private Q_SLOTS:
         library->walk = bntest::libraryScan({a, b});
         library->setup.locations = {location("g1", home, "developer")};
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopGatewayProvider.overrideWithValue(gateway),
-            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
             folderScanRunnerProvider.overrideWithValue(runner),
             pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
             storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
@@ -248,8 +249,8 @@ private Q_SLOTS:
 
     void panelCountLineAndBarForTotals()
     {
-        DesktopScanPanel panel;
-        DesktopScanPanelModel model;
+        BuildCacheScanPanel panel;
+        BuildCacheScanPanelModel model;
         model.title = QStringLiteral("Comparing");
         model.total = 0;
         model.unitLabel = QStringLiteral("files");
@@ -266,8 +267,8 @@ private Q_SLOTS:
     void panelStaysNarrowWithALongPath()
     {
         QWidget window;
-        auto* panel = new DesktopScanPanel(&window);
-        DesktopScanPanelModel model;
+        auto* panel = new BuildCacheScanPanel(&window);
+        BuildCacheScanPanelModel model;
         model.title = QStringLiteral("Scanning build caches");
         model.stoppable = true;
         model.stopLabel = QStringLiteral("Stop scan");
@@ -392,7 +393,8 @@ private Q_SLOTS:
         QVERIFY(second);
         QCOMPARE(second->titleLabel()->text(), QStringLiteral("Permanently delete 2 folders?"));
         QCOMPARE(second->textLabel()->text(),
-                 QStringLiteral("600 B will be deleted immediately. These items will not go to Trash. This cannot be undone."));
+                 QStringLiteral(
+                     "600 B will be deleted immediately. These items will not go to Trash. This cannot be undone."));
         second->button(QStringLiteral("removal-cancel"))->click();
         waitIdle();
         QVERIFY(gateway->removed.empty());
@@ -457,7 +459,7 @@ private Q_SLOTS:
         gateway->setup.locations = {location("g1", home, "developer")};
         PageFactory factory = buildCachesPageFactory(*container);
         std::unique_ptr<QWidget> page(factory(NavigationActions{}, nullptr));
-        QVERIFY(qobject_cast<DesktopScreen*>(page.get()));
+        QVERIFY(qobject_cast<BuildCachesScreen*>(page.get()));
         page->setProperty(kScanRequestProperty, 0);
         page->setProperty(kReloadOnResumeProperty, true);
         QCOMPARE(page->property(kReloadOnResumeProperty).toBool(), true);
@@ -538,7 +540,7 @@ private Q_SLOTS:
     void twoPagesShowTheSameState()
     {
         auto shell = pageWithFolders();
-        DesktopScreen::Options pushed;
+        BuildCachesScreen::Options pushed;
         pushed.onBack = [] {};
         auto settings = makePage(pushed);
         waitIdle();
@@ -556,7 +558,8 @@ private Q_SLOTS:
     {
         auto page = pageWithFolders();
         CardListView* view = page->folderView();
-        QCOMPARE(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("ios · Xcode build"));
+        QCOMPARE(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("ios · Xcode build"));
         // A click on the card's title.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(0).topLeft() + QPoint(60, 20));
         QCOMPARE(state()->selected, (std::set<std::string>{home + "/app/build"}));
@@ -608,7 +611,7 @@ private Q_SLOTS:
     void savedFoldersSheetOpensWhenAsked()
     {
         gateway->setup.locations = {location("g1", home, "developer"), location("g2", "/srv/code", "projects", false)};
-        DesktopScreen::Options options;
+        BuildCachesScreen::Options options;
         options.manageLocations = true;
         auto page = makePage(options);
         waitIdle();
@@ -647,8 +650,8 @@ private Q_SLOTS:
     {
         auto library = std::make_shared<bntest::FakeLibraryGateway>();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopGatewayProvider.overrideWithValue(gateway),
-            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
             folderScanRunnerProvider.overrideWithValue(runner),
             pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
             storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
@@ -656,7 +659,7 @@ private Q_SLOTS:
             permanentDesktopLibraryGatewayProvider.overrideWithValue(library),
         });
         gateway->setup.locations = library->setup.locations = {location("g1", home, "developer")};
-        DesktopScreen::Options options;
+        BuildCachesScreen::Options options;
         options.manageLocations = true;
         auto page = makePage(options);
         waitIdle();

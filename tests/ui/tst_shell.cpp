@@ -49,7 +49,8 @@ private Q_SLOTS:
         if (sidebar)
             QCOMPARE(side->width(), 224);
         // The rows are found by their keys, in destination order.
-        QCOMPARE(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-2"))->text(), QStringLiteral("Build caches"));
+        QCOMPARE(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-2"))->text(),
+                 QStringLiteral("Build caches"));
     }
 
     void phoneHasThreeDestinationsAndNoSidebar()

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "base/Logging.h"
-#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/QtFolderPicker.h"
 #include "host/src/window/WindowPlacement.h"
@@ -51,7 +51,7 @@ MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidg
     // plugin is never called by the app, and mail sign-in is not configured.
     HostOptions options;
     options.picker = std::make_shared<QtFolderPicker>(this);
-    desktop_ = std::make_unique<DesktopBridge>(std::move(messenger), std::move(options));
+    desktop_ = std::make_unique<HostBridge>(std::move(messenger), std::move(options));
 }
 
 MainWindow::~MainWindow() = default;

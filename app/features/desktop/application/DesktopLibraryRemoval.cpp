@@ -22,8 +22,8 @@ struct DesktopLibraryController::Removal {
     ScanPtr scan;  // the scan the removal started from
     bool permanent = false;
     DesktopLibraryRemovalOptions options;
-    std::vector<EntryPtr> entries;                      // in the order to work them
-    std::unordered_map<std::string, EntryPtr> keepers;  // path -> its group's kept copy
+    std::vector<EntryPtr> entries;                         // in the order to work them
+    std::unordered_map<std::string, EntryPtr> keepers;     // path -> its group's kept copy
     std::unordered_map<std::string, std::size_t> groupOf;  // path -> its group in the scan
     std::size_t next = 0;
     std::unordered_set<std::string> removed;

@@ -38,9 +38,9 @@ struct DesktopLibraryState {
     QString stage;  // what the running operation does; "" when idle
     qint64 processed = 0;
     std::optional<qint64> total;
-    QString message;       // the last outcome in one sentence
-    QString messageScope;  // the review the message and failures report on; "": the whole library
-    bool canUndo = false;  // Trash moves of this run can be restored
+    QString message;                  // the last outcome in one sentence
+    QString messageScope;             // the review the message and failures report on; "": the whole library
+    bool canUndo = false;             // Trash moves of this run can be restored
     std::vector<QString> undoScopes;  // the reviews whose Trash moves can be restored
 
     // Whether the review of `scope` shows the message and failures: its own,

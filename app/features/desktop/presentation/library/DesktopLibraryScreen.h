@@ -29,7 +29,7 @@ namespace bn {
 
 class CardListView;
 class CardRowModel;
-class DesktopScanPanel;
+class BuildCacheScanPanel;
 class EmptyPanel;
 class FilterControl;
 class LibraryRowDelegate;
@@ -72,7 +72,7 @@ public:
     QLabel* savedLabel() const { return saved_; }
     FilterControl* sizeFilter() const { return size_; }
     QWidget* chipRow() const { return chips_; }
-    DesktopScanPanel* scanPanel() const { return panel_; }
+    BuildCacheScanPanel* scanPanel() const { return panel_; }
     QLabel* messageLabel() const { return message_; }
     QLabel* noticeLabel() const { return notice_; }
     QWidget* failuresSection() const { return failures_; }
@@ -130,7 +130,7 @@ private:
     QWidget* chips_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> chipButtons_;
     int shownChip_ = -2;  // the days of the chip last brought into view
-    DesktopScanPanel* panel_ = nullptr;
+    BuildCacheScanPanel* panel_ = nullptr;
     QWidget* outcome_ = nullptr;
     QLabel* message_ = nullptr;
     QWidget* failures_ = nullptr;

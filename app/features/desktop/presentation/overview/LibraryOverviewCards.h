@@ -17,7 +17,7 @@ struct LibraryCardText {
     QString icon;
     QString label;
     QString line;
-    QString count;  // "—" without a scan, "Compare" for duplicates not yet compared
+    QString count;   // "—" without a scan, "Compare" for duplicates not yet compared
     QString detail;  // duplicates: what removing the extra copies would free; "" when nothing
 
     bool operator==(const LibraryCardText&) const = default;
