@@ -9,6 +9,7 @@
 #include "host/src/instance/SingleInstance.h"
 #include "host/src/instance/TerminationSignals.h"
 #include "host/src/window/MainWindow.h"
+#include "host/src/window/WindowPlacement.h"
 
 int main(int argc, char** argv)
 {
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
         return 0;
 
     auto messenger = engine::createMessenger();
-    bnhost::MainWindow window(messenger);
+    bnhost::MainWindow window(messenger, nullptr, bnhost::defaultWindowPlacementFile());
     QObject::connect(&instance, &bnhost::SingleInstance::activationRequested, &window, [&window] {
         window.showNormal();
         window.raise();

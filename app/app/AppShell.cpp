@@ -1,6 +1,8 @@
 #include "app/app/AppShell.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -9,6 +11,8 @@
 #include "app/app/DesktopNavigation.h"
 #include "app/app/ShellNavigation.h"
 #include "app/core/platform/Platform.h"
+#include "app/core/widgets/PageStack.h"
+#include "app/core/widgets/Scrim.h"
 
 namespace bn {
 
@@ -79,6 +83,8 @@ void AppShell::openLibraryReview(const QString& review)
     review_ = page;
     pages_->addWidget(page);
     pages_->setCurrentWidget(page);
+    // The keys go to the review now, also when it was opened by mouse.
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void AppShell::closeReview()
@@ -91,6 +97,73 @@ void AppShell::closeReview()
     page->hide();
     page->deleteLater();
     pages_->setCurrentIndex(state_.selectedIndex);
+    if (QWidget* now = pages_->currentWidget())
+        now->setFocus(Qt::OtherFocusReason);
+}
+
+bool AppShell::goBack()
+{
+    // A sheet open over the page closes first, by its own keys.
+    if (Scrim::covers(window()))
+        return false;
+    if (review_) {
+        closeReview();
+        return true;
+    }
+    QWidget* current = pages_->currentWidget();
+    if (!current)
+        return false;
+    // The innermost shown stack with a page pushed on it.
+    PageStack* deepest = nullptr;
+    QList<PageStack*> stacks = current->findChildren<PageStack*>();
+    if (auto* own = qobject_cast<PageStack*>(current))
+        stacks.prepend(own);
+    for (PageStack* stack : stacks)
+        if (stack->depth() > 1 && stack->isVisibleTo(this) && (!deepest || deepest->isAncestorOf(stack)))
+            deepest = stack;
+    if (!deepest)
+        return false;
+    deepest->pop();
+    return true;
+}
+
+void AppShell::keyPressEvent(QKeyEvent* event)
+{
+    // Escape that no page or control used: go back.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && goBack())
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+bool AppShell::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+void AppShell::watchWindow()
+{
+    QWidget* now = window();
+    if (now == window_ || now == this)
+        return;
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = now;
+    window_->installEventFilter(this);
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event)
+{
+    // After a click on something that then went away (the card that opened a
+    // page), no widget has the focus and the window itself gets the keys.
+    if (watched == window_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !QApplication::focusWidget()
+            && goBack())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppShell::requestBuildCacheScan()

@@ -37,11 +37,19 @@ public:
     // button or another destination closes it.
     void openLibraryReview(const QString& review);
     QWidget* reviewPage() const { return review_; }
+    // Escape: closes the review shown over the destination, else the top
+    // page pushed on the destination's page stack. False when there is
+    // nothing to go back from.
+    bool goBack();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchWindow();
     void apply();
     void closeReview();
     void updateLayoutForWidth(int width);
@@ -55,6 +63,7 @@ private:
     BottomNavigationBar* bottomBar_ = nullptr;
     ReviewPageFactory reviewFactory_;
     QWidget* review_ = nullptr;
+    QPointer<QWidget> window_;  // gets the keys while no widget has the focus
 };
 
 }  // namespace bn

@@ -365,6 +365,12 @@ public:
     {
         later([done] { done(true); });
     }
+    bn::Subscription watchGrants(std::function<void(const std::vector<bn::DesktopLocation>&)> changed) override
+    {
+        grantsChanged = std::move(changed);
+        return bn::Subscription([this] { grantsChanged = nullptr; });
+    }
+    std::function<void(const std::vector<bn::DesktopLocation>&)> grantsChanged;
 };
 
 TEST_F(BuildCacheScanTest, LibraryScanFollowsTheFolderScanUnlessStopped)

@@ -79,6 +79,7 @@ public:
     std::vector<std::string> removed;  // paths, in order, both kinds
     std::vector<bn::DesktopLibraryRemovalTerms> terms;
     std::vector<std::string> restores;
+    std::map<std::string, bn::DesktopFileEntry> restoredEntries;  // path -> what its restore answers
     std::deque<std::function<void()>> held;
 
     void release()
@@ -176,6 +177,8 @@ public:
         const std::string path = token.substr(5);
         auto entry = *libraryEntry(path.substr(path.rfind('/') + 1), 1);
         entry.stamp = "restored";
+        if (auto as = restoredEntries.find(path); as != restoredEntries.end())
+            entry = as->second;
         later([done, entry] { done(entry); });
     }
     void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override

@@ -192,4 +192,76 @@ TEST_F(LibraryRemovalTest, ACleanupThatRemovedNothingSaysSo)
     EXPECT_EQ(state()->message, "Nothing was deleted. 1 item was kept; see Items kept for why.");
 }
 
+TEST_F(LibraryRemovalTest, UndoOfAReviewRestoresOnlyItsOwnMovesAndReportsThere)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
+    holding(libraryScan({a, b, c}, {}, true));
+    const QString large = bn::library_scope::of(bn::DesktopLibraryCategory::large);
+    const QString downloads = bn::library_scope::of(bn::DesktopLibraryCategory::large, true);
+    await(library()->trash({a->path}, {.scope = large}));
+    EXPECT_EQ(state()->messageScope, large);
+    EXPECT_TRUE(state()->showsMessageIn(large));
+    EXPECT_FALSE(state()->showsMessageIn(downloads));
+    EXPECT_FALSE(state()->showsMessageIn(bn::library_scope::whole));
+    await(library()->trash({b->path}, {.scope = downloads}));
+    EXPECT_EQ(state()->undoScopes, (std::vector<QString>{large, downloads}));
+    EXPECT_TRUE(state()->canUndoIn(large));
+
+    await(library()->undo(large));
+    EXPECT_EQ(gateway->restores, std::vector<std::string>{"undo:" + a->path});
+    EXPECT_EQ(state()->message, "1 restored.") << "no Compare button on this review to point at";
+    EXPECT_FALSE(state()->scan->duplicatesChecked()) << "the file came back changed";
+    EXPECT_EQ(state()->messageScope, large);
+    EXPECT_FALSE(state()->canUndoIn(large));
+    EXPECT_TRUE(state()->canUndoIn(downloads));
+
+    // An outcome of the whole library shows everywhere.
+    gateway->walk = bn::Error::host("failed", "The walk failed.");
+    await(library()->scan());
+    EXPECT_TRUE(state()->messageScope.isEmpty());
+    EXPECT_TRUE(state()->showsMessageIn(large) && state()->showsMessageIn(bn::library_scope::whole));
+}
+
+TEST_F(LibraryRemovalTest, UndoPutsUnchangedCopiesBackIntoTheirGroups)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
+    const auto d = libraryEntry("d", 9), e = libraryEntry("e", 9);
+    const QString duplicates = bn::library_scope::of(bn::DesktopLibraryCategory::duplicates);
+    // The Trash gives an item a new change time: only its stamp differs.
+    auto movedBack = [](const bn::EntryPtr& entry) { return *changed(entry, [](auto& x) { x.stamp = "back"; }); };
+    // Groups come back in the order Undo restores their files, newest first.
+    struct Case {
+        const char* name;
+        bool cChanged;
+        std::vector<DuplicateGroup> groups;
+        bool compared;
+        QString message;
+    };
+    const Case cases[] = {
+        {"all unchanged", false, {{d->path, e->path}, {a->path, b->path, c->path}}, true, "3 restored."},
+        {"one edited in the Trash",
+         true,
+         {{d->path, e->path}, {a->path, b->path}},
+         false,
+         "3 restored. Compare again to include restored files."},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        gateway->setup.scan = libraryScan({a, b, c, d, e}, {{a->path, b->path, c->path}, {d->path, e->path}}, true);
+        gateway->setup.locations = {location("g1", "/home/ada", "developer")};
+        await(library()->load(true));
+        gateway->restoredEntries = {{b->path, movedBack(b)}, {e->path, movedBack(e)}, {c->path, movedBack(c)}};
+        if (cs.cChanged)
+            gateway->restoredEntries[c->path].modified = c->modified.addSecs(60);
+        await(library()->trash({b->path, c->path, e->path}, {.duplicates = true, .scope = duplicates}));
+        EXPECT_TRUE(state()->scan->groups().empty());
+
+        await(library()->undo(duplicates));
+        EXPECT_EQ(state()->scan->groups(), cs.groups);
+        EXPECT_EQ(state()->scan->duplicatesChecked(), cs.compared);
+        EXPECT_EQ(state()->message, cs.message);
+        EXPECT_EQ(gateway->saves.back()->groups(), cs.groups) << "the saved index has them too";
+    }
+}
+
 }  // namespace

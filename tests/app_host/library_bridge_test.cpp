@@ -109,10 +109,16 @@ TEST_F(LibraryBridgeTest, ScanCompareRemoveAndUndoAgainstTheRealHost)
     EXPECT_FALSE(library()->state()->failures[0].reason.isEmpty());
     EXPECT_EQ(library()->state()->message, "Nothing was deleted. 1 item was kept; see Items kept for why.");
 
+    // The file comes back as it left: into its group again, still compared.
     await(library()->undo());
-    EXPECT_EQ(library()->state()->message, "1 restored. Compare again to include restored files.");
+    EXPECT_EQ(library()->state()->message, "1 restored.");
     EXPECT_TRUE(exists(doc("a.txt")));
     EXPECT_TRUE(library()->state()->scan->byPath().count(doc("a.txt")));
+    EXPECT_TRUE(library()->state()->scan->duplicatesChecked());
+    ASSERT_EQ(library()->state()->scan->groups().size(), 1u);
+    group = library()->state()->scan->groups()[0];
+    std::sort(group.begin(), group.end());
+    EXPECT_EQ(group, (bn::DuplicateGroup{doc("a.txt"), doc("b.txt")}));
     EXPECT_EQ(container->read(bn::localDataProvider)->cleanup.trashedItems, 0);
 
     // Moved again, and the Trash emptied elsewhere: Undo says where it went.

@@ -47,7 +47,7 @@ TEST_F(AccessTest, EachKindAcceptsOnlyItsFolder)
     struct Case {
         std::string kind, folder, error;
     };
-    const std::string notHome = "Select your home folder, or use Add projects for another location.";
+    const std::string notHome = "Select your home folder, or use Folders → Add project folder for another location.";
     const std::vector<Case> cases = {
         {"developer", home + "/sub", notHome},
         {"developer", home, ""},

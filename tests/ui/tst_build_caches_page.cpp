@@ -15,16 +15,20 @@
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/ListRow.h"
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
+#include "app/features/desktop/presentation/ForgetAccessDialog.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "tests/app/build_cache_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
 using bntest::folder;
@@ -191,6 +195,56 @@ private Q_SLOTS:
         waitIdle();
         QVERIFY(page->scanPanel()->isHidden());
         QCOMPARE(page->messageLabel()->text(), QStringLiteral("Scan stopped."));  // no results before this scan
+    }
+
+    // The library scan that follows the folder scan shows its own stage and
+    // count, and the library's comparison started elsewhere shows too (it is
+    // stopped where it was started).
+    void panelFollowsTheLibraryAfterTheFolders()
+    {
+        auto library = std::make_shared<bntest::FakeLibraryGateway>();
+        library->holdScan = true;
+        const auto a = bntest::libraryEntry("a", 4), b = bntest::libraryEntry("b", 4);
+        library->walk = bntest::libraryScan({a, b});
+        library->setup.locations = {location("g1", home, "developer")};
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
+            folderScanRunnerProvider.overrideWithValue(runner),
+            pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
+            storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
+            desktopLibraryGatewayProvider.overrideWithValue(library),
+            permanentDesktopLibraryGatewayProvider.overrideWithValue(library),
+        });
+        gateway->setup.locations = {location("g1", home, "developer")};
+        auto page = makePage();
+        waitIdle();
+        QTest::mouseClick(page->summaryCard()->scanButton(), Qt::LeftButton);
+        QTRY_COMPARE(int(runner->runs.size()), 1);
+        runner->progress({home + "/app/build"}, 41);
+        QCOMPARE(page->scanPanel()->countLabel()->text(), QStringLiteral("41 items checked"));
+        runner->complete({});
+        QTRY_COMPARE(library->scans, 1);
+        QVERIFY(page->scanPanel()->isVisible());
+        QCOMPARE(page->scanPanel()->titleLabel()->text(), QStringLiteral("Scanning files & applications"));
+        QCOMPARE(page->scanPanel()->countLabel()->text(), QStringLiteral("0 items checked"));
+        QVERIFY(page->scanPanel()->stopButton()->isVisible());
+        library->release();
+        QTRY_VERIFY(!container->read(desktopLibraryControllerProvider)->busy);
+        waitIdle();
+        QVERIFY(page->scanPanel()->isHidden());
+
+        QStringList seen;
+        library->onHash = [&](const std::string&) {
+            seen << page->scanPanel()->titleLabel()->text() + QStringLiteral(" | ")
+                        + page->scanPanel()->countLabel()->text()
+                        + (page->scanPanel()->stopButton()->isVisibleTo(page->scanPanel()) ? " | stop" : "");
+        };
+        container->notifier(desktopLibraryControllerProvider)->checkDuplicates();
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(seen.value(0), QStringLiteral("Comparing file contents | 0 of 2 files"));
+        waitIdle();
+        QVERIFY(page->scanPanel()->isHidden());
     }
 
     void panelCountLineAndBarForTotals()
@@ -565,13 +619,60 @@ private Q_SLOTS:
         auto sheet = page->savedFoldersSheet();
         QCOMPARE(SavedFoldersSheet::rowTitle(gateway->setup.locations[0]), QStringLiteral("Home folder"));
         QCOMPARE(SavedFoldersSheet::rowTitle(gateway->setup.locations[1]), QStringLiteral("code"));
-        QVERIFY(!sheet->button(QStringLiteral("choose-home-folder")));  // a home grant exists
-        QVERIFY(sheet->button(QStringLiteral("add-project-folder")));
+        QVERIFY(sheet->button(QStringLiteral("choose-home-folder"))->isHidden());  // a home grant exists
+        QVERIFY(sheet->button(QStringLiteral("add-project-folder"))->isDefault());
         QVERIFY(sheet->button(QStringLiteral("add-folder")));  // the desktop library offers its own folders
-        sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
+
+        // Removing asks first; Cancel keeps the grant and the sheet.
+        auto forgetDialog = [&] {
+            sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
+            auto* dialog = sheet->findChild<ForgetAccessDialog*>();
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
+        ForgetAccessDialog* dialog = forgetDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove access to code?"));
+        QVERIFY(dialog->textLabel()->text().startsWith(QStringLiteral("/srv/code will no longer be scanned.")));
+        dialog->button(QStringLiteral("forget-cancel"))->click();
+        waitIdle();
+        QVERIFY(page->savedFoldersSheet());
+        QCOMPARE(int(state()->locations.size()), 2);
+
+        forgetDialog()->button(QStringLiteral("forget-confirm"))->click();
         waitIdle();
         QTRY_COMPARE(int(state()->locations.size()), 1);
         QVERIFY(!page->savedFoldersSheet());
+    }
+
+    // A folder granted through the library (a review's "Add folder") shows
+    // in the open sheet at once.
+    void savedFoldersSheetFollowsGrantsMadeElsewhere()
+    {
+        auto library = std::make_shared<bntest::FakeLibraryGateway>();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
+            folderScanRunnerProvider.overrideWithValue(runner),
+            pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
+            storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
+            desktopLibraryGatewayProvider.overrideWithValue(library),
+            permanentDesktopLibraryGatewayProvider.overrideWithValue(library),
+        });
+        gateway->setup.locations = library->setup.locations = {location("g1", home, "developer")};
+        BuildCachesScreen::Options options;
+        options.manageLocations = true;
+        auto page = makePage(options);
+        waitIdle();
+        QTRY_VERIFY(page->savedFoldersSheet());
+        QCOMPARE(page->savedFoldersSheet()->findChildren<ListRow*>().size(), 1);
+
+        // The library reads the new grant first.
+        gateway->setup.locations.push_back(location("g2", "/srv/photos", "files"));
+        library->setup.locations = gateway->setup.locations;
+        library->grantAnswer = true;
+        container->notifier(desktopLibraryControllerProvider)->grant("files", true);
+        QTRY_VERIFY(page->savedFoldersSheet()->findChild<ListRow*>(QStringLiteral("location-g2")));
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("2 saved locations"));
     }
 };
 

@@ -25,15 +25,20 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -94,6 +99,10 @@ private Q_SLOTS:
     void checkBoxIndicatorStandsOutOnACard_data();
     void checkBoxIndicatorStandsOutOnACard();
 
+    void selectedChipStandsOutFromTheOthers();
+    void itemTextStaysPutOnHover_data();
+    void itemTextStaysPutOnHover();
+    void iconTilesFillTheirCells();
     void informationSheetScrollsAndGotItCloses();
     void emptyPanelIconTakesThemeColourAtSize28();
 
@@ -607,6 +616,134 @@ void ComponentsTest::checkBoxIndicatorStandsOutOnACard()
         for (int x = 0; x < 18; ++x)
             markPixels += near(at(x, y), mark);
     QVERIFY2(markPixels >= 12, qPrintable(QString::number(markPixels)));
+}
+
+namespace {
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+}  // namespace
+
+void ComponentsTest::selectedChipStandsOutFromTheOthers()
+{
+    AppTheme::build().apply(*qApp);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    QPushButton* chips[] = {makeChip(QStringLiteral("30+ days")), makeChip(QStringLiteral("90+ days"))};
+    for (QPushButton* chip : chips) {
+        chip->setCheckable(true);
+        row->addWidget(chip);
+    }
+    chips[0]->setChecked(true);
+    showAt(window, 400, 100);
+    const QImage shot = window.grab().toImage();
+    // Inside the chip, away from its corners and its label.
+    const auto fill = [&shot](QWidget* chip) {
+        return QColor(shot.pixel(chip->mapTo(chip->window(), QPoint(4, chip->height() / 2))));
+    };
+    const double between = contrast(fill(chips[0]), fill(chips[1]));
+    QVERIFY2(between >= 3.0, qPrintable(QString::number(between)));
+}
+
+void ComponentsTest::itemTextStaysPutOnHover_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("list") << QStringLiteral("list");
+    QTest::newRow("tree") << QStringLiteral("tree");
+}
+
+// Hovering a row of a plain item view (a folder panel's list) draws its text
+// where it was, at the same width.
+void ComponentsTest::itemTextStaysPutOnHover()
+{
+    QFETCH(QString, view);
+    AppTheme::build().apply(*qApp);
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("Documents")));
+    std::unique_ptr<QAbstractItemView> items;
+    if (view == QLatin1String("tree"))
+        items = std::make_unique<QTreeView>();
+    else
+        items = std::make_unique<QListView>();
+    items->setModel(&model);
+    items->resize(300, 200);
+    items->show();
+    QVERIFY(QTest::qWaitForWindowExposed(items.get()));
+    // Paints the row as the view does, and finds where its text starts.
+    auto textStart = [&](bool hover) {
+        QStyleOptionViewItem option;
+        option.initFrom(items->viewport());
+        option.rect = QRect(QPoint(0, 0), items->visualRect(model.index(0, 0)).size());
+        option.widget = items.get();
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        if (hover)
+            option.state |= QStyle::State_MouseOver;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(QColor(0xFF101216));
+        QPainter painter(&image);
+        items->itemDelegate()->paint(&painter, option, model.index(0, 0));
+        painter.end();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)).lightness() > 200)
+                    return x;
+        return -1;
+    };
+    const int still = textStart(false);
+    QVERIFY(still >= 0);
+    QCOMPARE(textStart(true), still);
+}
+
+// A grid of picture tiles (the reference photo picker) draws each picture at
+// the full icon size its cell was made for.
+void ComponentsTest::iconTilesFillTheirCells()
+{
+    AppTheme::build().apply(*qApp);
+    QStandardItemModel model;
+    QPixmap picture(64, 64);
+    picture.fill(Qt::white);
+    model.appendRow(new QStandardItem(QIcon(picture), QString()));
+    QListView grid;
+    grid.setViewMode(QListView::IconMode);
+    grid.setIconSize({64, 64});
+    grid.setGridSize({72, 72});
+    grid.setModel(&model);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    // The picture's painted width, hovered or not.
+    auto paintedWidth = [&](bool hover) {
+        QStyleOptionViewItem option;
+        option.initFrom(grid.viewport());
+        option.rect = QRect(QPoint(0, 0), grid.visualRect(model.index(0, 0)).size());
+        option.widget = &grid;
+        option.decorationSize = grid.iconSize();
+        option.decorationPosition = QStyleOptionViewItem::Top;
+        option.displayAlignment = Qt::AlignHCenter | Qt::AlignBottom;
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        if (hover)
+            option.state |= QStyle::State_MouseOver;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        grid.itemDelegate()->paint(&painter, option, model.index(0, 0));
+        painter.end();
+        int left = image.width(), right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, image.height() / 2)).lightness() > 240) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        return right - left + 1;
+    };
+    QCOMPARE(paintedWidth(false), 64);
+    QCOMPARE(paintedWidth(true), 64);
 }
 
 void ComponentsTest::informationSheetScrollsAndGotItCloses()

@@ -11,6 +11,7 @@
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ListRow.h"
 #include "app/core/widgets/Snackbar.h"
+#include "app/features/desktop/presentation/ForgetAccessDialog.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "app/features/settings/presentation/DesktopSettingsScreen.h"
 #include "tests/app/desktop_library_fakes.h"
@@ -196,6 +197,7 @@ private Q_SLOTS:
         QTRY_COMPARE(subtitle(*screen), QStringLiteral("2 connected locations"));
 
         sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
+        sheet->findChild<ForgetAccessDialog*>()->button(QStringLiteral("forget-confirm"))->click();
         QTRY_VERIFY(!screen->savedFoldersSheet());
         waitIdle();
         QCOMPARE(int(gateway->setup.locations.size()), 1);
@@ -225,6 +227,7 @@ private Q_SLOTS:
         container->notifier(desktopLibraryControllerProvider)->scan();
         QTRY_VERIFY(container->read(desktopLibraryControllerProvider)->busy);
         sheet->findChild<QToolButton*>(QStringLiteral("remove-g2"))->click();
+        sheet->findChild<ForgetAccessDialog*>()->button(QStringLiteral("forget-confirm"))->click();
         QTRY_VERIFY(Snackbar::current(screen->window()));
         QCOMPARE(Snackbar::current(screen->window())->text(),
                  QStringLiteral("Another operation is running. Try again when it finishes."));

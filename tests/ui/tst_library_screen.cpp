@@ -3,12 +3,14 @@
 // removal choice, reveal, the access states and the information sheets.
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ProductHeader.h"
@@ -18,6 +20,8 @@
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
+#include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
+#include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"
 #include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
@@ -71,6 +75,12 @@ class LibraryScreenTest : public QObject {
         const auto& paths = page.rowPaths();
         const auto at = std::find(paths.begin(), paths.end(), path);
         return at == paths.end() ? -1 : int(at - paths.begin());
+    }
+    template <class T>
+    void awaitFuture(const Future<T>& future)
+    {
+        QTRY_VERIFY(future.isReady());
+        bntest::drainEvents(3);
     }
     void grantFiles() { gateway->setup.locations = {bntest::location("g1", "/home/ada", "developer")}; }
 
@@ -325,6 +335,167 @@ private Q_SLOTS:
         auto* about = page->window()->findChild<InformationSheet*>();
         QVERIFY(about);
         QCOMPARE(about->titleLabel()->text(), QStringLiteral("Large files"));
+    }
+
+    // At the window's minimum width and above, every review's toolbar, row
+    // buttons and selection bar lie inside the window.
+    void reviewsFitANarrowWindow_data()
+    {
+        QTest::addColumn<QString>("review");
+        QTest::addColumn<int>("width");
+        for (const QString& review : {library_review::duplicates, library_review::large, library_review::inactive,
+                                      library_review::apps, library_review::downloads})
+            for (int width : {420, 520, 640})
+                QTest::addRow("%s at %d", qPrintable(review), width) << review << width;
+    }
+    void reviewsFitANarrowWindow()
+    {
+        QFETCH(QString, review);
+        QFETCH(int, width);
+        grantFiles();
+        gateway->setup.locations.push_back(bntest::location("g2", "/home/ada/Applications", "applications"));
+        // Long names and paths; a duplicate group; items of every review.
+        const std::string longName(60, 'n');
+        const auto a =
+            bntest::changed(libraryEntry(longName + "-a.iso", 300 << 20), [](auto& e) { e.area = "downloads"; });
+        const auto b = libraryEntry(longName + "-b.iso", 300 << 20);
+        const auto c = libraryEntry(longName + "-c.iso", 300 << 20);
+        const auto app = bntest::changed(libraryEntry(longName + ".app", 300 << 20), [](auto& e) { e.app = true; });
+        const auto old = bntest::changed(libraryEntry(longName + "-old.txt", 300 << 20),
+                                         [](auto& e) { e.opened = QDateTime(QDate(2024, 5, 1), QTime(8, 0)); });
+        const auto older = bntest::changed(old, [&](auto& e) { e.path = docPath(longName + "-older.txt"); });
+        gateway->setup.scan = libraryScan({a, b, c, app, old, older}, {{a->path, b->path, c->path}}, true);
+        // A move made from this review, so "Undo move" shows too.
+        const auto options = libraryReviewOptions(review);
+        QVERIFY(options);
+        auto library = container->notifier(desktopLibraryControllerProvider);
+        awaitFuture(library->load());
+        const bool dated = options->category == DesktopLibraryCategory::inactive;
+        awaitFuture(library->trash({dated ? older->path : c->path},
+                                   {.days = dated ? std::optional<int>(30) : std::nullopt,
+                                    .duplicates = options->category == DesktopLibraryCategory::duplicates,
+                                    .scope = library_scope::of(options->category, options->downloadsOnly)}));
+        auto page = std::make_unique<DesktopLibraryScreen>(*container, *options);
+        page->resize(width, 560);
+        page->show();
+        waitIdle();
+        QVERIFY(page->rowModel()->rowCount() > 0);
+        QVERIFY(page->button("undo-button")->isVisible());
+        page->listView()->layoutNow();
+        for (int row = 0; row < page->rowModel()->rowCount(); ++row)
+            if (page->rowModel()->row(row).checkable) {
+                tick(*page, row);
+                break;
+            }
+        QVERIFY(page->selectionBar()->isVisible());
+        bntest::drainEvents(3);
+
+        const QRect window = page->rect();
+        auto inside = [&](QWidget* w, const QRect& r) {
+            const QRect inPage(w->mapTo(page.get(), r.topLeft()), r.size());
+            return inPage.left() >= window.left() && inPage.right() <= window.right();
+        };
+        int buttons = 0;
+        for (QPushButton* b : page->findChildren<QPushButton*>()) {
+            if (!b->isVisible())
+                continue;
+            ++buttons;
+            // Chips may run on in their strip, which then scrolls to them.
+            if (auto* strip = qobject_cast<FilterStrip*>(page->chipRow()); strip && strip->isAncestorOf(b)) {
+                QVERIFY(inside(strip, strip->rect()));
+                const int right = b->mapTo(strip->widget(), b->rect().topRight()).x();
+                QVERIFY(right < strip->viewport()->width() + strip->horizontalScrollBar()->maximum());
+                continue;
+            }
+            QVERIFY2(inside(b, b->rect()), qPrintable(b->text() + QStringLiteral(" is cut off")));
+        }
+        QVERIFY(buttons >= 5);
+        // The chosen chip is in view, also where the strip scrolls.
+        if (auto* strip = qobject_cast<FilterStrip*>(page->chipRow())) {
+            for (QPushButton* chip : strip->findChildren<QPushButton*>()) {
+                if (!chip->isChecked())
+                    continue;
+                const QRect inView(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size());
+                QVERIFY2(strip->viewport()->rect().contains(inView), qPrintable(chip->text()));
+            }
+        }
+        CardListView* view = page->listView();
+        for (int row = 0; row < page->rowModel()->rowCount(); ++row) {
+            if (page->rowPaths()[std::size_t(row)].empty())
+                continue;
+            for (auto action : {LibraryRowDelegate::Action::Keep, LibraryRowDelegate::Action::Reveal,
+                                LibraryRowDelegate::Action::Info}) {
+                const QRect r = page->rowDelegate()->actionRect(view->rowRect(row), action);
+                if (!r.isEmpty())
+                    QVERIFY2(inside(view->viewport(), r), qPrintable(QStringLiteral("row %1 button").arg(row)));
+            }
+        }
+    }
+
+    // A review shows only its own outcomes and Undo (and those of the whole
+    // library); "Undo move" appearing moves no toolbar button.
+    void outcomesStayOnTheReviewThatMadeThem()
+    {
+        grantFiles();
+        const auto a = libraryEntry("a.jpg", 300 << 20), b = libraryEntry("b.jpg", 300 << 20);
+        gateway->setup.scan = libraryScan({a, b}, {{a->path, b->path}}, true);
+        for (const auto& e : {a, b})
+            gateway->restoredEntries[e->path] = *bntest::changed(e, [](auto& x) { x.stamp = "back"; });
+        auto duplicates = makePage(library_review::duplicates);
+        waitIdle();
+        const QRect compareAt = duplicates->button("compare-button")->geometry();
+        const QRect extrasAt = duplicates->button("extras-button")->geometry();
+        duplicates->button("extras-button")->click();
+        duplicates->review();
+        openDialog(*duplicates)->button(QStringLiteral("removal-trash"))->click();
+        waitIdle();
+        QCOMPARE(duplicates->messageLabel()->text(), QStringLiteral("1 moved to Trash."));
+        QVERIFY(duplicates->button("undo-button")->isVisible());
+        QCOMPARE(duplicates->button("compare-button")->geometry(), compareAt);
+        QVERIFY(duplicates->button("extras-button")->isHidden());  // the group is gone
+        Q_UNUSED(extrasAt);
+
+        auto large = makePage(library_review::large);
+        waitIdle();
+        QVERIFY(large->messageLabel()->isHidden());
+        QVERIFY(large->button("undo-button")->isHidden());
+
+        // Undo restores the copy into its group again: no new comparison.
+        duplicates->button("undo-button")->click();
+        waitIdle();
+        QCOMPARE(duplicates->messageLabel()->text(), QStringLiteral("1 restored."));
+        QVERIFY(duplicates->button("undo-button")->isHidden());
+        QCOMPARE(duplicates->rowModel()->rowCount(), 3);
+        QCOMPARE(duplicates->button("compare-button")->text(), QStringLiteral("Compare again"));
+        QVERIFY(large->messageLabel()->isHidden());
+    }
+
+    // The duplicates card and page agree on what the extra copies free, before
+    // anything is selected; a review's outcome stays off the overview.
+    void cardAndPageSayWhatCanBeFreed()
+    {
+        grantFiles();
+        const auto a = libraryEntry("a", 300 << 20), b = libraryEntry("b", 300 << 20);
+        const auto c = libraryEntry("c", 100 << 20), d = libraryEntry("d", 100 << 20), e = libraryEntry("e", 100 << 20);
+        gateway->setup.scan = libraryScan({a, b, c, d, e}, {{a->path, b->path}, {c->path, d->path, e->path}}, true);
+        DesktopLibraryOverview overview(*container, {});
+        auto page = makePage(library_review::duplicates);
+        waitIdle();
+        QCOMPARE(page->header()->subtitleLabel()->text(), QStringLiteral("5 files · 900.0 MiB"));
+        QCOMPARE(page->freeableLabel()->text(), QStringLiteral("3 extra copies · 500.0 MiB can be freed"));
+        QCOMPARE(overview.card(0)->countLabel()->text(), QStringLiteral("3"));
+        QCOMPARE(overview.card(0)->detailLabel()->text(), QStringLiteral("500.0 MiB can be freed"));
+        page->selectExtras();
+        QVERIFY(page->selectionBar()->summaryLabel()->text().endsWith(QStringLiteral("500.0 MiB")));
+
+        page->review();
+        openDialog(*page)->button(QStringLiteral("removal-trash"))->click();
+        waitIdle();
+        QCOMPARE(page->messageLabel()->text(), QStringLiteral("3 moved to Trash."));
+        QVERIFY(overview.messageLabel()->isHidden());
+        QVERIFY(page->freeableLabel()->isHidden());
+        QVERIFY(overview.card(0)->detailLabel()->isHidden());
+        QCOMPARE(overview.card(0)->countLabel()->text(), QStringLiteral("0"));
     }
 };
 

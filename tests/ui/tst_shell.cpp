@@ -1,4 +1,7 @@
 // The navigation shell: breakpoints, destinations and the scan request.
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -7,6 +10,7 @@
 #include "app/app/BrightNookApp.h"
 #include "app/app/DesktopNavigation.h"
 #include "app/core/platform/Platform.h"
+#include "app/core/widgets/PageStack.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/MemoryLocalStore.h"
@@ -156,6 +160,62 @@ private Q_SLOTS:
         QCOMPARE(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1,234.5"));
         QCOMPARE(qApp->palette().color(QPalette::Window), QColor(0x10, 0x12, 0x16));
         QVERIFY(root->findChild<AppShell*>());
+    }
+
+    // Escape goes back whether the page was reached by keyboard or by mouse,
+    // and whether or not a widget kept the focus.
+    void escapeGoesBackAfterMouseNavigation()
+    {
+        ShellPages pages = ShellPages::placeholders();
+        QPointer<PageStack> stack;
+        pages.cleanup = [&stack](const NavigationActions&, QWidget* parent) -> QWidget* {
+            auto* root = new QPushButton(QStringLiteral("Other cleanup tools"));
+            root->setObjectName(QStringLiteral("push-tools"));
+            stack = new PageStack(root, parent);
+            QObject::connect(root, &QPushButton::clicked, stack,
+                             [s = stack.data()] { s->push(new QLabel(QStringLiteral("tools"))); });
+            return stack;
+        };
+        pages.libraryReview = [](const QString&, std::function<void()>, QWidget* parent) -> QWidget* {
+            auto* review = new QWidget(parent);
+            new QPushButton(QStringLiteral("Refresh"), review);
+            return review;
+        };
+        AppShell shell(pages);
+        shell.resize(420, 560);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
+        auto pressEscape = [&] {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : shell.window();
+            QTest::keyClick(target, Qt::Key_Escape);
+        };
+
+        auto* bottom = shell.findChild<BottomNavigationBar*>(QStringLiteral("bottom-navigation"));
+        QTest::mouseClick(bottom->item(1), Qt::LeftButton);
+        QCOMPARE(shell.state().selectedIndex, 1);
+        QTest::mouseClick(shell.findChild<QPushButton*>(QStringLiteral("push-tools")), Qt::LeftButton);
+        QCOMPARE(stack->depth(), 2);
+        pressEscape();
+        QCOMPARE(stack->depth(), 1);
+
+        // No widget has the focus: the window gets the key.
+        stack->push(new QLabel(QStringLiteral("tools")));
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        QVERIFY(!QApplication::focusWidget());
+        QTest::keyClick(shell.window(), Qt::Key_Escape);
+        QCOMPARE(stack->depth(), 1);
+
+        // A review over the destination closes first.
+        QTest::mouseClick(bottom->item(0), Qt::LeftButton);
+        shell.openLibraryReview(QStringLiteral("duplicates"));
+        QVERIFY(shell.reviewPage());
+        QTest::mouseClick(shell.reviewPage()->findChild<QPushButton*>(), Qt::LeftButton);
+        pressEscape();
+        QVERIFY(!shell.reviewPage());
+        QCOMPARE(shell.state().selectedIndex, 0);
+        pressEscape();  // nothing left to close
+        QCOMPARE(shell.state().selectedIndex, 0);
     }
 };
 

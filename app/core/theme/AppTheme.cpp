@@ -192,14 +192,21 @@ QString AppTheme::styleSheet() const
              " border: 1px solid %3; border-radius: %4; padding: %5 %6; %7 }\n")
              .arg(css(c.surface), css(c.onSurface), css(c.outlineVariant), px(m.chipRadius), px(m.chipPadding.height()),
                   px(m.chipPadding.width()), fontRule(TextStyle::BodyMedium));
-    s += QStringLiteral(
-             "QPushButton[bnKind=\"chip\"]:checked, QToolButton[bnKind=\"chip\"]:checked { background-color: %1; }\n")
-             .arg(css(track));
     s +=
         QStringLiteral("QPushButton[bnKind=\"chip\"]:hover, QToolButton[bnKind=\"chip\"]:hover { border-color: %1; }\n")
             .arg(css(c.outline));
     s += QStringLiteral("QPushButton[bnKind=\"chip\"]:disabled, QToolButton[bnKind=\"chip\"]:disabled { color: %1; }\n")
              .arg(css(disabledText));
+    // The selected chip stands out from the others at a glance: filled with
+    // the primary colour (about 8.6:1 against the surface), also when hovered.
+    s += QStringLiteral(
+             "QPushButton[bnKind=\"chip\"]:checked, QToolButton[bnKind=\"chip\"]:checked { background-color: %1;"
+             " color: %2; border-color: %1; }\n")
+             .arg(css(c.primary), css(c.onPrimary));
+    s += QStringLiteral(
+             "QPushButton[bnKind=\"chip\"]:checked:disabled, QToolButton[bnKind=\"chip\"]:checked:disabled {"
+             " background-color: %1; color: %2; border-color: %1; }\n")
+             .arg(css(blend(c.surface, c.primary, 0.55)), css(c.onPrimary));
 
     // Cards, dividers, list rows, app bar.
     s += QStringLiteral("QFrame[bnKind=\"card\"] { background-color: %1; border: 1px solid %2; border-radius: %3; }\n")
@@ -212,8 +219,13 @@ QString AppTheme::styleSheet() const
     s +=
         QStringLiteral("QAbstractItemView { background-color: transparent; color: %1; border: none; outline: none; }\n")
             .arg(css(c.onSurface));
-    s += QStringLiteral("QAbstractItemView::item { padding: %1 %2; }\n")
+    // Every state of an item names a background, so the style sheet draws
+    // each one with the same padding: hovering a row never moves its text.
+    // Table and tree cells (a folder panel's columns) keep a slim padding.
+    s += QStringLiteral("QAbstractItemView::item { padding: %1 %2; background-color: transparent; }\n")
              .arg(px(m.listTilePadding.height()), px(m.listTilePadding.width()));
+    s += QStringLiteral("QTreeView::item, QTableView::item { padding: 2px 4px; }\n");
+    s += QStringLiteral("QListView[viewMode=\"IconMode\"]::item { padding: 0px; }\n");  // tiles fill their cells
     s += QStringLiteral("QAbstractItemView::item:selected { background-color: %1; color: %2; }\n")
              .arg(css(track), css(c.onSurface));
     s += QStringLiteral("QAbstractItemView::item:hover { background-color: %1; }\n").arg(css(hoverLayer));

@@ -49,7 +49,7 @@ std::string wrongLocationMessage(const std::string& kind)
         return "Select your Downloads folder.";
     if (kind == "applications")
         return "Select a folder of applications outside the system folders.";
-    return "Select your home folder, or use Add projects for another location.";
+    return "Select your home folder, or use Folders → Add project folder for another location.";
 }
 
 }  // namespace bnhost

@@ -1,13 +1,17 @@
 #include "host/src/window/MainWindow.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "base/Logging.h"
 #include "host/src/bridge/HostBridge.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/QtFolderPicker.h"
+#include "host/src/window/WindowPlacement.h"
 
 namespace bnhost {
 
@@ -17,14 +21,15 @@ constexpr QSize kInitialSize(1200, 800);
 constexpr QSize kMinimumSize(420, 560);
 }  // namespace
 
-MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidget* parent)
+MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidget* parent, std::string placementFile)
     : QMainWindow(parent),
+      placementFile_(std::move(placementFile)),
       plugins_(std::make_shared<engine::PluginRegistry>())
 {
     setMinimumSize(kMinimumSize);
     // The app library fills this content area. The size is set once it is in
-    // place; the position is never set, so the window manager places the
-    // window with its title bar on screen.
+    // place; the position only from a remembered placement whose title bar
+    // lies on a screen, else the window manager places the window.
     rootView_ = new QWidget(this);
     rootView_->setObjectName(QStringLiteral("app-root-view"));
     setCentralWidget(rootView_);
@@ -32,6 +37,7 @@ MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidg
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size.expandedTo(kMinimumSize));
+    restorePlacement();
 
     setWindowTitle(QStringLiteral("BrightNook"));
     // Always dark, whatever the desktop's colour scheme.
@@ -49,6 +55,41 @@ MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidg
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::restorePlacement()
+{
+    if (placementFile_.empty())
+        return;
+    const std::optional<WindowPlacement> saved = readWindowPlacement(placementFile_);
+    if (!saved)
+        return;
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens << screen->availableGeometry();
+    const PlacementFit fit = fitWindowPlacement(*saved, screens, kMinimumSize);
+    resize(fit.size);
+    if (fit.position)
+        move(*fit.position);
+    if (fit.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!placementFile_.empty()) {
+        // A maximized window remembers the size it returns to.
+        const bool maximized = isMaximized();
+        const QRect normal = maximized ? normalGeometry() : geometry();
+        const QPoint frameOffset = geometry().topLeft() - pos();
+        WindowPlacement placement{maximized ? normal.topLeft() - frameOffset : pos(), normal.size(), maximized};
+        if (!writeWindowPlacement(placementFile_, placement))
+            qCWarning(bn::lcHost) << "The window's size and place could not be saved.";
+    }
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow::showStartFailure(const QString& reason)
 {

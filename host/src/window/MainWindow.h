@@ -1,8 +1,11 @@
 #pragma once
 // The host's one window: dark, titled "BrightNook", whose content area the app
 // library fills. It owns the desktop bridge that serves the app's requests.
+// Given a placement file, it opens where and as large as it last closed and
+// writes the file again when it closes.
 #include <QMainWindow>
 #include <memory>
+#include <string>
 
 #include "engine/BinaryMessenger.h"
 #include "engine/PluginRegistry.h"
@@ -14,7 +17,9 @@ class HostBridge;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidget* parent = nullptr);
+    // `placementFile` empty: the size and place are not remembered.
+    explicit MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidget* parent = nullptr,
+                        std::string placementFile = {});
     ~MainWindow() override;
 
     QWidget* rootView() const { return rootView_; }
@@ -24,7 +29,13 @@ public:
     // Shown in the content area when the app library cannot be started.
     void showStartFailure(const QString& reason);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void restorePlacement();
+
+    std::string placementFile_;
     QWidget* rootView_ = nullptr;
     std::shared_ptr<engine::PluginRegistry> plugins_;
     std::unique_ptr<HostBridge> desktop_;

@@ -33,6 +33,20 @@ BuildCacheController::BuildCacheController(Ref ref) : Notifier(std::make_shared<
         initial.otherBusy = true;
         setState(std::move(initial));
     }
+    // A grant made elsewhere (a review's "Add folder") reaches the library
+    // first: read the grants again, so "Saved folders" lists it too. An empty
+    // list is a library without a host, and a list reported before is one
+    // this controller already answered.
+    if (library_)
+        libraryGrants_ = library_->watchGrants([this](const std::vector<DesktopLocation>& grants) {
+            if (!isAlive() || grants.empty() || grants == lastLibraryGrants_)
+                return;
+            lastLibraryGrants_ = grants;
+            if (!state()->loaded || grants == state()->locations)
+                return;
+            grantsChanged_ = true;
+            schedulePending();
+        });
     lockChanges_ = lock_->listen([this, otherHolds](const std::shared_ptr<const DesktopOperationLockState>& lock) {
         const bool other = otherHolds(*lock);
         if (other != state()->otherBusy)
@@ -47,6 +61,7 @@ BuildCacheController::~BuildCacheController() = default;
 void BuildCacheController::onDispose()
 {
     lockChanges_.cancel();
+    libraryGrants_.cancel();
     walk_.reset();
     removal_.reset();
     restoring_.reset();
@@ -111,7 +126,7 @@ void BuildCacheController::schedulePending()
 {
     if (pendingScheduled_ || !isAlive())
         return;
-    if (!(pendingLoad_ && !state()->loaded) && !state()->scanPending)
+    if (!(pendingLoad_ && !state()->loaded) && !state()->scanPending && !grantsChanged_)
         return;
     pendingScheduled_ = true;
     post([this] {
@@ -126,6 +141,11 @@ void BuildCacheController::runPending()
         return;  // the next release schedules again
     if (pendingLoad_ && !state()->loaded) {
         pendingLoad_ = false;
+        load();
+        return;
+    }
+    if (grantsChanged_ && state()->loaded) {
+        grantsChanged_ = false;
         load();
         return;
     }

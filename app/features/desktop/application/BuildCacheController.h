@@ -119,6 +119,9 @@ private:
     std::function<QDateTime()> clock_;
     std::shared_ptr<DesktopOperationLock> lock_;
     Subscription lockChanges_;
+    Subscription libraryGrants_;
+    std::vector<DesktopLocation> lastLibraryGrants_;  // the grants the library last reported
+    bool grantsChanged_ = false;                      // the library read other grants than ours: load again when idle
     DesktopOperationLease lease_;
     std::unique_ptr<FolderScanHandle> walk_;
     std::shared_ptr<RemovalRun> removal_;

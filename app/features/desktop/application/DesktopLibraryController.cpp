@@ -4,6 +4,7 @@
 #include "app/features/desktop/application/DesktopLibraryController.h"
 
 #include <QThreadPool>
+#include <algorithm>
 #include <chrono>
 
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
@@ -68,8 +69,18 @@ void DesktopLibraryController::publishState(Publish values)
     next.processed = values.processed;
     next.stage = std::move(values.stage);
     next.total = values.total;
-    next.canUndo = canUndo();
+    next.messageScope = std::move(values.scope);
+    setUndoState(next);
     setState(std::move(next));
+}
+
+void DesktopLibraryController::setUndoState(DesktopLibraryState& next) const
+{
+    next.canUndo = canUndo();
+    next.undoScopes.clear();
+    for (const UndoEntry& undo : undoEntries_)
+        if (std::find(next.undoScopes.begin(), next.undoScopes.end(), undo.scope) == next.undoScopes.end())
+            next.undoScopes.push_back(undo.scope);
 }
 
 bool DesktopLibraryController::begin(bool underLease)
@@ -94,7 +105,7 @@ void DesktopLibraryController::end()
 void DesktopLibraryController::publishIdleIfBusy()
 {
     if (isAlive() && state()->busy)
-        publishState({.failures = state()->failures, .message = state()->message});
+        publishState({.failures = state()->failures, .message = state()->message, .scope = state()->messageScope});
 }
 
 void DesktopLibraryController::invalidateStorage()
@@ -148,12 +159,12 @@ void DesktopLibraryController::loadSaved(Promise<void> done)
             DesktopLibraryState next;
             next.scan = reply.value().scan;
             next.locations = reply.value().locations;
-            next.canUndo = canUndo();
+            setUndoState(next);
             setState(std::move(next));
         } else if (reply.error().kind == ErrorKind::NotImplemented) {
             // No desktop library on this host: simply absent.
             DesktopLibraryState empty;
-            empty.canUndo = canUndo();
+            setUndoState(empty);
             setState(std::move(empty));
         } else {
             publishState({.message = text::loadFailed()});

@@ -13,6 +13,7 @@
 //   library->checkDuplicates();
 //   library->trash(paths, {.days = 30});               // or deletePermanently
 //   library->undo();                                   // restores this run's Trash moves, newest first
+//   library->undo(library_scope::of(category));        // ... only those made from that review
 //   library->cancel();                                 // the only call accepted while another runs
 //
 // No operation throws or fails its future; every outcome is the state's
@@ -38,12 +39,22 @@ struct DesktopLibraryRemovalOptions {
     std::optional<int> days;  // the age filter (30, 90, 365), when the review listed items by age
     bool duplicates = false;  // the paths come from the duplicates review
     bool unknown = false;     // the review listed items whose last use is unknown
+    QString scope;            // the review that asks (library_scope): its outcome and Undo belong to it
 };
 
 class DesktopLibraryController : public Notifier<DesktopLibraryState> {
 public:
     static constexpr const char* kLockOwner = "library";
     static constexpr std::size_t kMaxCleanupItems = 1000;
+
+    // A Trash move of this run that Undo can restore.
+    struct UndoEntry {
+        std::string token;
+        DesktopFileEntry entry;       // as the scan listed it before the move
+        QString scope;                // the review it was moved from
+        bool compared = false;        // the scan it left had been compared
+        std::vector<EntryPtr> group;  // its duplicate group then (itself included), in group order
+    };
 
     explicit DesktopLibraryController(Ref ref);
     ~DesktopLibraryController() override;
@@ -62,14 +73,18 @@ public:
     // Sends the scan to the host; false on any error (not reported).
     Future<bool> save(const ScanPtr& scan);
 
-    // Compares the contents of same-size files and replaces the duplicate groups.
-    Future<void> checkDuplicates();
+    // Compares the contents of same-size files and replaces the duplicate
+    // groups; the outcome belongs to the review of `scope`.
+    Future<void> checkDuplicates(const QString& scope = library_scope::of(DesktopLibraryCategory::duplicates));
 
     // Moves the paths to the Trash / deletes them, in the order given.
     Future<void> trash(const std::vector<std::string>& paths, DesktopLibraryRemovalOptions options = {});
     Future<void> deletePermanently(const std::vector<std::string>& paths, DesktopLibraryRemovalOptions options = {});
-    // Restores this run's Trash moves, newest first.
+    // Restores this run's Trash moves, newest first: all of them, or those
+    // made from the review of `scope` (the outcome then belongs to it). A file
+    // that comes back unchanged takes its place in its duplicate group again.
     Future<void> undo();
+    Future<void> undo(const QString& scope);
     bool canUndo() const { return !undoEntries_.empty(); }
 
     // Shows an entry in the file manager: true when shown, false when the
@@ -100,12 +115,15 @@ private:
         std::optional<ScanPtr> scan;  // not given: the current scan stays
         QString stage;
         std::optional<qint64> total;
+        QString scope;  // the review the message and failures belong to
     };
     struct Removal;
     struct Comparison;
     struct Restore;
 
     void publishState(Publish values);
+    void setUndoState(DesktopLibraryState& state) const;
+    Future<void> restore(std::optional<QString> scope);
     // Starts an operation: sets `running` and takes the lock (unless the
     // caller's lease covers it). False while another runs.
     bool begin(bool underLease = false);
@@ -143,7 +161,7 @@ private:
     bool cancelRequested_ = false;
     bool loaded_ = false;
     bool pendingLoad_ = false;
-    std::vector<std::pair<std::string, DesktopFileEntry>> undoEntries_;  // token -> entry as listed, in move order
+    std::vector<UndoEntry> undoEntries_;  // in move order
     std::optional<std::string> session_;
     std::optional<Future<void>> inFlightLoad_;
     std::int64_t lastSession_ = 0;

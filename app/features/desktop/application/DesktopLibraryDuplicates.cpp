@@ -62,15 +62,17 @@ struct DesktopLibraryController::Comparison {
     std::int64_t failed = 0;
     std::vector<std::string> keys;  // group keys in the order they were created
     std::unordered_map<std::string, DuplicateGroup> groups;
+    QString scope;  // the review the outcome belongs to
 };
 
-Future<void> DesktopLibraryController::checkDuplicates()
+Future<void> DesktopLibraryController::checkDuplicates(const QString& scope)
 {
     if (running_ || !state()->scan || !begin())
         return Future<void>::ready(ok());
     cancelRequested_ = false;
     auto run = std::make_shared<Comparison>();
     run->scan = state()->scan;
+    run->scope = scope;
     run->candidates = candidates(*run->scan);
     const auto total = static_cast<qint64>(run->candidates.size());
     publishState({.busy = true, .stage = text::comparingStage(), .total = total});
@@ -150,7 +152,7 @@ void DesktopLibraryController::finishComparison(const std::shared_ptr<Comparison
             message = text::savingFailed();
         else if (run->failed > 0)
             message = text::compareFailures(run->failed);
-        publishState({.message = message, .scan = compared});
+        publishState({.message = message, .scan = compared, .scope = run->scope});
         endComparison(run, QString());
     });
 }
@@ -160,7 +162,7 @@ void DesktopLibraryController::endComparison(const std::shared_ptr<Comparison>& 
     end();
     // A stopped or failed run keeps the scan it started from.
     if (state()->busy)
-        publishState({.message = message, .scan = run->scan});
+        publishState({.message = message, .scan = run->scan, .scope = run->scope});
     run->done.complete(ok());
 }
 

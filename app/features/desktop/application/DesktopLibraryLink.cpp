@@ -38,6 +38,18 @@ public:
         });
     }
 
+    Subscription watchGrants(std::function<void(const std::vector<DesktopLocation>&)> changed) override
+    {
+        auto library = library_.lock();
+        if (!library)
+            return Subscription();
+        // Only the grants of a finished operation: a running one still shows the old.
+        return library->listen([changed = std::move(changed)](const std::shared_ptr<const DesktopLibraryState>& state) {
+            if (!state->busy)
+                changed(state->locations);
+        });
+    }
+
 private:
     std::weak_ptr<DesktopLibraryController> library_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the Build caches page needs from the desktop library of files and
 // applications: load its stored scan after the folders, scan it after a
-// folder scan, stop that scan, and grant the library's own locations.
+// folder scan, stop that scan, grant the library's own locations, and hear
+// of grants the library read.
 //
 // desktopLibraryLinkProvider offers the app-wide library controller. A null
 // link (tests override it so) means the page does without: no library load
@@ -11,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/state/ProviderContainer.h"
+#include "app/features/desktop/domain/DesktopLocation.h"
 
 namespace bn {
 
@@ -32,6 +35,10 @@ public:
     // Grants a library location ("files", "applications", "downloads");
     // `done(granted)` once on the main thread.
     virtual void grant(const std::string& kind, bool additional, std::function<void(bool granted)> done) = 0;
+    // Calls `changed` on the main thread with the grants the library last
+    // read, each time it has read them (a grant made from a review, say),
+    // while the returned subscription is kept.
+    virtual Subscription watchGrants(std::function<void(const std::vector<DesktopLocation>&)> changed) = 0;
 };
 
 // The library controller's link; null when a test overrides it so.

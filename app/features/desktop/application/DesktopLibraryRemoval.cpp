@@ -4,6 +4,7 @@
 #include "app/features/desktop/application/DesktopLibraryController.h"
 
 #include <QtDebug>
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,8 +29,9 @@ struct DesktopLibraryController::Removal {
     ScanPtr scan;  // the scan the removal started from
     bool permanent = false;
     DesktopLibraryRemovalOptions options;
-    std::vector<EntryPtr> entries;                      // in the order to work them
-    std::unordered_map<std::string, EntryPtr> keepers;  // path -> its group's kept copy
+    std::vector<EntryPtr> entries;                         // in the order to work them
+    std::unordered_map<std::string, EntryPtr> keepers;     // path -> its group's kept copy
+    std::unordered_map<std::string, std::size_t> groupOf;  // path -> its group in the scan
     std::size_t next = 0;
     std::unordered_set<std::string> removed;
     qint64 removedBytes = 0;
@@ -40,15 +42,87 @@ struct DesktopLibraryController::Removal {
 struct DesktopLibraryController::Restore {
     Promise<void> done;
     ScanPtr scan;
+    std::optional<QString> scope;                     // the review whose moves are restored; none: all
     std::vector<EntryPtr> entries;                    // the scan's entries, restored ones replaced or appended
     std::unordered_map<std::string, std::size_t> at;  // path -> index in entries
-    std::vector<std::pair<std::string, DesktopFileEntry>> tokens;  // newest first
+    std::vector<UndoEntry> tokens;                    // newest first
     std::size_t next = 0;
     int restored = 0;
     int emptied = 0;  // no longer in the Trash: their tokens are dropped
     qint64 restoredBytes = 0;
-    bool fileBack = false;
+    std::vector<std::pair<UndoEntry, EntryPtr>> back;  // what came back, as it is now
 };
+
+namespace {
+
+// The same file with the same contents as far as its status tells: a move to
+// the Trash and back keeps the file's identity, size and modification time.
+bool sameFile(const DesktopFileEntry& before, const DesktopFileEntry& now)
+{
+    return before.path == now.path && before.fileId == now.fileId && before.bytes == now.bytes
+           && before.modified == now.modified;
+}
+
+// Puts the files that came back unchanged into their duplicate groups again.
+// False when some file came back whose comparison result is unknown: it
+// changed, or the scan it left had not been compared.
+bool regroup(std::vector<DuplicateGroup>& groups,
+             const std::vector<std::pair<DesktopLibraryController::UndoEntry, EntryPtr>>& back,
+             const std::vector<EntryPtr>& entries, const std::unordered_map<std::string, std::size_t>& at)
+{
+    std::unordered_set<std::string> restored;
+    for (const auto& [undo, now] : back)
+        restored.insert(now->path);
+    bool known = true;
+    for (const auto& [undo, now] : back) {
+        if (now->app)
+            continue;
+        if (!undo.compared || !sameFile(undo.entry, *now)) {
+            known = false;
+            continue;
+        }
+        // The members of its former group that are still there as they were.
+        DuplicateGroup members;
+        for (const EntryPtr& member : undo.group) {
+            const auto found = at.find(member->path);
+            if (found == at.end())
+                continue;
+            const DesktopFileEntry& current = *entries[found->second];
+            const bool same =
+                restored.count(member->path) ? sameFile(*member, current) : current.stamp == member->stamp;
+            if (same)
+                members.push_back(member->path);
+        }
+        if (members.size() < 2)
+            continue;  // no copy of it is left: it stands alone, as compared
+        auto holds = [&](const DuplicateGroup& group) {
+            return std::any_of(members.begin(), members.end(), [&](const std::string& path) {
+                return std::find(group.begin(), group.end(), path) != group.end();
+            });
+        };
+        const auto existing = std::find_if(groups.begin(), groups.end(), holds);
+        DuplicateGroup merged = existing == groups.end() ? DuplicateGroup() : *existing;
+        for (const std::string& path : members)
+            if (std::find(merged.begin(), merged.end(), path) == merged.end())
+                merged.push_back(path);
+        // In the order the group had, members it gained since then after.
+        std::stable_sort(merged.begin(), merged.end(), [&](const std::string& a, const std::string& b) {
+            auto rank = [&](const std::string& path) {
+                const auto it = std::find_if(undo.group.begin(), undo.group.end(),
+                                             [&](const EntryPtr& m) { return m->path == path; });
+                return it - undo.group.begin();
+            };
+            return rank(a) < rank(b);
+        });
+        if (existing == groups.end())
+            groups.push_back(std::move(merged));
+        else
+            *existing = std::move(merged);
+    }
+    return known;
+}
+
+}  // namespace
 
 Future<void> DesktopLibraryController::trash(const std::vector<std::string>& paths,
                                              DesktopLibraryRemovalOptions options)
@@ -69,7 +143,7 @@ Future<void> DesktopLibraryController::remove(const std::vector<std::string>& pa
     if (running_ || !scan || paths.empty() || (permanent && !permanent_))
         return Future<void>::ready(ok());
     if (paths.size() > kMaxCleanupItems) {
-        publishState({.message = text::tooManyItems()});
+        publishState({.message = text::tooManyItems(), .scope = options.scope});
         return Future<void>::ready(ok());
     }
     auto run = std::make_shared<Removal>();
@@ -95,11 +169,11 @@ Future<void> DesktopLibraryController::remove(const std::vector<std::string>& pa
         for (const std::string& path : paths) {
             const auto group = groupOf.find(path);
             if (group == groupOf.end()) {
-                publishState({.message = text::compareAgainFirst()});
+                publishState({.message = text::compareAgainFirst(), .scope = options.scope});
                 return Future<void>::ready(ok());
             }
             if (!kept[group->second]) {
-                publishState({.message = text::keepOneInGroup()});
+                publishState({.message = text::keepOneInGroup(), .scope = options.scope});
                 return Future<void>::ready(ok());
             }
             run->keepers[path] = kept[group->second];
@@ -111,13 +185,16 @@ Future<void> DesktopLibraryController::remove(const std::vector<std::string>& pa
     run->scan = scan;
     run->permanent = permanent;
     run->options = options;
+    for (std::size_t g = 0; g < scan->groups().size(); ++g)
+        for (const std::string& member : scan->groups()[g])
+            run->groupOf[member] = g;
     publishState({.busy = true, .stage = text::removalStage(permanent), .total = qint64(run->entries.size())});
     gateway_->begin([this, token = aliveToken(), run](Result<void> begun) {
         if (!token.alive())
             return void(run->done.complete(ok()));
         if (!begun) {
             end();
-            publishState({.message = text::removalNotStarted()});
+            publishState({.message = text::removalNotStarted(), .scope = run->options.scope});
             return void(run->done.complete(ok()));
         }
         removeNext(run);
@@ -152,8 +229,14 @@ void DesktopLibraryController::removeNext(const std::shared_ptr<Removal>& run)
         if (!error) {
             run->removed.insert(entry->path);
             run->removedBytes += entry->bytes;
-            if (!undoToken.empty())
-                undoEntries_.emplace_back(undoToken, *entry);
+            if (!undoToken.empty()) {
+                UndoEntry undo{undoToken, *entry, run->options.scope, run->scan->duplicatesChecked(), {}};
+                if (const auto group = run->groupOf.find(entry->path); group != run->groupOf.end())
+                    for (const std::string& member : run->scan->groups()[group->second])
+                        if (const auto listed = run->scan->byPath().find(member); listed != run->scan->byPath().end())
+                            undo.group.push_back(listed->second);
+                undoEntries_.push_back(std::move(undo));
+            }
         } else if (!cancelRequested_) {
             run->failures.push_back({entry->path, text::removalFailed(*error)});
             // The host refused the work itself: the items after this one
@@ -193,30 +276,39 @@ void DesktopLibraryController::finishRemoval(const std::shared_ptr<Removal>& run
         const QString message = text::removalSummary(removed, run->permanent, run->stopped || cancelRequested_,
                                                      int(run->failures.size()), !saved.value());
         end();
-        publishState({.failures = run->failures, .message = message, .scan = next});
+        publishState({.failures = run->failures, .message = message, .scan = next, .scope = run->options.scope});
         invalidateStorage();
         run->done.complete(ok());
     });
 }
 
-Future<void> DesktopLibraryController::undo()
+Future<void> DesktopLibraryController::undo() { return restore(std::nullopt); }
+
+Future<void> DesktopLibraryController::undo(const QString& scope) { return restore(scope); }
+
+Future<void> DesktopLibraryController::restore(std::optional<QString> scope)
 {
     const ScanPtr scan = state()->scan;
-    if (running_ || !scan || undoEntries_.empty() || !begin())
+    const bool any = std::any_of(undoEntries_.begin(), undoEntries_.end(),
+                                 [&](const UndoEntry& undo) { return !scope || undo.scope == *scope; });
+    if (running_ || !scan || !any || !begin())
         return Future<void>::ready(ok());
     auto run = std::make_shared<Restore>();
     run->scan = scan;
+    run->scope = scope;
     run->entries = scan->entries();
     for (std::size_t i = 0; i < run->entries.size(); ++i)
         run->at[run->entries[i]->path] = i;
-    run->tokens.assign(undoEntries_.rbegin(), undoEntries_.rend());
+    for (auto undo = undoEntries_.rbegin(); undo != undoEntries_.rend(); ++undo)
+        if (!scope || undo->scope == *scope)
+            run->tokens.push_back(*undo);
     publishState({.busy = true, .stage = text::restoringStage()});
     gateway_->begin([this, token = aliveToken(), run](Result<void> begun) {
         if (!token.alive())
             return void(run->done.complete(ok()));
         if (!begun) {
             end();
-            publishState({.message = text::restoreNotStarted()});
+            publishState({.message = text::restoreNotStarted(), .scope = run->scope.value_or(QString())});
             return void(run->done.complete(ok()));
         }
         restoreNext(run);
@@ -228,8 +320,8 @@ void DesktopLibraryController::restoreNext(const std::shared_ptr<Restore>& run)
 {
     if (run->next >= run->tokens.size())
         return finishRestore(run);
-    const auto [undoToken, listed] = run->tokens[run->next];
-    gateway_->restore(undoToken, [this, token = aliveToken(), run, undoToken, listed](Result<DesktopFileEntry> back) {
+    const UndoEntry undo = run->tokens[run->next];
+    gateway_->restore(undo.token, [this, token = aliveToken(), run, undo](Result<DesktopFileEntry> back) {
         if (!token.alive())
             return void(run->done.complete(ok()));
         if (back) {
@@ -240,13 +332,13 @@ void DesktopLibraryController::restoreNext(const std::shared_ptr<Restore>& run)
                 run->at[entry->path] = run->entries.size();
                 run->entries.push_back(entry);
             }
-            std::erase_if(undoEntries_, [&](const auto& e) { return e.first == undoToken; });
-            run->restoredBytes += listed.bytes;
+            std::erase_if(undoEntries_, [&](const UndoEntry& e) { return e.token == undo.token; });
+            run->restoredBytes += undo.entry.bytes;
             ++run->restored;
-            run->fileBack = run->fileBack || !entry->app;
+            run->back.emplace_back(undo, entry);
         } else if (isNotInTrash(back.error())) {
             // Emptied from the Trash: no later Undo can bring it back.
-            std::erase_if(undoEntries_, [&](const auto& e) { return e.first == undoToken; });
+            std::erase_if(undoEntries_, [&](const UndoEntry& e) { return e.token == undo.token; });
             ++run->emptied;
         }
         ++run->next;
@@ -263,17 +355,25 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
                 qCWarning(lcApp, "Cleanup totals not reduced: %s", qUtf8Printable(recorded.error().message));
         });
     DesktopLibraryScan::Changes changes;
+    std::vector<DuplicateGroup> groups = run->scan->groups();
+    const bool stillCompared = regroup(groups, run->back, run->entries, run->at);
     changes.entries = run->entries;
-    if (run->fileBack)
+    changes.groups = std::move(groups);
+    if (!stillCompared)
         changes.duplicatesChecked = false;
     auto next = std::make_shared<const DesktopLibraryScan>(run->scan->copy(std::move(changes)));
-    save(next).then([this, token = aliveToken(), run, next](const Result<bool>& saved) {
+    save(next).then([this, token = aliveToken(), run, next, stillCompared](const Result<bool>& saved) {
         if (!token.alive())
             return void(run->done.complete(ok()));
-        const QString message = text::restoreSummary(run->restored, run->fileBack && run->scan->duplicatesChecked(),
-                                                     !undoEntries_.empty(), run->emptied, !saved.value());
+        const bool left = std::any_of(undoEntries_.begin(), undoEntries_.end(),
+                                      [&](const UndoEntry& undo) { return !run->scope || undo.scope == *run->scope; });
+        // "Compare again" names a button of the duplicates review: said there,
+        // or where Undo restored everything.
+        const bool comparePage = !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
+        const QString message = text::restoreSummary(
+            run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(), left, run->emptied, !saved.value());
         end();
-        publishState({.message = message, .scan = next});
+        publishState({.message = message, .scan = next, .scope = run->scope.value_or(QString())});
         invalidateStorage();
         run->done.complete(ok());
     });

@@ -19,6 +19,33 @@ bool hasAvailable(const std::vector<DesktopLocation>& locations, std::initialize
 
 }  // namespace
 
+QString library_scope::of(DesktopLibraryCategory category, bool downloadsOnly)
+{
+    if (downloadsOnly)
+        return QStringLiteral("downloads");
+    switch (category) {
+    case DesktopLibraryCategory::duplicates:
+        return QStringLiteral("duplicates");
+    case DesktopLibraryCategory::large:
+        return QStringLiteral("large");
+    case DesktopLibraryCategory::inactive:
+        return QStringLiteral("inactive");
+    case DesktopLibraryCategory::apps:
+        return QStringLiteral("apps");
+    }
+    return QString();
+}
+
+bool DesktopLibraryState::showsMessageIn(const QString& scope) const
+{
+    return messageScope.isEmpty() || messageScope == scope;
+}
+
+bool DesktopLibraryState::canUndoIn(const QString& scope) const
+{
+    return std::find(undoScopes.begin(), undoScopes.end(), scope) != undoScopes.end();
+}
+
 bool DesktopLibraryState::cancellable() const
 {
     if (!busy)

@@ -22,6 +22,13 @@ struct DesktopLibraryFailure {
     bool operator==(const DesktopLibraryFailure&) const = default;
 };
 
+// Which review an outcome belongs to: the review of a category (Downloads
+// has its own), or "" for the whole library (loading, scanning, access).
+namespace library_scope {
+inline const QString whole;
+QString of(DesktopLibraryCategory category, bool downloadsOnly = false);
+}  // namespace library_scope
+
 struct DesktopLibraryState {
     std::optional<ScanActivity> activity;         // live progress, only while busy
     std::vector<DesktopLibraryFailure> failures;  // items the last removal kept, in removal order
@@ -31,8 +38,16 @@ struct DesktopLibraryState {
     QString stage;  // what the running operation does; "" when idle
     qint64 processed = 0;
     std::optional<qint64> total;
-    QString message;       // the last outcome in one sentence
-    bool canUndo = false;  // Trash moves of this run can be restored
+    QString message;                  // the last outcome in one sentence
+    QString messageScope;             // the review the message and failures report on; "": the whole library
+    bool canUndo = false;             // Trash moves of this run can be restored
+    std::vector<QString> undoScopes;  // the reviews whose Trash moves can be restored
+
+    // Whether the review of `scope` shows the message and failures: its own,
+    // and those of the whole library. The overview (scope "") shows only the latter.
+    bool showsMessageIn(const QString& scope) const;
+    // Whether the review of `scope` has Trash moves of its own to restore.
+    bool canUndoIn(const QString& scope) const;
 
     // Busy with a stage that a stop request can end.
     bool cancellable() const;

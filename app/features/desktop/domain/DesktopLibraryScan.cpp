@@ -1,6 +1,7 @@
 #include "app/features/desktop/domain/DesktopLibraryScan.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "protocol/LibraryEntry.h"
@@ -52,6 +53,8 @@ struct DesktopLibraryScan::Cache {
     std::unordered_map<std::string, EntryPtr> byPath;
     std::once_flag countsOnce;
     std::array<std::int64_t, 4> counts{};
+    std::once_flag freeableOnce;
+    std::int64_t freeable = 0;
 };
 
 DesktopLibraryScan::DesktopLibraryScan(std::vector<EntryPtr> entries, std::vector<DuplicateGroup> groups,
@@ -227,6 +230,31 @@ std::array<std::int64_t, 4> DesktopLibraryScan::counts(const QDateTime& now) con
         }
     });
     return cache_->counts;
+}
+
+std::int64_t DesktopLibraryScan::freeableDuplicateBytes() const
+{
+    std::call_once(cache_->freeableOnce, [this] {
+        const auto& entries = byPath();
+        std::int64_t total = 0;
+        for (const DuplicateGroup& group : groups_) {
+            std::int64_t sum = 0, largest = 0;
+            for (const std::string& path : group) {
+                const auto found = entries.find(path);
+                if (found == entries.end())
+                    continue;
+                const std::int64_t bytes = std::max<std::int64_t>(0, found->second->bytes);
+                sum = bytes > std::numeric_limits<std::int64_t>::max() - sum ? std::numeric_limits<std::int64_t>::max()
+                                                                             : sum + bytes;
+                largest = std::max(largest, bytes);
+            }
+            const std::int64_t extra = sum - largest;
+            total = extra > std::numeric_limits<std::int64_t>::max() - total ? std::numeric_limits<std::int64_t>::max()
+                                                                             : total + extra;
+        }
+        cache_->freeable = total;
+    });
+    return cache_->freeable;
 }
 
 }  // namespace bn

@@ -60,6 +60,9 @@ public:
                bool downloadsOnly, const QDateTime& now) const;
     // The overview counts in category order, computed once per scan.
     std::array<std::int64_t, 4> counts(const QDateTime& now) const;
+    // What removing every copy beyond one per duplicate group would free: the
+    // bytes of all members but the largest of each group, computed once per scan.
+    std::int64_t freeableDuplicateBytes() const;
 
 private:
     struct Cache;

@@ -18,6 +18,8 @@ struct DesktopLocation {
     // Reads a location map (protocol::Location): "id", "path" and "kind" must
     // be text (else a Type error); "available" is true only for the boolean true.
     static Result<DesktopLocation> fromMap(const engine::Value& map);
+
+    bool operator==(const DesktopLocation&) const = default;
 };
 
 }  // namespace bn

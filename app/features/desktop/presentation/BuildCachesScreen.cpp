@@ -25,12 +25,15 @@
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
 #include "app/core/widgets/Scrim.h"
+#include "app/features/desktop/application/DesktopLibraryController.h"
+#include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/presentation/BuildCacheFolderRow.h"
 #include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
 #include "app/features/desktop/presentation/SavedFoldersActions.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "app/features/desktop/presentation/library/LibraryScanPanel.h"
 
 namespace bn {
 
@@ -176,6 +179,15 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
 
     page_ = controller_->attachPage();
     container.watch(buildCacheControllerProvider, this, [this](const auto& state) { render(state); });
+    // The library scan that follows a folder scan, and the library's own
+    // comparisons and removals, show their progress here too.
+    if (controller_->hasLibrary())
+        container.watch(desktopLibraryControllerProvider, this,
+                        [this](const std::shared_ptr<const DesktopLibraryState>& state) {
+                            library_ = state;
+                            if (!closing_)
+                                renderPanel(*controller_->state());
+                        });
     controller_->load();
     if (scanRequest_ > 0)
         controller_->requestScan(scanRequest_);
@@ -231,6 +243,8 @@ void BuildCachesScreen::render(const std::shared_ptr<const BuildCacheState>& sta
         renderList(state);
     renderSelection(state);
     revealOutcome(state);
+    if (sheet_)
+        sheet_->setLocations(state.locations);  // a grant made elsewhere shows at once
     shown_ = statePtr;
 
     if (pendingManage_ && state.loaded && !state.busy) {
@@ -239,10 +253,23 @@ void BuildCachesScreen::render(const std::shared_ptr<const BuildCacheState>& sta
     }
 }
 
+bool BuildCachesScreen::libraryWorking() const
+{
+    if (!library_ || !library_->busy)
+        return false;
+    return library_->stage != library_text::readingStage() && library_->stage != library_text::accessStage();
+}
+
 void BuildCachesScreen::renderPanel(const BuildCacheState& state)
 {
     BuildCacheScanPanelModel model;
-    if (state.busy && state.scanning) {
+    if (state.busy && state.scanning && libraryWorking()) {
+        // The library scan after the folder scan: its stage and counts; Stop
+        // stops the whole scan.
+        model = libraryScanPanelModel(*library_);
+        model.stoppable = true;
+        model.stopLabel = QStringLiteral("Stop scan");
+    } else if (state.busy && state.scanning) {
         model.title = QStringLiteral("Scanning build caches");
         model.activity = state.activity;
         model.stoppable = true;
@@ -259,6 +286,10 @@ void BuildCachesScreen::renderPanel(const BuildCacheState& state)
         model.indeterminate = true;
         model.stoppable = true;
         model.stopLabel = QStringLiteral("Stop cleanup");
+    } else if (libraryWorking()) {
+        // Started elsewhere (a review's comparison or removal): stopped there.
+        model = libraryScanPanelModel(*library_);
+        model.stoppable = false;
     } else {
         panel_->setVisible(false);
         return;

@@ -14,6 +14,7 @@
 
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/desktop/application/BuildCacheController.h"
+#include "app/features/desktop/application/DesktopLibraryState.h"
 
 class QLabel;
 class QPushButton;
@@ -76,6 +77,8 @@ public:
 private:
     void render(const std::shared_ptr<const BuildCacheState>& state);
     void renderPanel(const BuildCacheState& state);
+    // The library's own long operation (not its load or a wait for access).
+    bool libraryWorking() const;
     void renderList(const BuildCacheState& state);
     void renderSelection(const BuildCacheState& state);
     void renderEmpty(const BuildCacheState& state);
@@ -84,6 +87,7 @@ private:
     void onApplicationActive();
 
     std::shared_ptr<BuildCacheController> controller_;
+    std::shared_ptr<const DesktopLibraryState> library_;  // the desktop library's progress; null without one
     Subscription page_;
     std::shared_ptr<const BuildCacheState> shown_;
     int scanRequest_ = 0;

@@ -1,8 +1,11 @@
 #pragma once
 // The "Saved folders" sheet of the Build caches page: one row per folder
-// grant (remove it, or reconnect an unavailable one) and the buttons that add
-// grants. Every action closes the sheet first, then runs.
+// grant (remove it after a confirmation, or reconnect an unavailable one) and
+// the buttons that add grants. Every action closes the sheet first, then
+// runs. The page hands it the grants again whenever they change while it is
+// open (setLocations).
 #include <QDialog>
+#include <QList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,8 +37,19 @@ public:
     // Object names: "choose-home-folder", "add-project-folder", "add-folder", "add-applications-folder".
     QPushButton* button(const QString& objectName) const;
 
+    void setLocations(const std::vector<DesktopLocation>& locations);
+    const std::vector<DesktopLocation>& locations() const { return locations_; }
+
 private:
     void closeThen(std::function<void()> action);
+    // Asks before a grant is removed; removes it when confirmed.
+    void confirmForget(const DesktopLocation& location);
+
+    SavedFoldersActions actions_;
+    std::vector<DesktopLocation> locations_;
+    QWidget* rows_ = nullptr;
+    QPushButton* chooseHome_ = nullptr;
+    QList<QPushButton*> buttons_;  // the add buttons, in order
 };
 
 // Opens the sheet window-modal over `context` (it deletes itself when closed).

@@ -123,6 +123,8 @@ void DesktopSettingsScreen::renderCaches(const std::shared_ptr<const BuildCacheS
 {
     cachesState_ = state;
     renderRow();
+    if (sheet_)
+        sheet_->setLocations(state->locations);
     showSheetWhenLoaded();
     if (outcomeWanted_ && !state->busy)
         reportOutcome();

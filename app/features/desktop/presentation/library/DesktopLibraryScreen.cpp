@@ -17,6 +17,7 @@
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/FlowLayout.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
@@ -27,6 +28,7 @@
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
 #include "app/features/desktop/presentation/library/LibraryScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryTexts.h"
+#include "app/features/desktop/presentation/overview/LibraryOverviewCards.h"
 #include "protocol/Location.h"
 
 namespace bn {
@@ -48,7 +50,8 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
       lock_(container.notifier(desktopOperationLockProvider)),
       review_(options.category, options.downloadsOnly),
       apps_(options.category == DesktopLibraryCategory::apps),
-      duplicates_(options.category == DesktopLibraryCategory::duplicates)
+      duplicates_(options.category == DesktopLibraryCategory::duplicates),
+      scope_(library_scope::of(options.category, options.downloadsOnly))
 {
     setObjectName(QStringLiteral("library-screen"));
     const auto& colors = AppTheme::colors();
@@ -81,12 +84,21 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     header_ = new ProductHeader(
         options.downloadsOnly ? QStringLiteral("Downloads") : text::categoryLabel(options.category), QString());
     column->addWidget(header_);
+    if (duplicates_) {
+        // What the extra copies take, in the card's words and units.
+        freeable_ = new QLabel;
+        freeable_->setObjectName(QStringLiteral("freeable-line"));
+        freeable_->setWordWrap(true);
+        applyTextStyle(freeable_, TextStyle::BodyMedium, colors.primary);
+        column->addWidget(freeable_);
+    }
 
-    // The row of actions.
+    // The row of actions; it wraps in a narrow window. The buttons that come
+    // and go ("Select extra copies") stand last, so none moves another under
+    // the pointer.
     buttons_ = new QWidget;
-    auto* buttonRow = new QHBoxLayout(buttons_);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
+    buttons_->setObjectName(QStringLiteral("review-actions"));
+    auto* buttonRow = new FlowLayout(buttons_, 8, 8);
     primary_ = makeOutlinedButton(QString());
     primary_->setObjectName(QStringLiteral("primary-button"));
     primary_->setIcon(appQIcon(QStringLiteral("search"), colors.primary, 18));
@@ -99,19 +111,15 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     addFolder_->setObjectName(QStringLiteral("add-folder-button"));
     connect(addFolder_, &QPushButton::clicked, this,
             [this] { access(apps_ ? kind::applications : kind::files, true); });
-    undo_ = makeTextButton(QStringLiteral("Undo move"));
-    undo_->setObjectName(QStringLiteral("undo-button"));
-    undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
-    connect(undo_, &QPushButton::clicked, this, [this] { controller_->undo(); });
     extras_ = makeOutlinedButton(QStringLiteral("Select extra copies"));
     extras_->setObjectName(QStringLiteral("extras-button"));
     connect(extras_, &QPushButton::clicked, this, &DesktopLibraryScreen::selectExtras);
     compare_ = makeTextButton(QString());
     compare_->setObjectName(QStringLiteral("compare-button"));
-    connect(compare_, &QPushButton::clicked, this, [this] { controller_->checkDuplicates(); });
-    for (QPushButton* b : {primary_, addFolder_, undo_, extras_, compare_})
+    connect(compare_, &QPushButton::clicked, this, [this] { controller_->checkDuplicates(scope_); });
+    for (QPushButton* b : {primary_, addFolder_, compare_, extras_})
         buttonRow->addWidget(b);
-    buttonRow->addStretch();
+    QWidget::setTabOrder(compare_, extras_);  // Tab follows the row
     column->addWidget(buttons_);
 
     saved_ = new QLabel;
@@ -154,11 +162,23 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     connect(panel_, &BuildCacheScanPanel::stopClicked, this, [this] { controller_->cancel(); });
     column->addWidget(panel_);
 
+    // The outcome of this review's last operation with its "Undo move".
+    outcome_ = new QWidget;
+    outcome_->setObjectName(QStringLiteral("review-outcome"));
+    auto* outcomeRow = new QHBoxLayout(outcome_);
+    outcomeRow->setContentsMargins(0, 0, 0, 0);
+    outcomeRow->setSpacing(8);
     message_ = new QLabel;
     message_->setObjectName(QStringLiteral("status-message"));
     message_->setWordWrap(true);
     applyTextStyle(message_, TextStyle::BodyMedium, colors.onSurfaceVariant);
-    column->addWidget(message_);
+    undo_ = makeTextButton(QStringLiteral("Undo move"));
+    undo_->setObjectName(QStringLiteral("undo-button"));
+    undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
+    connect(undo_, &QPushButton::clicked, this, [this] { controller_->undo(scope_); });
+    outcomeRow->addWidget(message_, 1);
+    outcomeRow->addWidget(undo_, 0, Qt::AlignTop);
+    column->addWidget(outcome_);
 
     failures_ = new QWidget;
     failures_->setObjectName(QStringLiteral("items-kept"));
@@ -342,7 +362,7 @@ void DesktopLibraryScreen::compareIfDue()
 {
     const auto state = controller_->state();
     if (duplicates_ && state->scan && !state->scan->duplicatesChecked())
-        controller_->checkDuplicates();
+        controller_->checkDuplicates(scope_);
 }
 
 void DesktopLibraryScreen::refresh()
@@ -352,7 +372,7 @@ void DesktopLibraryScreen::refresh()
     QPointer<DesktopLibraryScreen> self(this);
     controller_->scan().then([self](const Result<bool>& scanned) {
         if (self && scanned.ok() && scanned.value() && self->duplicates_)
-            self->controller_->checkDuplicates();
+            self->controller_->checkDuplicates(self->scope_);
     });
 }
 
@@ -437,6 +457,7 @@ void DesktopLibraryScreen::review()
     const QString noun = apps_ ? plural(count, "application", "applications") : plural(count, "file", "files");
     DesktopLibraryRemovalOptions options;
     options.duplicates = duplicates_;
+    options.scope = scope_;
     if (apps_ || review_.category() == DesktopLibraryCategory::inactive) {
         if (review_.days() > 0)
             options.days = review_.days();
@@ -486,13 +507,17 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
                        .arg(formatBytes(review_.visibleBytes(scan, now_)));
     }
     header_->setSubtitle(subtitle);
+    if (freeable_) {
+        freeable_->setText(freeableText(scan.get(), true));
+        freeable_->setVisible(!freeable_->text().isEmpty());
+    }
 
     primary_->setText(access                    ? QStringLiteral("Refresh")
                       : apps_                   ? QStringLiteral("Choose Applications")
                       : review_.downloadsOnly() ? QStringLiteral("Choose Downloads")
                                                 : QStringLiteral("Choose folder"));
     addFolder_->setVisible(access);
-    undo_->setVisible(state.canUndo);
+    undo_->setVisible(state.canUndoIn(scope_));
     extras_->setVisible(duplicates_ && scan && !scan->groups().empty());
     compare_->setVisible(duplicates_ && scan);
     compare_->setText(scan && scan->duplicatesChecked() ? QStringLiteral("Compare again")
@@ -510,6 +535,15 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
     for (auto& [days, chip] : chipButtons_) {
         chip->setChecked(days == review_.days());
         chip->setEnabled(!isBusy);
+        // In a narrow window the strip scrolls: the chosen chip is in view.
+        if (days == review_.days() && days != shownChip_) {
+            shownChip_ = days;
+            if (auto* strip = qobject_cast<FilterStrip*>(chips_))
+                QTimer::singleShot(0, strip, [strip, chip = QPointer<QPushButton>(chip)] {
+                    if (chip)
+                        strip->ensureWidgetVisible(chip, 8, 0);
+                });
+        }
     }
 
     if (state.busy) {
@@ -519,11 +553,15 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
         panel_->setVisible(false);
     }
 
-    message_->setText(state.message);
-    message_->setVisible(!state.message.isEmpty());
+    // Only this review's outcomes and those of the whole library.
+    const bool ours = state.showsMessageIn(scope_);
+    message_->setText(ours ? state.message : QString());
+    message_->setVisible(!message_->text().isEmpty());
+    outcome_->setVisible(message_->isVisibleTo(outcome_) || undo_->isVisibleTo(outcome_));
 
-    failures_->setVisible(!state.failures.empty());
-    if (!state.failures.empty()) {
+    const bool failures = ours && !state.failures.empty();
+    failures_->setVisible(failures);
+    if (failures) {
         QStringList lines;
         for (const auto& failure : state.failures) {
             const DesktopFileEntry* entry = entryAt(failure.path);

@@ -66,6 +66,8 @@ public:
     // For tests.
     QLabel* appBarTitle() const { return appBar_; }
     ProductHeader* header() const { return header_; }
+    // Duplicates review: "9 extra copies · 337.4 MiB can be freed"; null on the others.
+    QLabel* freeableLabel() const { return freeable_; }
     QPushButton* button(const QString& objectName) const;
     QLabel* savedLabel() const { return saved_; }
     FilterControl* sizeFilter() const { return size_; }
@@ -101,6 +103,7 @@ private:
     LibraryReview review_;
     bool apps_;
     bool duplicates_;
+    QString scope_;  // this review's outcomes and Undo (library_scope)
     QDateTime now_;  // read once per list build
 
     // What the list was last built from.
@@ -115,6 +118,7 @@ private:
     PageContent* content_ = nullptr;
     QLabel* appBar_ = nullptr;
     ProductHeader* header_ = nullptr;
+    QLabel* freeable_ = nullptr;
     QWidget* buttons_ = nullptr;
     QPushButton* primary_ = nullptr;
     QPushButton* addFolder_ = nullptr;
@@ -125,7 +129,9 @@ private:
     FilterControl* size_ = nullptr;
     QWidget* chips_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> chipButtons_;
+    int shownChip_ = -2;  // the days of the chip last brought into view
     BuildCacheScanPanel* panel_ = nullptr;
+    QWidget* outcome_ = nullptr;
     QLabel* message_ = nullptr;
     QWidget* failures_ = nullptr;
     QToolButton* failuresToggle_ = nullptr;

@@ -102,8 +102,10 @@ void DesktopLibraryOverview::render(const DesktopLibraryState& state)
     if (state.busy)
         panel_->setModel(libraryScanPanelModel(state));
     panel_->setVisible(state.busy);
-    message_->setText(state.message);
-    message_->setVisible(!state.message.isEmpty());
+    // The outcome of a review's own operation stays with that review.
+    const QString message = state.showsMessageIn(library_scope::whole) ? state.message : QString();
+    message_->setText(message);
+    message_->setVisible(!message.isEmpty());
 }
 
 }  // namespace bn

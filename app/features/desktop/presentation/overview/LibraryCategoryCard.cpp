@@ -29,8 +29,13 @@ LibraryCategoryCard::LibraryCategoryCard(const LibraryCardText& text, QWidget* p
     line_ = new QLabel(this);
     applyTextStyle(line_, TextStyle::BodySmall, colors.onSurfaceVariant);
     line_->setWordWrap(true);
+    detail_ = new QLabel(this);
+    detail_->setObjectName(QStringLiteral("library-card-detail"));
+    applyTextStyle(detail_, TextStyle::BodySmall, colors.primary);
+    detail_->setWordWrap(true);
     addWidget(label_);
     addWidget(line_);
+    addWidget(detail_);
     column()->addStretch(1);
     setText(text);
 }
@@ -41,8 +46,11 @@ void LibraryCategoryCard::setText(const LibraryCardText& text)
     count_->setText(text.count);
     label_->setText(text.label);
     line_->setText(text.line);
+    detail_->setText(text.detail);
+    detail_->setVisible(!text.detail.isEmpty());
     setAccessibleName(text.label);
-    setAccessibleDescription(text.count + QStringLiteral(". ") + text.line);
+    setAccessibleDescription(text.count + QStringLiteral(". ") + text.line
+                             + (text.detail.isEmpty() ? QString() : QStringLiteral(". ") + text.detail));
 }
 
 }  // namespace bn

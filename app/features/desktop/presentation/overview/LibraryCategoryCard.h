@@ -17,12 +17,14 @@ public:
     void setText(const LibraryCardText& text);
     const LibraryCardText& text() const { return text_; }
     QLabel* countLabel() const { return count_; }
+    QLabel* detailLabel() const { return detail_; }
 
 private:
     LibraryCardText text_;
     QLabel* count_;
     QLabel* label_;
     QLabel* line_;
+    QLabel* detail_;
 };
 
 }  // namespace bn

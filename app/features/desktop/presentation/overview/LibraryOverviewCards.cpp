@@ -25,7 +25,23 @@ std::array<LibraryCardText, 4> libraryCardTexts(const DesktopLibraryScan* scan, 
         else
             card.count = QString::number(counts[i]);
     }
+    cards[0].detail = freeableText(scan, false);
     return cards;
+}
+
+QString freeableText(const DesktopLibraryScan* scan, bool withCount)
+{
+    if (!scan || !scan->duplicatesChecked() || scan->groups().empty())
+        return QString();
+    const QString freed = QStringLiteral("%1 can be freed").arg(formatBytes(scan->freeableDuplicateBytes()));
+    if (!withCount)
+        return freed;
+    std::int64_t copies = 0;
+    for (const DuplicateGroup& group : scan->groups())
+        copies += static_cast<std::int64_t>(group.size()) - 1;
+    return QStringLiteral("%1 %2 · %3")
+        .arg(copies)
+        .arg(copies == 1 ? QStringLiteral("extra copy") : QStringLiteral("extra copies"), freed);
 }
 
 int libraryCardColumns(int width)
