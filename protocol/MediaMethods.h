@@ -17,7 +17,7 @@ inline constexpr const char* pickDocuments = "pickDocuments";  // -> {cancelled,
 inline constexpr const char* beginScan = "beginScan";          // {token}
 inline constexpr const char* page = "page";                    // {token, kind, after} -> page map
 inline constexpr const char* documents = "documents";          // -> [item]
-inline constexpr const char* measure = "measure";              // {token, uri, digest} -> {size, digest}
+inline constexpr const char* measure = "measure";              // {token, uri, digest, digestBytes?} -> {size, digest}
 inline constexpr const char* endScan = "endScan";              // {token}
 inline constexpr const char* cancelScan = "cancelScan";        // {token}
 inline constexpr const char* thumbnail = "thumbnail";          // {uri} -> bytes | null
@@ -40,6 +40,10 @@ inline constexpr const char* kind = "kind";  // "image" or "video"
 inline constexpr const char* after = "after";
 inline constexpr const char* uri = "uri";
 inline constexpr const char* digest = "digest";
+// With "digest": the digest covers only the first that many bytes (a cheap
+// test before the full digest). A host that does not know the key digests
+// the whole file, which answers the same question at a higher cost.
+inline constexpr const char* digestBytes = "digestBytes";
 inline constexpr const char* uris = "uris";
 }  // namespace media_arg
 

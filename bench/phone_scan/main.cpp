@@ -28,7 +28,10 @@ int main(int argc, char** argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     auto messenger = engine::createMessenger();
+    QElapsedTimer listing;
+    listing.start();
     phonesim::SimulatedPhoneHost host(messenger, {.mediaDir = dir, .pageSize = argc > 3 ? std::atoi(argv[3]) : 200});
+    const qint64 listingMs = listing.elapsed();
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger),
                                      bn::targetPlatformProvider.overrideWithValue(bn::TargetPlatform::Android)});
     auto scan = container.notifier(bn::scanControllerProvider);
@@ -81,9 +84,13 @@ int main(int argc, char** argv)
     if (!out.open(QIODevice::WriteOnly))
         return 1;
     out.write((groups.join(QStringLiteral("\n\n")) + u'\n').toUtf8());
-    std::printf("items=%zu groups=%zu scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms (ending at %lldms) "
-                "digests=%d\n",
-                state->result->items().size(), state->result->duplicates().size(), scanMs, allMs, longestGap,
-                longestGapAt, host.callCount(QStringLiteral("measure")));
+    int headDigests = 0;
+    for (const phonesim::HostCall& call : host.calls())
+        if (call.method == QLatin1String("measure") && call.arguments.find("digestBytes"))
+            ++headDigests;
+    std::printf("items=%zu groups=%zu host-listing=%lldms scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms "
+                "(ending at %lldms) head-digests=%d full-digests=%d\n",
+                state->result->items().size(), state->result->duplicates().size(), listingMs, scanMs, allMs,
+                longestGap, longestGapAt, headDigests, host.callCount(QStringLiteral("measure")) - headDigests);
     return 0;
 }

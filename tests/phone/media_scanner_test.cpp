@@ -45,6 +45,10 @@ public:
     {
         return unused<bn::MediaMeasurement>();
     }
+    bn::Future<bn::MediaMeasurement> measureHead(const QString&, const bn::MediaItem&, qint64) override
+    {
+        return unused<bn::MediaMeasurement>();
+    }
     bn::Future<std::optional<QByteArray>> thumbnail(const QString&) override { return unused<std::optional<QByteArray>>(); }
     bn::Future<std::optional<QByteArray>> preview(const QString&) override { return unused<std::optional<QByteArray>>(); }
     bn::Future<std::optional<QByteArray>> facePreview(const QString&) override

@@ -1,5 +1,9 @@
 // Checks on demand (exact duplicates, similar photos, large files) through
 // the scan controller against the simulated host and a generated folder.
+#include <QFile>
+#include <random>
+
+#include "app/features/duplicates/domain/ExactDuplicates.h"
 #include "tests/phone/scan_fixture.h"
 
 namespace {
@@ -73,6 +77,57 @@ TEST_F(ScanCheckTest, MissingDigestsAreSkipped)
     run(scan()->analyze(CleanupCategory::Duplicates));
     EXPECT_EQ(*state()->message, QStringLiteral("2 items unavailable for this check."));
     EXPECT_EQ(groups(state()->result->duplicates()), QStringList{"sim:c.png,sim:a.png"});
+}
+
+// The first digest covers only the head of each file: files that agree there
+// but not further on must still be told apart by the full digest.
+TEST_F(ScanCheckTest, EqualHeadsAreReadInFull)
+{
+    // A noisy PNG well past the head's length, an exact copy, and a copy of
+    // the same size with one byte changed near its end.
+    QImage noise(200, 200, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random());
+    ASSERT_TRUE(phonesim::writePhoto(media() + QStringLiteral("/x.png"), noise));
+    copy(QStringLiteral("x.png"), QStringLiteral("x-copy.png"), 1000);
+    QFile original(media() + QStringLiteral("/x.png"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    ASSERT_GT(bytes.size(), 4 * bn::kHeadDigestBytes);
+    bytes[bytes.size() - 100] = char(bytes[bytes.size() - 100] ^ 0x5a);
+    QFile changed(media() + QStringLiteral("/x-late-change.png"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    ASSERT_EQ(changed.write(bytes), bytes.size());
+    changed.close();
+    // One more of the same size that differs at once: its head settles it.
+    bytes[20] = char(bytes[20] ^ 0x5a);
+    QFile early(media() + QStringLiteral("/x-early-change.png"));
+    ASSERT_TRUE(early.open(QIODevice::WriteOnly));
+    ASSERT_EQ(early.write(bytes), bytes.size());
+    early.close();
+
+    host();
+    run(scan()->start());
+    ASSERT_EQ(state()->status, ScanStatus::Complete);
+    run(scan()->analyze(CleanupCategory::Duplicates));
+    ASSERT_EQ(state()->status, ScanStatus::Complete);
+    EXPECT_FALSE(state()->message);
+    EXPECT_EQ(groups(state()->result->duplicates()), QStringList{"sim:x-copy.png,sim:x.png"});
+
+    QStringList heads, full;
+    for (const auto& call : host().calls()) {
+        if (call.method != QLatin1String("measure"))
+            continue;
+        const QString uri = QString::fromStdString(*call.arguments.find("uri")->asString());
+        (call.arguments.find("digestBytes") ? heads : full) << uri;
+    }
+    heads.sort();
+    full.sort();
+    EXPECT_EQ(heads, (QStringList{"sim:x-copy.png", "sim:x-early-change.png", "sim:x-late-change.png", "sim:x.png"}));
+    EXPECT_EQ(full, (QStringList{"sim:x-copy.png", "sim:x-late-change.png", "sim:x.png"}))
+        << "only the files whose heads agree are read in full";
 }
 
 TEST_F(ScanCheckTest, SimilarPhotosAfterDuplicates)

@@ -34,6 +34,9 @@ public:
     virtual Future<void> end(const QString& token) = 0;
     virtual Future<void> cancel(const QString& token) = 0;
     virtual Future<MediaMeasurement> measure(const QString& token, const MediaItem& item, bool digest = false) = 0;
+    // The size and a digest of the first `bytes` bytes only: equal files have
+    // equal head digests; unequal heads prove the files differ.
+    virtual Future<MediaMeasurement> measureHead(const QString& token, const MediaItem& item, qint64 bytes) = 0;
     // Encoded image bytes, or none. The bytes are untrusted (see UntrustedImage).
     virtual Future<std::optional<QByteArray>> thumbnail(const QString& uri) = 0;
     virtual Future<std::optional<QByteArray>> preview(const QString& uri) = 0;

@@ -96,6 +96,16 @@ Future<MediaMeasurement> PlatformMediaGateway::measure(const QString& token, con
                                   [item](const engine::Value& reply) { return readMediaMeasurement(reply, item); });
 }
 
+Future<MediaMeasurement> PlatformMediaGateway::measureHead(const QString& token, const MediaItem& item, qint64 bytes)
+{
+    const engine::Value args = engine::Map{{protocol::media_arg::token, text(token)},
+                                           {protocol::media_arg::uri, text(item.uri)},
+                                           {protocol::media_arg::digest, true},
+                                           {protocol::media_arg::digestBytes, engine::Value::integer(bytes)}};
+    return call<MediaMeasurement>(messenger_, protocol::media_method::measure, args,
+                                  [item](const engine::Value& reply) { return readMediaMeasurement(reply, item); });
+}
+
 Future<std::optional<QByteArray>> PlatformMediaGateway::image(const char* method, const QString& uri)
 {
     const engine::Value args = engine::Map{{protocol::media_arg::uri, text(uri)}};

@@ -1,13 +1,15 @@
 #include "tools/phonesim/src/ContentDigest.h"
 
 #include <QFile>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <openssl/evp.h>
 #include <vector>
 
 namespace phonesim {
 
-std::optional<QString> sha256OfFile(const QString& path)
+std::optional<QString> sha256OfFile(const QString& path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -18,12 +20,14 @@ std::optional<QString> sha256OfFile(const QString& path)
     // One buffer per pool thread: a fresh zero-filled megabyte per file cost
     // more than the hashing of a typical photo.
     thread_local std::vector<char> buffer(std::size_t(1) << 18);
-    for (;;) {
-        const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
+    qint64 left = limit < 0 ? std::numeric_limits<qint64>::max() : limit;
+    while (left > 0) {
+        const qint64 got = file.read(buffer.data(), std::min(left, qint64(buffer.size())));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
+        left -= got;
         if (EVP_DigestUpdate(context.get(), buffer.data(), std::size_t(got)) != 1)
             return std::nullopt;
     }

@@ -306,13 +306,15 @@ void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::Me
     const engine::Value* digestArg = call.arguments.find(protocol::media_arg::digest);
     const bool wantDigest =
         !(fault && fault->kind == Fault::Kind::MissingDigest) && digestArg && digestArg->isBool() && *digestArg->asBool();
+    const engine::Value* bytesArg = call.arguments.find(protocol::media_arg::digestBytes);
+    const qint64 head = bytesArg && bytesArg->asInt() && *bytesArg->asInt() >= 0 ? *bytesArg->asInt() : -1;
     const QString path = file->absolutePath;
-    QThreadPool::globalInstance()->start([path, wantDigest, reply]() mutable {
+    QThreadPool::globalInstance()->start([path, wantDigest, head, reply]() mutable {
         using namespace protocol::measure_key;
         const qint64 bytes = QFileInfo(path).size();
         engine::Value contentDigest;
         if (wantDigest) {
-            const auto hex = sha256OfFile(path);
+            const auto hex = sha256OfFile(path, head);
             if (!hex) {
                 reply.error("unreadable", "The item could not be read.");
                 return;

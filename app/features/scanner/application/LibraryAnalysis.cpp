@@ -31,16 +31,23 @@ struct MeasuredItems {
 // Requests kept in flight ahead of the item being read, so the host can
 // measure (and hash) several items at once. Results are still taken one
 // after another, in order, with the cancel checks around each.
-constexpr std::size_t kMeasureWindow = 8;
+constexpr std::size_t kMeasureWindow = 32;
+
+using MeasureRequest = std::function<Future<MediaMeasurement>(const MediaItem&)>;
+
+// Where one pass of measurements sits in the progress of the whole check.
+struct ProgressSpan {
+    qint64 before = 0;  // items done by earlier passes
+    qint64 total = 0;   // of the whole check, as far as it is known
+};
 
 // Measures `targets` in order with progress; `onMeasured` gets each
 // successful measurement; a failed one counts as skipped (a cancel wins).
-Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QString& token, bool digest,
-                         std::shared_ptr<const MediaItems> targets, std::shared_ptr<MeasuredItems> work,
-                         const QString& stage, CancelCheck cancel, AnalysisItemCallback onItem,
-                         AnalysisProgress onProgress, std::function<void(const MediaMeasurement&)> onMeasured)
+Future<void> measureEach(MeasureRequest request, std::shared_ptr<const MediaItems> targets,
+                         std::shared_ptr<MeasuredItems> work, const QString& stage, ProgressSpan span,
+                         CancelCheck cancel, AnalysisItemCallback onItem, AnalysisProgress onProgress,
+                         std::function<void(const MediaMeasurement&)> onMeasured)
 {
-    const qint64 total = qint64(targets->size());
     auto requests = std::make_shared<std::vector<std::optional<Future<MediaMeasurement>>>>(targets->size());
     auto issued = std::make_shared<std::size_t>(0);
     return forEachInOrder(targets->size(), [=](std::size_t i) {
@@ -48,13 +55,13 @@ Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QSt
             return Future<void>::ready(scanCancelled());
         const MediaItem& target = (*targets)[i];
         onItem(target);
-        onProgress(stage, qint64(i), total);
+        onProgress(stage, span.before + qint64(i), span.total);
         for (; *issued < targets->size() && *issued < i + kMeasureWindow; ++*issued)
-            (*requests)[*issued] = gateway->measure(token, (*targets)[*issued], digest);
-        const Future<MediaMeasurement> request = *(*requests)[i];
+            (*requests)[*issued] = request((*targets)[*issued]);
+        const Future<MediaMeasurement> pending = *(*requests)[i];
         (*requests)[i].reset();
         Promise<void> step;
-        request.then([=](const Result<MediaMeasurement>& measured) {
+        pending.then([=](const Result<MediaMeasurement>& measured) {
             if (measured.ok()) {
                 work->replace(measured->item);
                 onMeasured(measured.value());
@@ -69,7 +76,7 @@ Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QSt
                 step.complete(scanCancelled());
                 return;
             }
-            onProgress(stage, qint64(i) + 1, total);
+            onProgress(stage, span.before + qint64(i) + 1, span.total);
             step.complete(ok());
         });
         return step.future();
@@ -113,40 +120,65 @@ Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, c
     for (const MediaItems& group : duplicatePreGroups(result->items()))
         members->insert(members->end(), group.begin(), group.end());
     auto work = std::make_shared<MeasuredItems>(result->items());
+    auto heads = std::make_shared<std::vector<std::pair<MediaItem, QString>>>();
     auto digests = std::make_shared<QHash<QString, QString>>();
+    const auto gateway = gateway_;
+    const qint64 headCount = qint64(members->size());
+    const auto noDigest = [work](const MediaMeasurement& measured) {
+        if (!measured.digest)
+            ++work->skipped;
+    };
 
+    // First the head of every member: photos that differ nearly always differ
+    // there, so only the members whose size and head match another's are read
+    // in full, and the groups are made from those full digests.
     Promise<ScanResultPtr> promise;
-    measureEach(gateway_, token, true, members, work, kComparingStage, cancel, onItem, onProgress,
-                [work, digests](const MediaMeasurement& measured) {
+    measureEach([gateway, token](const MediaItem& item) { return gateway->measureHead(token, item, kHeadDigestBytes); },
+                members, work, kComparingStage, {0, headCount}, cancel, onItem, onProgress,
+                [heads, noDigest](const MediaMeasurement& measured) {
                     if (measured.digest)
-                        digests->insert(measured.item.uri, *measured.digest);
-                    else
-                        ++work->skipped;
+                        heads->emplace_back(measured.item, *measured.digest);
+                    noDigest(measured);
                 })
-        .then([=](const Result<void>& measured) {
-            if (!measured) {
-                promise.complete(measured.error());
+        .then([=](const Result<void>& headsRead) {
+            if (!headsRead) {
+                promise.complete(headsRead.error());
                 return;
             }
-            // Every digest is known now. Grouping thousands of them takes tens of
-            // milliseconds, so it runs on a pool thread while the window goes on;
-            // nothing else touches `work` or `digests` any more.
-            std::function<void(MediaGroups)> finish = [=](MediaGroups groups) {
-                if (cancel()) {
-                    promise.complete(scanCancelled());
-                    return;
-                }
-                ScanResult::Analysis analysis;
-                analysis.duplicates = std::move(groups);
-                analysis.measuredItems = std::move(work->items);
-                analysis.extraSkipped = work->skipped;
-                promise.complete(result->analyzed(analysis));
-            };
-            QThreadPool::globalInstance()->start([work, digests, finish = std::move(finish)]() mutable {
-                postToMain([groups = groupDigested(work->items, *digests), finish = std::move(finish)]() mutable {
-                    finish(std::move(groups));
+            auto full = std::make_shared<const MediaItems>(fullDigestLookups(*heads));
+            measureEach([gateway, token](const MediaItem& item) { return gateway->measure(token, item, true); }, full,
+                       work, kComparingStage, {headCount, headCount + qint64(full->size())}, cancel, onItem,
+                       onProgress,
+                       [digests, noDigest](const MediaMeasurement& measured) {
+                           if (measured.digest)
+                               digests->insert(measured.item.uri, *measured.digest);
+                           noDigest(measured);
+                       })
+                .then([=](const Result<void>& measured) {
+                    if (!measured) {
+                        promise.complete(measured.error());
+                        return;
+                    }
+                    // Every digest is known now. Grouping thousands of them takes tens of
+                    // milliseconds, so it runs on a pool thread while the window goes on;
+                    // nothing else touches `work` or `digests` any more.
+                    std::function<void(MediaGroups)> finish = [=](MediaGroups groups) {
+                        if (cancel()) {
+                            promise.complete(scanCancelled());
+                            return;
+                        }
+                        ScanResult::Analysis analysis;
+                        analysis.duplicates = std::move(groups);
+                        analysis.measuredItems = std::move(work->items);
+                        analysis.extraSkipped = work->skipped;
+                        promise.complete(result->analyzed(analysis));
+                    };
+                    QThreadPool::globalInstance()->start([work, digests, finish = std::move(finish)]() mutable {
+                        postToMain([groups = groupDigested(work->items, *digests), finish = std::move(finish)]() mutable {
+                            finish(std::move(groups));
+                        });
+                    });
                 });
-            });
         });
     return promise.future();
 }
@@ -205,7 +237,9 @@ Future<ScanResultPtr> LibraryAnalysis::sizes(const ScanResultPtr& result, const 
             unknown->push_back(item);
     auto work = std::make_shared<MeasuredItems>(result->items());
     Promise<ScanResultPtr> promise;
-    measureEach(gateway_, token, false, unknown, work, kMeasuringStage, cancel, onItem, onProgress,
+    const auto gateway = gateway_;
+    measureEach([gateway, token](const MediaItem& item) { return gateway->measure(token, item, false); }, unknown, work,
+                kMeasuringStage, {0, qint64(unknown->size())}, cancel, onItem, onProgress,
                 [](const MediaMeasurement&) {})
         .then([=](const Result<void>& measured) {
             if (!measured) {
