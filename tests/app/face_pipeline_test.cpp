@@ -89,6 +89,42 @@ TEST(YuNetDetectorTest, LargePhotosPrepareToTheSameFaces)
     }
 }
 
+// The app decodes photos with Qt's image reader; the picture the detector
+// gets must be the one OpenCV's own decoder gave (large JPEGs reduced by the
+// decoder in the same steps where it can), so faces are found where they were.
+TEST(YuNetDetectorTest, PreparedPhotoIsWhatOpenCvDecodes)
+{
+    const cv::Mat original = cv::imread(bntest::twoFacesPhotoPath().toStdString(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(original.empty());
+    const struct {
+        int side;
+        const char* format;
+        int reduced;  // OpenCV's flag for the same reduction
+    } cases[] = {{320, ".jpg", cv::IMREAD_COLOR},          {700, ".jpg", cv::IMREAD_COLOR},
+                 {1280, ".jpg", cv::IMREAD_REDUCED_COLOR_2}, {2560, ".jpg", cv::IMREAD_REDUCED_COLOR_4},
+                 {5120, ".jpg", cv::IMREAD_REDUCED_COLOR_8}, {2564, ".jpg", cv::IMREAD_REDUCED_COLOR_2},
+                 {1283, ".jpg", cv::IMREAD_COLOR},  // sides that do not divide: decoded in full
+                 {2560, ".png", cv::IMREAD_COLOR},
+                 {333, ".bmp", cv::IMREAD_COLOR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + c.format);
+        cv::Mat scaled;
+        cv::resize(original, scaled, cv::Size(c.side, c.side / 2), 0, 0, cv::INTER_CUBIC);
+        std::vector<uchar> bytes;
+        ASSERT_TRUE(cv::imencode(c.format, scaled, bytes));
+        const auto prepared = preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        ASSERT_TRUE(prepared);
+        const cv::Mat expected = fitForDetection(cv::imdecode(bytes, c.reduced));
+        ASSERT_EQ(prepared->size(), expected.size());
+        ASSERT_EQ(prepared->type(), expected.type());
+        cv::Mat difference;
+        cv::absdiff(*prepared, expected, difference);
+        double largest = 0;
+        cv::minMaxLoc(difference.reshape(1), nullptr, &largest);
+        EXPECT_EQ(largest, 0);
+    }
+}
+
 TEST(YuNetDetectorTest, DecodeFollowsTheGrid)
 {
     // One confident cell at stride 16, row 3, column 5 with known offsets.
