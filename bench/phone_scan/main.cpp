@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "app/core/platform/PlatformProvider.h"
 #include "app/features/scanner/application/ScanController.h"
@@ -36,18 +37,30 @@ int main(int argc, char** argv)
                                      bn::targetPlatformProvider.overrideWithValue(bn::TargetPlatform::Android)});
     auto scan = container.notifier(bn::scanControllerProvider);
 
-    // The longest time the event loop went without running a 1 ms timer.
+    // The longest time the event loop went without running a 1 ms timer, and
+    // the longest stretch of this thread's CPU time between two runs (a gap
+    // in wall time may be another process's doing on a busy machine).
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     QElapsedTimer loop;
     qint64 lastTick = 0, longestGap = 0, longestGapAt = 0;
+    double lastCpu = 0, longestCpu = 0;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = loop.elapsed();
+        const double cpu = threadCpuMs();
         if (now - lastTick > longestGap) {
             longestGap = now - lastTick;
             longestGapAt = now;
         }
+        if (lastTick > 0)
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
         lastTick = now;
+        lastCpu = cpu;
     });
 
     QElapsedTimer total;
@@ -89,8 +102,8 @@ int main(int argc, char** argv)
         if (call.method == QLatin1String("measure") && call.arguments.find("digestBytes"))
             ++headDigests;
     std::printf("items=%zu groups=%zu host-listing=%lldms scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms "
-                "(ending at %lldms) head-digests=%d full-digests=%d\n",
+                "(ending at %lldms) longest-gap-cpu=%.0fms head-digests=%d full-digests=%d\n",
                 state->result->items().size(), state->result->duplicates().size(), listingMs, scanMs, allMs,
-                longestGap, longestGapAt, headDigests, host.callCount(QStringLiteral("measure")) - headDigests);
+                longestGap, longestGapAt, longestCpu, headDigests, host.callCount(QStringLiteral("measure")) - headDigests);
     return 0;
 }

@@ -72,8 +72,12 @@ void SimulatedPhoneHost::reindex()
 {
     files_ = listMediaFolder(options_.mediaDir);
     byUri_.clear();
-    for (int i = 0; i < int(files_.size()); ++i)
+    images_.clear();
+    others_.clear();
+    for (int i = 0; i < int(files_.size()); ++i) {
         byUri_.insert(files_[i].uri, i);
+        (files_[i].isImage() ? images_ : others_).push_back(i);
+    }
 }
 
 void SimulatedPhoneHost::addFault(Fault fault) { faults_.push_back(std::move(fault)); }
@@ -252,16 +256,13 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
     const qint64 requested = afterValue && afterValue->asInt() ? *afterValue->asInt() : 0;
     const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
 
-    std::vector<const PhoneMediaFile*> ofKind;
-    if (allowed)
-        for (const PhoneMediaFile& file : files_)
-            if (file.isImage() == images)
-                ofKind.push_back(&file);
+    static const std::vector<int> none;
+    const std::vector<int>& ofKind = !allowed ? none : images ? images_ : others_;
     const qint64 start = std::clamp<qint64>(requested, 0, qint64(ofKind.size()));
     const qint64 stop = std::min<qint64>(start + options_.pageSize, qint64(ofKind.size()));
     engine::List list;
     for (qint64 i = start; i < stop; ++i)
-        list.push_back(ofKind[std::size_t(i)]->toValue());
+        list.push_back(files_[std::size_t(ofKind[std::size_t(i)])].toValue());
     qint64 next = ofKind.empty() ? 0 : stop;
     bool done = stop >= qint64(ofKind.size());
 

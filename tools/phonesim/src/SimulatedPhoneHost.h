@@ -87,6 +87,8 @@ private:
     std::vector<PhoneMediaFile> files_;
     std::vector<PhoneMediaFile> documents_;
     QHash<QString, int> byUri_;
+    std::vector<int> images_;  // indexes into files_, for the pages of each kind
+    std::vector<int> others_;
     bool picked_ = false;
     std::vector<Fault> faults_;
     std::vector<HostCall> calls_;

@@ -113,74 +113,150 @@ Future<ScanResultPtr> LibraryAnalysis::run(const ScanResultPtr& result, CleanupC
     }
 }
 
+namespace {
+
+// Runs `work` on a pool thread and `then` with its result on the main
+// thread: the steps of a check that touch every item (tens of milliseconds at
+// tens of thousands of photos) stay off the window's event loop.
+template <class Work, class Then>
+void offMainThread(Work work, Then then)
+{
+    QThreadPool::globalInstance()->start([work = std::move(work), then = std::move(then)]() mutable {
+        postToMain([value = work(), then = std::move(then)]() mutable { then(std::move(value)); });
+    });
+}
+
+// The state of one duplicate check, shared by its steps.
+struct DuplicateCheck {
+    std::shared_ptr<MediaGateway> gateway;
+    QString token;
+    CancelCheck cancel;
+    AnalysisItemCallback onItem;
+    AnalysisProgress onProgress;
+    ScanResultPtr result;
+    Promise<ScanResultPtr> promise;
+    std::shared_ptr<MeasuredItems> work;
+    std::shared_ptr<const MediaItems> members;
+    std::vector<std::pair<MediaItem, QString>> heads;
+    QHash<QString, QString> digests;
+
+    // Counts a measurement without a digest as skipped.
+    void noteMissing(const MediaMeasurement& measured)
+    {
+        if (!measured.digest)
+            ++work->skipped;
+    }
+    bool cancelled()
+    {
+        if (!cancel())
+            return false;
+        promise.complete(scanCancelled());
+        return true;
+    }
+};
+
+// First the head of every member: photos that differ nearly always differ
+// there, so only the members whose size and head match another's are read in
+// full, and the groups are made from those full digests.
+void readHeads(const std::shared_ptr<DuplicateCheck>& check);
+void readFull(const std::shared_ptr<DuplicateCheck>& check, std::shared_ptr<const MediaItems> full);
+void groupFull(const std::shared_ptr<DuplicateCheck>& check);
+
+void readHeads(const std::shared_ptr<DuplicateCheck>& check)
+{
+    const auto gateway = check->gateway;
+    const QString token = check->token;
+    const qint64 count = qint64(check->members->size());
+    measureEach([gateway, token](const MediaItem& item) { return gateway->measureHead(token, item, kHeadDigestBytes); },
+                check->members, check->work, kComparingStage, {0, count}, check->cancel, check->onItem,
+                check->onProgress,
+                [check](const MediaMeasurement& measured) {
+                    if (measured.digest)
+                        check->heads.emplace_back(measured.item, *measured.digest);
+                    check->noteMissing(measured);
+                })
+        .then([check](const Result<void>& read) {
+            if (!read) {
+                check->promise.complete(read.error());
+                return;
+            }
+            offMainThread([check] { return std::make_shared<const MediaItems>(fullDigestLookups(check->heads)); },
+                          [check](std::shared_ptr<const MediaItems> full) {
+                              if (!check->cancelled())
+                                  readFull(check, std::move(full));
+                          });
+        });
+}
+
+void readFull(const std::shared_ptr<DuplicateCheck>& check, std::shared_ptr<const MediaItems> full)
+{
+    const auto gateway = check->gateway;
+    const QString token = check->token;
+    const qint64 before = qint64(check->members->size());
+    measureEach([gateway, token](const MediaItem& item) { return gateway->measure(token, item, true); }, full,
+                check->work, kComparingStage, {before, before + qint64(full->size())}, check->cancel, check->onItem,
+                check->onProgress,
+                [check](const MediaMeasurement& measured) {
+                    if (measured.digest)
+                        check->digests.insert(measured.item.uri, *measured.digest);
+                    check->noteMissing(measured);
+                })
+        .then([check](const Result<void>& read) {
+            if (!read) {
+                check->promise.complete(read.error());
+                return;
+            }
+            groupFull(check);
+        });
+}
+
+// Every digest is known now, and nothing else touches the check's items or
+// digests: grouping and the analysed result are made on a pool thread.
+void groupFull(const std::shared_ptr<DuplicateCheck>& check)
+{
+    offMainThread(
+        [check] {
+            ScanResult::Analysis analysis;
+            analysis.duplicates = groupDigested(check->work->items, check->digests);
+            analysis.measuredItems = std::move(check->work->items);
+            analysis.extraSkipped = check->work->skipped;
+            return check->result->analyzed(analysis);
+        },
+        [check](ScanResultPtr analysed) {
+            if (!check->cancelled())
+                check->promise.complete(std::move(analysed));
+        });
+}
+
+}  // namespace
+
 Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, const QString& token, CancelCheck cancel,
                                                   AnalysisItemCallback onItem, AnalysisProgress onProgress)
 {
-    auto members = std::make_shared<MediaItems>();
-    for (const MediaItems& group : duplicatePreGroups(result->items()))
-        members->insert(members->end(), group.begin(), group.end());
-    auto work = std::make_shared<MeasuredItems>(result->items());
-    auto heads = std::make_shared<std::vector<std::pair<MediaItem, QString>>>();
-    auto digests = std::make_shared<QHash<QString, QString>>();
-    const auto gateway = gateway_;
-    const qint64 headCount = qint64(members->size());
-    const auto noDigest = [work](const MediaMeasurement& measured) {
-        if (!measured.digest)
-            ++work->skipped;
-    };
-
-    // First the head of every member: photos that differ nearly always differ
-    // there, so only the members whose size and head match another's are read
-    // in full, and the groups are made from those full digests.
-    Promise<ScanResultPtr> promise;
-    measureEach([gateway, token](const MediaItem& item) { return gateway->measureHead(token, item, kHeadDigestBytes); },
-                members, work, kComparingStage, {0, headCount}, cancel, onItem, onProgress,
-                [heads, noDigest](const MediaMeasurement& measured) {
-                    if (measured.digest)
-                        heads->emplace_back(measured.item, *measured.digest);
-                    noDigest(measured);
-                })
-        .then([=](const Result<void>& headsRead) {
-            if (!headsRead) {
-                promise.complete(headsRead.error());
-                return;
-            }
-            auto full = std::make_shared<const MediaItems>(fullDigestLookups(*heads));
-            measureEach([gateway, token](const MediaItem& item) { return gateway->measure(token, item, true); }, full,
-                       work, kComparingStage, {headCount, headCount + qint64(full->size())}, cancel, onItem,
-                       onProgress,
-                       [digests, noDigest](const MediaMeasurement& measured) {
-                           if (measured.digest)
-                               digests->insert(measured.item.uri, *measured.digest);
-                           noDigest(measured);
-                       })
-                .then([=](const Result<void>& measured) {
-                    if (!measured) {
-                        promise.complete(measured.error());
-                        return;
-                    }
-                    // Every digest is known now. Grouping thousands of them takes tens of
-                    // milliseconds, so it runs on a pool thread while the window goes on;
-                    // nothing else touches `work` or `digests` any more.
-                    std::function<void(MediaGroups)> finish = [=](MediaGroups groups) {
-                        if (cancel()) {
-                            promise.complete(scanCancelled());
-                            return;
-                        }
-                        ScanResult::Analysis analysis;
-                        analysis.duplicates = std::move(groups);
-                        analysis.measuredItems = std::move(work->items);
-                        analysis.extraSkipped = work->skipped;
-                        promise.complete(result->analyzed(analysis));
-                    };
-                    QThreadPool::globalInstance()->start([work, digests, finish = std::move(finish)]() mutable {
-                        postToMain([groups = groupDigested(work->items, *digests), finish = std::move(finish)]() mutable {
-                            finish(std::move(groups));
-                        });
-                    });
-                });
+    auto check = std::make_shared<DuplicateCheck>();
+    check->gateway = gateway_;
+    check->token = token;
+    check->cancel = std::move(cancel);
+    check->onItem = std::move(onItem);
+    check->onProgress = std::move(onProgress);
+    check->result = result;
+    const Future<ScanResultPtr> future = check->promise.future();
+    // The candidates and the index of the items are made on a pool thread too.
+    offMainThread(
+        [result] {
+            auto members = std::make_shared<MediaItems>();
+            for (const MediaItems& group : duplicatePreGroups(result->items()))
+                members->insert(members->end(), group.begin(), group.end());
+            return std::make_pair(std::shared_ptr<const MediaItems>(std::move(members)),
+                                  std::make_shared<MeasuredItems>(result->items()));
+        },
+        [check](std::pair<std::shared_ptr<const MediaItems>, std::shared_ptr<MeasuredItems>> prepared) {
+            check->members = std::move(prepared.first);
+            check->work = std::move(prepared.second);
+            if (!check->cancelled())
+                readHeads(check);
         });
-    return promise.future();
+    return future;
 }
 
 FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel) const
