@@ -18,6 +18,10 @@ inline constexpr const char* beginScan = "beginScan";          // {token}
 inline constexpr const char* page = "page";                    // {token, kind, after} -> page map
 inline constexpr const char* documents = "documents";          // -> [item]
 inline constexpr const char* measure = "measure";              // {token, uri, digest, digestBytes?} -> {size, digest}
+// Several items in one call, each as "measure" would answer it (null for an
+// item that could not be measured), in the order of the uris. A host without
+// it answers not-implemented and is asked item by item.
+inline constexpr const char* measureMany = "measureMany";  // {token, uris, digest, digestBytes?} -> {items}
 inline constexpr const char* endScan = "endScan";              // {token}
 inline constexpr const char* cancelScan = "cancelScan";        // {token}
 inline constexpr const char* thumbnail = "thumbnail";          // {uri} -> bytes | null
@@ -94,6 +98,7 @@ inline constexpr const char* skipped = "skipped";
 namespace measure_key {
 inline constexpr const char* size = "size";
 inline constexpr const char* digest = "digest";
+inline constexpr const char* items = "items";  // measureMany: the answers, one per uri
 }  // namespace measure_key
 
 // Keys of a delete reply.

@@ -97,13 +97,22 @@ int main(int argc, char** argv)
     if (!out.open(QIODevice::WriteOnly))
         return 1;
     out.write((groups.join(QStringLiteral("\n\n")) + u'\n').toUtf8());
-    int headDigests = 0;
-    for (const phonesim::HostCall& call : host.calls())
-        if (call.method == QLatin1String("measure") && call.arguments.find("digestBytes"))
-            ++headDigests;
+    // Items asked for with a head digest and with a full one, over both methods.
+    int headDigests = 0, fullDigests = 0, measureCalls = 0;
+    for (const phonesim::HostCall& call : host.calls()) {
+        int items = 0;
+        if (call.method == QLatin1String("measure"))
+            items = 1;
+        else if (call.method == QLatin1String("measureMany"))
+            items = int(call.arguments.find("uris")->asList()->size());
+        else
+            continue;
+        ++measureCalls;
+        (call.arguments.find("digestBytes") ? headDigests : fullDigests) += items;
+    }
     std::printf("items=%zu groups=%zu host-listing=%lldms scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms "
-                "(ending at %lldms) longest-gap-cpu=%.0fms head-digests=%d full-digests=%d\n",
+                "(ending at %lldms) longest-gap-cpu=%.0fms head-digests=%d full-digests=%d host-calls=%d\n",
                 state->result->items().size(), state->result->duplicates().size(), listingMs, scanMs, allMs,
-                longestGap, longestGapAt, longestCpu, headDigests, host.callCount(QStringLiteral("measure")) - headDigests);
+                longestGap, longestGapAt, longestCpu, headDigests, fullDigests, measureCalls);
     return 0;
 }

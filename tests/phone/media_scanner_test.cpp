@@ -49,6 +49,11 @@ public:
     {
         return unused<bn::MediaMeasurement>();
     }
+    bn::Future<std::vector<std::optional<bn::MediaMeasurement>>> measureMany(const QString&, const bn::MediaItems&,
+                                                                             std::optional<qint64>) override
+    {
+        return unused<std::vector<std::optional<bn::MediaMeasurement>>>();
+    }
     bn::Future<std::optional<QByteArray>> thumbnail(const QString&) override { return unused<std::optional<QByteArray>>(); }
     bn::Future<std::optional<QByteArray>> preview(const QString&) override { return unused<std::optional<QByteArray>>(); }
     bn::Future<std::optional<QByteArray>> facePreview(const QString&) override

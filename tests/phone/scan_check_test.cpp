@@ -69,19 +69,39 @@ TEST_F(ScanCheckTest, DuplicatesByDigest)
     EXPECT_TRUE(published.empty());
 }
 
-TEST_F(ScanCheckTest, MissingDigestsAreSkipped)
+// Both with a host that measures many items per call and with one that
+// only knows the one-item method (the check then asks item by item).
+class ScanCheckHostTest : public ScanCheckTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool batches() const { return GetParam(); }
+    // Makes the host (if not made yet) of the kind the parameter names.
+    void hostKind()
+    {
+        host();
+        if (!batches())
+            host().addFault({.kind = Fault::Kind::NotImplemented, .method = "measureMany"});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Measuring, ScanCheckHostTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ManyPerCall" : "OnePerCall"; });
+
+TEST_P(ScanCheckHostTest, MissingDigestsAreSkipped)
 {
     scanned();
+    hostKind();
     host().addFault({.kind = Fault::Kind::MissingDigest, .method = "measure", .uri = "sim:b.png"});
     host().addFault({.kind = Fault::Kind::Error, .method = "measure", .uri = "sim:dd.png"});
     run(scan()->analyze(CleanupCategory::Duplicates));
     EXPECT_EQ(*state()->message, QStringLiteral("2 items unavailable for this check."));
     EXPECT_EQ(groups(state()->result->duplicates()), QStringList{"sim:c.png,sim:a.png"});
+    EXPECT_EQ(host().callCount("measure") > 0, !batches());
+    expectSessionsBalanced();
 }
 
 // The first digest covers only the head of each file: files that agree there
 // but not further on must still be told apart by the full digest.
-TEST_F(ScanCheckTest, EqualHeadsAreReadInFull)
+TEST_P(ScanCheckHostTest, EqualHeadsAreReadInFull)
 {
     // A noisy PNG well past the head's length, an exact copy, and a copy of
     // the same size with one byte changed near its end.
@@ -108,7 +128,7 @@ TEST_F(ScanCheckTest, EqualHeadsAreReadInFull)
     ASSERT_EQ(early.write(bytes), bytes.size());
     early.close();
 
-    host();
+    hostKind();
     run(scan()->start());
     ASSERT_EQ(state()->status, ScanStatus::Complete);
     run(scan()->analyze(CleanupCategory::Duplicates));
@@ -116,16 +136,21 @@ TEST_F(ScanCheckTest, EqualHeadsAreReadInFull)
     EXPECT_FALSE(state()->message);
     EXPECT_EQ(groups(state()->result->duplicates()), QStringList{"sim:x-copy.png,sim:x.png"});
 
+    // The uris asked for with a head digest, and with a full one.
     QStringList heads, full;
     for (const auto& call : host().calls()) {
-        if (call.method != QLatin1String("measure"))
-            continue;
-        const QString uri = QString::fromStdString(*call.arguments.find("uri")->asString());
-        (call.arguments.find("digestBytes") ? heads : full) << uri;
+        QStringList uris;
+        if (call.method == QLatin1String("measure"))
+            uris << QString::fromStdString(*call.arguments.find("uri")->asString());
+        else if (call.method == QLatin1String("measureMany") && batches())
+            for (const auto& uri : *call.arguments.find("uris")->asList())
+                uris << QString::fromStdString(*uri.asString());
+        (call.arguments.find("digestBytes") ? heads : full) << uris;
     }
     heads.sort();
     full.sort();
-    EXPECT_EQ(heads, (QStringList{"sim:x-copy.png", "sim:x-early-change.png", "sim:x-late-change.png", "sim:x.png"}));
+    EXPECT_EQ(heads,
+              (QStringList{"sim:x-copy.png", "sim:x-early-change.png", "sim:x-late-change.png", "sim:x.png"}));
     EXPECT_EQ(full, (QStringList{"sim:x-copy.png", "sim:x-late-change.png", "sim:x.png"}))
         << "only the files whose heads agree are read in full";
 }
@@ -170,9 +195,9 @@ TEST_F(ScanCheckTest, CancelKeepsTheResult)
 {
     scanned();
     const auto before = state()->result;
-    host().addFault({.kind = Fault::Kind::Delay, .method = "measure", .delayMs = 20});
+    host().addFault({.kind = Fault::Kind::Delay, .method = "measureMany", .delayMs = 20});
     auto check = scan()->analyze(CleanupCategory::Duplicates);
-    ASSERT_TRUE(bntest::spinUntil([&] { return host().callCount("measure") >= 2; }));
+    ASSERT_TRUE(bntest::spinUntil([&] { return host().callCount("measureMany") >= 1; }));
     scan()->cancel();
     run(check);
     EXPECT_EQ(state()->status, ScanStatus::Complete);

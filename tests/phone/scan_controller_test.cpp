@@ -309,7 +309,7 @@ TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSession)
         std::optional<bn::CleanupCategory> check;
     };
     const Case cases[] = {{"beginScan", {}}, {"page", {}}, {"documents", {}},
-                          {"measure", bn::CleanupCategory::Duplicates}, {"thumbnail", bn::CleanupCategory::Similar}};
+                          {"measureMany", bn::CleanupCategory::Duplicates}, {"thumbnail", bn::CleanupCategory::Similar}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delayed);
         states_ = {};

@@ -73,6 +73,9 @@ private:
     engine::Value accessValue() const;
     void servePage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void serveMeasure(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
+    // Many items per call; faults scripted for "measure" and an item's uri
+    // apply to that item.
+    void serveMeasureMany(const engine::MethodCall& call, engine::MethodReply reply);
     void serveImage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault,
                     int maxSide);
     // Moves the files into DIR/.phone-sim-trash after the confirmation.

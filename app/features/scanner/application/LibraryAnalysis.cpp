@@ -83,6 +83,73 @@ Future<void> measureEach(MeasureRequest request, std::shared_ptr<const MediaItem
     });
 }
 
+// Items per "measureMany" call, and the calls kept in flight: enough for the
+// host to hash on all its threads while one answer is being taken in.
+constexpr std::size_t kMeasureBatch = 256;
+constexpr std::size_t kBatchWindow = 3;
+
+// Like measureEach, but many items per host call, with a digest (of the
+// first `head` bytes when given). A batch the host refuses is measured item
+// by item, and once the host turns out not to know the batch method at all,
+// so is every batch after it. Progress and the cancel checks come per batch.
+Future<void> measureBatched(std::shared_ptr<MediaGateway> gateway, QString token, std::optional<qint64> head,
+                            std::shared_ptr<const MediaItems> targets, std::shared_ptr<MeasuredItems> work,
+                            const QString& stage, ProgressSpan span, CancelCheck cancel, AnalysisItemCallback onItem,
+                            AnalysisProgress onProgress, std::function<void(const MediaMeasurement&)> onMeasured)
+{
+    using Batch = std::vector<std::optional<MediaMeasurement>>;
+    const std::size_t count = (targets->size() + kMeasureBatch - 1) / kMeasureBatch;
+    const auto slice = [targets](std::size_t b) {
+        const auto from = targets->begin() + std::ptrdiff_t(b * kMeasureBatch);
+        const auto to = targets->begin() + std::ptrdiff_t(std::min(targets->size(), (b + 1) * kMeasureBatch));
+        return std::make_shared<const MediaItems>(from, to);
+    };
+    auto requests = std::make_shared<std::vector<std::optional<Future<Batch>>>>(count);
+    auto issued = std::make_shared<std::size_t>(0);
+    auto oneByOne = std::make_shared<bool>(false);
+    const MeasureRequest single = [gateway, token, head](const MediaItem& item) {
+        return head ? gateway->measureHead(token, item, *head) : gateway->measure(token, item, true);
+    };
+    return forEachInOrder(count, [=](std::size_t b) {
+        if (cancel())
+            return Future<void>::ready(scanCancelled());
+        const auto items = slice(b);
+        const ProgressSpan here{span.before + qint64(b * kMeasureBatch), span.total};
+        if (*oneByOne)
+            return measureEach(single, items, work, stage, here, cancel, onItem, onProgress, onMeasured);
+        onItem(items->front());
+        onProgress(stage, here.before, span.total);
+        for (; *issued < count && *issued < b + kBatchWindow; ++*issued)
+            (*requests)[*issued] = gateway->measureMany(token, *slice(*issued), head);
+        const Future<Batch> pending = *(*requests)[b];
+        (*requests)[b].reset();
+        Promise<void> step;
+        pending.then([=](const Result<Batch>& measured) {
+            if (cancel()) {
+                step.complete(scanCancelled());
+                return;
+            }
+            if (!measured.ok()) {
+                *oneByOne = *oneByOne || measured.error().kind == ErrorKind::NotImplemented;
+                measureEach(single, items, work, stage, here, cancel, onItem, onProgress, onMeasured)
+                    .then([step](const Result<void>& done) { step.complete(done); });
+                return;
+            }
+            for (std::size_t i = 0; i < items->size(); ++i) {
+                if (const auto& one = measured.value()[i]) {
+                    work->replace(one->item);
+                    onMeasured(*one);
+                } else {
+                    ++work->skipped;
+                }
+            }
+            onProgress(stage, here.before + qint64(items->size()), span.total);
+            step.complete(ok());
+        });
+        return step.future();
+    });
+}
+
 // The digested items grouped as findDuplicates would, in its lookup order.
 MediaGroups groupDigested(const MediaItems& items, const QHash<QString, QString>& digests)
 {
@@ -167,9 +234,8 @@ void readHeads(const std::shared_ptr<DuplicateCheck>& check)
     const auto gateway = check->gateway;
     const QString token = check->token;
     const qint64 count = qint64(check->members->size());
-    measureEach([gateway, token](const MediaItem& item) { return gateway->measureHead(token, item, kHeadDigestBytes); },
-                check->members, check->work, kComparingStage, {0, count}, check->cancel, check->onItem,
-                check->onProgress,
+    measureBatched(gateway, token, kHeadDigestBytes, check->members, check->work, kComparingStage, {0, count},
+                   check->cancel, check->onItem, check->onProgress,
                 [check](const MediaMeasurement& measured) {
                     if (measured.digest)
                         check->heads.emplace_back(measured.item, *measured.digest);
@@ -193,9 +259,8 @@ void readFull(const std::shared_ptr<DuplicateCheck>& check, std::shared_ptr<cons
     const auto gateway = check->gateway;
     const QString token = check->token;
     const qint64 before = qint64(check->members->size());
-    measureEach([gateway, token](const MediaItem& item) { return gateway->measure(token, item, true); }, full,
-                check->work, kComparingStage, {before, before + qint64(full->size())}, check->cancel, check->onItem,
-                check->onProgress,
+    measureBatched(gateway, token, std::nullopt, full, check->work, kComparingStage,
+                   {before, before + qint64(full->size())}, check->cancel, check->onItem, check->onProgress,
                 [check](const MediaMeasurement& measured) {
                     if (measured.digest)
                         check->digests.insert(measured.item.uri, *measured.digest);
