@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/widgets/SlicedRowBuild.h"
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/desktop/application/BuildCacheController.h"
 
@@ -76,7 +77,7 @@ public:
 private:
     void render(const std::shared_ptr<const BuildCacheState>& state);
     void renderPanel(const BuildCacheState& state);
-    void renderList(const BuildCacheState& state);
+    void renderList(const std::shared_ptr<const BuildCacheState>& state);
     void renderSelection(const BuildCacheState& state);
     void renderEmpty(const BuildCacheState& state);
     void revealOutcome(const BuildCacheState& state);
@@ -107,6 +108,7 @@ private:
     CardRowModel* rows_ = nullptr;
     EmptyPanel* empty_ = nullptr;
     std::vector<GeneratedFolder> rowFolders_;  // the folder of each row
+    SlicedRowBuild* rowBuild_ = nullptr;       // thousands of rows are made over several turns
     ProductSelectionBar* selectionBar_ = nullptr;
     QPointer<SavedFoldersSheet> sheet_;
 };
