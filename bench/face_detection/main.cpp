@@ -17,7 +17,7 @@
 
 #include "app/features/people/data/FacePhoto.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
-#include "app/features/people/data/YuNetDetector.h"
+#include "app/face_engine/YuNetDetector.h"
 
 namespace {
 

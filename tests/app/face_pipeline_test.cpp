@@ -9,8 +9,8 @@
 #include "app/features/people/application/FaceSimilarity.h"
 #include "app/features/people/data/FacePhoto.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
-#include "app/features/people/data/OpenCvFaceEngine.h"
-#include "app/features/people/data/YuNetDetector.h"
+#include "app/face_engine/OpenCvFaceEngine.h"
+#include "app/face_engine/YuNetDetector.h"
 #include "tests/app/face_fixture.h"
 #include "tests/support/TestSupport.h"
 

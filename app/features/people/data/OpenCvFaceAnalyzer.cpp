@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/features/people/data/FaceWorker.h"
-#include "app/features/people/data/OpenCvFaceEngine.h"
+#include "app/features/people/data/FaceEngineLoader.h"
 
 namespace bn {
 
@@ -22,7 +22,7 @@ OpenCvFaceAnalyzer::OpenCvFaceAnalyzer(std::shared_ptr<engine::AssetBundle> asse
     : assets_(std::move(assets)), options_(std::move(options))
 {
     if (!options_.engine)
-        options_.engine = &OpenCvFaceEngine::load;
+        options_.engine = &loadFaceEngineModule;
     if (options_.temporaryRoot.isEmpty())
         options_.temporaryRoot = QDir::tempPath();
 }

@@ -35,7 +35,7 @@ inline const QString kFaceRecognizerModel = QStringLiteral("face_recognition_sfa
 class OpenCvFaceAnalyzer final : public FaceAnalyzer {
 public:
     struct Options {
-        FaceEngineFactory engine;                       // empty: the real OpenCV engine
+        FaceEngineFactory engine;                       // empty: the real OpenCV engine, from its module
         std::chrono::milliseconds readyLimit{60000};    // how long the worker may take to load
         QString temporaryRoot;                          // empty: the system's temporary folder
     };

@@ -5,7 +5,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "app/features/people/data/FaceEngine.h"
-#include "app/features/people/data/YuNetDetector.h"
+#include "app/face_engine/YuNetDetector.h"
 
 namespace bn {
 

@@ -1,4 +1,4 @@
-#include "app/features/people/data/YuNetDetector.h"
+#include "app/face_engine/YuNetDetector.h"
 
 #include <algorithm>
 #include <cmath>
