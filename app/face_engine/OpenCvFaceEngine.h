@@ -4,7 +4,7 @@
 #include <memory>
 #include <opencv2/objdetect.hpp>
 
-#include "app/features/people/data/FaceEngine.h"
+#include "app/face_engine/FaceEngine.h"
 #include "app/face_engine/YuNetDetector.h"
 
 namespace bn {

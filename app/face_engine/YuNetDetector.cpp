@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/features/people/data/FaceEngine.h"
+#include "app/face_engine/FaceEngine.h"
 
 namespace bn {
 

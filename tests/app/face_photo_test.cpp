@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "app/features/people/application/FaceSimilarity.h"
-#include "app/features/people/data/FacePhoto.h"
+#include "app/face_engine/FacePhoto.h"
 #include "tests/app/face_fixture.h"
 
 using namespace bn;

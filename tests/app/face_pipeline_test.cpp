@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/features/people/application/FaceSimilarity.h"
-#include "app/features/people/data/FacePhoto.h"
+#include "app/face_engine/FacePhoto.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
 #include "app/face_engine/OpenCvFaceEngine.h"
 #include "app/face_engine/YuNetDetector.h"

@@ -50,14 +50,14 @@ FaceEngineEntry findEntry()
 
 }  // namespace
 
-std::unique_ptr<FaceEngine> loadFaceEngineModule(const FaceModelPaths& paths)
+std::unique_ptr<FacePipeline> loadFaceEngineModule(const FaceModelPaths& paths)
 {
     static std::once_flag once;
     static FaceEngineEntry entry = nullptr;
     std::call_once(once, [] { entry = findEntry(); });
     if (!entry)
         throw std::runtime_error("face engine module not available");
-    return std::unique_ptr<FaceEngine>(entry(&paths));
+    return std::unique_ptr<FacePipeline>(entry(&paths));
 }
 
 }  // namespace bn

@@ -1,4 +1,4 @@
-#include "app/features/people/data/FacePhoto.h"
+#include "app/face_engine/FacePhoto.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/features/people/application/DetectedFace.h"
-#include "app/features/people/data/FaceEngine.h"
+#include "app/face_engine/FaceEngine.h"
 
 namespace bn {
 
