@@ -1,6 +1,7 @@
 // Benchmark: a full photo scan plus the exact-duplicate check of a folder
-// through the simulated phone host (real files, real SHA-256), timing the
-// whole run and the longest gap of the event loop meanwhile. Prints the
+// through the simulated phone host (real files, real SHA-256), with the clean
+// screen shown (offscreen), timing the whole run and the longest gap of the
+// event loop meanwhile. Prints the
 // groups found (one path per line, a blank line between groups, sorted) to
 // GROUPS_FILE for comparison with jdupes.
 //
@@ -15,6 +16,7 @@
 
 #include "app/core/platform/PlatformProvider.h"
 #include "app/features/scanner/application/ScanController.h"
+#include "app/features/scanner/presentation/clean/CleanScreen.h"
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
@@ -36,6 +38,11 @@ int main(int argc, char** argv)
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger),
                                      bn::targetPlatformProvider.overrideWithValue(bn::TargetPlatform::Android)});
     auto scan = container.notifier(bn::scanControllerProvider);
+    // The clean screen as the phone form shows it: its category cards follow
+    // every published state, so their cost is part of the event-loop gaps.
+    bn::CleanScreen screen(container, bn::ReviewRoutes{});
+    screen.resize(412, 892);
+    screen.show();
 
     // The longest time the event loop went without running a 1 ms timer, and
     // the longest stretch of this thread's CPU time between two runs (a gap
