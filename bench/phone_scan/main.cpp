@@ -1,17 +1,19 @@
 // Benchmark: a full photo scan plus the exact-duplicate check of a folder
 // through the simulated phone host (real files, real SHA-256), with the clean
-// screen shown (offscreen), timing the whole run and the longest gap of the
-// event loop meanwhile. Prints the
+// screen shown (offscreen) with --screen, timing the whole run and the
+// longest gap of the event loop meanwhile. Prints the
 // groups found (one path per line, a blank line between groups, sorted) to
 // GROUPS_FILE for comparison with jdupes.
 //
-//   bench-phone-scan DIR GROUPS_FILE [PAGE_SIZE]
+//   bench-phone-scan [--screen] DIR GROUPS_FILE [PAGE_SIZE]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <ctime>
 
 #include "app/core/platform/PlatformProvider.h"
@@ -25,8 +27,16 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bool withScreen = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--screen") == 0) {
+            withScreen = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench-phone-scan DIR GROUPS_FILE [PAGE_SIZE]\n");
+        std::fprintf(stderr, "usage: bench-phone-scan [--screen] DIR GROUPS_FILE [PAGE_SIZE]\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -38,11 +48,15 @@ int main(int argc, char** argv)
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger),
                                      bn::targetPlatformProvider.overrideWithValue(bn::TargetPlatform::Android)});
     auto scan = container.notifier(bn::scanControllerProvider);
-    // The clean screen as the phone form shows it: its category cards follow
-    // every published state, so their cost is part of the event-loop gaps.
-    bn::CleanScreen screen(container, bn::ReviewRoutes{});
-    screen.resize(412, 892);
-    screen.show();
+    // With --screen, the clean screen as the phone form shows it: its
+    // category rows follow every published state, so their cost is part of
+    // the event-loop gaps.
+    std::unique_ptr<bn::CleanScreen> screen;
+    if (withScreen) {
+        screen = std::make_unique<bn::CleanScreen>(container, bn::ReviewRoutes{});
+        screen->resize(412, 892);
+        screen->show();
+    }
 
     // The longest time the event loop went without running a 1 ms timer, and
     // the longest stretch of this thread's CPU time between two runs (a gap
