@@ -86,7 +86,7 @@ Future<void> measureEach(MeasureRequest request, std::shared_ptr<const MediaItem
 // Items per "measureMany" call, and the calls kept in flight: enough for the
 // host to hash on all its threads while one answer is being taken in.
 constexpr std::size_t kMeasureBatch = 256;
-constexpr std::size_t kBatchWindow = 3;
+constexpr std::size_t kBatchWindow = 8;
 
 // Like measureEach, but many items per host call, with a digest (of the
 // first `head` bytes when given). A batch the host refuses is measured item
