@@ -22,12 +22,12 @@ inline constexpr const char* measure = "measure";              // {token, uri, d
 // item that could not be measured), in the order of the uris. A host without
 // it answers not-implemented and is asked item by item.
 inline constexpr const char* measureMany = "measureMany";  // {token, uris, digest, digestBytes?} -> {items}
-inline constexpr const char* endScan = "endScan";              // {token}
-inline constexpr const char* cancelScan = "cancelScan";        // {token}
-inline constexpr const char* thumbnail = "thumbnail";          // {uri} -> bytes | null
-inline constexpr const char* preview = "preview";              // {uri} -> bytes | null
-inline constexpr const char* facePreview = "facePreview";      // {uri} -> bytes | null
-inline constexpr const char* deleteItems = "delete";           // {uris} -> deletion outcome
+inline constexpr const char* endScan = "endScan";          // {token}
+inline constexpr const char* cancelScan = "cancelScan";    // {token}
+inline constexpr const char* thumbnail = "thumbnail";      // {uri} -> bytes | null
+inline constexpr const char* preview = "preview";          // {uri} -> bytes | null
+inline constexpr const char* facePreview = "facePreview";  // {uri} -> bytes | null
+inline constexpr const char* deleteItems = "delete";       // {uris} -> deletion outcome
 }  // namespace media_method
 
 namespace storage_key {

@@ -16,8 +16,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/face_engine/FacePhoto.h"
-#include "app/features/people/data/OpenCvFaceAnalyzer.h"
 #include "app/face_engine/YuNetDetector.h"
+#include "app/features/people/data/OpenCvFaceAnalyzer.h"
 
 namespace {
 
@@ -108,7 +108,8 @@ int main(int argc, char** argv)
         const auto photos = makePhotos(side, count);
         const double analyzed = throughAnalyzer(analyzer, photos, faces);
         const double raw = rawForward(detector, photos);
-        std::printf("%8d %8d %8zu %16.1f %16.1f %8.2f\n", side, count, faces, count / analyzed, count / raw, analyzed / raw);
+        std::printf("%8d %8d %8zu %16.1f %16.1f %8.2f\n", side, count, faces, count / analyzed, count / raw,
+                    analyzed / raw);
     }
     analyzer.close();
     return 0;

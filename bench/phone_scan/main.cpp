@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <ctime>
+#include <memory>
 
 #include "app/core/platform/PlatformProvider.h"
-#include "app/features/scanner/application/ScanController.h"
-#include "app/features/scanner/presentation/clean/CleanScreen.h"
+#include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/presentation/clean/CleanScreen.h"
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
@@ -131,9 +131,10 @@ int main(int argc, char** argv)
         ++measureCalls;
         (call.arguments.find("digestBytes") ? headDigests : fullDigests) += items;
     }
-    std::printf("items=%zu groups=%zu host-listing=%lldms scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms "
-                "(ending at %lldms) longest-gap-cpu=%.0fms head-digests=%d full-digests=%d host-calls=%d\n",
-                state->result->items().size(), state->result->duplicates().size(), listingMs, scanMs, allMs,
-                longestGap, longestGapAt, longestCpu, headDigests, fullDigests, measureCalls);
+    std::printf(
+        "items=%zu groups=%zu host-listing=%lldms scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms "
+        "(ending at %lldms) longest-gap-cpu=%.0fms head-digests=%d full-digests=%d host-calls=%d\n",
+        state->result->items().size(), state->result->duplicates().size(), listingMs, scanMs, allMs, longestGap,
+        longestGapAt, longestCpu, headDigests, fullDigests, measureCalls);
     return 0;
 }

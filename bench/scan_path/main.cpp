@@ -19,11 +19,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "bench/support/InProcessHost.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/features/desktop/application/BuildCacheController.h"
-#include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/services/HostChannels.h"
+#include "bench/support/InProcessHost.h"
 #include "engine/BinaryMessenger.h"
 
 namespace {
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
 
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger)});
     auto controller = container.notifier(bn::buildCacheControllerProvider);
-    bn::DesktopScreen page(container, bn::DesktopScreen::Options{});
+    bn::BuildCachesScreen page(container, bn::BuildCachesScreen::Options{});
     page.resize(1000, 900);
     page.show();
     runUntil([&] { return controller->state()->loaded && !controller->state()->controlsBusy(); });
@@ -145,8 +145,8 @@ int main(int argc, char** argv)
         times.saved = double(clock.nsecsElapsed()) / 1e9;
         // The rows are made a slice per turn: wait for all of them, then their layout.
         runUntil([&] {
-            return page.folderModel()->rowCount() == int(controller->state()->shownFolders().size()) &&
-                   page.folderView()->laidOut();
+            return page.folderModel()->rowCount() == int(controller->state()->shownFolders().size())
+                   && page.folderView()->laidOut();
         });
         page.grab();
         QCoreApplication::processEvents();

@@ -6,14 +6,14 @@
 //   bench-window-mapped RUNS PROGRAM [ARGS...]
 #include <xcb/xcb.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -1,16 +1,16 @@
 // The face pipeline end to end with the real YuNet detector (our decoding
 // over cv::dnn) and the stand-in recogniser: a photo with two known faces, a
 // photo without faces, and models that cannot load.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/features/people/application/FaceSimilarity.h"
 #include "app/face_engine/FacePhoto.h"
-#include "app/features/people/data/OpenCvFaceAnalyzer.h"
 #include "app/face_engine/OpenCvFaceEngine.h"
 #include "app/face_engine/YuNetDetector.h"
+#include "app/features/people/application/FaceSimilarity.h"
+#include "app/features/people/data/OpenCvFaceAnalyzer.h"
 #include "tests/app/face_fixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -72,7 +72,8 @@ TEST(YuNetDetectorTest, LargePhotosPrepareToTheSameFaces)
         cv::resize(original, scaled, cv::Size(c.side, c.side / 2), 0, 0, cv::INTER_CUBIC);
         std::vector<uchar> bytes;
         ASSERT_TRUE(cv::imencode(c.format, scaled, bytes));
-        const auto prepared = preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        const auto prepared =
+            preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
         ASSERT_TRUE(prepared);
         ASSERT_EQ(prepared->size(), cv::Size(640, 640));
         const cv::Mat faces = detector.detect(*prepared);
@@ -100,9 +101,12 @@ TEST(YuNetDetectorTest, PreparedPhotoIsWhatOpenCvDecodes)
         int side;
         const char* format;
         int reduced;  // OpenCV's flag for the same reduction
-    } cases[] = {{320, ".jpg", cv::IMREAD_COLOR},          {700, ".jpg", cv::IMREAD_COLOR},
-                 {1280, ".jpg", cv::IMREAD_REDUCED_COLOR_2}, {2560, ".jpg", cv::IMREAD_REDUCED_COLOR_4},
-                 {5120, ".jpg", cv::IMREAD_REDUCED_COLOR_8}, {2564, ".jpg", cv::IMREAD_REDUCED_COLOR_2},
+    } cases[] = {{320, ".jpg", cv::IMREAD_COLOR},
+                 {700, ".jpg", cv::IMREAD_COLOR},
+                 {1280, ".jpg", cv::IMREAD_REDUCED_COLOR_2},
+                 {2560, ".jpg", cv::IMREAD_REDUCED_COLOR_4},
+                 {5120, ".jpg", cv::IMREAD_REDUCED_COLOR_8},
+                 {2564, ".jpg", cv::IMREAD_REDUCED_COLOR_2},
                  {1283, ".jpg", cv::IMREAD_COLOR},  // sides that do not divide: decoded in full
                  {2560, ".png", cv::IMREAD_COLOR},
                  {333, ".bmp", cv::IMREAD_COLOR}};
@@ -112,7 +116,8 @@ TEST(YuNetDetectorTest, PreparedPhotoIsWhatOpenCvDecodes)
         cv::resize(original, scaled, cv::Size(c.side, c.side / 2), 0, 0, cv::INTER_CUBIC);
         std::vector<uchar> bytes;
         ASSERT_TRUE(cv::imencode(c.format, scaled, bytes));
-        const auto prepared = preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        const auto prepared =
+            preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
         ASSERT_TRUE(prepared);
         const cv::Mat expected = fitForDetection(cv::imdecode(bytes, c.reduced));
         ASSERT_EQ(prepared->size(), expected.size());
@@ -143,7 +148,7 @@ TEST(YuNetDetectorTest, DecodeFollowsTheGrid)
     outputs[7].at<float>(cell, 1) = 0.25f;
     outputs[7].at<float>(cell, 2) = std::log(2.f);
     outputs[7].at<float>(cell, 3) = 0.f;
-    outputs[10].at<float>(cell, 0) = 1.f;  // first landmark x offset
+    outputs[10].at<float>(cell, 0) = 1.f;   // first landmark x offset
     outputs[10].at<float>(cell, 9) = -1.f;  // last landmark y offset
     const cv::Mat faces = YuNetDetector::decode(outputs, 640, {});
     ASSERT_EQ(faces.rows, 1);
@@ -166,8 +171,8 @@ class FacePipelineTest : public ::testing::Test {
 protected:
     QTemporaryDir temp;
     std::shared_ptr<bntest::FileAssets> assets = bntest::modelAssets();
-    std::unique_ptr<OpenCvFaceAnalyzer> analyzer =
-        std::make_unique<OpenCvFaceAnalyzer>(assets, OpenCvFaceAnalyzer::Options{{}, std::chrono::seconds(60), temp.path()});
+    std::unique_ptr<OpenCvFaceAnalyzer> analyzer = std::make_unique<OpenCvFaceAnalyzer>(
+        assets, OpenCvFaceAnalyzer::Options{{}, std::chrono::seconds(60), temp.path()});
 
     const Result<Faces>& detect(const QByteArray& bytes)
     {

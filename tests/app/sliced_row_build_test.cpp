@@ -84,7 +84,8 @@ TEST(SlicedRowBuild, ANewBuildReplacesARunningOne)
     // Cancelled: nothing is handed over.
     bool cancelledDone = false;
     build.start(
-        9, [](std::size_t i) { return rowOf(QStringLiteral("x"), i); }, [&](std::vector<bn::CardRow>) { cancelledDone = true; });
+        9, [](std::size_t i) { return rowOf(QStringLiteral("x"), i); },
+        [&](std::vector<bn::CardRow>) { cancelledDone = true; });
     build.cancel();
     bntest::drainEvents();
     EXPECT_FALSE(cancelledDone);

@@ -38,8 +38,11 @@ TEST(MediaReplies, ItemDefaultsAndFlags)
     EXPECT_EQ(read->size, 0);
     EXPECT_TRUE(read->path.isEmpty());
 
-    const auto flagged = bn::readMediaItem(item({{"canDelete", 1}, {"screenshot", "true"}, {"exactComparable", false},
-                                                 {"sizeKnown", Value()}, {"source", "document"}}));
+    const auto flagged = bn::readMediaItem(item({{"canDelete", 1},
+                                                 {"screenshot", "true"},
+                                                 {"exactComparable", false},
+                                                 {"sizeKnown", Value()},
+                                                 {"source", "document"}}));
     ASSERT_TRUE(flagged.ok());
     EXPECT_FALSE(flagged->canDelete) << "only exactly true counts";
     EXPECT_FALSE(flagged->screenshot);
@@ -87,11 +90,11 @@ TEST(MediaReplies, ItemWrongShapes)
 {
     const Value cases[] = {
         Value("not a map"),
-        Map{{"name", "a"}, {"mime", "image/png"}},                  // no uri
-        Map{{"uri", ""}, {"name", "a"}, {"mime", "image/png"}},     // empty uri
-        Map{{"uri", "u"}, {"name", 3}, {"mime", "image/png"}},      // name not text
-        Map{{"uri", "u"}, {"name", "a"}, {"mime", Value()}},        // null mime
-        item({{"path", 4}}),                                        // path not text
+        Map{{"name", "a"}, {"mime", "image/png"}},               // no uri
+        Map{{"uri", ""}, {"name", "a"}, {"mime", "image/png"}},  // empty uri
+        Map{{"uri", "u"}, {"name", 3}, {"mime", "image/png"}},   // name not text
+        Map{{"uri", "u"}, {"name", "a"}, {"mime", Value()}},     // null mime
+        item({{"path", 4}}),                                     // path not text
         item({{"revision", true}}),
     };
     for (const Value& c : cases)
@@ -129,15 +132,16 @@ TEST(MediaReplies, PagesAccessAndMeasurements)
     // Many per call: one entry per item; an entry that is null or unsound
     // leaves that item unmeasured; a list of another length fails the call.
     const bn::MediaItems two = {photo, photo};
-    const auto both = bn::readMediaMeasurements(
-        Map{{"items", engine::List{Map{{"size", 5}, {"digest", "d"}}, Value()}}}, two);
+    const auto both =
+        bn::readMediaMeasurements(Map{{"items", engine::List{Map{{"size", 5}, {"digest", "d"}}, Value()}}}, two);
     ASSERT_TRUE(both.ok());
     ASSERT_EQ(both->size(), 2u);
     ASSERT_TRUE((*both)[0]);
     EXPECT_EQ((*both)[0]->item.size, 5);
     EXPECT_EQ((*both)[0]->digest, QStringLiteral("d"));
     EXPECT_FALSE((*both)[1]);
-    const auto unsound = bn::readMediaMeasurements(Map{{"items", engine::List{Map{{"size", -1}}, Map{{"size", 2}}}}}, two);
+    const auto unsound =
+        bn::readMediaMeasurements(Map{{"items", engine::List{Map{{"size", -1}}, Map{{"size", 2}}}}}, two);
     ASSERT_TRUE(unsound.ok());
     EXPECT_FALSE((*unsound)[0]);
     EXPECT_TRUE((*unsound)[1]);
@@ -152,8 +156,8 @@ TEST(MediaReplies, DeletionPickAndScope)
         Map{{"removed", engine::List{"a", "b", "c"}}, {"failed", engine::List{"d"}}, {"unverified", engine::List{}}});
     ASSERT_TRUE(outcome.ok());
     EXPECT_TRUE(outcome->message().startsWith(QStringLiteral("3 file(s) confirmed removed. 1 failed; 0 could not")));
-    EXPECT_FALSE(bn::readDeletionOutcome(Map{{"removed", engine::List{1}}, {"failed", engine::List{}},
-                                             {"unverified", engine::List{}}})
+    EXPECT_FALSE(bn::readDeletionOutcome(
+                     Map{{"removed", engine::List{1}}, {"failed", engine::List{}}, {"unverified", engine::List{}}})
                      .ok())
         << "elements are checked at once";
     EXPECT_FALSE(bn::readDeletionOutcome(Map{{"removed", engine::List{}}}).ok());

@@ -43,10 +43,11 @@ TEST(MediaType, AgreesWithQtOnEveryKindOfFile)
         {"plain.png", encoded(wide, "png")},
         {"png-named.jpg", encoded(photo, "png")},
         {"jpeg-named.png", jpeg},
-        {"gif.gif", QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000020244"
-                                        "01003b")},
+        {"gif.gif",
+         QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000020244"
+                             "01003b")},
         {"bmp.bmp", encoded(photo, "bmp")},
-        {"cut-jpeg.jpg", jpeg.left(40)},      // no frame header: Qt decides
+        {"cut-jpeg.jpg", jpeg.left(40)},  // no frame header: Qt decides
         {"cut-png.png", encoded(photo, "png").left(20)},
         {"jpeg-start-only.jpg", QByteArray("\xff\xd8\xff", 3)},
         {"text.jpg", "just some words\n"},

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <random>
 
-#include "app/features/duplicates/domain/ExactDuplicates.h"
+#include "app/features/photo_duplicates/domain/ExactDuplicates.h"
 #include "tests/phone/scan_fixture.h"
 
 namespace {
@@ -149,8 +149,7 @@ TEST_P(ScanCheckHostTest, EqualHeadsAreReadInFull)
     }
     heads.sort();
     full.sort();
-    EXPECT_EQ(heads,
-              (QStringList{"sim:x-copy.png", "sim:x-early-change.png", "sim:x-late-change.png", "sim:x.png"}));
+    EXPECT_EQ(heads, (QStringList{"sim:x-copy.png", "sim:x-early-change.png", "sim:x-late-change.png", "sim:x.png"}));
     EXPECT_EQ(full, (QStringList{"sim:x-copy.png", "sim:x-late-change.png", "sim:x.png"}))
         << "only the files whose heads agree are read in full";
 }
@@ -186,8 +185,7 @@ TEST_F(ScanCheckTest, ThumbnailFaultsGiveNoFingerprint)
     host().addFault({.kind = Fault::Kind::WrongShape, .method = "thumbnail", .uri = "sim:b.png", .times = 1});
     run(scan()->analyze(CleanupCategory::Similar));
     ASSERT_EQ(state()->status, ScanStatus::Complete);
-    EXPECT_EQ(groups(state()->result->similar()),
-              (QStringList{"sim:a.png,sim:c.png", "sim:d.png,sim:dd.png"}));
+    EXPECT_EQ(groups(state()->result->similar()), (QStringList{"sim:a.png,sim:c.png", "sim:d.png,sim:dd.png"}));
     EXPECT_FALSE(state()->message) << "photos without a fingerprint are not skipped";
 }
 

@@ -17,20 +17,20 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/mail/presentation/MailScreen.h"
-#include "app/features/scanner/presentation/clean/CategoryCard.h"
-#include "app/features/scanner/presentation/clean/CategoryGrid.h"
-#include "app/features/scanner/presentation/clean/CleanScreen.h"
-#include "app/features/scanner/presentation/clean/ConnectedTool.h"
-#include "app/features/scanner/presentation/clean/LibraryTools.h"
-#include "app/features/scanner/presentation/clean/ReviewShortcuts.h"
-#include "app/features/scanner/presentation/clean/ShortcutTile.h"
-#include "app/features/scanner/presentation/library/LocalSaveNotice.h"
-#include "app/features/scanner/presentation/library/PhotoImage.h"
-#include "app/features/scanner/presentation/library/PhotoPreview.h"
-#include "app/features/scanner/presentation/library/ProtectedScreen.h"
-#include "app/features/scanner/presentation/library/ScanHistoryScreen.h"
-#include "app/features/scanner/application/ScanCache.h"
-#include "app/features/scanner/presentation/clean/CategoryStatus.h"
+#include "app/features/photo_scan/application/ScanCache.h"
+#include "app/features/photo_scan/presentation/clean/CategoryCard.h"
+#include "app/features/photo_scan/presentation/clean/CategoryGrid.h"
+#include "app/features/photo_scan/presentation/clean/CategoryStatus.h"
+#include "app/features/photo_scan/presentation/clean/CleanScreen.h"
+#include "app/features/photo_scan/presentation/clean/ConnectedTool.h"
+#include "app/features/photo_scan/presentation/clean/LibraryTools.h"
+#include "app/features/photo_scan/presentation/clean/ReviewShortcuts.h"
+#include "app/features/photo_scan/presentation/clean/ShortcutTile.h"
+#include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
+#include "app/features/photo_scan/presentation/library/PhotoImage.h"
+#include "app/features/photo_scan/presentation/library/PhotoPreview.h"
+#include "app/features/photo_scan/presentation/library/ProtectedScreen.h"
+#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/services/LocalDataProviders.h"
 #include "phone_screen_fixture.h"
 
@@ -170,7 +170,8 @@ private Q_SLOTS:
         };
         QVERIFY(app.scan());
         QVERIFY(app.check(CleanupCategory::Duplicates));
-        QVERIFY(app.container->read(scanControllerProvider)->result->items().size() > CategoryCard::kStatusOffThreadFrom);
+        QVERIFY(app.container->read(scanControllerProvider)->result->items().size()
+                > CategoryCard::kStatusOffThreadFrom);
         QTRY_COMPARE(statusLines(grid), expected());
         const QString before = grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text();
         QVERIFY2(before.contains(QStringLiteral("items")), qPrintable(before));

@@ -5,7 +5,10 @@
 
 namespace bn {
 
-SlicedRowBuild::SlicedRowBuild(QObject* parent, std::size_t slice) : QObject(parent), slice_(std::max<std::size_t>(slice, 1)) {}
+SlicedRowBuild::SlicedRowBuild(QObject* parent, std::size_t slice)
+    : QObject(parent),
+      slice_(std::max<std::size_t>(slice, 1))
+{}
 
 void SlicedRowBuild::start(std::size_t count, std::function<CardRow(std::size_t)> make,
                            std::function<void(std::vector<CardRow>)> done)

@@ -202,7 +202,7 @@ Result<MediaMeasurement> readMediaMeasurement(const engine::Value& reply, const 
 }
 
 Result<std::vector<std::optional<MediaMeasurement>>> readMediaMeasurements(const engine::Value& reply,
-                                                                          const MediaItems& items)
+                                                                           const MediaItems& items)
 {
     const engine::Value* list = reply.isMap() ? reply.find(protocol::measure_key::items) : nullptr;
     if (!list || !list->isList() || list->asList()->size() != items.size())
@@ -261,8 +261,9 @@ Result<QString> readPickedDocuments(const engine::Value& reply)
     auto left = readMediaNumber(reply.find(ignored), ignored, true);
     if (!left)
         return left.error();
-    return QStringLiteral("%1 local document(s) available. %2 unsupported or inaccessible file(s) skipped. Photos and "
-                          "videos should be scanned through media access.")
+    return QStringLiteral(
+               "%1 local document(s) available. %2 unsupported or inaccessible file(s) skipped. Photos and "
+               "videos should be scanned through media access.")
         .arg(picked.value())
         .arg(left.value());
 }

@@ -1,10 +1,10 @@
 #include "tools/phonesim/src/ContentDigest.h"
 
+#include <openssl/evp.h>
 #include <QFile>
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <openssl/evp.h>
 #include <vector>
 
 namespace phonesim {

@@ -123,7 +123,10 @@ MediaType mediaTypeOf(const QString& path)
     if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         HeaderReader reader(file);
         const uchar* first = reader.at(0, 1);
-        const auto known = !first ? std::nullopt : *first == 0x89 ? png(reader) : *first == 0xff ? jpeg(reader) : std::nullopt;
+        const auto known = !first           ? std::nullopt
+                           : *first == 0x89 ? png(reader)
+                           : *first == 0xff ? jpeg(reader)
+                                            : std::nullopt;
         if (known)
             return *known;
     }

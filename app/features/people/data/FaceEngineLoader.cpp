@@ -1,11 +1,11 @@
 #include "app/features/people/data/FaceEngineLoader.h"
 
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <dlfcn.h>
 #include <mutex>
 #include <stdexcept>
 
