@@ -3,7 +3,8 @@
 # photos (default 10,000) through the simulated phone host, against
 # `jdupes -r` over the same folder in the same run, warm cache. Prints both
 # times, the ratio, whether the same groups were found, and the longest gap
-# of the event loop during the scan (goal: under 50 ms).
+# of the event loop during the scan, without and with the clean screen shown
+# (goal: under 50 ms; give N = 40000 for the large library).
 #
 #   bash bench/phone_scan.sh [BUILD_DIR] [N]     (default: build 10000)
 set -euo pipefail
@@ -52,3 +53,8 @@ printf 'ours (scan + duplicate check, whole process): %.2fs\n' "$ours_t"
 printf 'jdupes -r:                                    %.2fs\n' "$jdupes_t"
 printf 'ratio (ours / jdupes): %s  (goal: at most 1.5)\n' "$(awk "BEGIN{printf \"%.2f\", $ours_t / $jdupes_t}")"
 printf 'same groups: %s (%s groups)\n' "$same" "$(grep -c '^$' "$work/theirs.txt" | awk '{print $1 + 1}')"
+# The same run with the clean screen shown (its category rows follow every
+# state the scan publishes): the longest event-loop stall, in wall and in
+# thread CPU time (goal: under 50 ms).
+"$build/bin/bench-phone-scan" --screen "$photos" "$work/screen.txt" 2>/dev/null |
+  sed -n 's/.*\(longest-event-loop-gap=[0-9]*ms\).*\(longest-gap-cpu=[0-9]*ms\).*/with the clean screen: \1 \2/p'

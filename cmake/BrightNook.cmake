@@ -54,10 +54,10 @@ endfunction()
 # _presentation, with their sub-folders) and app_NAME for all of them. Inside
 # the feature, domain sees no other layer, application sees domain, data sees
 # domain and application, presentation sees domain and application. Every
-# layer sees app/core, app/services, base, engine, protocol and the whole of
-# each feature it USES (and what those use).
+# layer sees app/core, app/services, base, engine, protocol, the paths it
+# SEES and the whole of each feature it USES (and what those use).
 function(bn_feature name)
-    cmake_parse_arguments(ARG "" "" "USES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "USES;SEES;LINKS" ${ARGN})
     set(dir app/features/${name})
     set(closure ${ARG_USES})
     foreach(u ${ARG_USES})
@@ -66,7 +66,7 @@ function(bn_feature name)
     endforeach()
     list(REMOVE_DUPLICATES closure)
     set_property(GLOBAL PROPERTY bn_feature_uses_${name} "${closure}")
-    set(sees app/core app/services base engine protocol)
+    set(sees app/core app/services base engine protocol ${ARG_SEES})
     set(uses)
     foreach(u ${closure})
         list(APPEND sees app/features/${u})

@@ -17,13 +17,17 @@ inline constexpr const char* pickDocuments = "pickDocuments";  // -> {cancelled,
 inline constexpr const char* beginScan = "beginScan";          // {token}
 inline constexpr const char* page = "page";                    // {token, kind, after} -> page map
 inline constexpr const char* documents = "documents";          // -> [item]
-inline constexpr const char* measure = "measure";              // {token, uri, digest} -> {size, digest}
-inline constexpr const char* endScan = "endScan";              // {token}
-inline constexpr const char* cancelScan = "cancelScan";        // {token}
-inline constexpr const char* thumbnail = "thumbnail";          // {uri} -> bytes | null
-inline constexpr const char* preview = "preview";              // {uri} -> bytes | null
-inline constexpr const char* facePreview = "facePreview";      // {uri} -> bytes | null
-inline constexpr const char* deleteItems = "delete";           // {uris} -> deletion outcome
+inline constexpr const char* measure = "measure";              // {token, uri, digest, digestBytes?} -> {size, digest}
+// Several items in one call, each as "measure" would answer it (null for an
+// item that could not be measured), in the order of the uris. A host without
+// it answers not-implemented and is asked item by item.
+inline constexpr const char* measureMany = "measureMany";  // {token, uris, digest, digestBytes?} -> {items}
+inline constexpr const char* endScan = "endScan";          // {token}
+inline constexpr const char* cancelScan = "cancelScan";    // {token}
+inline constexpr const char* thumbnail = "thumbnail";      // {uri} -> bytes | null
+inline constexpr const char* preview = "preview";          // {uri} -> bytes | null
+inline constexpr const char* facePreview = "facePreview";  // {uri} -> bytes | null
+inline constexpr const char* deleteItems = "delete";       // {uris} -> deletion outcome
 }  // namespace media_method
 
 namespace storage_key {
@@ -40,6 +44,10 @@ inline constexpr const char* kind = "kind";  // "image" or "video"
 inline constexpr const char* after = "after";
 inline constexpr const char* uri = "uri";
 inline constexpr const char* digest = "digest";
+// With "digest": the digest covers only the first that many bytes (a cheap
+// test before the full digest). A host that does not know the key digests
+// the whole file, which answers the same question at a higher cost.
+inline constexpr const char* digestBytes = "digestBytes";
 inline constexpr const char* uris = "uris";
 }  // namespace media_arg
 
@@ -90,6 +98,7 @@ inline constexpr const char* skipped = "skipped";
 namespace measure_key {
 inline constexpr const char* size = "size";
 inline constexpr const char* digest = "digest";
+inline constexpr const char* items = "items";  // measureMany: the answers, one per uri
 }  // namespace measure_key
 
 // Keys of a delete reply.

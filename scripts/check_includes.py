@@ -6,7 +6,8 @@ headers (in backticks) that its code may include besides itself. A file
 belongs to the row with the longest folder that holds it. The row
 `app/features/<feature>/` stands for every feature: a feature may include its
 own folder and the whole of each feature it builds on (the USES of its
-bn_feature line in app/CMakeLists.txt, and what those use); inside it, domain/
+bn_feature line in app/CMakeLists.txt, and what those use) and the paths its
+line SEES; inside it, domain/
 includes no other layer, application/ and presentation/ not data/, and
 application/ not presentation/.
 
@@ -42,20 +43,26 @@ def table_rows(text):
     return rows
 
 
+SEES = {}
+
+
 def feature_uses():
     text = (ROOT / "app" / "CMakeLists.txt").read_text()
     direct = {}
     for m in re.finditer(r"bn_feature\((\w+)([^)]*)\)", text, re.S):
         words = m.group(2).split()
-        uses, on = [], False
+        uses, sees, on = [], [], None
         for w in words:
-            if w == "USES":
-                on = True
+            if w in ("USES", "SEES"):
+                on = w
             elif w.isupper():
-                on = False
-            elif on:
+                on = None
+            elif on == "USES":
                 uses.append(w)
+            elif on == "SEES":
+                sees.append(w)
         direct[m.group(1)] = uses
+        SEES[m.group(1)] = sees
 
     def closure(name, seen=None):
         seen = set() if seen is None else seen
@@ -92,7 +99,7 @@ def main():
         row = next((f for f in folders if rel.startswith(f)), None)
         if feature and FEATURE_ROW in rows:
             own = f"app/features/{feature.group(1)}/"
-            allowed = [own] + rows[FEATURE_ROW] + [f"app/features/{u}/" for u in uses.get(feature.group(1), ())]
+            allowed = [own] + rows[FEATURE_ROW] + [f"app/features/{u}/" for u in uses.get(feature.group(1), ())] + SEES.get(feature.group(1), [])
             layer = feature.group(2)
         elif row is not None:
             allowed = [row] + rows[row]

@@ -15,9 +15,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/features/people/data/FacePhoto.h"
+#include "app/face_engine/FacePhoto.h"
+#include "app/face_engine/YuNetDetector.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
-#include "app/features/people/data/YuNetDetector.h"
 
 namespace {
 

@@ -143,7 +143,11 @@ int main(int argc, char** argv)
         runUntil([&] { return controller->state()->busy; }, 10000);
         times.finished = runUntil([&] { return !controller->state()->busy; });
         times.saved = double(clock.nsecsElapsed()) / 1e9;
-        runUntil([&] { return page.folderView()->laidOut(); });
+        // The rows are made a slice per turn: wait for all of them, then their layout.
+        runUntil([&] {
+            return page.folderModel()->rowCount() == int(controller->state()->shownFolders().size())
+                   && page.folderView()->laidOut();
+        });
         page.grab();
         QCoreApplication::processEvents();
         times.shown = double(clock.nsecsElapsed()) / 1e9;

@@ -10,7 +10,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "app/features/people/data/FaceEngine.h"
+#include "app/face_engine/EnginePipeline.h"
+#include "app/face_engine/FaceEngine.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
 #include "engine/AssetBundle.h"
 
@@ -120,9 +121,9 @@ struct FakeEngineFactory {
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
-    bn::FaceEngineFactory factory() const
+    bn::FacePipelineFactory factory() const
     {
-        return [state = state](const bn::FaceModelPaths& paths) -> std::unique_ptr<bn::FaceEngine> {
+        return bn::pipelineFactory([state = state](const bn::FaceModelPaths& paths) -> std::unique_ptr<bn::FaceEngine> {
             std::unique_lock lock(state->mutex);
             ++state->loads;
             state->changed.notify_all();
@@ -130,7 +131,7 @@ struct FakeEngineFactory {
             if (state->fail || !QFile::exists(paths.detector) || !QFile::exists(paths.recognizer))
                 return nullptr;
             return std::make_unique<FakeFaceEngine>(state->detections);
-        };
+        });
     }
     void hold(bool held)
     {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/face_engine/FacePhoto.h"
 #include "app/features/people/application/FaceSimilarity.h"
-#include "app/features/people/data/FacePhoto.h"
 #include "tests/app/face_fixture.h"
 
 using namespace bn;

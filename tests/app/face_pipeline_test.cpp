@@ -6,11 +6,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "app/face_engine/FacePhoto.h"
+#include "app/face_engine/OpenCvFaceEngine.h"
+#include "app/face_engine/YuNetDetector.h"
 #include "app/features/people/application/FaceSimilarity.h"
-#include "app/features/people/data/FacePhoto.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
-#include "app/features/people/data/OpenCvFaceEngine.h"
-#include "app/features/people/data/YuNetDetector.h"
 #include "tests/app/face_fixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -87,6 +87,46 @@ TEST(YuNetDetectorTest, LargePhotosPrepareToTheSameFaces)
         std::sort(centres.begin(), centres.end());
         EXPECT_NEAR(centres[0], 140, 10);
         EXPECT_NEAR(centres[0] + centres[1], 640, 10);
+    }
+}
+
+// The app decodes photos with Qt's image reader; the picture the detector
+// gets must be the one OpenCV's own decoder gave (large JPEGs reduced by the
+// decoder in the same steps where it can), so faces are found where they were.
+TEST(YuNetDetectorTest, PreparedPhotoIsWhatOpenCvDecodes)
+{
+    const cv::Mat original = cv::imread(bntest::twoFacesPhotoPath().toStdString(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(original.empty());
+    const struct {
+        int side;
+        const char* format;
+        int reduced;  // OpenCV's flag for the same reduction
+    } cases[] = {{320, ".jpg", cv::IMREAD_COLOR},
+                 {700, ".jpg", cv::IMREAD_COLOR},
+                 {1280, ".jpg", cv::IMREAD_REDUCED_COLOR_2},
+                 {2560, ".jpg", cv::IMREAD_REDUCED_COLOR_4},
+                 {5120, ".jpg", cv::IMREAD_REDUCED_COLOR_8},
+                 {2564, ".jpg", cv::IMREAD_REDUCED_COLOR_2},
+                 {1283, ".jpg", cv::IMREAD_COLOR},  // sides that do not divide: decoded in full
+                 {2560, ".png", cv::IMREAD_COLOR},
+                 {333, ".bmp", cv::IMREAD_COLOR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + c.format);
+        cv::Mat scaled;
+        cv::resize(original, scaled, cv::Size(c.side, c.side / 2), 0, 0, cv::INTER_CUBIC);
+        std::vector<uchar> bytes;
+        ASSERT_TRUE(cv::imencode(c.format, scaled, bytes));
+        const auto prepared =
+            preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        ASSERT_TRUE(prepared);
+        const cv::Mat expected = fitForDetection(cv::imdecode(bytes, c.reduced));
+        ASSERT_EQ(prepared->size(), expected.size());
+        ASSERT_EQ(prepared->type(), expected.type());
+        cv::Mat difference;
+        cv::absdiff(*prepared, expected, difference);
+        double largest = 0;
+        cv::minMaxLoc(difference.reshape(1), nullptr, &largest);
+        EXPECT_EQ(largest, 0);
     }
 }
 

@@ -45,6 +45,17 @@ TEST(ExactDuplicates, GroupsBySizeAndDigest)
     EXPECT_EQ(lookups, 3) << "only sizes shared with another photo are looked up";
 }
 
+TEST(ExactDuplicates, FullDigestsOnlyWhereSizeAndHeadAgree)
+{
+    const std::vector<std::pair<bn::MediaItem, QString>> heads = {
+        {photoItem("a", 100), "h1"}, {photoItem("b", 100), "h2"}, {photoItem("c", 100), "h1"},
+        {photoItem("d", 200), "h1"},  // same head, another size
+        {photoItem("e", 300), "h3"}, {photoItem("f", 300), "h3"}, {photoItem("g", 300), "h3"},
+    };
+    EXPECT_EQ(uris(bn::fullDigestLookups(heads)), QStringLiteral("a,c,e,f,g")) << "group after group";
+    EXPECT_TRUE(bn::fullDigestLookups({}).empty());
+}
+
 TEST(ExactDuplicates, OldestFirstThenUri)
 {
     const bn::MediaItems items = {photoItem("z", 7, 300), photoItem("y", 7, 100), photoItem("x", 7, 100),

@@ -53,8 +53,19 @@ TEST_F(MediaGatewayTest, PagesThroughAFolder)
     ASSERT_TRUE(measured.ok());
     QFile file(media() + QStringLiteral("/DCIM/a.png"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(measured->digest,
-              QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+    const QByteArray content = file.readAll();
+    const auto sha = [](const QByteArray& bytes) {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    };
+    EXPECT_EQ(measured->digest, sha(content));
+    // A head digest covers the first bytes only; asked for more than there
+    // is, it covers the whole file.
+    for (const qint64 head : {qint64(0), qint64(1), qint64(100), content.size() - 1, content.size() + 5000}) {
+        const auto part = await(gw->measureHead(QStringLiteral("t1"), first->items[0], head));
+        ASSERT_TRUE(part.ok()) << head;
+        EXPECT_EQ(part->item.size, content.size());
+        EXPECT_EQ(part->digest, sha(content.left(head))) << head;
+    }
     ASSERT_TRUE(await(gw->end(QStringLiteral("t1"))).ok());
     EXPECT_TRUE(host().violations().isEmpty()) << host().violations().join(u'\n').toStdString();
 

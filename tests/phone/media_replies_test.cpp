@@ -140,6 +140,26 @@ TEST(MediaReplies, PagesAccessAndMeasurements)
     EXPECT_FALSE(bn::readMediaMeasurement(Map{{"digest", "abc"}}, photo).ok()) << "size is required";
     EXPECT_FALSE(bn::readMediaMeasurement(Map{{"size", -4}}, photo).ok());
     EXPECT_FALSE(bn::readMediaMeasurement(Map{{"size", 1}, {"digest", 7}}, photo).ok());
+
+    // Many per call: one entry per item; an entry that is null or unsound
+    // leaves that item unmeasured; a list of another length fails the call.
+    const bn::MediaItems two = {photo, photo};
+    const auto both =
+        bn::readMediaMeasurements(Map{{"items", engine::List{Map{{"size", 5}, {"digest", "d"}}, Value()}}}, two);
+    ASSERT_TRUE(both.ok());
+    ASSERT_EQ(both->size(), 2u);
+    ASSERT_TRUE((*both)[0]);
+    EXPECT_EQ((*both)[0]->item.size, 5);
+    EXPECT_EQ((*both)[0]->digest, QStringLiteral("d"));
+    EXPECT_FALSE((*both)[1]);
+    const auto unsound =
+        bn::readMediaMeasurements(Map{{"items", engine::List{Map{{"size", -1}}, Map{{"size", 2}}}}}, two);
+    ASSERT_TRUE(unsound.ok());
+    EXPECT_FALSE((*unsound)[0]);
+    EXPECT_TRUE((*unsound)[1]);
+    EXPECT_FALSE(bn::readMediaMeasurements(Map{{"items", engine::List{Map{{"size", 5}}}}}, two).ok());
+    EXPECT_FALSE(bn::readMediaMeasurements(Map{}, two).ok());
+    EXPECT_FALSE(bn::readMediaMeasurements(Value(), two).ok());
 }
 
 TEST(MediaReplies, DeletionPickAndScope)

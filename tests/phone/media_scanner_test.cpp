@@ -45,6 +45,15 @@ public:
     {
         return unused<bn::MediaMeasurement>();
     }
+    bn::Future<bn::MediaMeasurement> measureHead(const QString&, const bn::MediaItem&, qint64) override
+    {
+        return unused<bn::MediaMeasurement>();
+    }
+    bn::Future<std::vector<std::optional<bn::MediaMeasurement>>> measureMany(const QString&, const bn::MediaItems&,
+                                                                             std::optional<qint64>) override
+    {
+        return unused<std::vector<std::optional<bn::MediaMeasurement>>>();
+    }
     bn::Future<std::optional<QByteArray>> thumbnail(const QString&) override
     {
         return unused<std::optional<QByteArray>>();

@@ -1,5 +1,9 @@
 // Checks on demand (exact duplicates, similar photos, large files) through
 // the scan controller against the simulated host and a generated folder.
+#include <QFile>
+#include <random>
+
+#include "app/features/photo_duplicates/domain/ExactDuplicates.h"
 #include "app/features/photo_scan/application/LibraryAnalysis.h"
 #include "tests/phone/scan_fixture.h"
 
@@ -66,14 +70,89 @@ TEST_F(ScanCheckTest, DuplicatesByDigest)
     EXPECT_TRUE(published.empty());
 }
 
-TEST_F(ScanCheckTest, MissingDigestsAreSkipped)
+// Both with a host that measures many items per call and with one that
+// only knows the one-item method (the check then asks item by item).
+class ScanCheckHostTest : public ScanCheckTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool batches() const { return GetParam(); }
+    // Makes the host (if not made yet) of the kind the parameter names.
+    void hostKind()
+    {
+        host();
+        if (!batches())
+            host().addFault({.kind = Fault::Kind::NotImplemented, .method = "measureMany"});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Measuring, ScanCheckHostTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ManyPerCall" : "OnePerCall"; });
+
+TEST_P(ScanCheckHostTest, MissingDigestsAreSkipped)
 {
     scanned();
+    hostKind();
     host().addFault({.kind = Fault::Kind::MissingDigest, .method = "measure", .uri = "sim:b.png"});
     host().addFault({.kind = Fault::Kind::Error, .method = "measure", .uri = "sim:dd.png"});
     run(scan()->analyze(CleanupCategory::Duplicates));
     EXPECT_EQ(*state()->message, QStringLiteral("2 items unavailable for this check."));
     EXPECT_EQ(groups(state()->result->duplicates()), QStringList{"sim:c.png,sim:a.png"});
+    EXPECT_EQ(host().callCount("measure") > 0, !batches());
+    expectSessionsBalanced();
+}
+
+// The first digest covers only the head of each file: files that agree there
+// but not further on must still be told apart by the full digest.
+TEST_P(ScanCheckHostTest, EqualHeadsAreReadInFull)
+{
+    // A noisy PNG well past the head's length, an exact copy, and a copy of
+    // the same size with one byte changed near its end.
+    QImage noise(200, 200, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random());
+    ASSERT_TRUE(phonesim::writePhoto(media() + QStringLiteral("/x.png"), noise));
+    copy(QStringLiteral("x.png"), QStringLiteral("x-copy.png"), 1000);
+    QFile original(media() + QStringLiteral("/x.png"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    ASSERT_GT(bytes.size(), 4 * bn::kHeadDigestBytes);
+    bytes[bytes.size() - 100] = char(bytes[bytes.size() - 100] ^ 0x5a);
+    QFile changed(media() + QStringLiteral("/x-late-change.png"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    ASSERT_EQ(changed.write(bytes), bytes.size());
+    changed.close();
+    // One more of the same size that differs at once: its head settles it.
+    bytes[20] = char(bytes[20] ^ 0x5a);
+    QFile early(media() + QStringLiteral("/x-early-change.png"));
+    ASSERT_TRUE(early.open(QIODevice::WriteOnly));
+    ASSERT_EQ(early.write(bytes), bytes.size());
+    early.close();
+
+    hostKind();
+    run(scan()->start());
+    ASSERT_EQ(state()->status, ScanStatus::Complete);
+    run(scan()->analyze(CleanupCategory::Duplicates));
+    ASSERT_EQ(state()->status, ScanStatus::Complete);
+    EXPECT_FALSE(state()->message);
+    EXPECT_EQ(groups(state()->result->duplicates()), QStringList{"sim:x-copy.png,sim:x.png"});
+
+    // The uris asked for with a head digest, and with a full one.
+    QStringList heads, full;
+    for (const auto& call : host().calls()) {
+        QStringList uris;
+        if (call.method == QLatin1String("measure"))
+            uris << QString::fromStdString(*call.arguments.find("uri")->asString());
+        else if (call.method == QLatin1String("measureMany") && batches())
+            for (const auto& uri : *call.arguments.find("uris")->asList())
+                uris << QString::fromStdString(*uri.asString());
+        (call.arguments.find("digestBytes") ? heads : full) << uris;
+    }
+    heads.sort();
+    full.sort();
+    EXPECT_EQ(heads, (QStringList{"sim:x-copy.png", "sim:x-early-change.png", "sim:x-late-change.png", "sim:x.png"}));
+    EXPECT_EQ(full, (QStringList{"sim:x-copy.png", "sim:x-late-change.png", "sim:x.png"}))
+        << "only the files whose heads agree are read in full";
 }
 
 TEST_F(ScanCheckTest, SimilarPhotosAfterDuplicates)
@@ -161,9 +240,9 @@ TEST_F(ScanCheckTest, CancelKeepsTheResult)
 {
     scanned();
     const auto before = state()->result;
-    host().addFault({.kind = Fault::Kind::Delay, .method = "measure", .delayMs = 20});
+    host().addFault({.kind = Fault::Kind::Delay, .method = "measureMany", .delayMs = 20});
     auto check = scan()->analyze(CleanupCategory::Duplicates);
-    ASSERT_TRUE(bntest::spinUntil([&] { return host().callCount("measure") >= 2; }));
+    ASSERT_TRUE(bntest::spinUntil([&] { return host().callCount("measureMany") >= 1; }));
     scan()->cancel();
     run(check);
     EXPECT_EQ(state()->status, ScanStatus::Complete);

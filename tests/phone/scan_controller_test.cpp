@@ -334,7 +334,7 @@ TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSession)
     const Case cases[] = {{"beginScan", {}},
                           {"page", {}},
                           {"documents", {}},
-                          {"measure", bn::CleanupCategory::Duplicates},
+                          {"measureMany", bn::CleanupCategory::Duplicates},
                           {"thumbnail", bn::CleanupCategory::Similar}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delayed);

@@ -2,6 +2,8 @@
 // before and after a scan and a check, the scan button, the tools while a
 // scan runs, the routes to screens of other features, and the pages it
 // pushes: protected items, recent scans and the photo preview.
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -15,8 +17,10 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/mail/presentation/MailScreen.h"
+#include "app/features/photo_scan/application/ScanCache.h"
 #include "app/features/photo_scan/presentation/clean/CategoryCard.h"
 #include "app/features/photo_scan/presentation/clean/CategoryGrid.h"
+#include "app/features/photo_scan/presentation/clean/CategoryStatus.h"
 #include "app/features/photo_scan/presentation/clean/CleanScreen.h"
 #include "app/features/photo_scan/presentation/clean/ConnectedTool.h"
 #include "app/features/photo_scan/presentation/clean/LibraryTools.h"
@@ -136,6 +140,47 @@ private Q_SLOTS:
 
     // Without a result the swipe tile explains the scan first and opens the
     // review once the scan has a result.
+    // A library past the size at which the rows' status lines are made on a
+    // pool thread: the rows end up with the lines made in place, and follow
+    // a change of the protected items.
+    void longLibraryStatusLines()
+    {
+        PhoneScreens app;
+        const QString d = app.dir.path();
+        QVERIFY(QDir().mkpath(d + QStringLiteral("/many")));
+        QFile source(d + QStringLiteral("/b.png"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        for (std::size_t i = 0; i < CategoryCard::kStatusOffThreadFrom; ++i) {
+            QFile copy(d + QStringLiteral("/many/b%1.png").arg(i));
+            QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+        }
+        app.host->reindex();
+        auto* screen = new CleanScreen(*app.container, ReviewRoutes{});
+        Window w(*app.container, screen);
+        CategoryGrid* grid = screen->grid();
+        const auto expected = [&] {
+            const auto scan = app.container->read(scanControllerProvider);
+            const auto local = app.container->read(localDataProvider);
+            const qint64 now = app.container->read(scanClockProvider)().toSecsSinceEpoch();
+            QStringList lines;
+            for (CategoryCard* row : grid->rows())
+                lines << categoryStatusLine(scan->result.get(), row->category(), local->protectedIds, now);
+            return lines;
+        };
+        QVERIFY(app.scan());
+        QVERIFY(app.check(CleanupCategory::Duplicates));
+        QVERIFY(app.container->read(scanControllerProvider)->result->items().size()
+                > CategoryCard::kStatusOffThreadFrom);
+        QTRY_COMPARE(statusLines(grid), expected());
+        const QString before = grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text();
+        QVERIFY2(before.contains(QStringLiteral("items")), qPrintable(before));
+
+        app.container->notifier(localDataProvider)->protect({QStringLiteral("sim:many/b0.png")});
+        QTRY_VERIFY(grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text() != before);
+        QTRY_COMPARE(statusLines(grid), expected());
+    }
+
     void swipeTileScansFirst()
     {
         PhoneScreens app;

@@ -34,6 +34,16 @@ public:
     virtual Future<void> end(const QString& token) = 0;
     virtual Future<void> cancel(const QString& token) = 0;
     virtual Future<MediaMeasurement> measure(const QString& token, const MediaItem& item, bool digest = false) = 0;
+    // The size and a digest of the first `bytes` bytes only: equal files have
+    // equal head digests; unequal heads prove the files differ.
+    virtual Future<MediaMeasurement> measureHead(const QString& token, const MediaItem& item, qint64 bytes) = 0;
+    // Sizes and digests of several items in one host call (of the first
+    // `headBytes` bytes only when given): one entry per item, none for an item
+    // the host could not measure. Fails with a not-implemented error when the
+    // host measures only one item per call.
+    virtual Future<std::vector<std::optional<MediaMeasurement>>> measureMany(const QString& token,
+                                                                             const MediaItems& items,
+                                                                             std::optional<qint64> headBytes) = 0;
     // Encoded image bytes, or none. The bytes are untrusted (see UntrustedImage).
     virtual Future<std::optional<QByteArray>> thumbnail(const QString& uri) = 0;
     virtual Future<std::optional<QByteArray>> preview(const QString& uri) = 0;

@@ -217,6 +217,21 @@ Result<MediaMeasurement> readMediaMeasurement(const engine::Value& reply, const 
     return MediaMeasurement{item.measured(bytes.value()), contentDigest};
 }
 
+Result<std::vector<std::optional<MediaMeasurement>>> readMediaMeasurements(const engine::Value& reply,
+                                                                           const MediaItems& items)
+{
+    const engine::Value* list = reply.isMap() ? reply.find(protocol::measure_key::items) : nullptr;
+    if (!list || !list->isList() || list->asList()->size() != items.size())
+        return wrongShape(QStringLiteral("measureMany"));
+    std::vector<std::optional<MediaMeasurement>> measured;
+    measured.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto one = readMediaMeasurement((*list->asList())[i], items[i]);
+        measured.push_back(one.ok() ? std::optional(std::move(one.value())) : std::nullopt);
+    }
+    return measured;
+}
+
 Result<DeletionOutcome> readDeletionOutcome(const engine::Value& reply)
 {
     using namespace protocol::deletion_key;

@@ -23,6 +23,10 @@ Result<MediaItem> readMediaItem(const engine::Value& value);
 Result<MediaItems> readMediaItems(const engine::Value& reply);  // the "documents" reply
 Result<MediaPage> readMediaPage(const engine::Value& reply);
 Result<MediaMeasurement> readMediaMeasurement(const engine::Value& reply, const MediaItem& item);
+// The "measureMany" reply: one entry per item, in order; an entry that is
+// null or not a sound measurement is none (that item is not measured).
+Result<std::vector<std::optional<MediaMeasurement>>> readMediaMeasurements(const engine::Value& reply,
+                                                                           const MediaItems& items);
 Result<DeletionOutcome> readDeletionOutcome(const engine::Value& reply);
 Result<QSet<QString>> readMediaScope(const engine::Value& reply);
 inline const QString kSelectionCancelled = QStringLiteral("File selection cancelled.");

@@ -97,6 +97,34 @@ Future<MediaMeasurement> PlatformMediaGateway::measure(const QString& token, con
                                   [item](const engine::Value& reply) { return readMediaMeasurement(reply, item); });
 }
 
+Future<MediaMeasurement> PlatformMediaGateway::measureHead(const QString& token, const MediaItem& item, qint64 bytes)
+{
+    const engine::Value args = engine::Map{{protocol::media_arg::token, text(token)},
+                                           {protocol::media_arg::uri, text(item.uri)},
+                                           {protocol::media_arg::digest, true},
+                                           {protocol::media_arg::digestBytes, engine::Value::integer(bytes)}};
+    return call<MediaMeasurement>(messenger_, protocol::media_method::measure, args,
+                                  [item](const engine::Value& reply) { return readMediaMeasurement(reply, item); });
+}
+
+Future<std::vector<std::optional<MediaMeasurement>>> PlatformMediaGateway::measureMany(const QString& token,
+                                                                                       const MediaItems& items,
+                                                                                       std::optional<qint64> headBytes)
+{
+    engine::List uris;
+    uris.reserve(items.size());
+    for (const MediaItem& item : items)
+        uris.push_back(text(item.uri));
+    engine::Map args{{protocol::media_arg::token, text(token)},
+                     {protocol::media_arg::uris, std::move(uris)},
+                     {protocol::media_arg::digest, true}};
+    if (headBytes)
+        args.emplace_back(protocol::media_arg::digestBytes, engine::Value::integer(*headBytes));
+    return call<std::vector<std::optional<MediaMeasurement>>>(
+        messenger_, protocol::media_method::measureMany, std::move(args),
+        [items](const engine::Value& reply) { return readMediaMeasurements(reply, items); });
+}
+
 Future<std::optional<QByteArray>> PlatformMediaGateway::image(const char* method, const QString& uri)
 {
     const engine::Value args = engine::Map{{protocol::media_arg::uri, text(uri)}};

@@ -23,6 +23,9 @@ public:
     Future<void> end(const QString& token) override;
     Future<void> cancel(const QString& token) override;
     Future<MediaMeasurement> measure(const QString& token, const MediaItem& item, bool digest) override;
+    Future<MediaMeasurement> measureHead(const QString& token, const MediaItem& item, qint64 bytes) override;
+    Future<std::vector<std::optional<MediaMeasurement>>> measureMany(const QString& token, const MediaItems& items,
+                                                                     std::optional<qint64> headBytes) override;
     Future<std::optional<QByteArray>> thumbnail(const QString& uri) override;
     Future<std::optional<QByteArray>> preview(const QString& uri) override;
     Future<std::optional<QByteArray>> facePreview(const QString& uri) override;

@@ -2,28 +2,35 @@
 
 #include <openssl/evp.h>
 #include <QFile>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace phonesim {
 
-std::optional<QString> sha256OfFile(const QString& path)
+std::optional<QString> sha256OfFile(const QString& path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // Fetched once: an implicit fetch per file takes a lock shared by every
+    // thread that hashes, which held the pool to about one file at a time.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    if (!sha256 || !context || EVP_DigestInit_ex(context.get(), sha256, nullptr) != 1)
         return std::nullopt;
     // One buffer per pool thread: a fresh zero-filled megabyte per file cost
     // more than the hashing of a typical photo.
     thread_local std::vector<char> buffer(std::size_t(1) << 18);
-    for (;;) {
-        const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
+    qint64 left = limit < 0 ? std::numeric_limits<qint64>::max() : limit;
+    while (left > 0) {
+        const qint64 got = file.read(buffer.data(), std::min(left, qint64(buffer.size())));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
+        left -= got;
         if (EVP_DigestUpdate(context.get(), buffer.data(), std::size_t(got)) != 1)
             return std::nullopt;
     }

@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "protocol/MediaMethods.h"
+#include "tools/phonesim/src/MediaType.h"
 
 namespace phonesim {
 
@@ -38,23 +39,21 @@ std::optional<PhoneMediaFile> describe(const QString& absolutePath, const QStrin
     const QByteArray native = QFile::encodeName(absolutePath);
     if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    static const QMimeDatabase mimes;
+    const MediaType type = mediaTypeOf(absolutePath);
     PhoneMediaFile file;
     file.absolutePath = absolutePath;
     file.relativePath = relativePath;
     file.uri = QStringLiteral("sim:") + relativePath;
     file.name = QFileInfo(absolutePath).fileName();
-    file.mime = mimes.mimeTypeForFile(absolutePath, QMimeDatabase::MatchContent).name();
+    file.mime = type.mime;
     file.size = st.st_size;
     file.date = st.st_mtim.tv_sec;
     const qint64 mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     file.revision = QStringLiteral("%1-%2-%3").arg(mtimeNs).arg(qint64(st.st_size)).arg(quint64(st.st_ino));
     if (file.isImage()) {
-        QImageReader reader(absolutePath);
-        const QSize size = reader.size();
-        if (size.isValid()) {
-            file.width = size.width();
-            file.height = size.height();
+        if (type.size.isValid()) {
+            file.width = type.size.width();
+            file.height = type.size.height();
         }
         file.screenshot = looksLikeScreenshot(relativePath);
     }
@@ -84,7 +83,7 @@ engine::Value PhoneMediaFile::toValue() const
 
 std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
 {
-    std::vector<PhoneMediaFile> files;
+    std::vector<std::pair<QString, QString>> found;  // absolute, relative
     const QDir root(dir);
     // Without QDir::Hidden the walk neither lists nor enters hidden entries.
     QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
@@ -94,10 +93,27 @@ std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
         const QString relative = root.relativeFilePath(absolute);
         if (isHidden(relative) || !it.fileInfo().isFile())
             continue;
-        auto file = describe(absolute, relative);
+        found.emplace_back(absolute, relative);
+    }
+    // Reading each file's header is most of the work: several threads share it.
+    std::vector<std::optional<PhoneMediaFile>> described(found.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < found.size();)
+            described[i] = describe(found[i].first, found[i].second);
+    };
+    {
+        const std::size_t threads =
+            std::clamp<std::size_t>(found.size() / 256, 1, std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    std::vector<PhoneMediaFile> files;
+    for (auto& file : described)
         if (file && (file->isImage() || file->isVideo()))
             files.push_back(std::move(*file));
-    }
     std::sort(files.begin(), files.end(),
               [](const PhoneMediaFile& a, const PhoneMediaFile& b) { return a.relativePath < b.relativePath; });
     return files;

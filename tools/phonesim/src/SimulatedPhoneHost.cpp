@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <limits>
 
 #include "protocol/Channels.h"
@@ -72,8 +73,12 @@ void SimulatedPhoneHost::reindex()
 {
     files_ = listMediaFolder(options_.mediaDir);
     byUri_.clear();
-    for (int i = 0; i < int(files_.size()); ++i)
+    images_.clear();
+    others_.clear();
+    for (int i = 0; i < int(files_.size()); ++i) {
         byUri_.insert(files_[i].uri, i);
+        (files_[i].isImage() ? images_ : others_).push_back(i);
+    }
 }
 
 void SimulatedPhoneHost::addFault(Fault fault) { faults_.push_back(std::move(fault)); }
@@ -174,7 +179,7 @@ void SimulatedPhoneHost::keepSessions(const engine::MethodCall& call, const std:
         if (!live_.remove(token))
             violations_ << QStringLiteral("endScan without a live session: %1").arg(token);
         ended_.insert(token);
-    } else if (method == m::cancelScan || method == m::page || method == m::measure) {
+    } else if (method == m::cancelScan || method == m::page || method == m::measure || method == m::measureMany) {
         checkLive(QString::fromStdString(method), token);
     }
 }
@@ -234,6 +239,8 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
         servePage(call, std::move(reply), fault);
     } else if (method == m::measure) {
         serveMeasure(call, std::move(reply), fault);
+    } else if (method == m::measureMany) {
+        serveMeasureMany(call, std::move(reply));
     } else if (method == m::thumbnail) {
         serveImage(call, std::move(reply), fault, 256);
     } else if (method == m::preview) {
@@ -260,16 +267,13 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
     if (images && requested == 0)
         reindex();
 
-    std::vector<const PhoneMediaFile*> ofKind;
-    if (allowed)
-        for (const PhoneMediaFile& file : files_)
-            if (file.isImage() == images)
-                ofKind.push_back(&file);
+    static const std::vector<int> none;
+    const std::vector<int>& ofKind = !allowed ? none : images ? images_ : others_;
     const qint64 start = std::clamp<qint64>(requested, 0, qint64(ofKind.size()));
     const qint64 stop = std::min<qint64>(start + options_.pageSize, qint64(ofKind.size()));
     engine::List list;
     for (qint64 i = start; i < stop; ++i)
-        list.push_back(ofKind[std::size_t(i)]->toValue());
+        list.push_back(files_[std::size_t(ofKind[std::size_t(i)])].toValue());
     qint64 next = ofKind.empty() ? 0 : stop;
     bool done = stop >= qint64(ofKind.size());
 
@@ -314,13 +318,15 @@ void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::Me
     const engine::Value* digestArg = call.arguments.find(protocol::media_arg::digest);
     const bool wantDigest = !(fault && fault->kind == Fault::Kind::MissingDigest) && digestArg && digestArg->isBool()
                             && *digestArg->asBool();
+    const engine::Value* bytesArg = call.arguments.find(protocol::media_arg::digestBytes);
+    const qint64 head = bytesArg && bytesArg->asInt() && *bytesArg->asInt() >= 0 ? *bytesArg->asInt() : -1;
     const QString path = file->absolutePath;
-    QThreadPool::globalInstance()->start([path, wantDigest, reply]() mutable {
+    QThreadPool::globalInstance()->start([path, wantDigest, head, reply]() mutable {
         using namespace protocol::measure_key;
         const qint64 bytes = QFileInfo(path).size();
         engine::Value contentDigest;
         if (wantDigest) {
-            const auto hex = sha256OfFile(path);
+            const auto hex = sha256OfFile(path, head);
             if (!hex) {
                 reply.error("unreadable", "The item could not be read.");
                 return;
@@ -329,6 +335,68 @@ void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::Me
         }
         reply.success(engine::Map{{size, engine::Value::integer(bytes)}, {digest, contentDigest}});
     });
+}
+
+void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine::MethodReply reply)
+{
+    struct Job {
+        QString path;
+        bool digest = false;
+    };
+    const engine::Value* digestArg = call.arguments.find(protocol::media_arg::digest);
+    const bool wantDigest = digestArg && digestArg->isBool() && *digestArg->asBool();
+    const engine::Value* bytesArg = call.arguments.find(protocol::media_arg::digestBytes);
+    const qint64 head = bytesArg && bytesArg->asInt() && *bytesArg->asInt() >= 0 ? *bytesArg->asInt() : -1;
+    const engine::Value* uris = call.arguments.find(protocol::media_arg::uris);
+    if (!uris || !uris->isList()) {
+        reply.error("bad-arguments", "uris must be a list");
+        return;
+    }
+    auto jobs = std::make_shared<std::vector<std::optional<Job>>>();
+    for (const engine::Value& value : *uris->asList()) {
+        const QString uri = value.isString() ? QString::fromStdString(*value.asString()) : QString();
+        const auto own = takeFault(QString::fromLatin1(m::measure), uri, false);
+        const PhoneMediaFile* file = fileFor(uri);
+        const bool refused = own && own->kind != Fault::Kind::MissingDigest;
+        if (!file || refused)
+            jobs->emplace_back();
+        else
+            jobs->push_back(Job{file->absolutePath, wantDigest && !own});
+    }
+    // Hashed in chunks on the pool; the last chunk to finish replies.
+    constexpr std::size_t kChunk = 16;
+    const std::size_t chunks = (jobs->size() + kChunk - 1) / kChunk;
+    auto answers = std::make_shared<std::vector<engine::Value>>(jobs->size());
+    auto left = std::make_shared<std::atomic<std::size_t>>(chunks);
+    auto shared = std::make_shared<engine::MethodReply>(std::move(reply));
+    const auto answer = [answers, shared] {
+        shared->success(engine::Map{{protocol::measure_key::items, engine::List(answers->begin(), answers->end())}});
+    };
+    if (chunks == 0) {
+        answer();
+        return;
+    }
+    for (std::size_t c = 0; c < chunks; ++c) {
+        QThreadPool::globalInstance()->start([jobs, answers, left, answer, head, c] {
+            using namespace protocol::measure_key;
+            for (std::size_t i = c * kChunk; i < std::min(jobs->size(), (c + 1) * kChunk); ++i) {
+                const auto& job = (*jobs)[i];
+                if (!job)
+                    continue;
+                const qint64 bytes = QFileInfo(job->path).size();
+                engine::Value contentDigest;
+                if (job->digest) {
+                    const auto hex = sha256OfFile(job->path, head);
+                    if (!hex)
+                        continue;  // unreadable: no answer for this item
+                    contentDigest = hex->toStdString();
+                }
+                (*answers)[i] = engine::Map{{size, engine::Value::integer(bytes)}, {digest, contentDigest}};
+            }
+            if (--*left == 0)
+                answer();
+        });
+    }
 }
 
 void SimulatedPhoneHost::serveImage(const engine::MethodCall& call, engine::MethodReply reply,

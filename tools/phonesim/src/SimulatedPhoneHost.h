@@ -77,6 +77,9 @@ private:
     engine::Value accessValue() const;
     void servePage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void serveMeasure(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
+    // Many items per call; faults scripted for "measure" and an item's uri
+    // apply to that item.
+    void serveMeasureMany(const engine::MethodCall& call, engine::MethodReply reply);
     void serveImage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault,
                     int maxSide);
     // Moves the files into DIR/.phone-sim-trash after the confirmation.
@@ -91,6 +94,8 @@ private:
     std::vector<PhoneMediaFile> files_;
     std::vector<PhoneMediaFile> documents_;
     QHash<QString, int> byUri_;
+    std::vector<int> images_;  // indexes into files_, for the pages of each kind
+    std::vector<int> others_;
     bool picked_ = false;
     std::vector<Fault> faults_;
     std::vector<HostCall> calls_;

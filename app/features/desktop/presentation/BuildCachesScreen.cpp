@@ -146,6 +146,7 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
     rows_ = new CardRowModel(this);
+    rowBuild_ = new SlicedRowBuild(this);
     view_ = new CardListView;
     view_->setObjectName(QStringLiteral("folder-view"));
     view_->setAccessibleName(QStringLiteral("Generated folders"));
@@ -154,7 +155,7 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
         if (row < 0 || std::size_t(row) >= rowFolders_.size())
             return;
         controller_->setSelected(rowFolders_[std::size_t(row)].path, on);
-        renderList(*controller_->state());  // a refused tick goes back
+        renderList(controller_->state());  // a refused tick goes back
     });
     empty_ = new EmptyPanel(QStringLiteral("check_circle"), QString(), QString());
     empty_->setObjectName(QStringLiteral("folders-empty"));
@@ -240,7 +241,7 @@ void BuildCachesScreen::render(const std::shared_ptr<const BuildCacheState>& sta
     for (auto* chip : chipRow_->findChildren<QPushButton*>())
         chip->setChecked(chip->text() == state.filter);
     if (!shown_ || !sameList(*shown_, state))
-        renderList(state);
+        renderList(statePtr);
     renderSelection(state);
     revealOutcome(state);
     if (sheet_)
@@ -299,26 +300,31 @@ void BuildCachesScreen::renderPanel(const BuildCacheState& state)
     panel_->setVisible(true);
 }
 
-void BuildCachesScreen::renderList(const BuildCacheState& state)
+void BuildCachesScreen::renderList(const std::shared_ptr<const BuildCacheState>& statePtr)
 {
-    auto shown = state.shownFolders();
-    const bool busy = state.controlsBusy();
+    auto shown = std::make_shared<const std::vector<GeneratedFolder>>(statePtr->shownFolders());
+    const bool busy = statePtr->controlsBusy();
     // The same folders as the rows shown: only ticks and outcomes change.
-    const bool sameTexts = shown.size() == rowFolders_.size()
-                           && std::equal(shown.begin(), shown.end(), rowFolders_.begin(), build_cache_row::sameTexts);
-    std::vector<CardRow> rows;
-    rows.reserve(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto& folder = shown[i];
-        const auto error = state.errors.find(folder.path);
-        rows.push_back(build_cache_row::make(
-            folder, state.selected.count(folder.path) != 0, !busy && state.selectable(folder),
-            error == state.errors.end() ? QString() : error->second, sameTexts ? &rows_->row(int(i)) : nullptr));
-    }
-    rows_->setRows(std::move(rows));
-    view_->setVisible(!shown.empty());
-    rowFolders_ = std::move(shown);
-    renderEmpty(state);
+    const bool sameTexts = shown->size() == rowFolders_.size()
+                           && std::equal(shown->begin(), shown->end(), rowFolders_.begin(), build_cache_row::sameTexts);
+    // A scan of thousands of folders: the rows are made a slice per event-loop
+    // turn and shown together; the list keeps its rows until then.
+    rowBuild_->start(
+        shown->size(),
+        [this, statePtr, shown, busy, sameTexts](std::size_t i) {
+            const BuildCacheState& state = *statePtr;
+            const auto& folder = (*shown)[i];
+            const auto error = state.errors.find(folder.path);
+            return build_cache_row::make(
+                folder, state.selected.count(folder.path) != 0, !busy && state.selectable(folder),
+                error == state.errors.end() ? QString() : error->second, sameTexts ? &rows_->row(int(i)) : nullptr);
+        },
+        [this, statePtr, shown](std::vector<CardRow> rows) {
+            rows_->setRows(std::move(rows));
+            view_->setVisible(!shown->empty());
+            rowFolders_ = *shown;
+            renderEmpty(*statePtr);
+        });
 }
 
 void BuildCachesScreen::renderEmpty(const BuildCacheState& state)

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/core/state/ProviderContainer.h"
+#include "app/core/widgets/SlicedRowBuild.h"
 #include "app/features/desktop/application/BuildCacheController.h"
 #include "app/features/desktop/application/DesktopLibraryState.h"
 
@@ -79,7 +80,7 @@ private:
     void renderPanel(const BuildCacheState& state);
     // The library's own long operation (not its load or a wait for access).
     bool libraryWorking() const;
-    void renderList(const BuildCacheState& state);
+    void renderList(const std::shared_ptr<const BuildCacheState>& state);
     void renderSelection(const BuildCacheState& state);
     void renderEmpty(const BuildCacheState& state);
     void revealOutcome(const BuildCacheState& state);
@@ -111,6 +112,7 @@ private:
     CardRowModel* rows_ = nullptr;
     EmptyPanel* empty_ = nullptr;
     std::vector<GeneratedFolder> rowFolders_;  // the folder of each row
+    SlicedRowBuild* rowBuild_ = nullptr;       // thousands of rows are made over several turns
     ProductSelectionBar* selectionBar_ = nullptr;
     QPointer<SavedFoldersSheet> sheet_;
 };

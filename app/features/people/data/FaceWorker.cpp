@@ -8,7 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/features/people/data/FacePhoto.h"
 #include "base/MainThread.h"
 
 namespace bn {
@@ -35,10 +34,10 @@ struct FaceWorker::Shared {
 
 namespace {
 
-void run(const std::shared_ptr<FaceWorker::Shared>& shared, const FaceEngineFactory& factory,
+void run(const std::shared_ptr<FaceWorker::Shared>& shared, const FacePipelineFactory& factory,
          const FaceModelPaths& paths)
 {
-    std::unique_ptr<FaceEngine> engine;
+    std::unique_ptr<FacePipeline> engine;
     try {
         engine = factory(paths);
     } catch (...) {
@@ -53,9 +52,10 @@ void run(const std::shared_ptr<FaceWorker::Shared>& shared, const FaceEngineFact
     // current one: decoding a large photo costs about as much as detection.
     struct Pending {
         qint64 id;
-        std::future<std::optional<cv::Mat>> photo;
+        std::future<std::shared_ptr<const FacePipeline::Prepared>> photo;
     };
-    const auto take = [&shared](bool wait) -> std::optional<Pending> {
+    const FacePipeline& pipeline = *engine;
+    const auto take = [&shared, &pipeline](bool wait) -> std::optional<Pending> {
         std::unique_lock lock(shared->mutex);
         if (wait)
             shared->wake.wait(lock, [&] { return shared->killed.load() || !shared->queue.empty(); });
@@ -66,17 +66,17 @@ void run(const std::shared_ptr<FaceWorker::Shared>& shared, const FaceEngineFact
         lock.unlock();
         // Decoded here after all when no thread can be started.
         return Pending{id, std::async(std::launch::async | std::launch::deferred,
-                                      [bytes = std::move(bytes)] { return preparePhoto(bytes); })};
+                                      [&pipeline, bytes = std::move(bytes)] { return pipeline.prepare(bytes); })};
     };
     std::optional<Pending> current;
     for (;;) {
         if (!current && !(current = take(true)))
             break;
-        const std::optional<cv::Mat> photo = current->photo.get();
+        const std::shared_ptr<const FacePipeline::Prepared> photo = current->photo.get();
         std::optional<Pending> next = take(false);
         if (shared->killed.load())
             break;
-        auto faces = photo ? analyzePrepared(*engine, *photo) : std::nullopt;
+        auto faces = photo ? engine->analyze(*photo) : std::nullopt;
         shared->post([id = current->id,
                       faces = std::move(faces)](const FaceWorker::Events& e) mutable { e.reply(id, std::move(faces)); },
                      shared);
@@ -86,7 +86,7 @@ void run(const std::shared_ptr<FaceWorker::Shared>& shared, const FaceEngineFact
 
 }  // namespace
 
-std::shared_ptr<FaceWorker> FaceWorker::spawn(FaceEngineFactory factory, FaceModelPaths paths, Events events)
+std::shared_ptr<FaceWorker> FaceWorker::spawn(FacePipelineFactory factory, FaceModelPaths paths, Events events)
 {
     auto shared = std::make_shared<Shared>();
     shared->events = std::move(events);

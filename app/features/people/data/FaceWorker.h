@@ -8,7 +8,7 @@
 //   worker->kill();            // nothing is reported any more; the thread
 //                              // ends after the photo in hand, unjoined
 //
-// The thread owns the engine and every OpenCV object; it releases them when it ends.
+// The thread owns the pipeline and every photo it prepared; it releases them when it ends.
 #include <QByteArray>
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/features/people/application/DetectedFace.h"
-#include "app/features/people/data/FaceEngine.h"
+#include "app/features/people/data/FacePipeline.h"
 
 namespace bn {
 
@@ -29,7 +29,7 @@ public:
         std::function<void(qint64 id, std::optional<std::vector<DetectedFace>> faces)> reply;
     };
 
-    static std::shared_ptr<FaceWorker> spawn(FaceEngineFactory factory, FaceModelPaths paths, Events events);
+    static std::shared_ptr<FaceWorker> spawn(FacePipelineFactory factory, FaceModelPaths paths, Events events);
     ~FaceWorker();
 
     void send(qint64 id, QByteArray image);

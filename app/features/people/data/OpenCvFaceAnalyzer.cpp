@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/features/people/data/FaceEngineLoader.h"
 #include "app/features/people/data/FaceWorker.h"
-#include "app/features/people/data/OpenCvFaceEngine.h"
 
 namespace bn {
 
@@ -20,7 +20,7 @@ OpenCvFaceAnalyzer::OpenCvFaceAnalyzer(std::shared_ptr<engine::AssetBundle> asse
       options_(std::move(options))
 {
     if (!options_.engine)
-        options_.engine = &OpenCvFaceEngine::load;
+        options_.engine = &loadFaceEngineModule;
     if (options_.temporaryRoot.isEmpty())
         options_.temporaryRoot = QDir::tempPath();
 }

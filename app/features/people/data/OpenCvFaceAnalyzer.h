@@ -18,7 +18,7 @@
 
 #include "app/core/state/Lifetime.h"
 #include "app/features/people/application/FaceAnalyzer.h"
-#include "app/features/people/data/FaceEngine.h"
+#include "app/features/people/data/FacePipeline.h"
 #include "engine/AssetBundle.h"
 
 class QTemporaryDir;
@@ -35,7 +35,7 @@ inline const QString kFaceRecognizerModel = QStringLiteral("face_recognition_sfa
 class OpenCvFaceAnalyzer final : public FaceAnalyzer {
 public:
     struct Options {
-        FaceEngineFactory engine;                     // empty: the real OpenCV engine
+        FacePipelineFactory engine;                   // empty: the real OpenCV pipeline, from its module
         std::chrono::milliseconds readyLimit{60000};  // how long the worker may take to load
         QString temporaryRoot;                        // empty: the system's temporary folder
     };

@@ -100,6 +100,17 @@ MediaItems duplicateLookups(const MediaItems& items)
     return lookups;
 }
 
+MediaItems fullDigestLookups(const std::vector<std::pair<MediaItem, QString>>& headDigested)
+{
+    OrderedGroups<QString> groups;
+    for (const auto& [item, digest] : headDigested)
+        groups.add(QStringLiteral("%1:%2").arg(item.size).arg(digest), item);
+    MediaItems lookups;
+    for (const MediaItems& group : groups.atLeastTwo())
+        lookups.insert(lookups.end(), group.begin(), group.end());
+    return lookups;
+}
+
 Future<MediaGroups> findDuplicates(const MediaItems& items, CancelCheck cancel, DigestLookup digest,
                                    CountProgress progress)
 {

@@ -33,6 +33,14 @@ MediaItems duplicateLookups(const MediaItems& items);
 // Groups `items` by size and digest; fails with scanCancelled() when `cancel` answers true.
 Future<MediaGroups> findDuplicates(const MediaItems& items, CancelCheck cancel, DigestLookup digest,
                                    CountProgress progress);
+// How much of a file the cheap first digest covers: photos that differ
+// almost always differ in their first blocks (headers, dates, the start of
+// the picture data), so only real copies pay for the full digest.
+inline constexpr qint64 kHeadDigestBytes = 16 * 1024;
+// The items whose full digest decides, given digests of their heads: the
+// members of size-and-head groups of at least 2, group after group. A group
+// is still decided by the full digest (equal heads prove nothing).
+MediaItems fullDigestLookups(const std::vector<std::pair<MediaItem, QString>>& headDigested);
 // Groups by size and digest, given the digests in lookup order; each group
 // oldest first, groups in first-seen key order.
 MediaGroups groupByDigest(const std::vector<std::pair<MediaItem, QString>>& digested);

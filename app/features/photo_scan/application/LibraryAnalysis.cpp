@@ -31,16 +31,23 @@ struct MeasuredItems {
 // Requests kept in flight ahead of the item being read, so the host can
 // measure (and hash) several items at once. Results are still taken one
 // after another, in order, with the cancel checks around each.
-constexpr std::size_t kMeasureWindow = 8;
+constexpr std::size_t kMeasureWindow = 32;
+
+using MeasureRequest = std::function<Future<MediaMeasurement>(const MediaItem&)>;
+
+// Where one pass of measurements sits in the progress of the whole check.
+struct ProgressSpan {
+    qint64 before = 0;  // items done by earlier passes
+    qint64 total = 0;   // of the whole check, as far as it is known
+};
 
 // Measures `targets` in order with progress; `onMeasured` gets each
 // successful measurement; a failed one counts as skipped (a cancel wins).
-Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QString& token, bool digest,
-                         std::shared_ptr<const MediaItems> targets, std::shared_ptr<MeasuredItems> work,
-                         const QString& stage, CancelCheck cancel, AnalysisItemCallback onItem,
-                         AnalysisProgress onProgress, std::function<void(const MediaMeasurement&)> onMeasured)
+Future<void> measureEach(MeasureRequest request, std::shared_ptr<const MediaItems> targets,
+                         std::shared_ptr<MeasuredItems> work, const QString& stage, ProgressSpan span,
+                         CancelCheck cancel, AnalysisItemCallback onItem, AnalysisProgress onProgress,
+                         std::function<void(const MediaMeasurement&)> onMeasured)
 {
-    const qint64 total = qint64(targets->size());
     auto requests = std::make_shared<std::vector<std::optional<Future<MediaMeasurement>>>>(targets->size());
     auto issued = std::make_shared<std::size_t>(0);
     return forEachInOrder(targets->size(), [=](std::size_t i) {
@@ -48,13 +55,13 @@ Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QSt
             return Future<void>::ready(scanCancelled());
         const MediaItem& target = (*targets)[i];
         onItem(target);
-        onProgress(stage, qint64(i), total);
+        onProgress(stage, span.before + qint64(i), span.total);
         for (; *issued < targets->size() && *issued < i + kMeasureWindow; ++*issued)
-            (*requests)[*issued] = gateway->measure(token, (*targets)[*issued], digest);
-        const Future<MediaMeasurement> request = *(*requests)[i];
+            (*requests)[*issued] = request((*targets)[*issued]);
+        const Future<MediaMeasurement> pending = *(*requests)[i];
         (*requests)[i].reset();
         Promise<void> step;
-        request.then([=](const Result<MediaMeasurement>& measured) {
+        pending.then([=](const Result<MediaMeasurement>& measured) {
             if (measured.ok()) {
                 work->replace(measured->item);
                 onMeasured(measured.value());
@@ -69,7 +76,74 @@ Future<void> measureEach(const std::shared_ptr<MediaGateway>& gateway, const QSt
                 step.complete(scanCancelled());
                 return;
             }
-            onProgress(stage, qint64(i) + 1, total);
+            onProgress(stage, span.before + qint64(i) + 1, span.total);
+            step.complete(ok());
+        });
+        return step.future();
+    });
+}
+
+// Items per "measureMany" call, and the calls kept in flight: enough for the
+// host to hash on all its threads while one answer is being taken in.
+constexpr std::size_t kMeasureBatch = 256;
+constexpr std::size_t kBatchWindow = 8;
+
+// Like measureEach, but many items per host call, with a digest (of the
+// first `head` bytes when given). A batch the host refuses is measured item
+// by item, and once the host turns out not to know the batch method at all,
+// so is every batch after it. Progress and the cancel checks come per batch.
+Future<void> measureBatched(std::shared_ptr<MediaGateway> gateway, QString token, std::optional<qint64> head,
+                            std::shared_ptr<const MediaItems> targets, std::shared_ptr<MeasuredItems> work,
+                            const QString& stage, ProgressSpan span, CancelCheck cancel, AnalysisItemCallback onItem,
+                            AnalysisProgress onProgress, std::function<void(const MediaMeasurement&)> onMeasured)
+{
+    using Batch = std::vector<std::optional<MediaMeasurement>>;
+    const std::size_t count = (targets->size() + kMeasureBatch - 1) / kMeasureBatch;
+    const auto slice = [targets](std::size_t b) {
+        const auto from = targets->begin() + std::ptrdiff_t(b * kMeasureBatch);
+        const auto to = targets->begin() + std::ptrdiff_t(std::min(targets->size(), (b + 1) * kMeasureBatch));
+        return std::make_shared<const MediaItems>(from, to);
+    };
+    auto requests = std::make_shared<std::vector<std::optional<Future<Batch>>>>(count);
+    auto issued = std::make_shared<std::size_t>(0);
+    auto oneByOne = std::make_shared<bool>(false);
+    const MeasureRequest single = [gateway, token, head](const MediaItem& item) {
+        return head ? gateway->measureHead(token, item, *head) : gateway->measure(token, item, true);
+    };
+    return forEachInOrder(count, [=](std::size_t b) {
+        if (cancel())
+            return Future<void>::ready(scanCancelled());
+        const auto items = slice(b);
+        const ProgressSpan here{span.before + qint64(b * kMeasureBatch), span.total};
+        if (*oneByOne)
+            return measureEach(single, items, work, stage, here, cancel, onItem, onProgress, onMeasured);
+        onItem(items->front());
+        onProgress(stage, here.before, span.total);
+        for (; *issued < count && *issued < b + kBatchWindow; ++*issued)
+            (*requests)[*issued] = gateway->measureMany(token, *slice(*issued), head);
+        const Future<Batch> pending = *(*requests)[b];
+        (*requests)[b].reset();
+        Promise<void> step;
+        pending.then([=](const Result<Batch>& measured) {
+            if (cancel()) {
+                step.complete(scanCancelled());
+                return;
+            }
+            if (!measured.ok()) {
+                *oneByOne = *oneByOne || measured.error().kind == ErrorKind::NotImplemented;
+                measureEach(single, items, work, stage, here, cancel, onItem, onProgress, onMeasured)
+                    .then([step](const Result<void>& done) { step.complete(done); });
+                return;
+            }
+            for (std::size_t i = 0; i < items->size(); ++i) {
+                if (const auto& one = measured.value()[i]) {
+                    work->replace(one->item);
+                    onMeasured(*one);
+                } else {
+                    ++work->skipped;
+                }
+            }
+            onProgress(stage, here.before + qint64(items->size()), span.total);
             step.complete(ok());
         });
         return step.future();
@@ -120,49 +194,148 @@ Future<ScanResultPtr> LibraryAnalysis::run(const ScanResultPtr& result, CleanupC
     }
 }
 
+namespace {
+
+// Runs `work` on a pool thread and `then` with its result on the main
+// thread: the steps of a check that touch every item (tens of milliseconds at
+// tens of thousands of photos) stay off the window's event loop.
+template <class Work, class Then>
+void offMainThread(Work work, Then then)
+{
+    QThreadPool::globalInstance()->start([work = std::move(work), then = std::move(then)]() mutable {
+        postToMain([value = work(), then = std::move(then)]() mutable { then(std::move(value)); });
+    });
+}
+
+// The state of one duplicate check, shared by its steps.
+struct DuplicateCheck {
+    std::shared_ptr<MediaGateway> gateway;
+    QString token;
+    CancelCheck cancel;
+    AnalysisItemCallback onItem;
+    AnalysisProgress onProgress;
+    ScanResultPtr result;
+    Promise<ScanResultPtr> promise;
+    std::shared_ptr<MeasuredItems> work;
+    std::shared_ptr<const MediaItems> members;
+    std::vector<std::pair<MediaItem, QString>> heads;
+    QHash<QString, QString> digests;
+
+    // Counts a measurement without a digest as skipped.
+    void noteMissing(const MediaMeasurement& measured)
+    {
+        if (!measured.digest)
+            ++work->skipped;
+    }
+    bool cancelled()
+    {
+        if (!cancel())
+            return false;
+        promise.complete(scanCancelled());
+        return true;
+    }
+};
+
+// First the head of every member: photos that differ nearly always differ
+// there, so only the members whose size and head match another's are read in
+// full, and the groups are made from those full digests.
+void readHeads(const std::shared_ptr<DuplicateCheck>& check);
+void readFull(const std::shared_ptr<DuplicateCheck>& check, std::shared_ptr<const MediaItems> full);
+void groupFull(const std::shared_ptr<DuplicateCheck>& check);
+
+void readHeads(const std::shared_ptr<DuplicateCheck>& check)
+{
+    const auto gateway = check->gateway;
+    const QString token = check->token;
+    const qint64 count = qint64(check->members->size());
+    measureBatched(gateway, token, kHeadDigestBytes, check->members, check->work, kComparingStage, {0, count},
+                   check->cancel, check->onItem, check->onProgress,
+                   [check](const MediaMeasurement& measured) {
+                       if (measured.digest)
+                           check->heads.emplace_back(measured.item, *measured.digest);
+                       check->noteMissing(measured);
+                   })
+        .then([check](const Result<void>& read) {
+            if (!read) {
+                check->promise.complete(read.error());
+                return;
+            }
+            offMainThread([check] { return std::make_shared<const MediaItems>(fullDigestLookups(check->heads)); },
+                          [check](std::shared_ptr<const MediaItems> full) {
+                              if (!check->cancelled())
+                                  readFull(check, std::move(full));
+                          });
+        });
+}
+
+void readFull(const std::shared_ptr<DuplicateCheck>& check, std::shared_ptr<const MediaItems> full)
+{
+    const auto gateway = check->gateway;
+    const QString token = check->token;
+    const qint64 before = qint64(check->members->size());
+    measureBatched(gateway, token, std::nullopt, full, check->work, kComparingStage,
+                   {before, before + qint64(full->size())}, check->cancel, check->onItem, check->onProgress,
+                   [check](const MediaMeasurement& measured) {
+                       if (measured.digest)
+                           check->digests.insert(measured.item.uri, *measured.digest);
+                       check->noteMissing(measured);
+                   })
+        .then([check](const Result<void>& read) {
+            if (!read) {
+                check->promise.complete(read.error());
+                return;
+            }
+            groupFull(check);
+        });
+}
+
+// Every digest is known now, and nothing else touches the check's items or
+// digests: grouping and the analysed result are made on a pool thread.
+void groupFull(const std::shared_ptr<DuplicateCheck>& check)
+{
+    offMainThread(
+        [check] {
+            ScanResult::Analysis analysis;
+            analysis.duplicates = groupDigested(check->work->items, check->digests);
+            analysis.measuredItems = std::move(check->work->items);
+            analysis.extraSkipped = check->work->skipped;
+            return check->result->analyzed(analysis);
+        },
+        [check](ScanResultPtr analysed) {
+            if (!check->cancelled())
+                check->promise.complete(std::move(analysed));
+        });
+}
+
+}  // namespace
+
 Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, const QString& token, CancelCheck cancel,
                                                   AnalysisItemCallback onItem, AnalysisProgress onProgress)
 {
-    auto members = std::make_shared<MediaItems>();
-    for (const MediaItems& group : duplicatePreGroups(result->items()))
-        members->insert(members->end(), group.begin(), group.end());
-    auto work = std::make_shared<MeasuredItems>(result->items());
-    auto digests = std::make_shared<QHash<QString, QString>>();
-
-    Promise<ScanResultPtr> promise;
-    measureEach(gateway_, token, true, members, work, kComparingStage, cancel, onItem, onProgress,
-                [work, digests](const MediaMeasurement& measured) {
-                    if (measured.digest)
-                        digests->insert(measured.item.uri, *measured.digest);
-                    else
-                        ++work->skipped;
-                })
-        .then([=](const Result<void>& measured) {
-            if (!measured) {
-                promise.complete(measured.error());
-                return;
-            }
-            // Every digest is known now. Grouping thousands of them takes tens of
-            // milliseconds, so it runs on a pool thread while the window goes on;
-            // nothing else touches `work` or `digests` any more.
-            std::function<void(MediaGroups)> finish = [=](MediaGroups groups) {
-                if (cancel()) {
-                    promise.complete(scanCancelled());
-                    return;
-                }
-                ScanResult::Analysis analysis;
-                analysis.duplicates = std::move(groups);
-                analysis.measuredItems = std::move(work->items);
-                analysis.extraSkipped = work->skipped;
-                promise.complete(result->analyzed(analysis));
-            };
-            QThreadPool::globalInstance()->start([work, digests, finish = std::move(finish)]() mutable {
-                postToMain([groups = groupDigested(work->items, *digests), finish = std::move(finish)]() mutable {
-                    finish(std::move(groups));
-                });
-            });
+    auto check = std::make_shared<DuplicateCheck>();
+    check->gateway = gateway_;
+    check->token = token;
+    check->cancel = std::move(cancel);
+    check->onItem = std::move(onItem);
+    check->onProgress = std::move(onProgress);
+    check->result = result;
+    const Future<ScanResultPtr> future = check->promise.future();
+    // The candidates and the index of the items are made on a pool thread too.
+    offMainThread(
+        [result] {
+            auto members = std::make_shared<MediaItems>();
+            for (const MediaItems& group : duplicatePreGroups(result->items()))
+                members->insert(members->end(), group.begin(), group.end());
+            return std::make_pair(std::shared_ptr<const MediaItems>(std::move(members)),
+                                  std::make_shared<MeasuredItems>(result->items()));
+        },
+        [check](std::pair<std::shared_ptr<const MediaItems>, std::shared_ptr<MeasuredItems>> prepared) {
+            check->members = std::move(prepared.first);
+            check->work = std::move(prepared.second);
+            if (!check->cancelled())
+                readHeads(check);
         });
-    return promise.future();
+    return future;
 }
 
 FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel, std::shared_ptr<qint64> unavailable) const
@@ -237,7 +410,9 @@ Future<ScanResultPtr> LibraryAnalysis::sizes(const ScanResultPtr& result, const 
             unknown->push_back(item);
     auto work = std::make_shared<MeasuredItems>(result->items());
     Promise<ScanResultPtr> promise;
-    measureEach(gateway_, token, false, unknown, work, kMeasuringStage, cancel, onItem, onProgress,
+    const auto gateway = gateway_;
+    measureEach([gateway, token](const MediaItem& item) { return gateway->measure(token, item, false); }, unknown, work,
+                kMeasuringStage, {0, qint64(unknown->size())}, cancel, onItem, onProgress,
                 [](const MediaMeasurement&) {})
         .then([=](const Result<void>& measured) {
             if (!measured) {

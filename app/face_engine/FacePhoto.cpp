@@ -1,53 +1,79 @@
-#include "app/features/people/data/FacePhoto.h"
+#include "app/face_engine/FacePhoto.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace bn {
 
 namespace {
 
-// The photo's size from its header, without decoding it; invalid when unknown.
-QSize headerSize(const QByteArray& encoded)
-{
-    QByteArray view = QByteArray::fromRawData(encoded.constData(), encoded.size());
-    QBuffer buffer(&view);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
-}
-
 // A JPEG large enough is decoded at a half, a quarter or an eighth of its
 // size (the decoder skips the detail), as long as its longer side stays at
-// least the detector's input: the photo is scaled down to that anyway.
-int decodeFlags(const QByteArray& encoded, const QSize& size)
+// least the detector's input: the photo is scaled down to that anyway. Qt's
+// reader leaves the reduction to the decoder only when both sides divide
+// evenly (otherwise it decodes in full and resamples), so other sizes are
+// decoded in full. An invalid size means the full size.
+QSize reducedSize(const QByteArray& format, const QSize& size)
 {
-    const bool jpeg = encoded.startsWith("\xFF\xD8");
-    if (!jpeg || !size.isValid())
-        return cv::IMREAD_COLOR;
+    if (format != "jpeg" || !size.isValid())
+        return {};
     const int side = std::max(size.width(), size.height());
-    if (side / 8 >= kFaceInputSize)
-        return cv::IMREAD_REDUCED_COLOR_8;
-    if (side / 4 >= kFaceInputSize)
-        return cv::IMREAD_REDUCED_COLOR_4;
-    if (side / 2 >= kFaceInputSize)
-        return cv::IMREAD_REDUCED_COLOR_2;
-    return cv::IMREAD_COLOR;
+    for (const int factor : {8, 4, 2})
+        if (side / factor >= kFaceInputSize && size.width() % factor == 0 && size.height() % factor == 0)
+            return size / factor;
+    return {};
 }
 
+// The photo as 8-bit BGR, turned as its orientation tag says; empty when the
+// bytes are not an image, the image is too large, or the reader refuses it
+// (Qt's reader also keeps every decode under its allocation limit).
 cv::Mat decode(const QByteArray& encoded)
 {
     if (encoded.isEmpty())
         return {};
-    const QSize size = headerSize(encoded);
+    QByteArray view = QByteArray::fromRawData(encoded.constData(), encoded.size());
+    QBuffer buffer(&view);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPhotoPixels)
         return {};
-    // A view of the caller's bytes: imdecode only reads them.
-    const cv::Mat bytes(1, static_cast<int>(encoded.size()), CV_8U, const_cast<char*>(encoded.constData()));
-    return cv::imdecode(bytes, decodeFlags(encoded, size));
+    if (const QSize reduced = reducedSize(reader.format(), size); reduced.isValid())
+        reader.setScaledSize(reduced);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    image.convertTo(QImage::Format_BGR888);
+    if (image.isNull())
+        return {};
+    const cv::Mat pixels(image.height(), image.width(), CV_8UC3, image.bits(), std::size_t(image.bytesPerLine()));
+    return pixels.clone();
+}
+
+// The crop as a JPEG at the quality OpenCV's encoder uses by default.
+QByteArray encodeJpeg(const cv::Mat& crop)
+{
+    cv::Mat bgr;
+    if (crop.type() == CV_8UC3)
+        bgr = crop;
+    else if (crop.type() == CV_8UC1)
+        cv::cvtColor(crop, bgr, cv::COLOR_GRAY2BGR);
+    else
+        return {};
+    if (!bgr.isContinuous())
+        bgr = bgr.clone();
+    const QImage image(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 95))
+        return {};
+    return jpeg;
 }
 
 std::vector<double> embeddingOf(const cv::Mat& features)
@@ -101,11 +127,10 @@ std::optional<std::vector<DetectedFace>> analyzePrepared(FaceEngine& engine, con
                 continue;
             const cv::Mat crop = engine.alignCrop(padded, row);
             std::vector<double> embedding = embeddingOf(engine.feature(crop));
-            std::vector<uchar> jpeg;
-            if (!cv::imencode(".jpg", crop, jpeg))
+            QByteArray jpeg = encodeJpeg(crop);
+            if (jpeg.isEmpty())
                 continue;
-            faces.push_back(
-                {QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())), std::move(embedding)});
+            faces.push_back({std::move(jpeg), std::move(embedding)});
         }
         return faces;
     } catch (...) {

@@ -1,10 +1,10 @@
-#include "app/features/people/data/YuNetDetector.h"
+#include "app/face_engine/YuNetDetector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "app/features/people/data/FaceEngine.h"
+#include "app/face_engine/FaceEngine.h"
 
 namespace bn {
 

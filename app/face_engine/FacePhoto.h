@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/face_engine/FaceEngine.h"
 #include "app/features/people/application/DetectedFace.h"
-#include "app/features/people/data/FaceEngine.h"
 
 namespace bn {
 

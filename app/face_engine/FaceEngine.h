@@ -7,6 +7,8 @@
 #include <memory>
 #include <opencv2/core.hpp>
 
+#include "app/features/people/data/FacePipeline.h"
+
 namespace bn {
 
 // The size of the image the detector sees.
@@ -22,11 +24,6 @@ public:
     virtual cv::Mat alignCrop(const cv::Mat& image, const cv::Mat& face) = 0;
     // The feature matrix of an aligned crop (row 0 is the embedding).
     virtual cv::Mat feature(const cv::Mat& crop) = 0;
-};
-
-struct FaceModelPaths {
-    QString detector;
-    QString recognizer;
 };
 
 // Loads the models; runs on the worker thread. Null or an exception means

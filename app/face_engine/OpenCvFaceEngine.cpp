@@ -1,4 +1,4 @@
-#include "app/features/people/data/OpenCvFaceEngine.h"
+#include "app/face_engine/OpenCvFaceEngine.h"
 
 #include <stdexcept>
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <opencv2/objdetect.hpp>
 
-#include "app/features/people/data/FaceEngine.h"
-#include "app/features/people/data/YuNetDetector.h"
+#include "app/face_engine/FaceEngine.h"
+#include "app/face_engine/YuNetDetector.h"
 
 namespace bn {
 
