@@ -24,10 +24,15 @@ TEST_F(LibraryComparisonTest, OnlySameSizeSingleLinkFilesAreHashedOncePerFile)
     for (const auto& e : {a, b})
         gateway->hashes[e->path] = digestOf('1');
 
+    std::set<qint64> totals;
+    auto sub = library()->listen([&](const auto& s) {
+        if (s->busy && s->total)
+            totals.insert(*s->total);
+    });
     auto compared = library()->checkDuplicates();
     EXPECT_EQ(state()->stage, "Comparing file contents");
-    EXPECT_EQ(state()->total, 2);
     await(compared);
+    EXPECT_EQ(totals, (std::set<qint64>{2}));
     EXPECT_EQ(gateway->begins, 1);
     EXPECT_EQ(gateway->hashed, (std::vector<std::string>{a->path, b->path}));
     EXPECT_EQ(state()->scan->groups(), (std::vector<DuplicateGroup>{{a->path, b->path}}));
@@ -122,7 +127,7 @@ TEST_F(LibraryComparisonTest, ARunThatDoesNotFinishKeepsThePreviousGroups)
         EXPECT_EQ(state()->message, c.message);
         EXPECT_EQ(state()->scan, previous) << "no partial groups are published";
         EXPECT_TRUE(gateway->saves.empty());
-        EXPECT_LE(gateway->hashed.size(), 2u);
+        EXPECT_LE(gateway->compares.size(), 1u) << "nothing is asked after the run ended";
     }
 }
 

@@ -77,6 +77,7 @@ const DesktopBridge::Route* DesktopBridge::routeFor(const std::string& name)
         {method::libraryLoad, Gate::busy, Reload::first, &B::loadLibrary},
         {method::libraryScan, Gate::busy, Reload::first, &B::scanLibrary},
         {method::libraryHash, Gate::busy, Reload::no, &B::hashInLibrary},
+        {method::libraryCompare, Gate::busy, Reload::no, &B::compareInLibrary},
         {method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
         {method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
         {method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
@@ -226,6 +227,11 @@ std::optional<Job> DesktopBridge::hashInLibrary(const engine::Value& arguments)
 {
     const engine::Value* entry = arguments.find(key::entry);
     return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
+}
+
+std::optional<Job> DesktopBridge::compareInLibrary(const engine::Value& arguments)
+{
+    return library_->compare(protocol::LibraryCompareRequest::fromValue(arguments));
 }
 
 std::optional<Job> DesktopBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }

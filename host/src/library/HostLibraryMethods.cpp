@@ -3,6 +3,7 @@
 #include "base/UserFolders.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/DesktopAccessStore.h"
+#include "host/src/library/ContentCompare.h"
 #include "host/src/library/ContentHash.h"
 #include "host/src/library/LibraryIndex.h"
 #include "host/src/library/LibraryRemovals.h"
@@ -35,6 +36,7 @@ public:
           opener_(services.opener),
           scanner_(services.access, services.stop, settingsFor(services.options)),
           hasher_(scanner_),
+          comparer_(scanner_),
           index_(scanner_, bn::fs::dataHome()),
           removals_(scanner_, hasher_)
     {}
@@ -57,6 +59,13 @@ public:
         return Job([this, entry = std::move(entry)] {
             scanner_.beginOperation();
             return engine::Value(hasher_.hash(entry));
+        });
+    }
+    std::optional<Job> compare(protocol::LibraryCompareRequest request) override
+    {
+        return Job([this, request = std::move(request)] {
+            scanner_.beginOperation();
+            return protocol::comparedFilesValue(comparer_.compare(request.entries, request.whole));
         });
     }
     std::optional<Job> save(engine::Value document) override
@@ -98,6 +107,7 @@ private:
     SystemOpener& opener_;
     LibraryScanner scanner_;
     ContentHasher hasher_;
+    ContentComparer comparer_;
     LibraryIndex index_;
     LibraryRemovals removals_;
 };

@@ -167,22 +167,53 @@ bool LibraryScanner::safeFoldersBelow(const std::string& item, const std::string
         return false;
     if (!bn::isStrictlyInside(item, base) || !bn::isCleanAbsolutePath(base))
         return false;
-    std::string folder = bn::splitParent(item).first;
+    return safeFoldersFrom(bn::splitParent(item).first, base);
+}
+
+bool LibraryScanner::safeFoldersFrom(std::string folder, const std::string& base)
+{
+    // Shared checks: the verdicts of the folders met on the way up, each one
+    // true only when every folder above it up to `base` passed as well.
+    std::vector<std::string> met;
+    bool verdict = false;
     while (true) {
-        if (folder != base && !bn::isStrictlyInside(folder, base))
-            return false;
-        const std::optional<ItemStatus> status = statusOf(folder);
-        if (!status || !status->isDirectory())
-            return false;
-        if (project(folder, *status))
-            return false;
-        const std::string_view name = bn::lastComponent(folder);
-        if (isIgnoredName(name) || hidden(name) || isPackageName(name))
-            return false;
-        if (folder == base)
-            return true;
+        std::string key;
+        if (sharing_) {
+            key = folder;
+            key.push_back('\0');
+            key += base;
+            if (const auto known = folderVerdicts_.find(key); known != folderVerdicts_.end()) {
+                verdict = known->second;
+                break;
+            }
+            met.push_back(std::move(key));
+        }
+        if (!safeFolder(folder, base))
+            break;
+        if (folder == base) {
+            verdict = true;
+            break;
+        }
         folder = bn::splitParent(folder).first;
     }
+    // A folder below a refused one is refused too; a folder that passed
+    // itself under a folder that did not is refused as well.
+    for (std::string& key : met)
+        folderVerdicts_.emplace(std::move(key), verdict);
+    return verdict;
+}
+
+bool LibraryScanner::safeFolder(const std::string& folder, const std::string& base)
+{
+    if (folder != base && !bn::isStrictlyInside(folder, base))
+        return false;
+    const std::optional<ItemStatus> status = statusOf(folder);
+    if (!status || !status->isDirectory())
+        return false;
+    if (project(folder, *status))
+        return false;
+    const std::string_view name = bn::lastComponent(folder);
+    return !(isIgnoredName(name) || hidden(name) || isPackageName(name));
 }
 
 std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& entry)

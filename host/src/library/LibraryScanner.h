@@ -83,6 +83,26 @@ public:
     // LibraryFailure(outsideScope, revisionChanged, changed, cancelled).
     std::string current(const engine::Value& entry, bool fullApp);
 
+    // While the returned scope lives, the folder rules of safeAncestry are
+    // judged once per folder and grant root and shared by every file in that
+    // folder, so checking many entries costs about one status read each. For
+    // a run of checks that ends before anything acts on the files (index
+    // filtering, content comparison); removals check every folder afresh.
+    class SharedFolderChecks {
+    public:
+        explicit SharedFolderChecks(LibraryScanner& scanner) : scanner_(scanner) { scanner_.sharing_ = true; }
+        ~SharedFolderChecks()
+        {
+            scanner_.sharing_ = false;
+            scanner_.folderVerdicts_.clear();
+        }
+        SharedFolderChecks(const SharedFolderChecks&) = delete;
+        SharedFolderChecks& operator=(const SharedFolderChecks&) = delete;
+
+    private:
+        LibraryScanner& scanner_;
+    };
+
     // The entry of a file or application found under the grant folder `root`.
     // Throws LibraryFailure(changed) when the item cannot be read or changed
     // while it was described, and what measureApp throws.
@@ -108,6 +128,10 @@ private:
     std::optional<AuthorizedItem> authorizedItem(const engine::Value& entry);
     // safeAncestry once `item` was found without a link on its way.
     bool safeFoldersBelow(const std::string& item, const std::string& base);
+    // The folder rules from `folder` up to `base`.
+    bool safeFoldersFrom(std::string folder, const std::string& base);
+    // One folder's own rules (inside `base`, a visible ordinary folder, no project).
+    bool safeFolder(const std::string& folder, const std::string& base);
     // The entry from the first status read; `place` reads the second.
     protocol::LibraryEntry describe(const std::string& path, const std::string& root, bool app, const ItemStatus& first,
                                     ItemPlace place);
@@ -121,6 +145,9 @@ private:
     ScannerSettings settings_;
     std::function<void(const std::string&)> reporter_;
     std::unordered_map<std::string, std::pair<std::string, bool>> projectCache_;
+    // "folder\0base" -> safeFoldersBelow's verdict, while a SharedFolderChecks lives.
+    bool sharing_ = false;
+    std::unordered_map<std::string, bool> folderVerdicts_;
     std::optional<std::vector<std::string>> running_;
     std::optional<std::string> downloads_;
     std::optional<std::string> ownIdentifier_;
