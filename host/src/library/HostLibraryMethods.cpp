@@ -51,7 +51,9 @@ public:
     std::optional<EncodedJob> scan(std::string session, ProgressSend progress) override
     {
         return EncodedJob([this, session = std::move(session), progress = std::move(progress)] {
-            return scanLibrary(scanner_, session, progress).encode();
+            const protocol::LibraryScanRows walk = scanLibrary(scanner_, session, progress);
+            index_.vouch(walk);
+            return walk.encode();
         });
     }
     std::optional<Job> hash(engine::Value entry) override
@@ -80,6 +82,7 @@ public:
     {
         return Job([this, request = std::move(request)] {
             scanner_.beginOperation();
+            index_.forgetChecked();
             return engine::Value(removals_.trash(request));
         });
     }
@@ -87,13 +90,17 @@ public:
     {
         return Job([this, request = std::move(request)] {
             scanner_.beginOperation();
+            index_.forgetChecked();
             removals_.deletePermanently(request);
             return engine::Value();
         });
     }
     std::optional<Job> restore(std::string token) override
     {
-        return Job([this, token = std::move(token)] { return removals_.restore(token); });
+        return Job([this, token = std::move(token)] {
+            index_.forgetChecked();
+            return removals_.restore(token);
+        });
     }
     std::optional<bool> reveal(const engine::Value& entry) override
     {
