@@ -81,7 +81,7 @@ public:
         if (whole) {
             if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
                 ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-            if (!readAll(fd.get(), problem))
+            if (!readAll(fd.get(), opened->size, problem))
                 return std::nullopt;
         } else {
             problem = readPart(fd.get(), 0);
@@ -112,14 +112,17 @@ private:
         return buffer_.get();
     }
 
-    // False when a stop was requested; `problem` set for a failed read.
-    bool readAll(int fd, std::optional<LibraryError>& problem)
+    // False when a stop was requested; `problem` set for a failed read. Ends
+    // after `size` bytes without asking for more: a file that grew meanwhile
+    // shows in its status after the read.
+    bool readAll(int fd, std::int64_t size, std::optional<LibraryError>& problem)
     {
-        while (true) {
+        for (std::int64_t got = 0; got < size || size == 0;) {
             const ssize_t n = ::read(fd, buffer(), ContentComparer::kReadSize);
             if (n == 0)
                 return true;
             if (n > 0) {
+                got += n;
                 bytesRead_ += n;
                 if (EVP_DigestUpdate(context_.get(), buffer(), static_cast<std::size_t>(n)) != 1) {
                     problem = LibraryError::unreadable;
@@ -132,6 +135,7 @@ private:
             if (scanner_.stopped())
                 return false;
         }
+        return true;
     }
 
     // kPartBytes from `offset` (fewer only at the end of the file).
