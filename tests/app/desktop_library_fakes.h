@@ -65,6 +65,8 @@ public:
     // Part digests by path: a file listed here is answered in part when the
     // call does not ask for whole reads; any other file is answered whole.
     std::map<std::string, std::string> parts;
+    std::set<std::string> wholeAsPart;     // paths whose whole reads are answered as parts (a host fault)
+    std::optional<bn::Error> compareError;  // fails every compare call
     std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
     std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
     std::set<std::string> failingRestores;                               // tokens
@@ -190,7 +192,7 @@ public:
     {
         std::vector<std::string> paths;
         std::vector<bn::ContentDigest> answers;
-        std::optional<bn::Error> refusal;
+        std::optional<bn::Error> refusal = compareError;
         for (const bn::EntryPtr& entry : entries) {
             paths.push_back(entry->path);
             hashed.push_back(entry->path);
@@ -209,7 +211,7 @@ public:
                     refusal = *error;
                 answers.push_back({{}, false, error->code.toStdString()});
             } else {
-                answers.push_back({std::get<std::string>(found->second), true, {}});
+                answers.push_back({std::get<std::string>(found->second), !(whole && wholeAsPart.count(entry->path)), {}});
             }
         }
         compares.emplace_back(std::move(paths), whole);
