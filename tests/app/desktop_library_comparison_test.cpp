@@ -218,7 +218,7 @@ TEST_F(LibraryComparisonTest, FailuresOfEitherReadAndOfAWholeCallAreCounted)
 TEST_F(LibraryComparisonTest, ProgressIsPublishedPerCallNotPerFileAndGroupsOnce)
 {
     std::vector<bn::EntryPtr> entries;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 10000; ++i)
         entries.push_back(libraryEntry("f" + std::to_string(i), 100 + i / 2));
     holding(libraryScan(entries));
     for (const auto& e : entries)
@@ -229,10 +229,10 @@ TEST_F(LibraryComparisonTest, ProgressIsPublishedPerCallNotPerFileAndGroupsOnce)
         withGroups += !s->busy && s->scan && !s->scan->groups().empty() ? 1 : 0;
     });
     await(library()->checkDuplicates());
-    EXPECT_EQ(gateway->compares.size(), 3u) << "5,000 files in calls of at most 2,048";
+    EXPECT_EQ(gateway->compares.size(), 3u) << "10,000 files in calls of at most 4,096";
     EXPECT_LE(busy, 8) << "a bounded number of progress states, not two per file";
     EXPECT_EQ(withGroups, 1);
-    EXPECT_EQ(state()->scan->groups().size(), 2500u);
+    EXPECT_EQ(state()->scan->groups().size(), 5000u);
 }
 
 }  // namespace

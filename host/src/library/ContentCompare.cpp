@@ -6,6 +6,8 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <charconv>
 #include <map>
 #include <memory>
@@ -24,7 +26,7 @@ namespace key = protocol::entry_key;
 
 // A file that passed the checks, waiting for a reader.
 struct Pending {
-    std::size_t index;  // in the call's entries
+    std::size_t index = 0;  // in the call's entries
     std::string path;
     std::string identity;
     std::int64_t size = 0;
@@ -167,10 +169,12 @@ private:
     std::int64_t bytesRead_ = 0;
 };
 
-// The files of one device and the next one to take.
+// The files of one device that passed their checks, handed to its readers
+// as the checks go on.
 struct DeviceQueue {
     std::vector<Pending> files;
-    std::atomic<std::size_t> next{0};
+    std::size_t next = 0;
+    std::size_t expected = 0;  // entries listed on this device
 };
 
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
@@ -179,12 +183,69 @@ struct DeviceQueue {
 
 std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<engine::Value>& entries, bool whole)
 {
+    const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    if (!md)
+        fail(LibraryError::unreadable);
     std::vector<protocol::ComparedFile> answers(entries.size());
+
+    // The devices as the entries list them, so that their readers start at
+    // once; a file whose identity no longer holds fails its check anyway.
     std::map<dev_t, DeviceQueue> devices;
-    {
-        // The checks use the scanner's caches: on this thread, before any reading starts.
+    for (const engine::Value& entry : entries) {
+        const engine::Value* identity = entry.find(key::identity);
+        dev_t device = 0;
+        std::int64_t size = 0;
+        if (identity && identity->isString() && parseIdentity(*identity->asString(), device, size))
+            ++devices[device].expected;
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool checksDone = false;
+    std::atomic<bool> stopped = false;
+    std::atomic<std::int64_t> read = 0;
+    auto work = [&](DeviceQueue& queue) {
+        Reader reader(md.get(), scanner_, whole);
+        while (!stopped) {
+            Pending file;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return stopped || checksDone || queue.next < queue.files.size(); });
+                if (stopped || queue.next >= queue.files.size())
+                    break;
+                file = std::move(queue.files[queue.next++]);
+            }
+            if (scanner_.stopped()) {
+                stopped = true;
+                break;
+            }
+            std::optional<protocol::ComparedFile> answer = reader.read(file);
+            if (!answer) {
+                stopped = true;
+                break;
+            }
+            answers[file.index] = std::move(*answer);
+        }
+        read += reader.bytesRead();
+    };
+    std::vector<std::jthread> threads;
+    for (auto& [device, queue] : devices)
+        for (std::size_t n = std::min<std::size_t>(readersFor(device), queue.expected); n > 0; --n)
+            threads.emplace_back([&work, &queue] { work(queue); });
+    const auto release = [&](bool stop) {
+        {
+            std::lock_guard lock(mutex);
+            checksDone = true;
+            stopped = stopped || stop;
+        }
+        ready.notify_all();
+        threads.clear();  // joins
+    };
+
+    try {
+        // The checks use the scanner's caches: on this thread only.
         const LibraryScanner::SharedFolderChecks shared(scanner_);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
             scanner_.checkStop();
             const engine::Value& entry = entries[i];
             try {
@@ -198,52 +259,22 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
                 std::int64_t size = 0;
                 if (!parseIdentity(identity, device, size))
                     fail(LibraryError::revisionChanged);
-                devices[device].files.push_back(Pending{i, std::move(path), std::move(identity), size});
+                {
+                    std::lock_guard lock(mutex);
+                    devices[device].files.push_back(Pending{i, std::move(path), std::move(identity), size});
+                }
+                ready.notify_all();
             } catch (const LibraryFailure& e) {
                 if (e.error() == LibraryError::cancelled)
                     throw;
                 answers[i].error = failure(e.error()).code;
             }
         }
+    } catch (...) {
+        release(true);
+        throw;
     }
-
-    const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
-    if (!md)
-        fail(LibraryError::unreadable);
-    std::atomic<bool> stopped = false;
-    std::atomic<std::int64_t> read = 0;
-    auto work = [&](DeviceQueue& queue) {
-        Reader reader(md.get(), scanner_, whole);
-        for (std::size_t k; !stopped && (k = queue.next++) < queue.files.size();) {
-            if (scanner_.stopped()) {
-                stopped = true;
-                break;
-            }
-            const Pending& file = queue.files[k];
-            std::optional<protocol::ComparedFile> answer = reader.read(file);
-            if (!answer) {
-                stopped = true;
-                break;
-            }
-            answers[file.index] = std::move(*answer);
-        }
-        read += reader.bytesRead();
-    };
-    std::vector<std::jthread> threads;
-    DeviceQueue* inline_ = nullptr;
-    for (auto& [device, queue] : devices) {
-        const std::size_t readers = std::min<std::size_t>(readersFor(device), queue.files.size());
-        for (std::size_t n = 0; n < readers; ++n) {
-            // The calling thread reads too: one device with one file needs no other.
-            if (!inline_)
-                inline_ = &queue;
-            else
-                threads.emplace_back([&work, &queue] { work(queue); });
-        }
-    }
-    if (inline_)
-        work(*inline_);
-    threads.clear();  // joins
+    release(false);
     bytesRead_ += read;
     if (stopped || scanner_.stopped())
         fail(LibraryError::cancelled);
