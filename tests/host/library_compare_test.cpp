@@ -121,10 +121,16 @@ TEST_F(LibraryCompareTest, FilesThatCannotBeReadAsListedAreAnsweredWithTheirErro
     }
     const std::string app = home + "/Applications/Tool.app";
     makeApp(app);
+    const std::string throughLink = doc("sub/inner");
+    write(throughLink, "same bytes");
     std::vector<engine::Value> entries;
     for (const std::string& path : {kept, gone, touched, linked, rewritten})
         entries.push_back(rowOf(path));
     entries.push_back(rowOf(app, true));
+    entries.push_back(rowOf(throughLink));
+    // The folder on the way is now a link to a folder with the same file.
+    ASSERT_EQ(::rename(doc("sub").c_str(), doc("moved").c_str()), 0);
+    link(doc("moved"), doc("sub"));
 
     ::unlink(gone.c_str());
     setTimes(touched, now - kDayMs, now - 2 * kDayMs);
@@ -136,13 +142,14 @@ TEST_F(LibraryCompareTest, FilesThatCannotBeReadAsListedAreAnsweredWithTheirErro
         out << "SAME";
     }
     const auto answers = comparer().compare(entries, true);
-    ASSERT_EQ(answers.size(), 6u);
+    ASSERT_EQ(answers.size(), 7u);
     EXPECT_TRUE(answers[0].error.empty());
     EXPECT_FALSE(answers[1].error.empty()) << "deleted";
     EXPECT_EQ(answers[2].error, "changed") << "touched";
     EXPECT_EQ(answers[3].error, "access") << "now a link to a file outside the grant";
     EXPECT_EQ(answers[4].error, "changed") << "rewritten in place, same size";
     EXPECT_EQ(answers[5].error, "changed") << "an application is never hashed";
+    EXPECT_EQ(answers[6].error, "access") << "a link on the way";
     for (std::size_t i = 1; i < answers.size(); ++i)
         EXPECT_TRUE(answers[i].digest.empty());
 }

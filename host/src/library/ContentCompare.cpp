@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <charconv>
@@ -67,14 +68,18 @@ public:
     // nullopt: a stop was requested meanwhile.
     std::optional<protocol::ComparedFile> read(const Pending& file)
     {
+        // The lookup of the path for its grant's rules: no link on the way,
+        // a regular file, and still the entry's identity.
         const bn::fs::UniqueFd fd = openForHash(file.path);
         if (!fd.valid())
-            return refused(LibraryError::unreadable);
+            return refused(errno == EACCES || errno == EPERM ? LibraryError::unreadable : LibraryError::outsideScope);
+        const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
+        if (!opened || !opened->isRegular())
+            return refused(LibraryError::outsideScope);
+        if (opened->identity() != file.identity)
+            return refused(LibraryError::revisionChanged);
         if (const auto refusal = forkRefusal(fd.get()))
             return refused(*refusal);
-        const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
-        if (!opened || !opened->isRegular() || opened->identity() != file.identity)
-            return refused(LibraryError::descriptorChanged);
         if (!context_ || EVP_DigestInit_ex(context_.get(), md_, nullptr) != 1)
             return refused(LibraryError::unreadable);
 
@@ -177,6 +182,9 @@ struct DeviceQueue {
     std::size_t expected = 0;  // entries listed on this device
 };
 
+// Files checked before the readers of their device are woken.
+constexpr std::size_t kHandOver = 32;
+
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
 }  // namespace
@@ -210,7 +218,10 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
             Pending file;
             {
                 std::unique_lock lock(mutex);
-                ready.wait(lock, [&] { return stopped || checksDone || queue.next < queue.files.size(); });
+                // Woken for a handful of files at a time, not for each one.
+                ready.wait(lock, [&] {
+                    return stopped || checksDone || queue.files.size() - queue.next >= kHandOver;
+                });
                 if (stopped || queue.next >= queue.files.size())
                     break;
                 file = std::move(queue.files[queue.next++]);
@@ -249,21 +260,33 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
             scanner_.checkStop();
             const engine::Value& entry = entries[i];
             try {
-                std::string path = scanner_.current(entry, false);
                 const engine::Value* app = entry.find(key::app);
-                if (!app || app->asBool() != std::optional<bool>(false))
+                if (!app || app->asBool() != std::optional<bool>(false)) {
+                    // As "libraryHash" answers: checked, then refused as no file.
+                    scanner_.current(entry, false);
                     fail(LibraryError::invalidFileType);
-                // current() compared it with the file's status: a text of the right form.
-                std::string identity = *entry.find(key::identity)->asString();
+                }
+                // The folder rules here; the lookup and status in the reader.
+                std::optional<std::string> path = scanner_.fileByRules(entry);
+                if (!path)
+                    fail(LibraryError::outsideScope);
+                const engine::Value* identityValue = entry.find(key::identity);
+                if (!identityValue || !identityValue->isString())
+                    fail(LibraryError::revisionChanged);
+                std::string identity = *identityValue->asString();
                 dev_t device = 0;
                 std::int64_t size = 0;
                 if (!parseIdentity(identity, device, size))
                     fail(LibraryError::revisionChanged);
+                bool wake = false;
                 {
                     std::lock_guard lock(mutex);
-                    devices[device].files.push_back(Pending{i, std::move(path), std::move(identity), size});
+                    DeviceQueue& queue = devices[device];
+                    queue.files.push_back(Pending{i, std::move(*path), std::move(identity), size});
+                    wake = queue.files.size() - queue.next == kHandOver;
                 }
-                ready.notify_all();
+                if (wake)
+                    ready.notify_all();
             } catch (const LibraryFailure& e) {
                 if (e.error() == LibraryError::cancelled)
                     throw;

@@ -6,10 +6,12 @@
 // files apart; equality is proven by the digest of the whole content.
 //
 // Each file is read only while it is exactly the file its entry describes:
-// the entry is checked against its grant and the disk first (current, with
-// the folder checks shared by the files of a folder), the opened descriptor
-// must carry the entry's identity, and its status must not move while it is
-// read. Nothing is removed on the strength of these digests: a removal
+// the entry's grant and folder rules are checked first (the folder checks
+// shared by the files of a folder), the file is opened without following
+// any link on the way, the opened file must be a regular file with the
+// entry's identity, and its status must not move while it is read. That is
+// the check of "libraryHash" before its read, made through the descriptor
+// that is read rather than by a lookup of its own. Nothing is removed on the strength of these digests: a removal
 // checks its file and its kept copy again with ContentHasher.
 #include <cstdint>
 #include <string>

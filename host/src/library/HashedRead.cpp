@@ -5,15 +5,17 @@
 
 #include <cerrno>
 
+#include "base/NoFollow.h"
+
 namespace bnhost::library {
 
 bn::fs::UniqueFd openForHash(const std::string& path)
 {
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
-    bn::fs::UniqueFd fd(::open(path.c_str(), flags | O_NOATIME));
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
+    bn::fs::UniqueFd fd = bn::fs::openNoLinks(AT_FDCWD, path, flags | O_NOATIME);
     // O_NOATIME is refused (EPERM) for a file of another user.
     if (!fd.valid() && errno == EPERM)
-        fd = bn::fs::UniqueFd(::open(path.c_str(), flags));
+        fd = bn::fs::openNoLinks(AT_FDCWD, path, flags);
     return fd;
 }
 

@@ -13,8 +13,9 @@ namespace bnhost::library {
 // its data (a resource fork kept by a copy from another system).
 inline constexpr const char* kForkAttribute = "user.com.apple.ResourceFork";
 
-// Read-only, non-blocking, no final link followed, O_NOATIME where the
-// system allows it (so hashing never counts as opening the file).
+// Read-only, non-blocking, no link followed on the way or at the end,
+// O_NOATIME where the system allows it (so hashing never counts as opening
+// the file). Invalid with errno set on failure.
 bn::fs::UniqueFd openForHash(const std::string& path);
 
 // On the opened file: resourceFork for a non-empty fork, unreadable when the

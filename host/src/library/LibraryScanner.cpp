@@ -222,13 +222,13 @@ std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& e
     return item ? std::optional<std::string>(std::move(item->path)) : std::nullopt;
 }
 
-std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(const engine::Value& entry)
+std::optional<LibraryScanner::NamedItem> LibraryScanner::namedItem(const engine::Value& entry)
 {
     const std::string* root = text(entry, key::root);
     const std::string* path = text(entry, key::path);
     if (!root || !path)
         return std::nullopt;
-    const std::optional<std::string> kind = grants_.kindFor(*root);
+    std::optional<std::string> kind = grants_.kindFor(*root);
     if (!kind)
         return std::nullopt;
     bool granted = false;
@@ -239,30 +239,50 @@ std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(con
     const engine::Value* appValue = entry.find(key::app);
     if (!appValue || !appValue->isBool())
         return std::nullopt;
-    const bool app = *appValue->asBool();
     // The path exactly as a clean path spells it, and text the app can hold.
     if (!bn::isCleanAbsolutePath(*path) || *path == "/" || !bn::isValidUtf8(*path))
         return std::nullopt;
     if (hidden(bn::lastComponent(*path)))
         return std::nullopt;
-    const std::optional<ItemStatus> status = linkFreeStatus(*path);
+    return NamedItem{*path, *root, std::move(*kind), *appValue->asBool()};
+}
+
+bool LibraryScanner::fileRulesHold(const NamedItem& item)
+{
+    if (!safeScope(item.path, grants_.home()) || isPackageName(bn::lastComponent(item.path)))
+        return false;
+    for (const std::string& fileRoot : fileRoots(item.root, item.kind, grants_.home()))
+        if (safeFoldersBelow(item.path, fileRoot))
+            return true;
+    return false;
+}
+
+std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(const engine::Value& entry)
+{
+    const std::optional<NamedItem> named = namedItem(entry);
+    if (!named)
+        return std::nullopt;
+    const std::optional<ItemStatus> status = linkFreeStatus(named->path);
     if (!status)
         return std::nullopt;
     // Every item on a local Linux file system is "local": there are no cloud
     // placeholders or alias files to keep out.
-    if (!app) {
-        if (!status->isRegular())
+    if (!named->app) {
+        if (!status->isRegular() || !fileRulesHold(*named))
             return std::nullopt;
-        if (!safeScope(*path, grants_.home()) || isPackageName(bn::lastComponent(*path)))
-            return std::nullopt;
-        for (const std::string& fileRoot : fileRoots(*root, *kind, grants_.home()))
-            if (safeFoldersBelow(*path, fileRoot))
-                return AuthorizedItem{*path, *status};
-        return std::nullopt;
+        return AuthorizedItem{named->path, *status};
     }
-    if (!appAuthorized(*path, *root, *kind, *status))
+    if (!appAuthorized(named->path, named->root, named->kind, *status))
         return std::nullopt;
-    return AuthorizedItem{*path, *status};
+    return AuthorizedItem{named->path, *status};
+}
+
+std::optional<std::string> LibraryScanner::fileByRules(const engine::Value& entry)
+{
+    const std::optional<NamedItem> named = namedItem(entry);
+    if (!named || named->app || !fileRulesHold(*named))
+        return std::nullopt;
+    return named->path;
 }
 
 bool LibraryScanner::appAuthorized(const std::string& path, const std::string& root, const std::string& kind,

@@ -82,6 +82,13 @@ public:
     // application is measured again and must match its stamp. Throws
     // LibraryFailure(outsideScope, revisionChanged, changed, cancelled).
     std::string current(const engine::Value& entry, bool fullApp);
+    // For a reader that opens the file itself, without following any link
+    // on the way (bn::fs::openNoLinks), and then requires the opened file to
+    // be a regular file with the entry's identity: the path of a file entry
+    // that passes every other rule of authorizedPath; nullopt when refused.
+    // With the reader's part this is current(entry, false) for a file, and
+    // its lookup of the file is the one the reader makes anyway.
+    std::optional<std::string> fileByRules(const engine::Value& entry);
 
     // While the returned scope lives, the folder rules of safeAncestry are
     // judged once per folder and grant root and shared by every file in that
@@ -126,6 +133,16 @@ private:
         ItemStatus status;
     };
     std::optional<AuthorizedItem> authorizedItem(const engine::Value& entry);
+    // What the entry names, when its texts, grant, kind and name pass.
+    struct NamedItem {
+        std::string path;
+        std::string root;
+        std::string kind;
+        bool app = false;
+    };
+    std::optional<NamedItem> namedItem(const engine::Value& entry);
+    // The file side's rules: scope, package name, a file root with safe folders.
+    bool fileRulesHold(const NamedItem& item);
     // safeAncestry once `item` was found without a link on its way.
     bool safeFoldersBelow(const std::string& item, const std::string& base);
     // The folder rules from `folder` up to `base`.
