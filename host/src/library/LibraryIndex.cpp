@@ -140,12 +140,19 @@ engine::Value LibraryIndex::filter(const engine::Value& document, bool trustChec
         }
         if (file)
             vouched_.insert(vouchKey(path, *identity->asString()));
-        // The area is the host's to say, whatever was stored.
+        // The area is the host's to say, whatever was stored. An entry that
+        // says it already is kept as it came, not copied.
+        const std::string area = scanner_.area(path);
+        const engine::Value* stored = entry.find(key::area);
+        keptPaths.insert(path);
+        if (stored && stored->isString() && *stored->asString() == area) {
+            result.entries.push_back(entry);
+            continue;
+        }
         engine::Map map = *entry.asMap();
         for (auto& [k, v] : map)
             if (k.isString() && *k.asString() == key::area)
-                v = engine::Value(scanner_.area(path));
-        keptPaths.insert(path);
+                v = engine::Value(area);
         result.entries.emplace_back(std::move(map));
     }
     bool groupsSound = true;
