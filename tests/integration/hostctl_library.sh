@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The desktop library through the real host: scan with progress, hash and
 # compare, save and load of the index, Trash with restore, permanent removal,
-# and refusals
-# that leave every file where it was.
+# and refusals that leave every file where it was.
 set -euo pipefail
 build=${1:?build folder}
 ctl="$build/bin/brightnook-hostctl"
