@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <QtDebug>
+#include <algorithm>
 
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/application/DuplicateRounds.h"
@@ -183,6 +184,11 @@ void DesktopLibraryController::endRound(const std::shared_ptr<Comparison>& run)
     inBackground(
         [run] {
             run->round = rounds::needWholeRead(run->candidates, run->parts);
+            // Largest first, so the host's readers end together rather than
+            // one of them reading the largest file alone at the end.
+            std::stable_sort(run->round.begin(), run->round.end(), [&](std::size_t a, std::size_t b) {
+                return run->candidates[a]->bytes > run->candidates[b]->bytes;
+            });
             // A part digest no other file shares settles its file: no copies.
             std::size_t parted = 0;
             for (const std::string& part : run->parts)
