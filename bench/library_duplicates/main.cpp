@@ -155,12 +155,12 @@ int compareHome(int argc, char** argv)
             out << path << '\n';
         out << '\n';
     }
-    std::printf("{\"entries\": %zu, \"groups\": %zu, \"skipped\": %lld, \"walk_s\": %.3f, \"compare_s\": %.3f, "
-                "\"compare_before_save_s\": %.3f, \"total_s\": %.3f, \"walk_stall_ms\": %.1f, "
-                "\"compare_stall_ms\": %.1f, \"peak_mb\": %ld, \"message\": \"%s\"}\n",
-                scan->entries().size(), groups.size(), static_cast<long long>(scan->skipped()), walk, compare,
-                comparedAt, walk + compare, walkStall, compareStall, peakMegabytes(),
-                library->state()->message.toUtf8().constData());
+    std::printf(
+        "{\"entries\": %zu, \"groups\": %zu, \"skipped\": %lld, \"walk_s\": %.3f, \"compare_s\": %.3f, "
+        "\"compare_before_save_s\": %.3f, \"total_s\": %.3f, \"walk_stall_ms\": %.1f, "
+        "\"compare_stall_ms\": %.1f, \"peak_mb\": %ld, \"message\": \"%s\"}\n",
+        scan->entries().size(), groups.size(), static_cast<long long>(scan->skipped()), walk, compare, comparedAt,
+        walk + compare, walkStall, compareStall, peakMegabytes(), library->state()->message.toUtf8().constData());
     return 0;
 }
 
@@ -187,10 +187,7 @@ public:
         refuse(done);
     }
     void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override { refuse(done); }
-    void hash(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<std::string>> done) override
-    {
-        refuse(done);
-    }
+    void hash(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<std::string>> done) override { refuse(done); }
     void compare(const std::vector<bn::EntryPtr>&, bool,
                  bn::DesktopCallback<bn::Result<std::vector<bn::ContentDigest>>> done) override
     {
@@ -249,8 +246,7 @@ int openReview(int argc, char** argv)
     bnbench::InProcessHost host(scratch.path().toStdString(), scratch.path());
     bn::DesktopLibrarySetup setup;
     setup.scan = heldScan(entries, groups);
-    setup.locations = {bn::DesktopLocation::from(
-        protocol::Location{"g1", "developer", "/home/bench", true})};
+    setup.locations = {bn::DesktopLocation::from(protocol::Location{"g1", "developer", "/home/bench", true})};
     auto gateway = std::make_shared<HeldLibrary>(std::move(setup));
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(host.messenger),
                                      bn::desktopLibraryGatewayProvider.overrideWithValue(gateway)});
@@ -289,8 +285,8 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::string(argv[1]) == "--review")
         return openReview(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s HOME GROUPS_FILE [STATE_DIR]\n       %s --review [ENTRIES] [GROUPS]\n",
-                     argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s HOME GROUPS_FILE [STATE_DIR]\n       %s --review [ENTRIES] [GROUPS]\n", argv[0],
+                     argv[0]);
         return 2;
     }
     return compareHome(argc, argv);

@@ -7,11 +7,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <charconv>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "host/src/bridge/Failure.h"
@@ -62,7 +62,10 @@ struct ContextFree {
 class Reader {
 public:
     Reader(const EVP_MD* md, const LibraryScanner& scanner, bool whole)
-        : md_(md), scanner_(scanner), whole_(whole), context_(EVP_MD_CTX_new())
+        : md_(md),
+          scanner_(scanner),
+          whole_(whole),
+          context_(EVP_MD_CTX_new())
     {}
 
     // nullopt: a stop was requested meanwhile.
@@ -219,9 +222,7 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
             {
                 std::unique_lock lock(mutex);
                 // Woken for a handful of files at a time, not for each one.
-                ready.wait(lock, [&] {
-                    return stopped || checksDone || queue.files.size() - queue.next >= kHandOver;
-                });
+                ready.wait(lock, [&] { return stopped || checksDone || queue.files.size() - queue.next >= kHandOver; });
                 if (stopped || queue.next >= queue.files.size())
                     break;
                 file = std::move(queue.files[queue.next++]);

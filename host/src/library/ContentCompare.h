@@ -25,10 +25,10 @@ namespace bnhost::library {
 
 class ContentComparer {
 public:
-    static constexpr std::int64_t kPartBytes = 4096;         // the start, and the end, of a part read
-    static constexpr std::int64_t kWholeUpTo = 16 * 1024;    // files this small are always read whole
-    static constexpr std::int64_t kEndFrom = 1024 * 1024;    // files larger than this are read at the end too
-    static constexpr std::size_t kReadSize = 1024 * 1024;    // one read of a whole file
+    static constexpr std::int64_t kPartBytes = 4096;       // the start, and the end, of a part read
+    static constexpr std::int64_t kWholeUpTo = 16 * 1024;  // files this small are always read whole
+    static constexpr std::int64_t kEndFrom = 1024 * 1024;  // files larger than this are read at the end too
+    static constexpr std::size_t kReadSize = 1024 * 1024;  // one read of a whole file
 
     explicit ContentComparer(LibraryScanner& scanner) : scanner_(scanner) {}
 

@@ -23,8 +23,7 @@ std::optional<bool> flagIn(const std::string& file)
 
 bool rotational(dev_t device)
 {
-    const std::string block =
-        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    const std::string block = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     if (const auto own = flagIn(block + "/queue/rotational"))
         return *own;
     // A partition has no queue of its own; its disk is the folder above.

@@ -50,7 +50,7 @@ struct DesktopLibraryController::Comparison {
     qint64 settled = 0;                // candidates whose outcome is known
     std::int64_t failed = 0;
     QElapsedTimer sincePublish;
-    std::vector<DuplicateGroup> groups;  // once every round is done
+    ScanPtr compared;  // the scan with the new groups, once every round is done
 };
 
 Future<void> DesktopLibraryController::checkDuplicates()
@@ -79,10 +79,8 @@ void DesktopLibraryController::startComparison(const std::shared_ptr<Comparison>
     for (std::size_t i = 0; i < n; ++i)
         run->round[i] = i;
     run->sincePublish.start();
-    publishState({.activity = ScanActivity{},
-                  .busy = true,
-                  .stage = text::comparingStage(),
-                  .total = static_cast<qint64>(n)});
+    publishState(
+        {.activity = ScanActivity{}, .busy = true, .stage = text::comparingStage(), .total = static_cast<qint64>(n)});
     gateway_->begin([this, token = aliveToken(), run](Result<void> begun) {
         if (!token.alive())
             return void(run->done.complete(ok()));
@@ -173,14 +171,22 @@ void DesktopLibraryController::publishComparisonProgress(const std::shared_ptr<C
 void DesktopLibraryController::endRound(const std::shared_ptr<Comparison>& run)
 {
     if (run->whole)
-        return inBackground([run] { run->groups = rounds::groupsByDigest(run->candidates, run->digests); },
-                            [this, token = aliveToken(), run] {
-                                if (!token.alive())
-                                    return void(run->done.complete(ok()));
-                                if (cancelRequested_)
-                                    return endComparison(run, text::comparisonStopped());
-                                finishComparison(run);
-                            });
+        return inBackground(
+            [run] {
+                run->compared = std::make_shared<const DesktopLibraryScan>(
+                    run->scan->copy({.groups = rounds::groupsByDigest(run->candidates, run->digests),
+                                     .duplicatesChecked = true,
+                                     .skipped = run->scan->skipped() + run->failed}));
+                // The reviews look files up by path: that index is made here too.
+                run->compared->byPath();
+            },
+            [this, token = aliveToken(), run] {
+                if (!token.alive())
+                    return void(run->done.complete(ok()));
+                if (cancelRequested_)
+                    return endComparison(run, text::comparisonStopped());
+                finishComparison(run);
+            });
     inBackground(
         [run] {
             run->round = rounds::needWholeRead(run->candidates, run->parts);
@@ -207,8 +213,7 @@ void DesktopLibraryController::endRound(const std::shared_ptr<Comparison>& run)
 
 void DesktopLibraryController::finishComparison(const std::shared_ptr<Comparison>& run)
 {
-    auto compared = std::make_shared<const DesktopLibraryScan>(run->scan->copy(
-        {.groups = std::move(run->groups), .duplicatesChecked = true, .skipped = run->scan->skipped() + run->failed}));
+    const ScanPtr compared = run->compared;
     const auto total = static_cast<qint64>(run->candidates.size());
     publishState({.busy = true, .processed = total, .stage = text::savingComparisonStage(), .total = total});
     save(compared).then([this, token = aliveToken(), run, compared](const Result<bool>& saved) {
