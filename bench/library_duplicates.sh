@@ -17,6 +17,18 @@
 # while the duplicates review of a 100,000-file, 10,000-group library opens.
 # Peers that are missing are installed with apt when possible.
 #
+# Reading the ratios: ours is the whole path the window takes (walk, two
+# saves of the library index, the channel's encoding on the main thread) and
+# the peers only walk and compare. The comparison itself reads the start of
+# each same-size file (and its end, for a large one) and reads whole only
+# the files whose parts agree, many files per host call; a device the system
+# calls rotational (virtual disks often say so) is read by one thread. What
+# bounds the many-small-files trees is the per-file work outside the reads:
+# the walk's two status reads, the scan document written, read back and
+# stored twice (the UI thread encodes and decodes it), and six system calls
+# per compared file (open, fork attribute, status, read, status, close); the
+# large tree is bound by SHA-256 of every byte of the copies.
+#
 #   bash bench/library_duplicates.sh [BUILD_DIR] [TREES...]   (default: build-bench, every tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
