@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -183,6 +184,7 @@ struct DeviceQueue {
     std::vector<Pending> files;
     std::size_t next = 0;
     std::size_t expected = 0;  // entries listed on this device
+    std::int64_t largest = 0;  // the largest of them
 };
 
 // Files checked before the readers of their device are woken.
@@ -206,8 +208,11 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
         const engine::Value* identity = entry.find(key::identity);
         dev_t device = 0;
         std::int64_t size = 0;
-        if (identity && identity->isString() && parseIdentity(*identity->asString(), device, size))
-            ++devices[device].expected;
+        if (identity && identity->isString() && parseIdentity(*identity->asString(), device, size)) {
+            DeviceQueue& queue = devices[device];
+            ++queue.expected;
+            queue.largest = std::max(queue.largest, size);
+        }
     }
 
     std::mutex mutex;
@@ -241,9 +246,13 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
         read += reader.bytesRead();
     };
     std::vector<std::jthread> threads;
-    for (auto& [device, queue] : devices)
-        for (std::size_t n = std::min<std::size_t>(readersFor(device), queue.expected); n > 0; --n)
+    for (auto& [device, queue] : devices) {
+        // Whole reads of large files are long and sequential; a part read is
+        // two short reads.
+        const bool longReads = whole && queue.largest > kEndFrom;
+        for (std::size_t n = std::min<std::size_t>(readersFor(device, longReads), queue.expected); n > 0; --n)
             threads.emplace_back([&work, &queue] { work(queue); });
+    }
     const auto release = [&](bool stop) {
         {
             std::lock_guard lock(mutex);

@@ -1,7 +1,7 @@
 #pragma once
-// How many threads may read one storage device at once: one for a spinning
-// disk (more would send its head back and forth), several for solid-state
-// and virtual devices.
+// How many threads may read one storage device at once: one for long
+// sequential reads of a spinning disk (more would send its head back and
+// forth), several for short reads anywhere and for solid-state devices.
 #include <sys/types.h>
 
 namespace bnhost::library {
@@ -12,6 +12,6 @@ inline constexpr unsigned kSolidStateReaders = 4;
 // to. A device the system does not describe (tmpfs, overlay, network) counts
 // as not rotational.
 bool rotational(dev_t device);
-unsigned readersFor(dev_t device);
+unsigned readersFor(dev_t device, bool longReads);
 
 }  // namespace bnhost::library
