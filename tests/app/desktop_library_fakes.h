@@ -65,23 +65,23 @@ public:
     // Part digests by path: a file listed here is answered in part when the
     // call does not ask for whole reads; any other file is answered whole.
     std::map<std::string, std::string> parts;
-    std::set<std::string> wholeAsPart;     // paths whose whole reads are answered as parts (a host fault)
-    std::optional<bn::Error> compareError;  // fails every compare call
-    std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
-    std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
-    std::set<std::string> failingRestores;                               // tokens
+    std::set<std::string> wholeAsPart;               // paths whose whole reads are answered as parts (a host fault)
+    std::optional<bn::Error> compareError;           // fails every compare call
+    std::map<std::string, bn::Error> removalErrors;  // by path; default: token "undo:" + path
+    std::set<std::string> emptyTokens;               // paths whose move leaves nothing to undo
+    std::set<std::string> failingRestores;           // tokens
     bool revealAnswer = true;
-    std::function<void(const std::string&)> onHash;                      // called as each hash is asked
-    std::function<void(const std::string&)> onRemove;                    // called as each removal is asked
+    std::function<void(const std::string&)> onHash;    // called as each hash is asked
+    std::function<void(const std::string&)> onRemove;  // called as each removal is asked
 
     int loads = 0, scans = 0, cancels = 0, begins = 0;
     std::vector<bn::ScanPtr> loadCurrents;
     std::vector<std::string> sessions;
     std::vector<bn::ScanPtr> saves;
     std::vector<std::pair<std::string, bool>> grants;
-    std::vector<std::string> hashed;                             // both methods, in order
+    std::vector<std::string> hashed;                                  // both methods, in order
     std::vector<std::pair<std::vector<std::string>, bool>> compares;  // paths and "whole" of each call
-    std::vector<std::string> removed;  // paths, in order, both kinds
+    std::vector<std::string> removed;                                 // paths, in order, both kinds
     std::vector<bn::DesktopLibraryRemovalTerms> terms;
     std::vector<std::string> restores;
     std::deque<std::function<void()>> held;
@@ -211,7 +211,8 @@ public:
                     refusal = *error;
                 answers.push_back({{}, false, error->code.toStdString()});
             } else {
-                answers.push_back({std::get<std::string>(found->second), !(whole && wholeAsPart.count(entry->path)), {}});
+                answers.push_back(
+                    {std::get<std::string>(found->second), !(whole && wholeAsPart.count(entry->path)), {}});
             }
         }
         compares.emplace_back(std::move(paths), whole);

@@ -1,8 +1,8 @@
 // The desktop library end to end in one process: the app's controller and
 // gateway on the engine's channel, served by the real host bridge over a
 // temporary home folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>

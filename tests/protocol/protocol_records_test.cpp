@@ -19,7 +19,8 @@ TEST(ProtocolFolderItem, WritesRemovalOrderAndReadsItBack)
 {
     const protocol::FolderItem item{"/h", "/h/p/build", "/h/p", "Flutter build"};
     const Value written = item.toValue();
-    EXPECT_EQ(written, Value(Map{{"path", "/h/p/build"}, {"project", "/h/p"}, {"kind", "Flutter build"}, {"root", "/h"}}));
+    EXPECT_EQ(written,
+              Value(Map{{"path", "/h/p/build"}, {"project", "/h/p"}, {"kind", "Flutter build"}, {"root", "/h"}}));
     EXPECT_EQ(protocol::FolderItem::fromValue(written), item);
 }
 
@@ -82,7 +83,8 @@ TEST(ProtocolLocation, RoundTripAndTheKeyThatIsWrong)
     EXPECT_EQ(protocol::Location::fromValue(location.toValue()).value(), location);
 
     // "available" is true only for the boolean true.
-    const auto truthy = protocol::Location::fromValue(Value(Map{{"id", "1"}, {"kind", "files"}, {"path", "/f"}, {"available", 1}}));
+    const auto truthy =
+        protocol::Location::fromValue(Value(Map{{"id", "1"}, {"kind", "files"}, {"path", "/f"}, {"available", 1}}));
     ASSERT_TRUE(truthy);
     EXPECT_FALSE(truthy->available);
 
@@ -169,8 +171,11 @@ TEST(ProtocolLibraryCompare, WritesTheRequestAndAnswersAndRefusesAnswersOfAnothe
     ASSERT_TRUE(back);
     EXPECT_EQ(back.value(), answers);
 
-    const Value wrong[] = {Value(Map{}), Value(List{Value("ab")}), Value(List{Map{{"digest", "ab"}}}),
-                           Value(List{Map{{"digest", 5}, {"whole", true}}}), Value(List{Map{{"error", ""}}}),
+    const Value wrong[] = {Value(Map{}),
+                           Value(List{Value("ab")}),
+                           Value(List{Map{{"digest", "ab"}}}),
+                           Value(List{Map{{"digest", 5}, {"whole", true}}}),
+                           Value(List{Map{{"error", ""}}}),
                            Value(List{Map{{"digest", "ab"}, {"whole", "yes"}}})};
     for (const Value& reply : wrong)
         EXPECT_FALSE(protocol::readComparedFiles(reply));

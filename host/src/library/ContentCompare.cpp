@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/library/DeviceReaders.h"
 #include "host/src/library/HashedRead.h"
 #include "protocol/LibraryEntry.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Fd.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/library/HashedRead.h"
 #include "protocol/LibraryEntry.h"
 

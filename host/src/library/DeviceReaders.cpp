@@ -30,9 +30,6 @@ bool rotational(dev_t device)
     return flagIn(block + "/../queue/rotational").value_or(false);
 }
 
-unsigned readersFor(dev_t device, bool longReads)
-{
-    return longReads && rotational(device) ? 1 : kSolidStateReaders;
-}
+unsigned readersFor(dev_t device, bool longReads) { return longReads && rotational(device) ? 1 : kSolidStateReaders; }
 
 }  // namespace bnhost::library

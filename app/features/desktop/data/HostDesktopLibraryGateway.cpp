@@ -219,7 +219,7 @@ engine::Value HostDesktopLibraryGateway::compareArguments(const std::vector<Entr
 }
 
 Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const engine::Value& reply,
-                                                                         std::size_t expected)
+                                                                          std::size_t expected)
 {
     auto files = protocol::readComparedFiles(reply);
     if (!files)

@@ -21,8 +21,8 @@
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryEntrySheet.h"
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
 #include "app/features/desktop/presentation/library/LibraryScanPanel.h"
@@ -150,8 +150,8 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
         column->addWidget(chips_);
     }
 
-    panel_ = new DesktopScanPanel;
-    connect(panel_, &DesktopScanPanel::stopClicked, this, [this] { controller_->cancel(); });
+    panel_ = new BuildCacheScanPanel;
+    connect(panel_, &BuildCacheScanPanel::stopClicked, this, [this] { controller_->cancel(); });
     column->addWidget(panel_);
 
     message_ = new QLabel;

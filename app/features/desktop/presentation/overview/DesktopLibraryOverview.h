@@ -23,7 +23,7 @@ class QPushButton;
 namespace bn {
 
 class ColumnGrid;
-class DesktopScanPanel;
+class BuildCacheScanPanel;
 class LibraryCategoryCard;
 
 class DesktopLibraryOverview : public QWidget {
@@ -41,7 +41,7 @@ public:
     LibraryCategoryCard* card(int index) const { return cards_[std::size_t(index)]; }
     ColumnGrid* grid() const { return grid_; }
     QPushButton* viewAllButton() const { return viewAll_; }
-    DesktopScanPanel* scanPanel() const { return panel_; }
+    BuildCacheScanPanel* scanPanel() const { return panel_; }
     QLabel* messageLabel() const { return message_; }
 
 private:
@@ -52,7 +52,7 @@ private:
     QPushButton* viewAll_ = nullptr;
     ColumnGrid* grid_;
     std::array<LibraryCategoryCard*, 4> cards_{};
-    DesktopScanPanel* panel_;
+    BuildCacheScanPanel* panel_;
     QLabel* message_;
 };
 
