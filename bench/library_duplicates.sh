@@ -1,40 +1,55 @@
 #!/usr/bin/env bash
-# Benchmark: the app's duplicate check (library controller, gateway, codec
-# and the real host bridge in one process, no window) against jdupes -r,
-# fdupes -r and rmlint over the same folders, warm cache, same run, on three
-# trees:
-#   distinct  many equal-size files with different contents
-#   large     large true duplicates (and equal-size files that differ)
-#   small     100,000 small files, a fifth of them copies
-# Prints, per tree, the wall time of each (ours: walk + comparison, and the
-# comparison alone), the ratio of ours to each peer, and whether every peer
-# found the same duplicate groups. A peer that is not installed is skipped.
+# Benchmark: the duplicate check as the window runs it (library controller
+# on a main thread with its event loop, gateway, codec and the real host
+# bridge in one process; bench/library_duplicates/main.cpp) against jdupes -r,
+# fdupes -r and rmlint over the same folders, warm cache, same run, on:
+#   copies     40,000 files of 1 B to 32 KiB, 30 % of them copies
+#   small      100,000 files of 1 B to 4 KiB, every fifth a copy
+#   distinct2k 2,000 distinct files of 256 KiB (all one size)
+#   distinct8k 8,000 distinct files of 256 KiB
+#   large      2 copies of 256 MiB, 4 of 64 MiB, 8 of 32 MiB, and two
+#              128 MiB files that differ only in their last bytes
+#   equal30k   30,000 files of 2 KiB, every tenth a copy
+# Prints, per tree, our times (walk, comparison up to its results, with its
+# save), the longest event-loop stall of the main thread, our peak memory,
+# each peer's time, the ratio ours / peer, and whether the peer found the
+# same groups as we did (jdupes is the reference). Then the longest stall
+# while the duplicates review of a 100,000-file, 10,000-group library opens.
+# Peers that are missing are installed with apt when possible.
 #
-#   bash bench/library_duplicates.sh [BUILD_DIR] [SMALL_FILES]   (default: build, 100000)
+# Reading the ratios: ours is the whole path the window takes (walk, two
+# saves of the library index, the channel's encoding on the main thread) and
+# the peers only walk and compare. The comparison itself reads the start of
+# each same-size file (and its end, for a large one) and reads whole only
+# the files whose parts agree, many files per host call; a device the system
+# calls rotational (virtual disks often say so) is read by one thread. What
+# bounds the many-small-files trees is the per-file work outside the reads:
+# the walk's two status reads, the scan document written, read back and
+# stored twice (the UI thread encodes and decodes it), and six system calls
+# per compared file (open, fork attribute, status, read, status, close); the
+# large tree is bound by SHA-256 of every byte of the copies.
 #
-# Reading the ratios: the app hashes the whole content of every same-size
-# file with SHA-256, one "libraryHash" call at a time, and the host checks
-# each file against its grant and the disk before and after reading it. The
-# peers read only a prefix of files whose sizes match and use faster
-# non-cryptographic hashes, so on the equal-size distinct tree they read a
-# small part of what we read. What would close the gaps: a first round that
-# hashes the first 4 KiB of each candidate and sends only prefix matches to
-# the full hash; several files per host call (or a worker pool behind the
-# channel) so the per-call cost and the single reading thread stop limiting
-# the many-small-files case. Per call the host makes one lookup of the file
-# that refuses links and one status read of each folder up to the grant
-# folder, before the read and again after it, and reads the opened file's
-# status before and after; walking down from a grant folder opened once per
-# run would shorten those lookups.
+#   bash bench/library_duplicates.sh [BUILD_DIR] [TREES...]   (default: build-bench, every tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-small=${2:-100000}
-if [ ! -x "$build/bin/bench-library-duplicates" ]; then
+build=${1:-build-bench}
+shift || true
+trees=("$@")
+[ ${#trees[@]} -gt 0 ] || trees=(copies small distinct2k distinct8k large equal30k)
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBN_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target bench-library-duplicates >/dev/null
 ours="$build/bin/bench-library-duplicates"
+
+missing=()
+for peer in jdupes fdupes rmlint; do command -v "$peer" >/dev/null || missing+=("$peer"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then apt-get install -y "${missing[@]}" >/dev/null 2>&1 || true
+  elif command -v sudo >/dev/null; then sudo -n apt-get install -y "${missing[@]}" >/dev/null 2>&1 || true
+  fi
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,45 +75,52 @@ for g in sorted(groups):
 }
 
 make_tree() {  # NAME DIR
-  python3 - "$1" "$2" "$small" <<'PY'
+  python3 - "$1" "$2" <<'PY'
 import os, sys, random
-name, root, small = sys.argv[1], sys.argv[2], int(sys.argv[3])
+name, root = sys.argv[1], sys.argv[2]
 random.seed(11)
 os.makedirs(root, exist_ok=True)
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
-if name == "distinct":
-    # 2,000 files of 256 KiB, all different: every one is a candidate.
-    for i in range(2000):
-        write(os.path.join(root, "d%02d" % (i % 40), "f%04d.bin" % i), os.urandom(256 * 1024))
-elif name == "large":
-    # 4 groups of two 128 MiB copies, and two more 128 MiB files that differ only at the end.
-    chunk = 1024 * 1024
-    for g in range(4):
-        body = os.urandom(chunk)
-        for k in range(2):
-            with open(os.path.join(root, "g%d-copy%d.mov" % (g, k)), "wb") as f:
-                for n in range(128):
-                    f.write(body[:-8] + n.to_bytes(8, "little"))
-    for k in range(2):
-        body = os.urandom(chunk)
-        with open(os.path.join(root, "late-diff%d.mov" % k), "wb") as f:
-            for n in range(128):
-                f.write(body)
-else:
-    # SMALL files of 1 to 4,096 bytes; every fifth is a copy of an earlier one.
+def with_copies(count, folders, size_of, every=None, share=None):
     made = []
-    for i in range(small):
-        path = os.path.join(root, "s%03d" % (i % 500), "f%06d.txt" % i)
-        if i % 5 == 4 and made:
+    for i in range(count):
+        path = os.path.join(root, "s%03d" % (i % folders), "f%06d.bin" % i)
+        copy = (i % every == every - 1) if every else (random.random() < share)
+        if copy and made:
             data = made[random.randrange(len(made))]
         else:
-            data = os.urandom(random.randint(1, 4096))
+            data = os.urandom(size_of())
             if len(made) < 20000:
                 made.append(data)
         write(path, data)
+if name == "copies":
+    with_copies(40000, 400, lambda: random.randint(1, 32 * 1024), share=0.3)
+elif name == "small":
+    with_copies(100000, 500, lambda: random.randint(1, 4096), every=5)
+elif name.startswith("distinct"):
+    count = 2000 if name == "distinct2k" else 8000
+    for i in range(count):
+        write(os.path.join(root, "d%02d" % (i % 40), "f%04d.bin" % i), os.urandom(256 * 1024))
+elif name == "large":
+    mib = 1024 * 1024
+    for size, copies in ((256, 2), (64, 4), (32, 8)):
+        body = os.urandom(mib)
+        for k in range(copies):
+            with open(os.path.join(root, "c%d-copy%d.mov" % (size, k)), "wb") as f:
+                for n in range(size):
+                    f.write(body[:-8] + n.to_bytes(8, "little"))
+    body = os.urandom(mib)
+    for k in range(2):
+        with open(os.path.join(root, "late-diff%d.mov" % k), "wb") as f:
+            for n in range(128):
+                f.write(body if n < 127 else body[:-1] + bytes([k]))
+elif name == "equal30k":
+    with_copies(30000, 300, lambda: 2048, every=10)
+else:
+    sys.exit("unknown tree " + name)
 PY
 }
 
@@ -113,25 +135,29 @@ best_of_two() {  # command... ; prints the better wall time
   printf '%.3f' "$best"
 }
 
-for tree in distinct large small; do
+json() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
+
+for tree in "${trees[@]}"; do
   home="$work/$tree/home"
-  data="$home/Documents/data"
   mkdir -p "$home"/{Desktop,Documents,Downloads,Pictures,Videos,Music,Applications}
   home=$(cd "$home" && pwd -P)
-  data="$home/Documents/data"
-  make_tree "$tree" "$data"
+  make_tree "$tree" "$home/Documents/data"
   tar cf - "$home/Documents" 2>/dev/null | cat >/dev/null  # warm cache
 
   # Ours, twice (a new state folder each time); the better run counts.
   line=""; ourTotal=""
   for run in 1 2; do
     state="$work/$tree/state$run"; mkdir -p "$state"
-    out=$("$ours" "$home" "$work/$tree/ours.txt" "$state")
-    total=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["total_s"])' "$out")
+    out=$("$ours" "$home" "$work/$tree/ours.txt" "$state" 2>/dev/null)
+    total=$(json "$out" total_s)
     if [ -z "$ourTotal" ] || [ "$(echo "$total < $ourTotal" | bc -l)" = 1 ]; then ourTotal=$total; line=$out; fi
   done
   canon "$work/$tree/ours.txt" > "$work/$tree/ours.canon"
-  echo "== $tree: ours $line"
+  printf '== %s: %s entries, %s groups; ours %.3f s (walk %.3f, comparison %.3f, of which saving %.3f); longest UI stall %s ms; peak %s MB\n' \
+    "$tree" "$(json "$line" entries)" "$(json "$line" groups)" "$ourTotal" "$(json "$line" walk_s)" \
+    "$(json "$line" compare_s)" "$(echo "$(json "$line" compare_s) - $(json "$line" compare_before_save_s)" | bc -l)" \
+    "$(python3 -c 'import json,sys; d=json.loads(sys.argv[1]); print(max(d["walk_stall_ms"], d["compare_stall_ms"]))' "$line")" \
+    "$(json "$line" peak_mb)"
 
   for peer in jdupes fdupes rmlint; do
     if ! command -v "$peer" >/dev/null; then
@@ -155,3 +181,6 @@ for tree in distinct large small; do
   done
   rm -rf "$work/$tree/home"
 done
+
+echo "== opening the duplicates review of 100,000 files in 10,000 groups (list shown, longest stall):"
+"$ours" --review 100000 10000 2>/dev/null || echo "   the review did not show its rows"

@@ -2,7 +2,8 @@
 // The methods of the desktop channel and the keys of their arguments.
 // Records with more keys have their own types: FolderItem (trash,
 // deletePermanently), Location (grantAccess, load), LoadReply (load),
-// LibraryRemoval (libraryTrash, libraryDeletePermanently), LibraryEntry and
+// LibraryRemoval (libraryTrash, libraryDeletePermanently), LibraryCompareRequest
+// and ComparedFile (libraryCompare), LibraryEntry and
 // LibraryScanDocument (the library methods), FolderScanDocument keys
 // (saveScan, load).
 namespace protocol {
@@ -25,11 +26,12 @@ inline constexpr const char* restore = "restore";                      // {token
 inline constexpr const char* libraryProgressAvailable = "libraryProgressAvailable";  // -> true
 inline constexpr const char* libraryCancel = "libraryCancel";
 inline constexpr const char* libraryBegin = "libraryBegin";
-inline constexpr const char* libraryLoad = "libraryLoad";                            // {current}
-inline constexpr const char* libraryScan = "libraryScan";                            // {session}
-inline constexpr const char* libraryHash = "libraryHash";                            // {entry}
-inline constexpr const char* librarySave = "librarySave";                            // the document itself
-inline constexpr const char* libraryTrash = "libraryTrash";                          // LibraryRemoval
+inline constexpr const char* libraryLoad = "libraryLoad";        // {current}
+inline constexpr const char* libraryScan = "libraryScan";        // {session}
+inline constexpr const char* libraryHash = "libraryHash";        // {entry}
+inline constexpr const char* libraryCompare = "libraryCompare";  // LibraryCompareRequest -> [ComparedFile]
+inline constexpr const char* librarySave = "librarySave";        // the document itself
+inline constexpr const char* libraryTrash = "libraryTrash";      // LibraryRemoval
 inline constexpr const char* libraryDeletePermanently = "libraryDeletePermanently";  // LibraryRemoval
 inline constexpr const char* libraryRestore = "libraryRestore";                      // {token}
 inline constexpr const char* libraryReveal = "libraryReveal";                        // {entry} -> bool

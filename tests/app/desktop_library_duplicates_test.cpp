@@ -24,10 +24,15 @@ TEST_F(LibraryComparisonTest, OnlySameSizeSingleLinkFilesAreHashedOncePerFile)
     for (const auto& e : {a, b})
         gateway->hashes[e->path] = digestOf('1');
 
+    std::set<qint64> totals;
+    auto sub = library()->listen([&](const auto& s) {
+        if (s->busy && s->total)
+            totals.insert(*s->total);
+    });
     auto compared = library()->checkDuplicates();
     EXPECT_EQ(state()->stage, "Comparing file contents");
-    EXPECT_EQ(state()->total, 2);
     await(compared);
+    EXPECT_EQ(totals, (std::set<qint64>{2}));
     EXPECT_EQ(gateway->begins, 1);
     EXPECT_EQ(gateway->hashed, (std::vector<std::string>{a->path, b->path}));
     EXPECT_EQ(state()->scan->groups(), (std::vector<DuplicateGroup>{{a->path, b->path}}));
@@ -122,7 +127,7 @@ TEST_F(LibraryComparisonTest, ARunThatDoesNotFinishKeepsThePreviousGroups)
         EXPECT_EQ(state()->message, c.message);
         EXPECT_EQ(state()->scan, previous) << "no partial groups are published";
         EXPECT_TRUE(gateway->saves.empty());
-        EXPECT_LE(gateway->hashed.size(), 2u);
+        EXPECT_LE(gateway->compares.size(), 1u) << "nothing is asked after the run ended";
     }
 }
 
@@ -141,6 +146,105 @@ TEST_F(LibraryComparisonTest, ProgressShowsTheCurrentFileAndCount)
     EXPECT_EQ(last.value(0).toStdString(), docPath("b"));
     EXPECT_EQ(last.value(1).toStdString(), docPath("a"));
     EXPECT_EQ(seen.back().first, 2);
+}
+
+TEST_F(LibraryComparisonTest, OnlyFilesWhosePartsAgreeAreReadWholeAndOnlyWholeDigestsMakeGroups)
+{
+    // Six large files of one size: a, b, c share their start and end, d and
+    // e share theirs, f's is its own. Whole contents: a = b, c differs, d = e.
+    std::vector<bn::EntryPtr> entries;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        entries.push_back(libraryEntry(name, 1 << 20));
+    entries.push_back(libraryEntry("small1", 10));
+    entries.push_back(libraryEntry("small2", 10));
+    holding(libraryScan(entries));
+    gateway->parts = {{docPath("a"), digestOf('1')}, {docPath("b"), digestOf('1')}, {docPath("c"), digestOf('1')},
+                      {docPath("d"), digestOf('2')}, {docPath("e"), digestOf('2')}, {docPath("f"), digestOf('3')}};
+    gateway->hashes = {{docPath("a"), digestOf('a')},      {docPath("b"), digestOf('a')},
+                       {docPath("c"), digestOf('c')},      {docPath("d"), digestOf('d')},
+                       {docPath("e"), digestOf('d')},      {docPath("f"), digestOf('f')},
+                       {docPath("small1"), digestOf('5')}, {docPath("small2"), digestOf('5')}};
+    await(library()->checkDuplicates());
+
+    ASSERT_EQ(gateway->compares.size(), 2u);
+    EXPECT_FALSE(gateway->compares[0].second);
+    EXPECT_EQ(gateway->compares[0].first.size(), 8u) << "every candidate once, in one call";
+    EXPECT_TRUE(gateway->compares[1].second);
+    EXPECT_EQ(gateway->compares[1].first,
+              (std::vector<std::string>{docPath("a"), docPath("b"), docPath("c"), docPath("d"), docPath("e")}))
+        << "f's part is its own, and the small files were answered whole already";
+    EXPECT_EQ(state()->scan->groups(),
+              (std::vector<DuplicateGroup>{
+                  {docPath("a"), docPath("b")}, {docPath("d"), docPath("e")}, {docPath("small1"), docPath("small2")}}));
+    EXPECT_EQ(state()->processed, 0);
+    EXPECT_TRUE(state()->message.isEmpty());
+}
+
+TEST_F(LibraryComparisonTest, FailuresOfEitherReadAndOfAWholeCallAreCounted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeLibraryGateway&)> arrange;
+        std::vector<DuplicateGroup> groups;
+        int failed;
+    };
+    const Case cases[] = {
+        {"a part read fails",
+         [](auto& g) {
+             g.parts.erase(docPath("b"));
+             g.hashes.erase(docPath("b"));
+         },
+         {{docPath("a"), docPath("c")}},
+         1},
+        {"a whole read fails",
+         [](auto& g) { g.hashes[docPath("c")] = Error::host("changed", "Changed."); },
+         {{docPath("a"), docPath("b")}},
+         1},
+        {"a part where the whole was asked for",
+         [](auto& g) { g.wholeAsPart = {docPath("a")}; },
+         {{docPath("b"), docPath("c")}},
+         1},
+        {"the whole call fails",
+         [](auto& g) { g.compareError = Error::type("The compare reply must be a list"); },
+         {},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.reset();
+        gateway = std::make_shared<FakeLibraryGateway>();
+        holding(libraryScan({libraryEntry("a", 1 << 20), libraryEntry("b", 1 << 20), libraryEntry("c", 1 << 20)}));
+        for (const char* n : {"a", "b", "c"}) {
+            gateway->parts[docPath(n)] = digestOf('1');
+            gateway->hashes[docPath(n)] = digestOf('2');
+        }
+        c.arrange(*gateway);
+        await(library()->checkDuplicates());
+        EXPECT_EQ(state()->scan->groups(), c.groups);
+        EXPECT_EQ(state()->scan->skipped(), c.failed);
+        EXPECT_TRUE(state()->scan->duplicatesChecked());
+        EXPECT_EQ(state()->message, QString::number(c.failed) + " files could not be compared.");
+    }
+}
+
+TEST_F(LibraryComparisonTest, ProgressIsPublishedPerCallNotPerFileAndGroupsOnce)
+{
+    std::vector<bn::EntryPtr> entries;
+    for (int i = 0; i < 10000; ++i)
+        entries.push_back(libraryEntry("f" + std::to_string(i), 100 + i / 2));
+    holding(libraryScan(entries));
+    for (const auto& e : entries)
+        gateway->hashes[e->path] = digestOf(e->bytes % 2 ? 'a' : 'b');
+    int busy = 0, withGroups = 0;
+    auto sub = library()->listen([&](const auto& s) {
+        busy += s->busy ? 1 : 0;
+        withGroups += !s->busy && s->scan && !s->scan->groups().empty() ? 1 : 0;
+    });
+    await(library()->checkDuplicates());
+    EXPECT_EQ(gateway->compares.size(), 3u) << "10,000 files in calls of at most 4,096";
+    EXPECT_LE(busy, 8) << "a bounded number of progress states, not two per file";
+    EXPECT_EQ(withGroups, 1);
+    EXPECT_EQ(state()->scan->groups().size(), 5000u);
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ public:
     std::variant<bool, bn::Error> grantAnswer = true;
     std::optional<bn::Error> beginError;
     std::map<std::string, std::variant<std::string, bn::Error>> hashes;  // by path; default: an error
+    // Part digests by path: a file listed here is answered in part when the
+    // call does not ask for whole reads; any other file is answered whole.
+    std::map<std::string, std::string> parts;
+    std::set<std::string> wholeAsPart;      // paths whose whole reads are answered as parts (a host fault)
+    std::optional<bn::Error> compareError;  // fails every compare call
     std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
     std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
     std::set<std::string> failingRestores;                               // tokens
@@ -75,8 +80,9 @@ public:
     std::vector<std::string> sessions;
     std::vector<bn::ScanPtr> saves;
     std::vector<std::pair<std::string, bool>> grants;
-    std::vector<std::string> hashed;
-    std::vector<std::string> removed;  // paths, in order, both kinds
+    std::vector<std::string> hashed;                                  // both methods, in order
+    std::vector<std::pair<std::vector<std::string>, bool>> compares;  // paths and "whole" of each call
+    std::vector<std::string> removed;                                 // paths, in order, both kinds
     std::vector<bn::DesktopLibraryRemovalTerms> terms;
     std::vector<std::string> restores;
     std::map<std::string, bn::DesktopFileEntry> restoredEntries;  // path -> what its restore answers
@@ -184,6 +190,41 @@ public:
     void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override
     {
         later([done, answer = revealAnswer] { done(answer); });
+    }
+    // One call answers every file; a host error of "busy" or "cancelled" for
+    // any of them fails the whole call, as the host would.
+    void compare(const std::vector<bn::EntryPtr>& entries, bool whole,
+                 bn::DesktopCallback<bn::Result<std::vector<bn::ContentDigest>>> done) override
+    {
+        std::vector<std::string> paths;
+        std::vector<bn::ContentDigest> answers;
+        std::optional<bn::Error> refusal = compareError;
+        for (const bn::EntryPtr& entry : entries) {
+            paths.push_back(entry->path);
+            hashed.push_back(entry->path);
+            if (onHash)
+                onHash(entry->path);
+            const auto part = parts.find(entry->path);
+            if (!whole && part != parts.end()) {
+                answers.push_back({part->second, false, {}});
+                continue;
+            }
+            const auto found = hashes.find(entry->path);
+            if (found == hashes.end()) {
+                answers.push_back({{}, false, "changed"});
+            } else if (const auto* error = std::get_if<bn::Error>(&found->second)) {
+                if (error->code == "busy" || error->code == "cancelled")
+                    refusal = *error;
+                answers.push_back({{}, false, error->code.toStdString()});
+            } else {
+                answers.push_back(
+                    {std::get<std::string>(found->second), !(whole && wholeAsPart.count(entry->path)), {}});
+            }
+        }
+        compares.emplace_back(std::move(paths), whole);
+        if (refusal)
+            return later([done, e = *refusal] { done(e); });
+        later([done, answers] { done(answers); });
     }
     void hash(const bn::DesktopFileEntry& entry, bn::DesktopCallback<bn::Result<std::string>> done) override
     {

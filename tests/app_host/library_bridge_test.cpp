@@ -1,6 +1,7 @@
 // The desktop library end to end in one process: the app's controller and
 // gateway on the engine's channel, served by the real host bridge over a
 // temporary home folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -140,6 +141,51 @@ TEST_F(LibraryBridgeTest, AComparisonStoppedByTheUserKeepsThePreviousGroups)
     await(comparing);
     EXPECT_EQ(library()->state()->message, "Comparison stopped. Previous results are still available.");
     EXPECT_EQ(library()->state()->scan, before);
+}
+
+TEST_F(LibraryBridgeTest, LargeFilesAreToldApartByTheirEndsAndAFileChangedDuringTheComparisonIsNotGrouped)
+{
+    // 200 KiB files: "late" differs from "base" only in its last byte, "mid"
+    // only in its middle; "copy" and "changing" are copies of "base", and
+    // "changing" is rewritten (same size, new content) while the comparison runs.
+    std::string body(200 * 1024, 'x');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + (i * 31 + i / 977) % 26);
+    const auto variant = [&](std::size_t at) {
+        std::string other = body;
+        other[at] = '#';
+        return other;
+    };
+    for (const char* name : {"base", "copy", "changing"})
+        writeFile(doc(name), body);
+    writeFile(doc("late"), variant(body.size() - 1));
+    writeFile(doc("mid"), variant(body.size() / 2));
+    // Old times, so the rewrite below moves them whatever the clock's tick.
+    for (const char* name : {"base", "copy", "changing", "late", "mid"}) {
+        const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
+        ::utimensat(AT_FDCWD, doc(name).c_str(), old, 0);
+    }
+    await(library()->load());
+    await(library()->scan());
+
+    bool rewritten = false;
+    auto sub = library()->listen([&](const auto& s) {
+        // The first progress comes with the answers of the first reads.
+        if (!rewritten && s->busy && s->activity && !s->activity->paths.isEmpty()) {
+            rewritten = true;
+            writeFile(doc("changing"), variant(10));
+        }
+    });
+    await(library()->checkDuplicates());
+    EXPECT_TRUE(rewritten);
+    const auto scan = library()->state()->scan;
+    ASSERT_TRUE(scan->duplicatesChecked());
+    std::vector<bn::DuplicateGroup> groups = scan->groups();
+    for (auto& group : groups)
+        std::sort(group.begin(), group.end());
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (std::vector<bn::DuplicateGroup>{{doc("a.txt"), doc("b.txt")}, {doc("base"), doc("copy")}}));
+    EXPECT_EQ(library()->state()->message, "1 files could not be compared.");
 }
 
 }  // namespace

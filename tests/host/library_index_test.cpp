@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "host/src/folders/ScanJson.h"
 #include "host/src/library/LibraryIndex.h"
 #include "library_fixture.h"
 
@@ -198,6 +199,35 @@ TEST_F(LibraryIndexTest, SavesClearStrayTemporariesKeepLinksAndRefuseOversizedDo
     }
     EXPECT_EQ(error, bnhost::DesktopError::tooLarge);
     EXPECT_EQ(read(target), before);
+}
+
+TEST_F(LibraryIndexTest, AWalksEntriesAreCheckedOnceOnTheirWayToTheFileAndEveryLoadChecksThemAgain)
+{
+    for (const char* name : {"a", "b", "late"})
+        write(home + "/Documents/" + name, "same");
+    protocol::LibraryScanRows walk;
+    for (const char* name : {"a", "b"})
+        walk.entries.push_back(scanner().row(home + "/Documents/" + name, home, false));
+    const Value a = walk.entries[0].toValue(), b = walk.entries[1].toValue();
+    const Value late = rowOf(home + "/Documents/late");
+    index().vouch(walk);
+    const std::string file = data + "/BrightNook/SavedScans/library-scan.json";
+    const auto written = [&] { return paths(*bnhost::decodeJson(read(file))); };
+    const auto loaded = [&] { return paths(at(index().load(std::nullopt, {}), "scan")); };
+    const std::string pa = home + "/Documents/a", pb = home + "/Documents/b";
+
+    // Gone after the walk: the save that follows keeps the walk's own entry
+    // and checks the one the walk did not give.
+    ::unlink(pb.c_str());
+    ::unlink((home + "/Documents/late").c_str());
+    index().save(document({a, b, late}));
+    EXPECT_EQ(written(), (std::vector<std::string>{pa, pb}));
+    // A load checks every entry; so does a save once a removal has run.
+    EXPECT_EQ(loaded(), (std::vector<std::string>{pa}));
+    index().vouch(walk);
+    index().forgetChecked();
+    index().save(document({a, b}));
+    EXPECT_EQ(written(), (std::vector<std::string>{pa}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The desktop library through the real host: scan with progress, hash, save
-# and load of the index, Trash with restore, permanent removal, and refusals
-# that leave every file where it was.
+# The desktop library through the real host: scan with progress, hash and
+# compare, save and load of the index, Trash with restore, permanent removal,
+# and refusals that leave every file where it was.
 set -euo pipefail
 build=${1:?build folder}
 ctl="$build/bin/brightnook-hostctl"
@@ -50,6 +50,8 @@ scan=$(reply 2 | python3 -c 'import json,sys; print(json.dumps(json.loads(sys.st
 cat >"$work/in" <<JSON
 {"id": 3, "channel": "desktop", "method": "libraryHash", "args": {"entry": $a}}
 {"op": "await", "id": 3}
+{"id": 30, "channel": "desktop", "method": "libraryCompare", "args": {"entries": [$a, $b, {"path": "/etc/passwd"}], "whole": false}}
+{"op": "await", "id": 30}
 {"id": 4, "channel": "desktop", "method": "librarySave", "args": $scan}
 {"op": "await", "id": 4}
 {"id": 5, "channel": "desktop", "method": "libraryLoad", "args": {}}
@@ -59,6 +61,8 @@ cat >"$work/in" <<JSON
 JSON
 run
 expect '{"id":3,"ok":"'"$(printf same | sha256sum | cut -d' ' -f1)"'"}'
+same=$(printf same | sha256sum | cut -d' ' -f1)
+expect '{"id":30,"ok":[{"digest":"'"$same"'","whole":true},{"digest":"'"$same"'","whole":true},{"error":"access"}]}'
 expect '{"id":4,"ok":null}'
 reply 5 | grep -qF '"scan":{"version":1' || fail "no stored scan"
 [ -f "$home/.local/share/BrightNook/SavedScans/library-scan.json" ] || fail "no index file"

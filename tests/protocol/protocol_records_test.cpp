@@ -4,6 +4,7 @@
 
 #include "engine/StandardCodec.h"
 #include "protocol/FolderItem.h"
+#include "protocol/LibraryComparison.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
 #include "protocol/Location.h"
@@ -152,6 +153,32 @@ TEST(ProtocolLibraryScanRows, EncodesTheSameBytesAsTheMapDocument)
     engine::Bytes one;
     file.encodeTo(one);
     EXPECT_EQ(one, engine::encode(file.toValue()));
+}
+
+TEST(ProtocolLibraryCompare, WritesTheRequestAndAnswersAndRefusesAnswersOfAnotherShape)
+{
+    const protocol::LibraryCompareRequest request{{Value(Map{{"path", "/h/a"}})}, true};
+    EXPECT_EQ(request.toValue(), Value(Map{{"entries", List{Map{{"path", "/h/a"}}}}, {"whole", true}}));
+    const auto read = protocol::LibraryCompareRequest::fromValue(Value(Map{{"entries", List{Map{}, 5}}, {"whole", 1}}));
+    EXPECT_EQ(read.entries, (std::vector<Value>{Value(Map{}), Value()})) << "what is not a map is no entry";
+    EXPECT_FALSE(read.whole);
+
+    const std::vector<protocol::ComparedFile> answers{{"ab", true, {}}, {"cd", false, {}}, {{}, false, "changed"}};
+    const Value written = protocol::comparedFilesValue(answers);
+    EXPECT_EQ(written, Value(List{Map{{"digest", "ab"}, {"whole", true}}, Map{{"digest", "cd"}, {"whole", false}},
+                                  Map{{"error", "changed"}}}));
+    const auto back = protocol::readComparedFiles(written);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.value(), answers);
+
+    const Value wrong[] = {Value(Map{}),
+                           Value(List{Value("ab")}),
+                           Value(List{Map{{"digest", "ab"}}}),
+                           Value(List{Map{{"digest", 5}, {"whole", true}}}),
+                           Value(List{Map{{"error", ""}}}),
+                           Value(List{Map{{"digest", "ab"}, {"whole", "yes"}}})};
+    for (const Value& reply : wrong)
+        EXPECT_FALSE(protocol::readComparedFiles(reply));
 }
 
 }  // namespace

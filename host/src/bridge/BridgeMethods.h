@@ -11,6 +11,7 @@
 
 #include "engine/Value.h"
 #include "protocol/FolderItem.h"
+#include "protocol/LibraryComparison.h"
 #include "protocol/LibraryRemoval.h"
 
 namespace bnhost {
@@ -46,6 +47,7 @@ public:
     virtual std::optional<Job> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
     virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
     virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
+    virtual std::optional<Job> compare(protocol::LibraryCompareRequest) { return std::nullopt; }
     virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
     virtual std::optional<Job> trash(protocol::LibraryRemoval) { return std::nullopt; }
     virtual std::optional<Job> deletePermanently(protocol::LibraryRemoval) { return std::nullopt; }

@@ -68,25 +68,25 @@ engine::MethodError systemFailure(const std::error_code& code)
 
 engine::MethodError failure(LibraryError error)
 {
+    const char* code = errorCode(error);
     switch (error) {
     case LibraryError::cancelled:
-        return reply(codes::cancelled, "Operation stopped.");
+        return reply(code, "Operation stopped.");
     case LibraryError::outsideScope:
-        return reply(codes::access, "Reconnect this folder to continue.");
+        return reply(code, "Reconnect this folder to continue.");
     case LibraryError::unreadable:
-        return reply(codes::access, "This item cannot be read. Review its permissions in your file manager.");
+        return reply(code, "This item cannot be read. Review its permissions in your file manager.");
     case LibraryError::resourceFork:
-        return reply(codes::unsupported,
-                     "This file has extra data and cannot be compared safely. Review it in your file manager.");
+        return reply(code, "This file has extra data and cannot be compared safely. Review it in your file manager.");
     case LibraryError::undoConflict:
-        return reply(codes::conflict,
+        return reply(code,
                      "An item already exists here or access changed. Restore it from Trash in your file manager.");
     case LibraryError::notInTrash:
         return notInTrash();
     case LibraryError::openedSince:
-        return reply(codes::changed, "This item was opened since the scan, so it was kept.");
+        return reply(code, "This item was opened since the scan, so it was kept.");
     case LibraryError::vanished:
-        return reply(codes::changed, "This item is no longer there. It was moved or deleted outside BrightNook.");
+        return reply(code, "This item is no longer there. It was moved or deleted outside BrightNook.");
     case LibraryError::changed:
     case LibraryError::revisionChanged:
     case LibraryError::descriptorChanged:
@@ -94,7 +94,7 @@ engine::MethodError failure(LibraryError error)
     case LibraryError::invalidFileType:
         break;
     }
-    return reply(codes::changed, "This item changed since the scan. Refresh the scan before removing it.");
+    return reply(code, "This item changed since the scan. Refresh the scan before removing it.");
 }
 
 engine::MethodError failure(DesktopError error)

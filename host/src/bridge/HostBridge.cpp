@@ -84,6 +84,7 @@ const HostBridge::Route* HostBridge::routeFor(std::string_view channel, const st
         {desktop, method::libraryLoad, Gate::busy, Reload::first, &B::loadLibrary},
         {desktop, method::libraryScan, Gate::busy, Reload::first, &B::scanLibrary},
         {desktop, method::libraryHash, Gate::busy, Reload::no, &B::hashInLibrary},
+        {desktop, method::libraryCompare, Gate::busy, Reload::no, &B::compareInLibrary},
         {desktop, method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
         {desktop, method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
         {desktop, method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
@@ -273,6 +274,11 @@ std::optional<Job> HostBridge::hashInLibrary(const engine::Value& arguments)
 {
     const engine::Value* entry = arguments.find(key::entry);
     return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
+}
+
+std::optional<Job> HostBridge::compareInLibrary(const engine::Value& arguments)
+{
+    return library_->compare(protocol::LibraryCompareRequest::fromValue(arguments));
 }
 
 std::optional<Job> HostBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }

@@ -72,6 +72,7 @@ private:
     std::optional<Job> loadLibrary(const engine::Value& arguments);
     std::optional<EncodedJob> scanLibrary(const engine::Value& arguments);
     std::optional<Job> hashInLibrary(const engine::Value& arguments);
+    std::optional<Job> compareInLibrary(const engine::Value& arguments);
     std::optional<Job> saveLibrary(const engine::Value& arguments);
     std::optional<Job> trashInLibrary(const engine::Value& arguments);
     std::optional<Job> deleteInLibrary(const engine::Value& arguments);

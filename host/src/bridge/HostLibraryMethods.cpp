@@ -3,6 +3,7 @@
 #include "base/UserFolders.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/GrantStore.h"
+#include "host/src/library/ContentCompare.h"
 #include "host/src/library/ContentHash.h"
 #include "host/src/library/LibraryIndex.h"
 #include "host/src/library/LibraryRemovals.h"
@@ -36,6 +37,7 @@ public:
           opener_(services.opener),
           scanner_(services.access, services.stop, settingsFor(services.options)),
           hasher_(scanner_),
+          comparer_(scanner_),
           index_(scanner_, bn::fs::dataHome()),
           removals_(scanner_, hasher_)
     {}
@@ -50,7 +52,9 @@ public:
     std::optional<EncodedJob> scan(std::string session, ProgressSend progress) override
     {
         return EncodedJob([this, session = std::move(session), progress = std::move(progress)] {
-            return scanLibrary(scanner_, session, progress).encode();
+            const protocol::LibraryScanRows walk = scanLibrary(scanner_, session, progress);
+            index_.vouch(walk);
+            return walk.encode();
         });
     }
     std::optional<Job> hash(engine::Value entry) override
@@ -58,6 +62,13 @@ public:
         return Job([this, entry = std::move(entry)] {
             scanner_.beginOperation();
             return engine::Value(hasher_.hash(entry));
+        });
+    }
+    std::optional<Job> compare(protocol::LibraryCompareRequest request) override
+    {
+        return Job([this, request = std::move(request)] {
+            scanner_.beginOperation();
+            return protocol::comparedFilesValue(comparer_.compare(request.entries, request.whole));
         });
     }
     std::optional<Job> save(engine::Value document) override
@@ -72,6 +83,7 @@ public:
     {
         return Job([this, request = std::move(request)] {
             scanner_.beginOperation();
+            index_.forgetChecked();
             return engine::Value(removals_.trash(request));
         });
     }
@@ -79,13 +91,17 @@ public:
     {
         return Job([this, request = std::move(request)] {
             scanner_.beginOperation();
+            index_.forgetChecked();
             removals_.deletePermanently(request);
             return engine::Value();
         });
     }
     std::optional<Job> restore(std::string token) override
     {
-        return Job([this, token = std::move(token)] { return removals_.restore(token); });
+        return Job([this, token = std::move(token)] {
+            index_.forgetChecked();
+            return removals_.restore(token);
+        });
     }
     std::optional<Job> reveal(engine::Value entry) override
     {
@@ -101,6 +117,7 @@ private:
     SystemOpener& opener_;
     LibraryScanner scanner_;
     ContentHasher hasher_;
+    ContentComparer comparer_;
     LibraryIndex index_;
     LibraryRemovals removals_;
 };

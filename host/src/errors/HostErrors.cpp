@@ -1,5 +1,7 @@
 #include "host/src/errors/HostErrors.h"
 
+#include "protocol/ErrorCodes.h"
+
 namespace bnhost {
 namespace {
 
@@ -25,5 +27,32 @@ const char* describe(DesktopError error)
 DesktopFailure::DesktopFailure(DesktopError error) : std::runtime_error(describe(error)), error_(error) {}
 
 LibraryFailure::LibraryFailure(LibraryError error) : std::runtime_error("Library operation failed."), error_(error) {}
+
+const char* errorCode(LibraryError error)
+{
+    namespace codes = protocol::error_code;
+    switch (error) {
+    case LibraryError::cancelled:
+        return codes::cancelled;
+    case LibraryError::outsideScope:
+    case LibraryError::unreadable:
+        return codes::access;
+    case LibraryError::resourceFork:
+        return codes::unsupported;
+    case LibraryError::undoConflict:
+        return codes::conflict;
+    case LibraryError::notInTrash:
+        return codes::gone;
+    case LibraryError::openedSince:
+    case LibraryError::vanished:
+    case LibraryError::changed:
+    case LibraryError::revisionChanged:
+    case LibraryError::descriptorChanged:
+    case LibraryError::changedDuringRead:
+    case LibraryError::invalidFileType:
+        break;
+    }
+    return codes::changed;
+}
 
 }  // namespace bnhost

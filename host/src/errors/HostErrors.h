@@ -27,6 +27,10 @@ enum class LibraryError {
     vanished,     // the item is no longer at its path
 };
 
+// The error code ("cancelled", "access", "changed", ...) the app is answered
+// with for `error`; the sentence that goes with it is the bridge's.
+const char* errorCode(LibraryError error);
+
 class DesktopFailure : public std::runtime_error {
 public:
     explicit DesktopFailure(DesktopError error);

@@ -1,8 +1,12 @@
 #include "host/src/folders/ScanJson.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/JsonNesting.h"
 #include "base/Utf8.h"
@@ -14,56 +18,143 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr int kMaxDepth = bn::kMaxJsonNesting;
 
-std::optional<Json> toJson(const engine::Value& v, int depth)
-{
-    if (depth > kMaxDepth)
-        return std::nullopt;
-    switch (v.type()) {
-    case engine::Value::Type::Null:
-        return Json(nullptr);
-    case engine::Value::Type::Bool:
-        return Json(*v.asBool());
-    case engine::Value::Type::Int32:
-    case engine::Value::Type::Int64:
-        return Json(*v.asInt());
-    case engine::Value::Type::Double: {
-        const double d = *v.asDouble();
+// JSON text written straight from the value (a stored library of 100,000
+// entries is written in a fraction of the time a JSON tree would take).
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+
+    bool value(const engine::Value& v, int depth)
+    {
+        if (depth > kMaxDepth)
+            return false;
+        switch (v.type()) {
+        case engine::Value::Type::Null:
+            out_ += "null";
+            return true;
+        case engine::Value::Type::Bool:
+            out_ += *v.asBool() ? "true" : "false";
+            return true;
+        case engine::Value::Type::Int32:
+        case engine::Value::Type::Int64: {
+            char digits[24];
+            char* const end = std::to_chars(digits, digits + sizeof digits, *v.asInt()).ptr;
+            out_.append(digits, end);
+            return true;
+        }
+        case engine::Value::Type::Double:
+            return number(*v.asDouble());
+        case engine::Value::Type::String:
+            return text(*v.asString());
+        case engine::Value::Type::Bytes:
+            return false;
+        case engine::Value::Type::List: {
+            out_.push_back('[');
+            bool first = true;
+            for (const engine::Value& e : *v.asList()) {
+                if (!first)
+                    out_.push_back(',');
+                first = false;
+                if (!value(e, depth + 1))
+                    return false;
+            }
+            out_.push_back(']');
+            return true;
+        }
+        case engine::Value::Type::Map:
+            return map(*v.asMap(), depth);
+        }
+        return false;
+    }
+
+private:
+    bool map(const engine::Map& m, int depth)
+    {
+        // A key given twice cannot be written faithfully.
+        std::unordered_set<std::string_view> seen;
+        const bool many = m.size() > 16;
+        out_.push_back('{');
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            const std::string* k = m[i].first.asString();
+            if (!k)
+                return false;
+            if (many ? !seen.insert(*k).second : std::any_of(m.begin(), m.begin() + i, [&](const auto& earlier) {
+                    return *earlier.first.asString() == *k;
+                }))
+                return false;
+            if (i > 0)
+                out_.push_back(',');
+            if (!text(*k))
+                return false;
+            out_.push_back(':');
+            if (!value(m[i].second, depth + 1))
+                return false;
+        }
+        out_.push_back('}');
+        return true;
+    }
+
+    bool number(double d)
+    {
         if (!std::isfinite(d))
-            return std::nullopt;
-        return Json(d);
+            return false;
+        char digits[32];
+        char* const end = std::to_chars(digits, digits + sizeof digits, d).ptr;
+        out_.append(digits, end);
+        // Written as a number with a fraction, so it reads back as one.
+        if (std::find_if(digits, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+            out_ += ".0";
+        return true;
     }
-    case engine::Value::Type::String:
-        if (!bn::isValidUtf8(*v.asString()))
-            return std::nullopt;
-        return Json(*v.asString());
-    case engine::Value::Type::Bytes:
-        return std::nullopt;
-    case engine::Value::Type::List: {
-        Json out = Json::array();
-        for (const engine::Value& e : *v.asList()) {
-            std::optional<Json> j = toJson(e, depth + 1);
-            if (!j)
-                return std::nullopt;
-            out.push_back(std::move(*j));
+
+    bool text(const std::string& t)
+    {
+        if (!bn::isValidUtf8(t))
+            return false;
+        static constexpr char hex[] = "0123456789abcdef";
+        out_.push_back('"');
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const auto c = static_cast<unsigned char>(t[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out_.append(t, plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\b':
+                out_ += "\\b";
+                break;
+            case '\f':
+                out_ += "\\f";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
+            default:
+                out_ += "\\u00";
+                out_.push_back(hex[c >> 4]);
+                out_.push_back(hex[c & 0xF]);
+            }
         }
-        return out;
+        out_.append(t, plain, t.size() - plain);
+        out_.push_back('"');
+        return true;
     }
-    case engine::Value::Type::Map: {
-        Json out = Json::object();
-        for (const auto& [key, value] : *v.asMap()) {
-            const std::string* k = key.asString();
-            if (!k || !bn::isValidUtf8(*k) || out.contains(*k))
-                return std::nullopt;
-            std::optional<Json> j = toJson(value, depth + 1);
-            if (!j)
-                return std::nullopt;
-            out[*k] = std::move(*j);
-        }
-        return out;
-    }
-    }
-    return std::nullopt;
-}
+
+    std::string& out_;
+};
 
 std::optional<engine::Value> fromJson(const Json& j, int depth)
 {
@@ -117,14 +208,10 @@ std::optional<engine::Value> fromJson(const Json& j, int depth)
 
 std::optional<std::string> encodeJson(const engine::Value& value)
 {
-    std::optional<Json> j = toJson(value, 0);
-    if (!j)
+    std::string out;
+    if (!Writer(out).value(value, 0))
         return std::nullopt;
-    try {
-        return j->dump();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return out;
 }
 
 std::optional<engine::Value> decodeJson(std::string_view text)

@@ -1,7 +1,6 @@
 #include "host/src/library/ContentHash.h"
 
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
@@ -11,6 +10,7 @@
 
 #include "base/Fd.h"
 #include "host/src/errors/HostErrors.h"
+#include "host/src/library/HashedRead.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
@@ -18,44 +18,6 @@ namespace bnhost::library {
 namespace {
 
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
-
-// On the opened file, so the attribute read belongs to the file that is hashed.
-void checkFork(int fd)
-{
-    const ssize_t size = ::fgetxattr(fd, ContentHasher::kForkAttribute, nullptr, 0);
-    if (size == 0)
-        return;
-    if (size < 0) {
-        if (errno == ENODATA || errno == ENOTSUP)
-            return;
-        // A file the system does not let us read is unreadable, not forked.
-        if (errno == EACCES || errno == EPERM)
-            fail(LibraryError::unreadable);
-    }
-    fail(LibraryError::resourceFork);
-}
-
-bn::fs::UniqueFd openForHash(const std::string& path)
-{
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
-    bn::fs::UniqueFd fd(::open(path.c_str(), flags | O_NOATIME));
-    // O_NOATIME is refused (EPERM) for a file of another user.
-    if (!fd.valid() && errno == EPERM)
-        fd = bn::fs::UniqueFd(::open(path.c_str(), flags));
-    return fd;
-}
-
-std::string hex(const unsigned char* bytes, unsigned length)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned i = 0; i < length; ++i) {
-        text.push_back(digits[bytes[i] >> 4]);
-        text.push_back(digits[bytes[i] & 0xF]);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -71,7 +33,9 @@ std::string ContentHasher::hash(const engine::Value& entry)
     const bn::fs::UniqueFd fd = openForHash(path);
     if (!fd.valid())
         fail(LibraryError::unreadable);
-    checkFork(fd.get());
+    // On the opened file, so the attribute read belongs to the file that is hashed.
+    if (const auto refusal = forkRefusal(fd.get()))
+        fail(*refusal);
     const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
     const engine::Value* identity = entry.find(protocol::entry_key::identity);
     if (!opened || !identity || !identity->isString() || *identity->asString() != opened->identity()
@@ -121,7 +85,7 @@ std::string ContentHasher::hash(const engine::Value& entry)
     unsigned length = 0;
     if (EVP_DigestFinal_ex(context, digest, &length) != 1)
         fail(LibraryError::unreadable);
-    std::string text = hex(digest, length);
+    std::string text = hexText(digest, length);
 
     if (cache_.size() >= kCacheSize && !order_.empty()) {
         cache_.erase(order_.front());

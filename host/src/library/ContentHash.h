@@ -15,6 +15,7 @@
 #include <openssl/types.h>
 
 #include "engine/Value.h"
+#include "host/src/library/HashedRead.h"
 #include "host/src/library/LibraryScanner.h"
 
 namespace bnhost::library {
@@ -23,9 +24,7 @@ class ContentHasher {
 public:
     static constexpr std::size_t kCacheSize = 512;
     static constexpr std::size_t kReadSize = 1024 * 1024;
-    // The extended attribute whose presence makes a file's contents more than
-    // its data (a resource fork kept by a copy from another system).
-    static constexpr const char* kForkAttribute = "user.com.apple.ResourceFork";
+    static constexpr const char* kForkAttribute = library::kForkAttribute;
 
     explicit ContentHasher(LibraryScanner& scanner) : scanner_(scanner) {}
 

@@ -74,8 +74,33 @@ LibraryIndex::LibraryIndex(LibraryScanner& scanner, std::string dataHome, std::o
       override_(std::move(fileOverride))
 {}
 
-engine::Value LibraryIndex::filtered(const engine::Value& document)
+std::uint64_t LibraryIndex::vouchKey(const std::string& path, const std::string& identity)
 {
+    std::string key;
+    key.reserve(path.size() + identity.size() + 1);
+    key += path;
+    key.push_back('\0');
+    key += identity;
+    return std::hash<std::string>{}(key);
+}
+
+void LibraryIndex::vouch(const protocol::LibraryScanRows& walk)
+{
+    vouched_.clear();
+    vouched_.reserve(walk.entries.size());
+    for (const protocol::LibraryEntry& entry : walk.entries)
+        if (!entry.app)
+            vouched_.insert(vouchKey(entry.path, entry.identity));
+}
+
+engine::Value LibraryIndex::filter(const engine::Value& document, bool trustChecked)
+{
+    // What this filter keeps replaces what was checked before, whatever
+    // happens below.
+    std::unordered_set<std::uint64_t> vouched;
+    vouched.swap(vouched_);
+    if (!trustChecked)
+        vouched.clear();
     const engine::Value* version = document.find(scan_key::version);
     if (!version || !version->isInt() || *version->asInt() != protocol::kLibraryScanVersion)
         invalid();
@@ -92,6 +117,7 @@ engine::Value LibraryIndex::filtered(const engine::Value& document)
 
     protocol::LibraryScanDocument result;
     std::unordered_set<std::string> keptPaths;
+    const LibraryScanner::SharedFolderChecks shared(scanner_);
     bool dropped = false;
     for (const engine::Value& entry : *list) {
         const std::optional<std::int64_t> bytes =
@@ -99,7 +125,16 @@ engine::Value LibraryIndex::filtered(const engine::Value& document)
         bool keep = bytes && *bytes >= 0 && isText(entry, key::stamp) && isText(entry, key::fileId)
                     && isText(entry, key::name) && isNumber(entry, key::created) && isNumber(entry, key::modified);
         std::string path;
-        if (keep) {
+        const engine::Value* app = entry.find(key::app);
+        const engine::Value* identity = entry.find(key::identity);
+        const bool file = app && app->asBool() == std::optional<bool>(false) && identity && identity->isString();
+        if (keep && file && !vouched.empty()) {
+            const engine::Value* pathValue = entry.find(key::path);
+            if (pathValue && pathValue->isString()
+                && vouched.count(vouchKey(*pathValue->asString(), *identity->asString())))
+                path = *pathValue->asString();
+        }
+        if (keep && path.empty()) {
             try {
                 path = scanner_.current(entry, false);
             } catch (...) {
@@ -110,12 +145,21 @@ engine::Value LibraryIndex::filtered(const engine::Value& document)
             dropped = true;
             continue;
         }
-        // The area is the host's to say, whatever was stored.
+        if (file)
+            vouched_.insert(vouchKey(path, *identity->asString()));
+        // The area is the host's to say, whatever was stored. An entry that
+        // says it already is kept as it came, not copied.
+        const std::string area = scanner_.area(path);
+        const engine::Value* stored = entry.find(key::area);
+        keptPaths.insert(path);
+        if (stored && stored->isString() && *stored->asString() == area) {
+            result.entries.push_back(entry);
+            continue;
+        }
         engine::Map map = *entry.asMap();
         for (auto& [k, v] : map)
             if (k.isString() && *k.asString() == key::area)
-                v = engine::Value(scanner_.area(path));
-        keptPaths.insert(path);
+                v = engine::Value(area);
         result.entries.emplace_back(std::move(map));
     }
     bool groupsSound = true;
@@ -142,7 +186,7 @@ engine::Value LibraryIndex::filtered(const engine::Value& document)
 
 void LibraryIndex::save(const engine::Value& document)
 {
-    const engine::Value kept = filtered(document);
+    const engine::Value kept = filter(document, true);
     const std::optional<std::string> text = encodeJson(kept);
     if (!text)
         invalid();

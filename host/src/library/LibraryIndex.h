@@ -4,12 +4,15 @@
 // a malformed document whole and silently drops each entry that no longer
 // names a file or application the host would report. The file is replaced
 // atomically and never read past 64 MiB; a damaged file counts as none.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Value.h"
 #include "host/src/library/LibraryScanner.h"
+#include "protocol/LibraryEntry.h"
 #include "protocol/Location.h"
 
 namespace bnhost::library {
@@ -23,8 +26,18 @@ public:
     // location (no folder is made then).
     LibraryIndex(LibraryScanner& scanner, std::string dataHome, std::optional<std::string> fileOverride = {});
 
-    // Throws DesktopFailure(invalidCache) for a malformed document.
-    engine::Value filtered(const engine::Value& document);
+    // Throws DesktopFailure(invalidCache) for a malformed document. The
+    // folder checks are shared by the entries of a folder.
+    engine::Value filtered(const engine::Value& document) { return filter(document, false); }
+    // The entries of a walk that just ended. The host remembers the entries
+    // it checked last (by this, or by the last filter), and the next save
+    // keeps each of them that comes back unchanged (same path and identity)
+    // without checking it against the disk again, so one scan is not
+    // checked twice on its way to the file. Any other entry is checked as
+    // always, and every load checks all of them.
+    void vouch(const protocol::LibraryScanRows& walk);
+    // Before anything changes files: what was checked counts no more.
+    void forgetChecked() { vouched_.clear(); }
     // Filters, encodes and writes; throws DesktopFailure(invalidCache) for a
     // malformed or unencodable document, DesktopFailure(tooLarge) for one
     // past kMaxBytes, or the system's error.
@@ -37,7 +50,12 @@ public:
     std::string cacheFile() const;
 
 private:
+    // `trustChecked`: entries checked last pass without a new check.
+    engine::Value filter(const engine::Value& document, bool trustChecked);
+    static std::uint64_t vouchKey(const std::string& path, const std::string& identity);
+
     LibraryScanner& scanner_;
+    std::unordered_set<std::uint64_t> vouched_;
     std::string dataHome_;
     std::optional<std::string> override_;
 };

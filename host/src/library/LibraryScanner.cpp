@@ -177,22 +177,53 @@ bool LibraryScanner::safeFoldersBelow(const std::string& item, const std::string
         return false;
     if (!bn::isStrictlyInside(item, base) || !bn::isCleanAbsolutePath(base))
         return false;
-    std::string folder = bn::splitParent(item).first;
+    return safeFoldersFrom(bn::splitParent(item).first, base);
+}
+
+bool LibraryScanner::safeFoldersFrom(std::string folder, const std::string& base)
+{
+    // Shared checks: the verdicts of the folders met on the way up, each one
+    // true only when every folder above it up to `base` passed as well.
+    std::vector<std::string> met;
+    bool verdict = false;
     while (true) {
-        if (folder != base && !bn::isStrictlyInside(folder, base))
-            return false;
-        const std::optional<ItemStatus> status = statusOf(folder);
-        if (!status || !status->isDirectory())
-            return false;
-        if (project(folder, *status))
-            return false;
-        const std::string_view name = bn::lastComponent(folder);
-        if (isIgnoredName(name) || hidden(name) || isPackageName(name))
-            return false;
-        if (folder == base)
-            return true;
+        std::string key;
+        if (sharing_) {
+            key = folder;
+            key.push_back('\0');
+            key += base;
+            if (const auto known = folderVerdicts_.find(key); known != folderVerdicts_.end()) {
+                verdict = known->second;
+                break;
+            }
+            met.push_back(std::move(key));
+        }
+        if (!safeFolder(folder, base))
+            break;
+        if (folder == base) {
+            verdict = true;
+            break;
+        }
         folder = bn::splitParent(folder).first;
     }
+    // A folder below a refused one is refused too; a folder that passed
+    // itself under a folder that did not is refused as well.
+    for (std::string& key : met)
+        folderVerdicts_.emplace(std::move(key), verdict);
+    return verdict;
+}
+
+bool LibraryScanner::safeFolder(const std::string& folder, const std::string& base)
+{
+    if (folder != base && !bn::isStrictlyInside(folder, base))
+        return false;
+    const std::optional<ItemStatus> status = statusOf(folder);
+    if (!status || !status->isDirectory())
+        return false;
+    if (project(folder, *status))
+        return false;
+    const std::string_view name = bn::lastComponent(folder);
+    return !(isIgnoredName(name) || hidden(name) || isPackageName(name));
 }
 
 std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& entry)
@@ -201,13 +232,13 @@ std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& e
     return item ? std::optional<std::string>(std::move(item->path)) : std::nullopt;
 }
 
-std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(const engine::Value& entry)
+std::optional<LibraryScanner::NamedItem> LibraryScanner::namedItem(const engine::Value& entry)
 {
     const std::string* root = text(entry, key::root);
     const std::string* path = text(entry, key::path);
     if (!root || !path)
         return std::nullopt;
-    const std::optional<std::string> kind = grants_.kindFor(*root);
+    std::optional<std::string> kind = grants_.kindFor(*root);
     if (!kind)
         return std::nullopt;
     bool granted = false;
@@ -218,30 +249,50 @@ std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(con
     const engine::Value* appValue = entry.find(key::app);
     if (!appValue || !appValue->isBool())
         return std::nullopt;
-    const bool app = *appValue->asBool();
     // The path exactly as a clean path spells it, and text the app can hold.
     if (!bn::isCleanAbsolutePath(*path) || *path == "/" || !bn::isValidUtf8(*path))
         return std::nullopt;
     if (hidden(bn::lastComponent(*path)))
         return std::nullopt;
-    const std::optional<ItemStatus> status = linkFreeStatus(*path);
+    return NamedItem{*path, *root, std::move(*kind), *appValue->asBool()};
+}
+
+bool LibraryScanner::fileRulesHold(const NamedItem& item)
+{
+    if (!safeScope(item.path, grants_.home()) || isPackageName(bn::lastComponent(item.path)))
+        return false;
+    for (const std::string& fileRoot : fileRoots(item.root, item.kind, layout()))
+        if (safeFoldersBelow(item.path, fileRoot))
+            return true;
+    return false;
+}
+
+std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(const engine::Value& entry)
+{
+    const std::optional<NamedItem> named = namedItem(entry);
+    if (!named)
+        return std::nullopt;
+    const std::optional<ItemStatus> status = linkFreeStatus(named->path);
     if (!status)
         return std::nullopt;
     // Every item on a local Linux file system is "local": there is nothing
     // that only stands in for content kept elsewhere.
-    if (!app) {
-        if (!status->isRegular())
+    if (!named->app) {
+        if (!status->isRegular() || !fileRulesHold(*named))
             return std::nullopt;
-        if (!safeScope(*path, grants_.home()) || isPackageName(bn::lastComponent(*path)))
-            return std::nullopt;
-        for (const std::string& fileRoot : fileRoots(*root, *kind, layout()))
-            if (safeFoldersBelow(*path, fileRoot))
-                return AuthorizedItem{*path, *status};
-        return std::nullopt;
+        return AuthorizedItem{named->path, *status};
     }
-    if (!appAuthorized(*path, *root, *kind, *status))
+    if (!appAuthorized(named->path, named->root, named->kind, *status))
         return std::nullopt;
-    return AuthorizedItem{*path, *status};
+    return AuthorizedItem{named->path, *status};
+}
+
+std::optional<std::string> LibraryScanner::fileByRules(const engine::Value& entry)
+{
+    const std::optional<NamedItem> named = namedItem(entry);
+    if (!named || named->app || !fileRulesHold(*named))
+        return std::nullopt;
+    return named->path;
 }
 
 // An AppImage directly in an application root of the grant, that is not

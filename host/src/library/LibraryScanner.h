@@ -89,6 +89,33 @@ public:
     // application is measured again (it is one file) and must match its
     // stamp. Throws LibraryFailure(outsideScope, revisionChanged, changed).
     std::string current(const engine::Value& entry, bool fullApp);
+    // For a reader that opens the file itself, without following any link
+    // on the way (bn::fs::openNoLinks), and then requires the opened file to
+    // be a regular file with the entry's identity: the path of a file entry
+    // that passes every other rule of authorizedPath; nullopt when refused.
+    // With the reader's part this is current(entry, false) for a file, and
+    // its lookup of the file is the one the reader makes anyway.
+    std::optional<std::string> fileByRules(const engine::Value& entry);
+
+    // While the returned scope lives, the folder rules of safeAncestry are
+    // judged once per folder and grant root and shared by every file in that
+    // folder, so checking many entries costs about one status read each. For
+    // a run of checks that ends before anything acts on the files (index
+    // filtering, content comparison); removals check every folder afresh.
+    class SharedFolderChecks {
+    public:
+        explicit SharedFolderChecks(LibraryScanner& scanner) : scanner_(scanner) { scanner_.sharing_ = true; }
+        ~SharedFolderChecks()
+        {
+            scanner_.sharing_ = false;
+            scanner_.folderVerdicts_.clear();
+        }
+        SharedFolderChecks(const SharedFolderChecks&) = delete;
+        SharedFolderChecks& operator=(const SharedFolderChecks&) = delete;
+
+    private:
+        LibraryScanner& scanner_;
+    };
 
     // The entry of a file or application found under the grant folder `root`.
     // Throws LibraryFailure(changed) when the item cannot be read or changed
@@ -112,8 +139,22 @@ private:
         ItemStatus status;
     };
     std::optional<AuthorizedItem> authorizedItem(const engine::Value& entry);
+    // What the entry names, when its texts, grant, kind and name pass.
+    struct NamedItem {
+        std::string path;
+        std::string root;
+        std::string kind;
+        bool app = false;
+    };
+    std::optional<NamedItem> namedItem(const engine::Value& entry);
+    // The file side's rules: scope, package name, a file root with safe folders.
+    bool fileRulesHold(const NamedItem& item);
     // safeAncestry once `item` was found without a link on its way.
     bool safeFoldersBelow(const std::string& item, const std::string& base);
+    // The folder rules from `folder` up to `base`.
+    bool safeFoldersFrom(std::string folder, const std::string& base);
+    // One folder's own rules (inside `base`, a visible ordinary folder, no project).
+    bool safeFolder(const std::string& folder, const std::string& base);
     // The entry from the first status read; `place` reads the second.
     protocol::LibraryEntry describe(const std::string& path, const std::string& root, bool app, const ItemStatus& first,
                                     ItemPlace place);
@@ -127,6 +168,9 @@ private:
     ScannerSettings settings_;
     std::function<void(const std::string&)> reporter_;
     std::unordered_map<std::string, std::pair<std::string, bool>> projectCache_;
+    // "folder\0base" -> safeFoldersBelow's verdict, while a SharedFolderChecks lives.
+    bool sharing_ = false;
+    std::unordered_map<std::string, bool> folderVerdicts_;
     std::optional<std::vector<std::string>> running_;
     std::optional<HomeLayout> layout_;
     std::optional<std::vector<std::string>> ownIdentifiers_;

@@ -138,7 +138,12 @@ private:
     void saveMerged(const Promise<bool>& done, const ScanPtr& merged);
     void endScan(const Promise<bool>& done, bool result);
 
+    void startComparison(const std::shared_ptr<Comparison>& run);
     void compareNext(const std::shared_ptr<Comparison>& run);
+    void takeAnswers(const std::shared_ptr<Comparison>& run, std::size_t from,
+                     const std::vector<ContentDigest>& answers);
+    void publishComparisonProgress(const std::shared_ptr<Comparison>& run, bool force);
+    void endRound(const std::shared_ptr<Comparison>& run);
     void finishComparison(const std::shared_ptr<Comparison>& run);
     void endComparison(const std::shared_ptr<Comparison>& run, const QString& message);
 

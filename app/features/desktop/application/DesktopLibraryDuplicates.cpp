@@ -1,55 +1,39 @@
-// The desktop library controller's duplicate check: files of equal size are
-// hashed by the host one at a time, and files whose size and SHA-256 digest
-// agree form the new duplicate groups.
+// The desktop library controller's duplicate check. Files of equal size are
+// candidates; the host digests them many at a time: first the start (and,
+// for a large file, the end) of each, or the whole of a small file, then the
+// whole content of the files whose part digests agree with another one's.
+// Files whose size and whole SHA-256 digest agree form the new duplicate
+// groups. The per-file steps run off the UI thread; progress is published at
+// most every kProgressInterval and the groups once, at the end.
 #include "app/features/desktop/application/DesktopLibraryController.h"
 
+#include <QElapsedTimer>
+#include <QThreadPool>
 #include <QtDebug>
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
+#include "app/features/desktop/application/DuplicateRounds.h"
 #include "base/Logging.h"
+#include "base/MainThread.h"
 #include "protocol/ErrorCodes.h"
 
 namespace bn {
 
 namespace text = library_text;
+namespace rounds = duplicate_rounds;
 
 namespace {
 
-// Exactly 64 lowercase hexadecimal digits.
-bool isDigest(const std::string& hash)
-{
-    if (hash.size() != 64)
-        return false;
-    for (char c : hash)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
+constexpr qint64 kProgressIntervalMs = 100;
 
-// The files that could be copies of one another: not applications, not
-// empty, one link, one entry per file, in buckets of equal size with two or
-// more files; buckets in the order their size was first met.
-std::vector<EntryPtr> candidates(const DesktopLibraryScan& scan)
+// Runs `work` on a pool thread, then `then` on the main thread.
+void inBackground(std::function<void()> work, std::function<void()> then)
 {
-    std::unordered_set<std::string> files;
-    std::unordered_map<std::int64_t, std::size_t> bucketOf;
-    std::vector<std::vector<EntryPtr>> buckets;
-    for (const EntryPtr& entry : scan.entries()) {
-        if (entry->app || entry->bytes < 1 || entry->links > 1 || !files.insert(entry->fileId).second)
-            continue;
-        auto [at, added] = bucketOf.try_emplace(entry->bytes, buckets.size());
-        if (added)
-            buckets.emplace_back();
-        buckets[at->second].push_back(entry);
-    }
-    std::vector<EntryPtr> result;
-    for (auto& bucket : buckets)
-        if (bucket.size() >= 2)
-            result.insert(result.end(), bucket.begin(), bucket.end());
-    return result;
+    QThreadPool::globalInstance()->start([work = std::move(work), then = std::move(then)]() mutable {
+        work();
+        postToMain(std::move(then));
+    });
 }
 
 }  // namespace
@@ -58,11 +42,16 @@ struct DesktopLibraryController::Comparison {
     Promise<void> done;
     ScanPtr scan;  // the scan the comparison started from
     std::vector<EntryPtr> candidates;
-    std::size_t next = 0;
+    std::vector<std::string> parts;    // per candidate: the digest of its start (and end)
+    std::vector<std::string> digests;  // per candidate: the digest of its whole content
+    bool whole = false;                // the round: part reads, then whole reads
+    std::vector<std::size_t> round;    // the candidates the round reads
+    std::size_t next = 0;              // in `round`
+    qint64 settled = 0;                // candidates whose outcome is known
     std::int64_t failed = 0;
-    std::vector<std::string> keys;  // group keys in the order they were created
-    std::unordered_map<std::string, DuplicateGroup> groups;
-    QString scope;  // the review the outcome belongs to
+    QElapsedTimer sincePublish;
+    ScanPtr compared;  // the scan with the new groups, once every round is done
+    QString scope;     // the review the outcome belongs to
 };
 
 Future<void> DesktopLibraryController::checkDuplicates(const QString& scope)
@@ -73,9 +62,27 @@ Future<void> DesktopLibraryController::checkDuplicates(const QString& scope)
     auto run = std::make_shared<Comparison>();
     run->scan = state()->scan;
     run->scope = scope;
-    run->candidates = candidates(*run->scan);
-    const auto total = static_cast<qint64>(run->candidates.size());
-    publishState({.busy = true, .stage = text::comparingStage(), .total = total});
+    publishState({.busy = true, .stage = text::comparingStage()});
+    inBackground([run] { run->candidates = rounds::candidates(*run->scan); },
+                 [this, token = aliveToken(), run] {
+                     if (!token.alive())
+                         return void(run->done.complete(ok()));
+                     startComparison(run);
+                 });
+    return run->done.future();
+}
+
+void DesktopLibraryController::startComparison(const std::shared_ptr<Comparison>& run)
+{
+    const std::size_t n = run->candidates.size();
+    run->parts.assign(n, {});
+    run->digests.assign(n, {});
+    run->round.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        run->round[i] = i;
+    run->sincePublish.start();
+    publishState(
+        {.activity = ScanActivity{}, .busy = true, .stage = text::comparingStage(), .total = static_cast<qint64>(n)});
     gateway_->begin([this, token = aliveToken(), run](Result<void> begun) {
         if (!token.alive())
             return void(run->done.complete(ok()));
@@ -85,63 +92,130 @@ Future<void> DesktopLibraryController::checkDuplicates(const QString& scope)
         }
         compareNext(run);
     });
-    return run->done.future();
 }
 
 void DesktopLibraryController::compareNext(const std::shared_ptr<Comparison>& run)
 {
     if (cancelRequested_)
         return endComparison(run, text::comparisonStopped());
-    const auto total = static_cast<qint64>(run->candidates.size());
-    if (run->next >= run->candidates.size())
-        return finishComparison(run);
-    const std::size_t i = run->next;
-    const EntryPtr entry = run->candidates[i];
-    const ScanActivity before = state()->activity.value_or(ScanActivity{});
-    publishState({.activity = before.visit(QString::fromStdString(entry->path)),
-                  .busy = true,
-                  .processed = static_cast<qint64>(i),
-                  .stage = text::comparingStage(),
-                  .total = total});
-    gateway_->hash(*entry, [this, token = aliveToken(), run, entry, i, total](Result<std::string> reply) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
-        if (reply) {
-            if (isDigest(reply.value())) {
-                const std::string key = std::to_string(entry->bytes) + ":" + reply.value();
-                auto [at, added] = run->groups.try_emplace(key);
-                if (added)
-                    run->keys.push_back(key);
-                at->second.push_back(entry->path);
-            } else {
-                ++run->failed;
-            }
-        } else if (cancelRequested_) {
-            return endComparison(run, text::comparisonStopped());
-        } else if (reply.error().kind == ErrorKind::Host
-                   && (reply.error().code == QLatin1String(protocol::error_code::busy)
-                       || reply.error().code == QLatin1String(protocol::error_code::cancelled))) {
-            // Not a file that failed: the host refused or stopped the work, so
-            // the comparison is incomplete and must not be published.
-            return endComparison(run, text::comparisonFailed());
-        } else {
+    if (run->next >= run->round.size())
+        return endRound(run);
+    const std::size_t from = run->next;
+    const std::size_t to = rounds::batchEnd(run->candidates, run->round, from, run->whole);
+    std::vector<EntryPtr> batch;
+    batch.reserve(to - from);
+    for (std::size_t k = from; k < to; ++k)
+        batch.push_back(run->candidates[run->round[k]]);
+    gateway_->compare(batch, run->whole,
+                      [this, token = aliveToken(), run, from, to](Result<std::vector<ContentDigest>> reply) {
+                          if (!token.alive())
+                              return void(run->done.complete(ok()));
+                          if (cancelRequested_)
+                              return endComparison(run, text::comparisonStopped());
+                          if (!reply) {
+                              const Error& e = reply.error();
+                              if (e.kind == ErrorKind::Host
+                                  && (e.code == QLatin1String(protocol::error_code::busy)
+                                      || e.code == QLatin1String(protocol::error_code::cancelled)))
+                                  // Not files that failed: the host refused or stopped the work,
+                                  // so the comparison is incomplete and must not be published.
+                                  return endComparison(run, text::comparisonFailed());
+                              run->failed += static_cast<std::int64_t>(to - from);
+                              run->settled += static_cast<qint64>(to - from);
+                          } else {
+                              takeAnswers(run, from, reply.value());
+                          }
+                          run->next = to;
+                          publishComparisonProgress(run, to >= run->round.size());
+                          compareNext(run);
+                      });
+}
+
+void DesktopLibraryController::takeAnswers(const std::shared_ptr<Comparison>& run, std::size_t from,
+                                           const std::vector<ContentDigest>& answers)
+{
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        const std::size_t i = run->round[from + k];
+        const ContentDigest& answer = answers[k];
+        if (!answer.error.empty() || !rounds::isDigest(answer.digest)) {
             ++run->failed;
+            ++run->settled;
+        } else if (answer.whole) {
+            run->digests[i] = answer.digest;
+            ++run->settled;
+        } else if (run->whole) {
+            // A part where the whole was asked for proves nothing.
+            ++run->failed;
+            ++run->settled;
+        } else {
+            run->parts[i] = answer.digest;
         }
-        run->next = i + 1;
-        publishState(
-            {.busy = true, .processed = static_cast<qint64>(i + 1), .stage = text::comparingStage(), .total = total});
-        compareNext(run);
-    });
+    }
+}
+
+void DesktopLibraryController::publishComparisonProgress(const std::shared_ptr<Comparison>& run, bool force)
+{
+    if (!force && run->sincePublish.elapsed() < kProgressIntervalMs)
+        return;
+    run->sincePublish.restart();
+    // The last files of the latest call, newest first.
+    ScanActivity activity;
+    for (std::size_t k = run->next; k > 0 && activity.paths.size() < ScanActivity::kMaxPaths; --k)
+        activity.paths.append(QString::fromStdString(run->candidates[run->round[k - 1]]->path));
+    activity.checked = run->settled;
+    publishState({.activity = std::move(activity),
+                  .busy = true,
+                  .processed = run->settled,
+                  .stage = text::comparingStage(),
+                  .total = static_cast<qint64>(run->candidates.size())});
+}
+
+void DesktopLibraryController::endRound(const std::shared_ptr<Comparison>& run)
+{
+    if (run->whole)
+        return inBackground(
+            [run] {
+                run->compared = std::make_shared<const DesktopLibraryScan>(
+                    run->scan->copy({.groups = rounds::groupsByDigest(run->candidates, run->digests),
+                                     .duplicatesChecked = true,
+                                     .skipped = run->scan->skipped() + run->failed}));
+                // The reviews look files up by path: that index is made here too.
+                run->compared->byPath();
+            },
+            [this, token = aliveToken(), run] {
+                if (!token.alive())
+                    return void(run->done.complete(ok()));
+                if (cancelRequested_)
+                    return endComparison(run, text::comparisonStopped());
+                finishComparison(run);
+            });
+    inBackground(
+        [run] {
+            run->round = rounds::needWholeRead(run->candidates, run->parts);
+            // Largest first, so the host's readers end together rather than
+            // one of them reading the largest file alone at the end.
+            std::stable_sort(run->round.begin(), run->round.end(), [&](std::size_t a, std::size_t b) {
+                return run->candidates[a]->bytes > run->candidates[b]->bytes;
+            });
+            // A part digest no other file shares settles its file: no copies.
+            std::size_t parted = 0;
+            for (const std::string& part : run->parts)
+                parted += part.empty() ? 0 : 1;
+            run->settled += static_cast<qint64>(parted - run->round.size());
+            run->parts = {};
+        },
+        [this, token = aliveToken(), run] {
+            if (!token.alive())
+                return void(run->done.complete(ok()));
+            run->whole = true;
+            run->next = 0;
+            compareNext(run);
+        });
 }
 
 void DesktopLibraryController::finishComparison(const std::shared_ptr<Comparison>& run)
 {
-    std::vector<DuplicateGroup> groups;
-    for (const std::string& key : run->keys)
-        if (run->groups[key].size() >= 2)
-            groups.push_back(std::move(run->groups[key]));
-    auto compared = std::make_shared<const DesktopLibraryScan>(run->scan->copy(
-        {.groups = std::move(groups), .duplicatesChecked = true, .skipped = run->scan->skipped() + run->failed}));
+    const ScanPtr compared = run->compared;
     const auto total = static_cast<qint64>(run->candidates.size());
     publishState({.busy = true, .processed = total, .stage = text::savingComparisonStage(), .total = total});
     save(compared).then([this, token = aliveToken(), run, compared](const Result<bool>& saved) {

@@ -6,6 +6,8 @@
 #include "base/MainThread.h"
 #include "protocol/Channels.h"
 #include "protocol/DesktopMethods.h"
+#include "protocol/LibraryComparison.h"
+#include "protocol/LibraryEntry.h"
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LoadReply.h"
 
@@ -198,6 +200,47 @@ void HostDesktopLibraryGateway::hash(const DesktopFileEntry& entry, DesktopCallb
              if (!hash)
                  return done(Error::type(QStringLiteral("The hash reply must be text")));
              done(*hash);
+         });
+}
+
+engine::Value HostDesktopLibraryGateway::compareArguments(const std::vector<EntryPtr>& entries, bool whole)
+{
+    namespace entry_key = protocol::entry_key;
+    // What the host checks a file by: its grant, path, kind and identity.
+    protocol::LibraryCompareRequest request;
+    request.whole = whole;
+    request.entries.reserve(entries.size());
+    for (const EntryPtr& entry : entries)
+        request.entries.push_back(engine::Map{{entry_key::root, entry->root},
+                                              {entry_key::path, entry->path},
+                                              {entry_key::app, entry->app},
+                                              {entry_key::identity, entry->identity}});
+    return request.toValue();
+}
+
+Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const engine::Value& reply,
+                                                                          std::size_t expected)
+{
+    auto files = protocol::readComparedFiles(reply);
+    if (!files)
+        return Error::type(QString::fromStdString(files.error().message));
+    if (files.value().size() != expected)
+        return Error::type(QStringLiteral("The compare reply must answer every file"));
+    std::vector<ContentDigest> digests;
+    digests.reserve(expected);
+    for (const protocol::ComparedFile& file : files.value())
+        digests.push_back(ContentDigest{file.digest, file.whole, file.error});
+    return digests;
+}
+
+void HostDesktopLibraryGateway::compare(const std::vector<EntryPtr>& entries, bool whole,
+                                        DesktopCallback<Result<std::vector<ContentDigest>>> done)
+{
+    call(method::libraryCompare, compareArguments(entries, whole),
+         [done = std::move(done), expected = entries.size()](Result<engine::Value> reply) {
+             if (!reply)
+                 return done(reply.error());
+             done(readDigests(reply.value(), expected));
          });
 }
 

@@ -26,6 +26,8 @@ public:
     void restore(const std::string& token, DesktopCallback<Result<DesktopFileEntry>> done) override;
     void reveal(const DesktopFileEntry& entry, DesktopCallback<Result<bool>> done) override;
     void hash(const DesktopFileEntry& entry, DesktopCallback<Result<std::string>> done) override;
+    void compare(const std::vector<EntryPtr>& entries, bool whole,
+                 DesktopCallback<Result<std::vector<ContentDigest>>> done) override;
     void deletePermanently(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms,
                            DesktopCallback<Result<void>> done) override;
 
@@ -33,6 +35,8 @@ public:
     static Result<DesktopLibrarySetup> readSetup(const engine::Value& reply);
     static Result<ScanPtr> readScan(const engine::Value& reply);
     // The arguments of "libraryTrash" and "libraryDeletePermanently".
+    static engine::Value compareArguments(const std::vector<EntryPtr>& entries, bool whole);
+    static Result<std::vector<ContentDigest>> readDigests(const engine::Value& reply, std::size_t expected);
     static engine::Value removalArguments(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms);
 
 private:

@@ -36,6 +36,14 @@ struct DesktopLibraryRemovalTerms {
     bool unknown = false;                    // the review listed items of unknown last use
 };
 
+// One file's answer to a comparison read ("libraryCompare").
+struct ContentDigest {
+    std::string digest;  // as the host sent it (the caller checks its form); empty when `error` is set
+    bool whole = false;  // the digest covers every byte; otherwise only the start (and end) of the file
+    std::string error;   // the host's error code for a file it could not read as listed
+    bool operator==(const ContentDigest&) const = default;
+};
+
 class DesktopLibraryGateway {
 public:
     virtual ~DesktopLibraryGateway() = default;
@@ -64,6 +72,11 @@ public:
     // "libraryHash" {"entry"}: the content hash as the host sent it (the
     // caller checks its form).
     virtual void hash(const DesktopFileEntry& entry, DesktopCallback<Result<std::string>> done) = 0;
+    // "libraryCompare" {"entries", "whole"}: one answer per entry, in order.
+    // Without `whole` the host may read only part of a large file (its
+    // answer's `whole` is false then): equal part digests prove nothing.
+    virtual void compare(const std::vector<EntryPtr>& entries, bool whole,
+                         DesktopCallback<Result<std::vector<ContentDigest>>> done) = 0;
 };
 
 // A library gateway that can also delete permanently; the review offers the

@@ -1,0 +1,317 @@
+#include "host/src/library/ContentCompare.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "host/src/errors/HostErrors.h"
+#include "host/src/library/DeviceReaders.h"
+#include "host/src/library/HashedRead.h"
+#include "protocol/LibraryEntry.h"
+
+namespace bnhost::library {
+
+namespace {
+
+namespace key = protocol::entry_key;
+
+// A file that passed the checks, waiting for a reader.
+struct Pending {
+    std::size_t index = 0;  // in the call's entries
+    std::string path;
+    std::string identity;
+    std::int64_t size = 0;
+};
+
+// Device and size from an identity text "device:inode:size:...".
+bool parseIdentity(const std::string& identity, dev_t& device, std::int64_t& size)
+{
+    const char* const end = identity.data() + identity.size();
+    std::uint64_t dev = 0, inode = 0;
+    auto r = std::from_chars(identity.data(), end, dev);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':')
+        return false;
+    r = std::from_chars(r.ptr + 1, end, inode);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':')
+        return false;
+    r = std::from_chars(r.ptr + 1, end, size);
+    if (r.ec != std::errc())
+        return false;
+    device = static_cast<dev_t>(dev);
+    return true;
+}
+
+struct MdFree {
+    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+// One reading thread's tools.
+class Reader {
+public:
+    Reader(const EVP_MD* md, const LibraryScanner& scanner, bool whole)
+        : md_(md),
+          scanner_(scanner),
+          whole_(whole),
+          context_(EVP_MD_CTX_new())
+    {}
+
+    // nullopt: a stop was requested meanwhile.
+    std::optional<protocol::ComparedFile> read(const Pending& file)
+    {
+        // The lookup of the path for its grant's rules: no link on the way,
+        // a regular file, and still the entry's identity.
+        const bn::fs::UniqueFd fd = openForHash(file.path);
+        if (!fd.valid())
+            return refused(errno == EACCES || errno == EPERM ? LibraryError::unreadable : LibraryError::outsideScope);
+        const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
+        if (!opened || !opened->isRegular())
+            return refused(LibraryError::outsideScope);
+        if (opened->identity() != file.identity)
+            return refused(LibraryError::revisionChanged);
+        if (const auto refusal = forkRefusal(fd.get()))
+            return refused(*refusal);
+        if (!context_ || EVP_DigestInit_ex(context_.get(), md_, nullptr) != 1)
+            return refused(LibraryError::unreadable);
+
+        const bool whole = whole_ || opened->size <= ContentComparer::kWholeUpTo;
+        std::optional<LibraryError> problem;
+        if (whole) {
+            if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
+                ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            if (!readAll(fd.get(), opened->size, problem))
+                return std::nullopt;
+        } else {
+            problem = readPart(fd.get(), 0);
+            if (!problem && opened->size > ContentComparer::kEndFrom)
+                problem = readPart(fd.get(), opened->size - ContentComparer::kPartBytes);
+        }
+        if (problem)
+            return refused(*problem);
+        const std::optional<ItemStatus> after = statusAt(fd.get(), "");
+        if (!after || after->identity() != opened->identity())
+            return refused(LibraryError::changedDuringRead);
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned length = 0;
+        if (EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
+            return refused(LibraryError::unreadable);
+        return protocol::ComparedFile{hexText(digest, length), whole, {}};
+    }
+
+    std::int64_t bytesRead() const { return bytesRead_; }
+
+private:
+    static protocol::ComparedFile refused(LibraryError error) { return {{}, false, errorCode(error)}; }
+
+    unsigned char* buffer()
+    {
+        if (!buffer_)
+            buffer_ = std::make_unique_for_overwrite<unsigned char[]>(ContentComparer::kReadSize);
+        return buffer_.get();
+    }
+
+    // False when a stop was requested; `problem` set for a failed read. Ends
+    // after `size` bytes without asking for more: a file that grew meanwhile
+    // shows in its status after the read.
+    bool readAll(int fd, std::int64_t size, std::optional<LibraryError>& problem)
+    {
+        for (std::int64_t got = 0; got < size || size == 0;) {
+            const ssize_t n = ::read(fd, buffer(), ContentComparer::kReadSize);
+            if (n == 0)
+                return true;
+            if (n > 0) {
+                got += n;
+                bytesRead_ += n;
+                if (EVP_DigestUpdate(context_.get(), buffer(), static_cast<std::size_t>(n)) != 1) {
+                    problem = LibraryError::unreadable;
+                    return true;
+                }
+            } else if (errno != EINTR) {
+                problem = LibraryError::unreadable;
+                return true;
+            }
+            if (scanner_.stopped())
+                return false;
+        }
+        return true;
+    }
+
+    // kPartBytes from `offset` (fewer only at the end of the file).
+    std::optional<LibraryError> readPart(int fd, std::int64_t offset)
+    {
+        std::size_t got = 0;
+        while (got < static_cast<std::size_t>(ContentComparer::kPartBytes)) {
+            const ssize_t n = ::pread(fd, buffer() + got, ContentComparer::kPartBytes - got, offset + got);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return LibraryError::unreadable;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        bytesRead_ += static_cast<std::int64_t>(got);
+        if (EVP_DigestUpdate(context_.get(), buffer(), got) != 1)
+            return LibraryError::unreadable;
+        return std::nullopt;
+    }
+
+    const EVP_MD* md_;
+    const LibraryScanner& scanner_;
+    bool whole_;
+    std::unique_ptr<EVP_MD_CTX, ContextFree> context_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::int64_t bytesRead_ = 0;
+};
+
+// The files of one device that passed their checks, handed to its readers
+// as the checks go on.
+struct DeviceQueue {
+    std::vector<Pending> files;
+    std::size_t next = 0;
+    std::size_t expected = 0;  // entries listed on this device
+    std::int64_t largest = 0;  // the largest of them
+};
+
+// Files checked before the readers of their device are woken.
+constexpr std::size_t kHandOver = 32;
+
+[[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
+
+}  // namespace
+
+std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<engine::Value>& entries, bool whole)
+{
+    const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    if (!md)
+        fail(LibraryError::unreadable);
+    std::vector<protocol::ComparedFile> answers(entries.size());
+
+    // The devices as the entries list them, so that their readers start at
+    // once; a file whose identity no longer holds fails its check anyway.
+    std::map<dev_t, DeviceQueue> devices;
+    for (const engine::Value& entry : entries) {
+        const engine::Value* identity = entry.find(key::identity);
+        dev_t device = 0;
+        std::int64_t size = 0;
+        if (identity && identity->isString() && parseIdentity(*identity->asString(), device, size)) {
+            DeviceQueue& queue = devices[device];
+            ++queue.expected;
+            queue.largest = std::max(queue.largest, size);
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool checksDone = false;
+    std::atomic<bool> stopped = false;
+    std::atomic<std::int64_t> read = 0;
+    auto work = [&](DeviceQueue& queue) {
+        Reader reader(md.get(), scanner_, whole);
+        while (!stopped) {
+            Pending file;
+            {
+                std::unique_lock lock(mutex);
+                // Woken for a handful of files at a time, not for each one.
+                ready.wait(lock, [&] { return stopped || checksDone || queue.files.size() - queue.next >= kHandOver; });
+                if (stopped || queue.next >= queue.files.size())
+                    break;
+                file = std::move(queue.files[queue.next++]);
+            }
+            if (scanner_.stopped()) {
+                stopped = true;
+                break;
+            }
+            std::optional<protocol::ComparedFile> answer = reader.read(file);
+            if (!answer) {
+                stopped = true;
+                break;
+            }
+            answers[file.index] = std::move(*answer);
+        }
+        read += reader.bytesRead();
+    };
+    std::vector<std::jthread> threads;
+    for (auto& [device, queue] : devices) {
+        // Whole reads of large files are long and sequential; a part read is
+        // two short reads.
+        const bool longReads = whole && queue.largest > kEndFrom;
+        for (std::size_t n = std::min<std::size_t>(readersFor(device, longReads), queue.expected); n > 0; --n)
+            threads.emplace_back([&work, &queue] { work(queue); });
+    }
+    const auto release = [&](bool stop) {
+        {
+            std::lock_guard lock(mutex);
+            checksDone = true;
+            stopped = stopped || stop;
+        }
+        ready.notify_all();
+        threads.clear();  // joins
+    };
+
+    try {
+        // The checks use the scanner's caches: on this thread only.
+        const LibraryScanner::SharedFolderChecks shared(scanner_);
+        for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
+            scanner_.checkStop();
+            const engine::Value& entry = entries[i];
+            try {
+                const engine::Value* app = entry.find(key::app);
+                if (!app || app->asBool() != std::optional<bool>(false)) {
+                    // As "libraryHash" answers: checked, then refused as no file.
+                    scanner_.current(entry, false);
+                    fail(LibraryError::invalidFileType);
+                }
+                // The folder rules here; the lookup and status in the reader.
+                std::optional<std::string> path = scanner_.fileByRules(entry);
+                if (!path)
+                    fail(LibraryError::outsideScope);
+                const engine::Value* identityValue = entry.find(key::identity);
+                if (!identityValue || !identityValue->isString())
+                    fail(LibraryError::revisionChanged);
+                std::string identity = *identityValue->asString();
+                dev_t device = 0;
+                std::int64_t size = 0;
+                if (!parseIdentity(identity, device, size))
+                    fail(LibraryError::revisionChanged);
+                bool wake = false;
+                {
+                    std::lock_guard lock(mutex);
+                    DeviceQueue& queue = devices[device];
+                    queue.files.push_back(Pending{i, std::move(*path), std::move(identity), size});
+                    wake = queue.files.size() - queue.next == kHandOver;
+                }
+                if (wake)
+                    ready.notify_all();
+            } catch (const LibraryFailure& e) {
+                if (e.error() == LibraryError::cancelled)
+                    throw;
+                answers[i].error = errorCode(e.error());
+            }
+        }
+    } catch (...) {
+        release(true);
+        throw;
+    }
+    release(false);
+    bytesRead_ += read;
+    if (stopped || scanner_.stopped())
+        fail(LibraryError::cancelled);
+    return answers;
+}
+
+}  // namespace bnhost::library

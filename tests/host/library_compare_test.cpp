@@ -1,0 +1,187 @@
+// The duplicate check's reads of many library files: part and whole digests,
+// what a part read tells apart, and the files that cannot be read as listed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/src/library/ContentCompare.h"
+#include "library_fixture.h"
+
+namespace {
+
+using namespace library_test;
+using bnhost::LibraryError;
+using bnhost::library::ContentComparer;
+using protocol::ComparedFile;
+
+class LibraryCompareTest : public LibraryFixture {
+protected:
+    std::string doc(const std::string& name) { return home + "/Documents/" + name; }
+
+    // `size` bytes of a pattern, with `mark` written at `at` (none when at < 0).
+    void writePattern(const std::string& path, std::size_t size, std::int64_t at = -1, char mark = '!')
+    {
+        std::string data(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            data[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+        if (at >= 0)
+            data[static_cast<std::size_t>(at)] = mark;
+        write(path, data);
+        // An old modification time, so any later write moves it even within
+        // one tick of the system's coarse clock.
+        setTimes(path, now - kDayMs, now - kDayMs);
+    }
+
+    std::vector<ComparedFile> compare(const std::vector<std::string>& paths, bool whole)
+    {
+        std::vector<engine::Value> entries;
+        for (const std::string& path : paths)
+            entries.push_back(rowOf(path));
+        return comparer().compare(entries, whole);
+    }
+
+    ContentComparer& comparer()
+    {
+        if (!comparer_)
+            comparer_ = std::make_unique<ContentComparer>(scanner());
+        return *comparer_;
+    }
+
+private:
+    std::unique_ptr<ContentComparer> comparer_;
+};
+
+TEST_F(LibraryCompareTest, WhatAPartReadTellsApartAndWhatOnlyTheWholeDoes)
+{
+    constexpr std::size_t kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::int64_t differAt;  // where the second file differs from the first (-1: nowhere)
+        bool partTellsApart;    // the part digests differ
+        bool partIsWhole;       // a part read already covers the file
+    };
+    const Case cases[] = {
+        {"small copies", 100, -1, false, true},
+        {"small, equal size, other content", 100, 50, true, true},
+        {"equal start, other end of a large file", 3 * kMiB, 3 * kMiB - 1, true, false},
+        {"equal start and end, other middle", 3 * kMiB, kMiB + 5, false, false},
+        {"equal start, other middle of a mid-size file", 200 * 1024, 100 * 1024, false, false},
+        {"other start", 200 * 1024, 3, true, false},
+        {"large copies", 2 * kMiB, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string a = doc(std::string(c.name) + "-a"), b = doc(std::string(c.name) + "-b");
+        writePattern(a, c.size);
+        writePattern(b, c.size, c.differAt);
+        const bool copies = c.differAt < 0;
+
+        const auto parts = compare({a, b}, false);
+        ASSERT_EQ(parts.size(), 2u);
+        for (const ComparedFile& part : parts) {
+            EXPECT_TRUE(part.error.empty()) << part.error;
+            EXPECT_EQ(part.digest.size(), 64u);
+            EXPECT_EQ(part.whole, c.partIsWhole);
+        }
+        EXPECT_EQ(parts[0].digest != parts[1].digest, c.partTellsApart);
+
+        const auto wholes = compare({a, b}, true);
+        ASSERT_EQ(wholes.size(), 2u);
+        EXPECT_TRUE(wholes[0].whole && wholes[1].whole);
+        EXPECT_EQ(wholes[0].digest == wholes[1].digest, copies) << "only the whole content proves equality";
+        if (c.partIsWhole)
+            EXPECT_EQ(wholes[0].digest, parts[0].digest);
+    }
+}
+
+TEST_F(LibraryCompareTest, WholeDigestsAreTheSha256OfTheContentAndLargeReadsStopEarlyOnlyOnRequest)
+{
+    const std::string abc = doc("abc");
+    write(abc, "abc");
+    const auto answers = compare({abc}, false);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (ComparedFile{"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", true, {}}));
+
+    // A part read of a large file reads its start and end only.
+    const std::string big = doc("big");
+    writePattern(big, 8 * 1024 * 1024);
+    const std::int64_t before = comparer().bytesRead();
+    compare({big}, false);
+    EXPECT_EQ(comparer().bytesRead() - before, 2 * ContentComparer::kPartBytes);
+}
+
+TEST_F(LibraryCompareTest, FilesThatCannotBeReadAsListedAreAnsweredWithTheirErrorAndTheRestGoOn)
+{
+    const std::string kept = doc("kept"), gone = doc("gone"), touched = doc("touched"), linked = doc("linked"),
+                      rewritten = doc("rewritten");
+    for (const std::string& path : {kept, gone, touched, linked, rewritten}) {
+        write(path, "same bytes");
+        setTimes(path, now - kDayMs, now - kDayMs);
+    }
+    const std::string app = home + "/Applications/Tool.app";
+    makeApp(app);
+    const std::string throughLink = doc("sub/inner");
+    write(throughLink, "same bytes");
+    std::vector<engine::Value> entries;
+    for (const std::string& path : {kept, gone, touched, linked, rewritten})
+        entries.push_back(rowOf(path));
+    entries.push_back(rowOf(app, true));
+    entries.push_back(rowOf(throughLink));
+    // The folder on the way is now a link to a folder with the same file.
+    ASSERT_EQ(::rename(doc("sub").c_str(), doc("moved").c_str()), 0);
+    link(doc("moved"), doc("sub"));
+
+    ::unlink(gone.c_str());
+    setTimes(touched, now - kDayMs, now - 2 * kDayMs);
+    ::unlink(linked.c_str());
+    write(base + "/outside", "same bytes");
+    link(base + "/outside", linked);
+    {
+        std::ofstream out(rewritten, std::ios::binary | std::ios::in);
+        out << "SAME";
+    }
+    const auto answers = comparer().compare(entries, true);
+    ASSERT_EQ(answers.size(), 7u);
+    EXPECT_TRUE(answers[0].error.empty());
+    EXPECT_FALSE(answers[1].error.empty()) << "deleted";
+    EXPECT_EQ(answers[2].error, "changed") << "touched";
+    EXPECT_EQ(answers[3].error, "access") << "now a link to a file outside the grant";
+    EXPECT_EQ(answers[4].error, "changed") << "rewritten in place, same size";
+    EXPECT_EQ(answers[5].error, "changed") << "an application is never hashed";
+    EXPECT_EQ(answers[6].error, "access") << "a link on the way";
+    for (std::size_t i = 1; i < answers.size(); ++i)
+        EXPECT_TRUE(answers[i].digest.empty());
+}
+
+TEST_F(LibraryCompareTest, AFileChangedBetweenThePartAndTheWholeReadIsNotDigested)
+{
+    const std::string a = doc("a"), b = doc("b");
+    writePattern(a, 300 * 1024);
+    writePattern(b, 300 * 1024);
+    const std::vector<engine::Value> entries{rowOf(a), rowOf(b)};
+    const auto parts = comparer().compare(entries, false);
+    ASSERT_EQ(parts[0].digest, parts[1].digest);
+    writePattern(b, 300 * 1024, 150 * 1024);  // same size, new content and times
+    const auto wholes = comparer().compare(entries, true);
+    EXPECT_TRUE(wholes[0].error.empty());
+    EXPECT_EQ(wholes[1].error, "changed");
+}
+
+TEST_F(LibraryCompareTest, AStopRequestEndsTheCallWithoutAnswers)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back(doc("f" + std::to_string(i)));
+        write(paths.back(), "content");
+    }
+    std::vector<engine::Value> entries;
+    for (const std::string& path : paths)
+        entries.push_back(rowOf(path));
+    stop.set(true);
+    EXPECT_EQ(libraryError([&] { comparer().compare(entries, true); }), LibraryError::cancelled);
+    stop.set(false);
+    EXPECT_EQ(comparer().compare(entries, true).size(), 8u);
+}
+
+}  // namespace
