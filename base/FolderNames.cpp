@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/FolderListing.h"
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 
@@ -31,14 +32,12 @@ std::vector<std::string> foldersNamedIgnoringCase(const std::string& folder, std
     if (!fd.valid())
         return found;
     const int dirFd = fd.get();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dirFd), ::closedir);
-    if (!dir)
-        return found;
-    fd.release();
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (equalsIgnoringAsciiCase(entry->d_name, name))
-            names.emplace_back(entry->d_name);
+    (void)visitFolder(dirFd, [&](std::string_view entry, unsigned char) {
+        if (equalsIgnoringAsciiCase(entry, name))
+            names.emplace_back(entry);
+        return true;
+    });
     std::sort(names.begin(), names.end());
     for (const std::string& child : names) {
         struct stat st {};

@@ -1,6 +1,5 @@
 #include "host/src/folders/RemovalJournal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/CappedFile.h"
+#include "base/FolderListing.h"
 #include "base/Folders.h"
 #include "base/Paths.h"
 
@@ -165,24 +165,14 @@ void RemovalJournal::finish(const std::string& key) const { ::unlink(bn::joinPat
 
 namespace {
 
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-
-// The journal folder's entries, read through a copy of `dirFd`.
+// The journal folder's entries (at most the number a run may leave).
 std::vector<std::string> entriesOf(int dirFd)
 {
     std::vector<std::string> names;
-    UniqueFd listed(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
-    std::unique_ptr<DIR, DirCloser> dir(listed.valid() ? ::fdopendir(listed.get()) : nullptr);
-    if (!dir)
-        return names;
-    listed.release();
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (names.size() >= static_cast<std::size_t>(kMaxPending))
-            break;
-        names.emplace_back(entry->d_name);
-    }
+    (void)bn::fs::visitFolder(dirFd, [&](std::string_view name, unsigned char) {
+        names.emplace_back(name);
+        return names.size() < static_cast<std::size_t>(kMaxPending);
+    });
     return names;
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/CappedFile.h"
+#include "base/FolderListing.h"
 #include "base/Folders.h"
 #include "base/MountPoints.h"
 #include "base/NoFollow.h"
@@ -32,22 +33,6 @@ constexpr std::size_t kMaxSweptBytes = 1024 * 1024;
 constexpr int kMaxDepth = 64;
 constexpr long kMaxEntries = 5'000'000;
 constexpr const char* kUnknownName = "Recovered item";
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-using Dir = std::unique_ptr<DIR, DirCloser>;
-
-Dir listing(int fd)
-{
-    UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (!copy.valid())
-        return nullptr;
-    Dir dir(::fdopendir(copy.get()));
-    if (dir)
-        copy.release();
-    return dir;
-}
 
 UniqueFd openParent(const std::string& path) { return bn::fs::openNoLinks(AT_FDCWD, path, O_PATH | O_DIRECTORY); }
 
@@ -158,21 +143,21 @@ std::optional<std::string> nameFromOrphanInfo(const std::string& dataHome, int p
         UniqueFd files(::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!info.valid() || !files.valid())
             continue;
-        Dir dir = listing(info.get());
-        if (!dir)
-            continue;
         std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const std::string infoName = entry->d_name;
+        const int error = bn::fs::visitFolder(info.get(), [&](std::string_view entry, unsigned char) {
+            const std::string infoName(entry);
             if (!infoName.ends_with(".trashinfo"))
-                continue;
+                return true;
             const std::string name = infoName.substr(0, infoName.size() - 10);
             if (name.empty() || bn::fs::identityAt(files.get(), name))
-                continue;
+                return true;
             const std::optional<std::string> path = FreedesktopTrash::infoPath(info.get(), infoName);
             if (path && *path == infoPathText(place, bn::joinPath(parentPath, name)))
                 names.push_back(name);
-        }
+            return true;
+        });
+        if (error != 0)
+            continue;
         // Two such files for one folder: which is which cannot be told.
         if (names.size() == 1) {
             ::unlinkat(info.get(), (names.front() + ".trashinfo").c_str(), 0);
@@ -194,36 +179,37 @@ bool findSetAside(const std::string& root, const std::function<bool()>& stopped,
     const std::optional<bn::fs::FileIdentity> rootId = bn::fs::identityAt(rootFd.get(), "");
     if (!rootId)
         return false;
+    // Each folder is listed once when it is entered.
     struct Frame {
-        Dir dir;
+        UniqueFd fd;
         std::string path;
         int depth;
+        std::vector<bn::fs::FolderEntry> entries;
+        std::size_t next = 0;
     };
     std::vector<Frame> stack;
-    stack.push_back(Frame{listing(rootFd.get()), root, 0});
-    if (!stack.back().dir)
+    stack.push_back(Frame{std::move(rootFd), root, 0, {}});
+    if (bn::fs::listFolder(stack.back().fd.get(), stack.back().entries) != 0)
         return false;
     long seen = 0;
     bool whole = true;
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        const dirent* entry = ::readdir(frame.dir.get());
-        if (!entry) {
+        if (frame.next == frame.entries.size()) {
             stack.pop_back();
             continue;
         }
         if (++seen > kMaxEntries || (seen % 4096 == 0 && stopped && stopped()))
             return false;
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+        const bn::fs::FolderEntry entry = std::move(frame.entries[frame.next++]);
+        const std::string& name = entry.name;
         if (isStagingName(name)) {
             found.emplace_back(frame.path, name);
             continue;
         }
-        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+        if (entry.type != DT_DIR && entry.type != DT_UNKNOWN)
             continue;
-        const int fd = ::dirfd(frame.dir.get());
+        const int fd = frame.fd.get();
         UniqueFd child(::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!child.valid())
             continue;
@@ -234,9 +220,9 @@ bool findSetAside(const std::string& root, const std::function<bool()>& stopped,
             whole = false;
             continue;
         }
-        Dir dir = listing(child.get());
-        if (dir)
-            stack.push_back(Frame{std::move(dir), bn::joinPath(frame.path, name), frame.depth + 1});
+        Frame next{std::move(child), bn::joinPath(frame.path, name), frame.depth + 1, {}};
+        if (bn::fs::listFolder(next.fd.get(), next.entries) == 0)
+            stack.push_back(std::move(next));
     }
     return whole;
 }

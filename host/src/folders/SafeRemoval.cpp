@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/FolderListing.h"
 #include "base/Paths.h"
 
 namespace bnhost {
@@ -19,14 +20,13 @@ namespace {
 
 using bn::fs::UniqueFd;
 
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-
-// One open folder of the walk; `name` is its entry in the folder above.
+// One open folder of the walk, listed once when opened; `name` is its entry
+// in the folder above, `next` the first entry not yet removed.
 struct Frame {
-    std::unique_ptr<DIR, DirCloser> dir;
+    UniqueFd fd;
     std::string name;
+    std::vector<bn::fs::FolderEntry> entries;
+    std::size_t next = 0;
 };
 
 FolderError lastError() { return FolderError::fromErrno(errno); }
@@ -46,11 +46,10 @@ FolderResult<Frame> openFrame(int parentFd, const std::string& name, const bn::f
         return FolderError::changed();
     if (!id->sameMount(mount))
         return FolderError::unavailable();
-    DIR* dir = ::fdopendir(fd.get());
-    if (!dir)
-        return lastError();
-    fd.release();
-    return Frame{std::unique_ptr<DIR, DirCloser>(dir), name};
+    Frame frame{std::move(fd), name, {}, 0};
+    if (const int error = bn::fs::listFolder(frame.fd.get(), frame.entries); error != 0)
+        return FolderError::fromErrno(error);
+    return frame;
 }
 
 }  // namespace
@@ -74,24 +73,19 @@ FolderResult<std::monostate> SafeRemoval::removeTree(int parentFd, const std::st
     // An explicit stack keeps deep trees off the call stack.
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        const int fd = ::dirfd(frame.dir.get());
-        errno = 0;
-        const dirent* entry = ::readdir(frame.dir.get());
-        if (!entry) {
-            if (errno != 0)
-                return lastError();
+        const int fd = frame.fd.get();
+        if (frame.next == frame.entries.size()) {
             const std::string done = frame.name;
             stack.pop_back();
-            const int above = stack.empty() ? parentFd : ::dirfd(stack.back().dir.get());
+            const int above = stack.empty() ? parentFd : stack.back().fd.get();
             if (::unlinkat(above, done.c_str(), AT_REMOVEDIR) != 0)
                 return lastError();
             continue;
         }
-        const std::string child = entry->d_name;
-        if (child == "." || child == "..")
-            continue;
-        bool isDir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
+        const bn::fs::FolderEntry& entry = frame.entries[frame.next++];
+        const std::string child = entry.name;
+        bool isDir = entry.type == DT_DIR;
+        if (entry.type == DT_UNKNOWN) {
             struct stat st {};
             if (::fstatat(fd, child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 return lastError();

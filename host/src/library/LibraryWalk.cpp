@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/FolderListing.h"
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
@@ -29,27 +30,17 @@ struct Listing {
 enum class ListFailure { none, link, other };
 
 // Opens `folder` without following any link and reads its names straight
-// from the descriptor (no second descriptor or stream is needed).
+// from the descriptor.
 ListFailure list(const std::string& folder, Listing& out)
 {
     out.fd = bn::fs::openNoLinks(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY);
     if (!out.fd.valid())
         return errno == ELOOP || errno == ENOTDIR ? ListFailure::link : ListFailure::other;
-    alignas(dirent64) char buffer[32 * 1024];
-    while (true) {
-        const ssize_t read = ::getdents64(out.fd.get(), buffer, sizeof buffer);
-        if (read < 0)
-            return ListFailure::other;
-        if (read == 0)
-            return ListFailure::none;
-        for (ssize_t at = 0; at < read;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* n = entry->d_name;
-            if (!(n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))))
-                out.names.emplace_back(n);
-        }
-    }
+    const int error = bn::fs::visitFolder(out.fd.get(), [&](std::string_view name, unsigned char) {
+        out.names.emplace_back(name);
+        return true;
+    });
+    return error == 0 ? ListFailure::none : ListFailure::other;
 }
 
 bool hidden(const std::string& name) { return !name.empty() && name.front() == '.'; }

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <memory>
 
+#include "base/Fd.h"
+#include "base/FolderListing.h"
 #include "base/Paths.h"
 
 namespace bnhost::library {
@@ -69,13 +71,15 @@ RunningApps runningFromProc(std::vector<std::string> extra, std::string procRoot
 {
     return [extra = std::move(extra), procRoot = std::move(procRoot)] {
         std::vector<std::string> running = extra;
-        std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir(procRoot.c_str()), ::closedir);
-        if (!proc)
+        const bn::fs::UniqueFd proc(::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!proc.valid())
             return running;
-        while (const dirent* entry = ::readdir(proc.get())) {
-            if (!allDigits(entry->d_name))
+        std::vector<bn::fs::FolderEntry> entries;
+        (void)bn::fs::listFolder(proc.get(), entries);
+        for (const bn::fs::FolderEntry& entry : entries) {
+            if (!allDigits(entry.name.c_str()))
                 continue;
-            const std::string process = procRoot + "/" + entry->d_name;
+            const std::string process = procRoot + "/" + entry.name;
             char target[4096];
             const ssize_t n = ::readlink((process + "/exe").c_str(), target, sizeof target - 1);
             if (n > 0)
