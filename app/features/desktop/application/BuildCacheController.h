@@ -5,6 +5,9 @@
 // scan, grant, forget, removal and Undo one at a time under the app's desktop
 // operation lock. Every page that shows build caches watches it, so nothing is
 // lost when a page closes and a second page never works on a stale copy.
+// Its operations live in one file per job: BuildCacheController.cpp (load,
+// grants, selection, state), BuildCacheScan.cpp (the folder scan and the
+// library scan that follows it), BuildCacheRemoval.cpp (Trash, deletion, Undo).
 //
 //   auto caches = container.notifier(buildCacheControllerProvider);
 //   Subscription page = caches->attachPage();   // while a page shows it

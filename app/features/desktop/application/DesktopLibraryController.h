@@ -6,6 +6,10 @@
 // the app-wide desktop operation lock, so no folder operation of the Build
 // caches page overlaps it; the library scan that follows a folder scan runs
 // under the Build caches page's lease instead (DesktopLibraryLink).
+// Its operations live in one file per job: DesktopLibraryController.cpp
+// (load, scan and merge, save, grants, state), DesktopLibraryDuplicates.cpp
+// (the duplicate check; its pure steps in DuplicateRounds),
+// DesktopLibraryRemoval.cpp (Trash, deletion, Undo).
 //
 //   auto library = container.notifier(desktopLibraryControllerProvider);
 //   library->load().then([](const Result<void>&) { ... });

@@ -5,6 +5,9 @@
 // demand (LibraryAnalysis), hands every result to the scan cache and records
 // a scan summary. No operation fails towards its caller: every failure
 // becomes a status and one sentence in the published ScanState.
+// Its operations live in one file per job: ScanController.cpp (access,
+// state, cache), ScanRun.cpp (scans and merging), ScanCheck.cpp (the checks),
+// ScanDelete.cpp (deletion).
 //
 //   auto scan = container.notifier(scanControllerProvider);
 //   scan->start();                               // Future<void>, completes when the scan has ended
