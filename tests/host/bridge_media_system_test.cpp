@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <QStringList>
+#include <QtGlobal>
+
 #include "bridge_fixture.h"
 #include "host/src/bridge/BridgeMethods.h"
 
@@ -39,13 +42,24 @@ TEST_F(MediaSystemTest, StorageReportsTheHomeFileSystem)
     EXPECT_EQ(map[2], std::make_pair(engine::Value("label"), engine::Value("Computer storage")));
 }
 
-TEST_F(MediaSystemTest, StorageOfAMissingHomeIsUnavailable)
+// An error reply is also logged under the host's category, with its channel
+// and method, so a failure a user saw can be found afterwards.
+TEST_F(MediaSystemTest, StorageOfAMissingHomeIsUnavailableAndLogged)
 {
     options().home = root + "/gone";
     start();
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "brightnook.host")
+                logged << message;
+        });
     const auto r = media("storage");
+    qInstallMessageHandler(before);
     EXPECT_EQ(errorCode(r), "unavailable");
     EXPECT_EQ(bridgetest::errorMessage(r), "Storage is unavailable.");
+    EXPECT_EQ(logged, QStringList{"app.brightnook/media storage failed: unavailable Storage is unavailable."});
 }
 
 TEST_F(MediaSystemTest, LocalStatePathCreatesOnlyTheDataFolder)
