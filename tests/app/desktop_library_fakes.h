@@ -65,12 +65,12 @@ public:
     // Part digests by path: a file listed here is answered in part when the
     // call does not ask for whole reads; any other file is answered whole.
     std::map<std::string, std::string> parts;
-    std::set<std::string> wholeAsPart;      // paths whose whole reads are answered as parts (a host fault)
-    std::optional<bn::Error> compareError;  // fails every compare call
-    std::map<std::string, bn::Error> removalErrors;                      // by path; default: token "undo:" + path
-    std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
-    std::set<std::string> failingRestores;                               // tokens
-    std::set<std::string> emptiedRestores;                               // tokens no longer in the Trash
+    std::set<std::string> wholeAsPart;               // paths whose whole reads are answered as parts (a host fault)
+    std::optional<bn::Error> compareError;           // fails every compare call
+    std::map<std::string, bn::Error> removalErrors;  // by path; default: token "undo:" + path
+    std::set<std::string> emptyTokens;               // paths whose move leaves nothing to undo
+    std::set<std::string> failingRestores;           // tokens
+    std::set<std::string> emptiedRestores;           // tokens no longer in the Trash
     bn::Result<bool> revealAnswer = true;
     std::function<void(const std::string&)> onHash;    // called as each hash is asked
     std::function<void(const std::string&)> onRemove;  // called as each removal is asked

@@ -50,8 +50,9 @@ TEST(SlicedRowBuild, HandsOverEveryRowOnceInOrder)
                 got = std::move(rows);
             });
         EXPECT_EQ(got.has_value(), c.atOnce);
-        if (!c.atOnce)
+        if (!c.atOnce) {
             EXPECT_EQ(made, 3) << "one slice before the event loop runs";
+        }
         ASSERT_TRUE(bntest::spinUntil([&] { return got.has_value(); }));
         bntest::drainEvents();
         std::vector<bn::CardRow> expected;

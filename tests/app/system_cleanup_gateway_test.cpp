@@ -66,8 +66,9 @@ TEST(SystemCleanupGateway, AnswersOfTheHost)
         }
         ASSERT_FALSE(opened) << c.name;
         EXPECT_EQ(opened.error().kind, c.kind) << c.name;
-        if (c.reply == Reply::Error)
+        if (c.reply == Reply::Error) {
             EXPECT_EQ(opened.error().message, QStringLiteral("The tool is unavailable.")) << c.name;
+        }
     }
 }
 

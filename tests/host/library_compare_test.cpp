@@ -90,8 +90,9 @@ TEST_F(LibraryCompareTest, WhatAPartReadTellsApartAndWhatOnlyTheWholeDoes)
         ASSERT_EQ(wholes.size(), 2u);
         EXPECT_TRUE(wholes[0].whole && wholes[1].whole);
         EXPECT_EQ(wholes[0].digest == wholes[1].digest, copies) << "only the whole content proves equality";
-        if (c.partIsWhole)
+        if (c.partIsWhole) {
             EXPECT_EQ(wholes[0].digest, parts[0].digest);
+        }
     }
 }
 

@@ -202,8 +202,9 @@ TEST_F(GmailServiceTest, FaultsOfTheListRequestGiveTheirFailures)
         const auto page = list();
         ASSERT_FALSE(page) << c.name;
         EXPECT_EQ(isGmailFailure(page.error()), !c.message.isEmpty()) << c.name;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(page.error().message, c.message) << c.name;
+        }
         EXPECT_EQ(gmailFailureStatus(page.error()), c.status) << c.name;
         EXPECT_FALSE(page.error().message.contains("secret detail")) << c.name;
     }

@@ -68,8 +68,9 @@ TEST(MediaType, AgreesWithQtOnEveryKindOfFile)
         const phonesim::MediaType type = phonesim::mediaTypeOf(path);
         const QString mime = mimes.mimeTypeForFile(path, QMimeDatabase::MatchContent).name();
         EXPECT_EQ(type.mime, mime) << path.toStdString();
-        if (mime.startsWith(QStringLiteral("image/")))
+        if (mime.startsWith(QStringLiteral("image/"))) {
             EXPECT_EQ(type.size, QImageReader(path).size()) << path.toStdString();
+        }
     }
     EXPECT_EQ(phonesim::mediaTypeOf(dir.filePath(QStringLiteral("progressive.jpg"))).size, QSize(1234, 77));
     EXPECT_EQ(phonesim::mediaTypeOf(dir.filePath(QStringLiteral("clip.mp4"))).mime, QStringLiteral("video/mp4"));

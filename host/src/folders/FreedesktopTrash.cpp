@@ -276,8 +276,11 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             if (const FolderError* e = failureOf(begun))
                 return *e;
             key = std::get<std::string>(begun);
-        } else if (const FolderError* e = failureOf(journal.update(key, planned))) {
-            return *e;
+        } else {
+            // Kept in a variable: the error must outlive the condition.
+            const FolderResult<std::monostate> updated = journal.update(key, planned);
+            if (const FolderError* e = failureOf(updated))
+                return *e;
         }
         UniqueFd infoFile(
             ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

@@ -370,8 +370,9 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
         // "Compare again" names a button of the duplicates review: said there,
         // or where Undo restored everything.
         const bool comparePage = !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
-        const QString message = text::restoreSummary(
-            run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(), left, run->emptied, !saved.value());
+        const QString message =
+            text::restoreSummary(run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(), left,
+                                 run->emptied, !saved.value());
         end();
         publishState({.message = message, .scan = next, .scope = run->scope.value_or(QString())});
         invalidateStorage();
