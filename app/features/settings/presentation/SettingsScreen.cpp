@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
@@ -16,7 +15,6 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/mail/application/MailServices.h"
-#include "app/features/mail/presentation/MailScreen.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
 #include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
@@ -34,7 +32,11 @@ ListRow* linkRow(const QString& icon, const QString& title, const QString& subti
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
+SettingsScreen::SettingsScreen(ProviderContainer& container, std::function<void(QWidget* context)> openMail,
+                               QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      openMail_(std::move(openMail))
 {
     setObjectName(QStringLiteral("settings-screen"));
     auto* page = new PageContent(this);
@@ -110,14 +112,8 @@ void SettingsScreen::showMailRow(bool shown)
 
 void SettingsScreen::openMail()
 {
-    // The mail screen's back takes its own page off the stack.
-    auto page = std::make_shared<QPointer<QWidget>>();
-    auto* screen = new MailScreen(container_, {.close = [page] {
-                                      if (*page)
-                                          closePageOf(*page);
-                                  }});
-    *page = screen;
-    pushPage(this, screen);
+    if (openMail_)
+        openMail_(this);
 }
 
 void SettingsScreen::pickDocuments()
@@ -148,10 +144,10 @@ InformationSheet* SettingsScreen::showPrivacy()
     return showInformationSheet(this, QStringLiteral("Your privacy"), text);
 }
 
-PageFactory settingsPageFactory(ProviderContainer& container)
+PageFactory settingsPageFactory(ProviderContainer& container, std::function<void(QWidget* context)> openMail)
 {
-    return [&container](const NavigationActions&, QWidget* parent) -> QWidget* {
-        return new PageStack(new SettingsScreen(container), parent);
+    return [&container, openMail](const NavigationActions&, QWidget* parent) -> QWidget* {
+        return new PageStack(new SettingsScreen(container, openMail), parent);
     };
 }
 

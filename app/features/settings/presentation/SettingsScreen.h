@@ -4,8 +4,9 @@
 // send users to), the mail row (only while Gmail is configured), "Privacy"
 // and the version line. No row changes a setting.
 //
-//   pages.settings = settingsPageFactory(container);  // phones only
+//   pages.settings = settingsPageFactory(container, routes.openMail);  // phones only
 #include <QWidget>
+#include <functional>
 
 #include "app/core/navigation/Navigation.h"
 #include "app/core/state/ProviderContainer.h"
@@ -22,7 +23,9 @@ class LocalSaveNotice;
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    // `openMail` shows the mail screen over the page `context` lives in.
+    SettingsScreen(ProviderContainer& container, std::function<void(QWidget* context)> openMail,
+                   QWidget* parent = nullptr);
 
     LocalSaveNotice* saveNotice() const { return notice_; }
     ListRow* historyRow() const { return history_; }
@@ -40,6 +43,7 @@ private:
     void pickDocuments();
 
     ProviderContainer& container_;
+    std::function<void(QWidget* context)> openMail_;
     LocalSaveNotice* notice_;
     ListRow* history_;
     Card* access_;
@@ -49,7 +53,8 @@ private:
     QLabel* version_;
 };
 
-// The phone's Settings destination: the screen in a page stack.
-PageFactory settingsPageFactory(ProviderContainer& container);
+// The phone's Settings destination: the screen in a page stack; `openMail`
+// as in SettingsScreen.
+PageFactory settingsPageFactory(ProviderContainer& container, std::function<void(QWidget* context)> openMail);
 
 }  // namespace bn

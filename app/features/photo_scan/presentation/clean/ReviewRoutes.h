@@ -14,6 +14,8 @@ struct ReviewRoutes {
     std::function<void(QWidget* context)> openSwipeReview;                         // the swipe review
     std::function<void(QWidget* context)> openPeople;                              // photos of a person
     std::function<void(QWidget* context)> openSystemCleanup;                       // "More cleanup"
+    std::function<void(QWidget* context)> openContacts;                            // the contacts tool
+    std::function<void(QWidget* context)> openMail;                                // the Gmail tool
 };
 
 // Runs the route when it is set.
