@@ -14,6 +14,7 @@
 #include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/photo_scan/presentation/clean/CleanScreen.h"
 #include "app/features/photo_scan/presentation/library/PhotoPreview.h"
+#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/features/settings/presentation/DesktopSettingsScreen.h"
 #include "app/features/settings/presentation/SettingsScreen.h"
 
@@ -74,6 +75,7 @@ ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
     };
     routes.openContacts = [owner](QWidget* context) { openContacts(context, *owner); };
     routes.openMail = [owner](QWidget* context) { openMail(context, *owner); };
+    routes.openScanHistory = [owner](QWidget* context) { pushPage(context, new ScanHistoryScreen(*owner)); };
     return routes;
 }
 
@@ -93,15 +95,16 @@ ShellPages appShellPages(ProviderContainer& container)
 {
     ShellPages pages = ShellPages::placeholders();
     const ReviewRoutes routes = phoneReviewRoutes(container);
-    pages.overview = dashboardPageFactory(container, routes);
     if (isDesktopPlatform()) {
+        pages.overview = desktopHomePageFactory(container);
         pages.buildCaches = buildCachesPageFactory(container);
         pages.libraryReview = libraryReviewPageFactory(container);
         pages.cleanup = desktopCleanHubPageFactory(container);
         pages.settings = desktopSettingsPageFactory(container);
     } else {
+        pages.overview = dashboardPageFactory(container, routes);
         pages.cleanup = cleanScreenPageFactory(container, routes);
-        pages.settings = settingsPageFactory(container, routes.openMail);
+        pages.settings = settingsPageFactory(container, routes);
     }
     return pages;
 }

@@ -13,7 +13,7 @@ namespace bn {
 
 // Where the phone's pages lead outside their own feature: the category
 // screens, the swipe review and the people search (each with the photo
-// preview over it), "More cleanup", contacts and mail.
+// preview over it), "More cleanup", contacts, mail and "Recent scans".
 ReviewRoutes phoneReviewRoutes(ProviderContainer& container);
 // Where "More cleanup" leads: the library reviews and the Build caches page
 // of the desktop feature. `showBuildCaches` is the shell's Build caches

@@ -37,7 +37,7 @@ struct Window {
     explicit Window(ProviderContainer& container)
     {
         stack = qobject_cast<PageStack*>(
-            settingsPageFactory(container, phoneReviewRoutes(container).openMail)(NavigationActions{}, nullptr));
+            settingsPageFactory(container, phoneReviewRoutes(container))(NavigationActions{}, nullptr));
         container.attachTo(stack);
         screen = qobject_cast<SettingsScreen*>(stack->top());
         stack->resize(412, 892);

@@ -17,7 +17,6 @@
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
-#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/features/settings/presentation/VersionLine.h"
 #include "app/services/Clocks.h"
 
@@ -32,11 +31,10 @@ ListRow* linkRow(const QString& icon, const QString& title, const QString& subti
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(ProviderContainer& container, std::function<void(QWidget* context)> openMail,
-                               QWidget* parent)
+SettingsScreen::SettingsScreen(ProviderContainer& container, ReviewRoutes routes, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      openMail_(std::move(openMail))
+      routes_(std::move(routes))
 {
     setObjectName(QStringLiteral("settings-screen"));
     auto* page = new PageContent(this);
@@ -86,8 +84,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::function<void(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    ProviderContainer* owner = &container;
-    connect(history_, &ListRow::clicked, this, [this, owner] { pushPage(this, new ScanHistoryScreen(*owner)); });
+    connect(history_, &ListRow::clicked, this, [this] { follow(routes_.openScanHistory, this); });
     connect(privacy_, &ListRow::clicked, this, &SettingsScreen::showPrivacy);
     connect(documents_, &ListRow::clicked, this, &SettingsScreen::pickDocuments);
     container.watch(scanControllerProvider, this,
@@ -110,11 +107,7 @@ void SettingsScreen::showMailRow(bool shown)
     connect(mail_, &ListRow::clicked, this, &SettingsScreen::openMail);
 }
 
-void SettingsScreen::openMail()
-{
-    if (openMail_)
-        openMail_(this);
-}
+void SettingsScreen::openMail() { follow(routes_.openMail, this); }
 
 void SettingsScreen::pickDocuments()
 {
@@ -144,10 +137,10 @@ InformationSheet* SettingsScreen::showPrivacy()
     return showInformationSheet(this, QStringLiteral("Your privacy"), text);
 }
 
-PageFactory settingsPageFactory(ProviderContainer& container, std::function<void(QWidget* context)> openMail)
+PageFactory settingsPageFactory(ProviderContainer& container, ReviewRoutes routes)
 {
-    return [&container, openMail](const NavigationActions&, QWidget* parent) -> QWidget* {
-        return new PageStack(new SettingsScreen(container, openMail), parent);
+    return [&container, routes](const NavigationActions&, QWidget* parent) -> QWidget* {
+        return new PageStack(new SettingsScreen(container, routes), parent);
     };
 }
 

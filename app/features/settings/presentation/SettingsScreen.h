@@ -4,12 +4,12 @@
 // send users to), the mail row (only while Gmail is configured), "Privacy"
 // and the version line. No row changes a setting.
 //
-//   pages.settings = settingsPageFactory(container, routes.openMail);  // phones only
+//   pages.settings = settingsPageFactory(container, routes);  // phones only
 #include <QWidget>
-#include <functional>
 
 #include "app/core/navigation/Navigation.h"
 #include "app/core/state/ProviderContainer.h"
+#include "app/features/photo_scan/presentation/clean/ReviewRoutes.h"
 
 class QLabel;
 
@@ -23,9 +23,8 @@ class LocalSaveNotice;
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    // `openMail` shows the mail screen over the page `context` lives in.
-    SettingsScreen(ProviderContainer& container, std::function<void(QWidget* context)> openMail,
-                   QWidget* parent = nullptr);
+    // "Recent scans" and the mail row follow `routes` (openScanHistory, openMail).
+    SettingsScreen(ProviderContainer& container, ReviewRoutes routes, QWidget* parent = nullptr);
 
     LocalSaveNotice* saveNotice() const { return notice_; }
     ListRow* historyRow() const { return history_; }
@@ -43,7 +42,7 @@ private:
     void pickDocuments();
 
     ProviderContainer& container_;
-    std::function<void(QWidget* context)> openMail_;
+    ReviewRoutes routes_;
     LocalSaveNotice* notice_;
     ListRow* history_;
     Card* access_;
@@ -53,8 +52,8 @@ private:
     QLabel* version_;
 };
 
-// The phone's Settings destination: the screen in a page stack; `openMail`
-// as in SettingsScreen.
-PageFactory settingsPageFactory(ProviderContainer& container, std::function<void(QWidget* context)> openMail);
+// The phone's Settings destination: the screen in a page stack; `routes` as
+// in SettingsScreen.
+PageFactory settingsPageFactory(ProviderContainer& container, ReviewRoutes routes);
 
 }  // namespace bn
