@@ -5,9 +5,10 @@ A row of the table names a folder and, in its last cell, the folders and
 headers (in backticks) that its code may include besides itself. A file
 belongs to the row with the longest folder that holds it. The row
 `app/features/<feature>/` stands for every feature: a feature may include its
-own folder and the whole of each feature it builds on (the USES of its
-bn_feature line in app/CMakeLists.txt, and what those use) and the paths its
-line SEES; inside it, domain/
+own folder and what it builds on (the USES of its bn_feature line in
+app/CMakeLists.txt, and what those use: a feature whole, or FEATURE/domain or
+FEATURE/application for its layers up to that one) and the paths its line
+SEES; inside it, domain/
 includes no other layer, application/ and presentation/ not data/, and
 application/ not presentation/.
 
@@ -69,10 +70,22 @@ def feature_uses():
         for u in direct.get(name, []):
             if u not in seen:
                 seen.add(u)
-                closure(u, seen)
+                closure(u.split("/")[0], seen)
         return seen
 
     return {name: closure(name) for name in direct}
+
+
+def used_folders(used):
+    """The folders a feature may include for its USES closure."""
+    folders = []
+    for u in used:
+        name, _, layer = u.partition("/")
+        if not layer:
+            folders.append(f"app/features/{name}/")
+        elif name not in used:
+            folders += [f"app/features/{name}/{l}/" for l in ("domain", "application")[: 1 + (layer == "application")]]
+    return folders
 
 
 LAYER_MAY_NOT = {
@@ -99,7 +112,7 @@ def main():
         row = next((f for f in folders if rel.startswith(f)), None)
         if feature and FEATURE_ROW in rows:
             own = f"app/features/{feature.group(1)}/"
-            allowed = [own] + rows[FEATURE_ROW] + [f"app/features/{u}/" for u in uses.get(feature.group(1), ())] + SEES.get(feature.group(1), [])
+            allowed = [own] + rows[FEATURE_ROW] + used_folders(uses.get(feature.group(1), ())) + SEES.get(feature.group(1), [])
             layer = feature.group(2)
         elif row is not None:
             allowed = [row] + rows[row]

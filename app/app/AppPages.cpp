@@ -4,25 +4,43 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/features/cleanup/presentation/CategoryScreen.h"
 #include "app/features/cleanup/presentation/SwipeReviewScreen.h"
+#include "app/features/contacts/presentation/ContactsRoute.h"
 #include "app/features/dashboard/presentation/DashboardScreen.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 #include "app/features/desktop/presentation/library/LibraryReviewPage.h"
 #include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
+#include "app/features/mail/presentation/MailRoute.h"
 #include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/photo_scan/presentation/clean/CleanScreen.h"
 #include "app/features/photo_scan/presentation/library/PhotoPreview.h"
+#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/features/settings/presentation/DesktopSettingsScreen.h"
 #include "app/features/settings/presentation/SettingsScreen.h"
-#include "app/features/system_cleanup/presentation/SystemCleanupRoute.h"
 
 namespace bn {
 
 namespace {
 
-// Where the photo review leads outside its own screens: the category screens,
-// the swipe review and the people search, each with the photo preview over
-// it, and "More cleanup" (its "Build caches" pushes a page of its own).
+// The desktop "Cleanup" destination: the clean hub in a page stack, so the
+// other cleanup tools open as a page over it.
+PageFactory desktopCleanHubPageFactory(ProviderContainer& container)
+{
+    ProviderContainer* owner = &container;
+    return [owner](const NavigationActions& go, QWidget* parent) -> QWidget* {
+        DesktopCleanHub::Actions actions;
+        actions.onOpenReview = go.openLibraryReview;
+        actions.onBuildCaches = go.openBuildCaches;
+        actions.onOtherTools = [owner, openBuildCaches = go.openBuildCaches](QWidget* hub) {
+            openSystemCleanup(hub, *owner, systemCleanupRoutes(*owner, openBuildCaches));
+        };
+        auto* hub = new DesktopCleanHub(*owner, actions);
+        return new PageStack(hub, parent);
+    };
+}
+
+}  // namespace
+
 ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
 {
     ProviderContainer* owner = &container;
@@ -51,42 +69,42 @@ ReviewRoutes phoneReviewRoutes(ProviderContainer& container)
             [owner, screen](const MediaItem& item) { pushPage(screen, new PhotoPreview(*owner, item)); });
         pushPage(context, screen);
     };
-    routes.openSystemCleanup = [owner](QWidget* context) { openSystemCleanup(context, *owner, {}); };
+    // No Build caches destination on the phone: "More cleanup" pushes the page.
+    routes.openSystemCleanup = [owner](QWidget* context) {
+        openSystemCleanup(context, *owner, systemCleanupRoutes(*owner, {}));
+    };
+    routes.openContacts = [owner](QWidget* context) { openContacts(context, *owner); };
+    routes.openMail = [owner](QWidget* context) { openMail(context, *owner); };
+    routes.openScanHistory = [owner](QWidget* context) { pushPage(context, new ScanHistoryScreen(*owner)); };
     return routes;
 }
 
-// The desktop "Cleanup" destination: the clean hub in a page stack, so the
-// other cleanup tools open as a page over it.
-PageFactory desktopCleanHubPageFactory(ProviderContainer& container)
+SystemCleanupRoutes systemCleanupRoutes(ProviderContainer& container, std::function<void()> showBuildCaches)
 {
     ProviderContainer* owner = &container;
-    return [owner](const NavigationActions& go, QWidget* parent) -> QWidget* {
-        DesktopCleanHub::Actions actions;
-        actions.onOpenReview = go.openLibraryReview;
-        actions.onBuildCaches = go.openBuildCaches;
-        actions.onOtherTools = [owner, openBuildCaches = go.openBuildCaches](QWidget* hub) {
-            openSystemCleanup(hub, *owner, openBuildCaches);
-        };
-        auto* hub = new DesktopCleanHub(*owner, actions);
-        return new PageStack(hub, parent);
+    SystemCleanupRoutes routes;
+    routes.showBuildCaches = std::move(showBuildCaches);
+    routes.buildCachesPage = [owner](std::function<void()> back) {
+        return closableBuildCachesPage(*owner, std::move(back));
     };
+    routes.libraryReview = libraryReviewPageFactory(container);
+    return routes;
 }
-
-}  // namespace
 
 ShellPages appShellPages(ProviderContainer& container)
 {
     ShellPages pages = ShellPages::placeholders();
     const ReviewRoutes routes = phoneReviewRoutes(container);
-    pages.overview = dashboardPageFactory(container, routes);
     if (isDesktopPlatform()) {
+        pages.overview = desktopHomePageFactory(container);
         pages.buildCaches = buildCachesPageFactory(container);
         pages.libraryReview = libraryReviewPageFactory(container);
         pages.cleanup = desktopCleanHubPageFactory(container);
         pages.settings = desktopSettingsPageFactory(container);
     } else {
+        pages.overview = dashboardPageFactory(container, routes);
         pages.cleanup = cleanScreenPageFactory(container, routes);
-        pages.settings = settingsPageFactory(container);
+        pages.settings = settingsPageFactory(container, routes);
     }
     return pages;
 }

@@ -9,12 +9,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/app/AppPages.h"
 #include "app/core/widgets/ElidedLabel.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ListRow.h"
 #include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/PageStack.h"
+#include "app/features/contacts/presentation/ContactsConsentDialog.h"
+#include "app/features/contacts/presentation/ContactsScreen.h"
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/mail/presentation/MailScreen.h"
 #include "app/features/photo_scan/application/ScanCache.h"
@@ -208,12 +211,27 @@ private Q_SLOTS:
     {
         PhoneScreens app(phonesim::AccessMode::Full, {gmailConfigurationProvider.overrideWithValue(GmailConfiguration{
                                                          QStringLiteral("client"), QStringLiteral("server")})});
-        auto* grid = new CategoryGrid(*app.container, {});
+        auto* grid = new CategoryGrid(*app.container, phoneReviewRoutes(*app.container));
         Window w(*app.container, grid);
         QVERIFY(grid->mailTool());
         QCOMPARE(grid->mailTool()->subtitle(), QStringLiteral("Large mail & attachments"));
         QTest::mouseClick(grid->mailTool(), Qt::LeftButton);
         QVERIFY(w.top<MailScreen>());
+    }
+
+    // The contacts tile pushes the contacts screen through the shell's route;
+    // its back button returns to the grid.
+    void contactsTile()
+    {
+        PhoneScreens app;
+        auto* grid = new CategoryGrid(*app.container, phoneReviewRoutes(*app.container));
+        Window w(*app.container, grid);
+        QTest::mouseClick(grid->contactsTool(), Qt::LeftButton);
+        auto* contacts = w.top<ContactsScreen>();
+        QVERIFY(contacts);
+        contacts->findChild<QToolButton*>(QStringLiteral("back-button"))->click();
+        QTRY_COMPARE(w.stack->depth(), 1);
+        QCOMPARE(w.stack->top(), static_cast<QWidget*>(grid));
     }
 
     void protectedItems()

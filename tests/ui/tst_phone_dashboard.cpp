@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "app/app/AppPages.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageContent.h"
@@ -37,7 +38,7 @@ const QString kDash = QString(QChar(0x2014));
 struct Window {
     explicit Window(ProviderContainer& container, std::function<void()> onOpenClean = {})
     {
-        screen = new DashboardScreen(container, std::move(onOpenClean), {});
+        screen = new DashboardScreen(container, std::move(onOpenClean), phoneReviewRoutes(container));
         stack = new PageStack(screen);
         container.attachTo(stack);
         stack->resize(412, 892);

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/app/AppPages.h"
 #include "app/core/widgets/Card.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ListRow.h"
@@ -35,7 +36,8 @@ namespace {
 struct Window {
     explicit Window(ProviderContainer& container)
     {
-        stack = qobject_cast<PageStack*>(settingsPageFactory(container)(NavigationActions{}, nullptr));
+        stack = qobject_cast<PageStack*>(
+            settingsPageFactory(container, phoneReviewRoutes(container))(NavigationActions{}, nullptr));
         container.attachTo(stack);
         screen = qobject_cast<SettingsScreen*>(stack->top());
         stack->resize(412, 892);

@@ -57,7 +57,7 @@ struct Window {
         stack = new PageStack(new QWidget);
         stack->resize(900, 700);
         stack->show();
-        openSystemCleanup(stack->root(), container, std::move(onBuildCaches));
+        openSystemCleanup(stack->root(), container, systemCleanupRoutes(container, std::move(onBuildCaches)));
         screen = qobject_cast<SystemCleanupScreen*>(stack->top());
     }
     ~Window() { delete stack; }

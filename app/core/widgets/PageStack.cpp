@@ -1,6 +1,10 @@
 #include "app/core/widgets/PageStack.h"
 
 #include <QKeyEvent>
+#include <QPointer>
+#include <memory>
+
+#include "app/core/widgets/PageBar.h"
 
 namespace bn {
 
@@ -66,6 +70,23 @@ bool pushPage(const QWidget* context, QWidget* page)
     }
     delete page;
     return false;
+}
+
+bool pushClosablePage(const QWidget* context, const std::function<QWidget*(std::function<void()> close)>& make)
+{
+    PageStack* stack = PageStack::of(context);
+    if (!stack)
+        return false;
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    QWidget* page = make([shown] {
+        if (*shown)
+            closePageOf(*shown);
+    });
+    if (!page)
+        return false;
+    *shown = page;
+    stack->push(page);
+    return true;
 }
 
 }  // namespace bn

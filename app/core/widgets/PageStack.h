@@ -7,6 +7,7 @@
 //   auto* stack = new PageStack(root, parent);
 //   if (PageStack* pages = PageStack::of(this)) pages->push(new ProtectedScreen(container));
 #include <QStackedWidget>
+#include <functional>
 
 namespace bn {
 
@@ -39,5 +40,12 @@ protected:
 // Pushes `page` on the stack `context` lives in; without one the page is
 // deleted and false returned.
 bool pushPage(const QWidget* context, QWidget* page);
+
+// Pushes the page `make` builds on the stack `context` lives in, handing
+// `make` the action that closes that page (and any over it). False, and
+// nothing built, when there is no stack or `make` returns null.
+//
+//   pushClosablePage(this, [&](std::function<void()> close) { return new MyScreen(container, close); });
+bool pushClosablePage(const QWidget* context, const std::function<QWidget*(std::function<void()> close)>& make);
 
 }  // namespace bn

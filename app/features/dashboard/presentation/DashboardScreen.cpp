@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
@@ -21,7 +20,6 @@
 #include "app/features/dashboard/presentation/CleanupImpactCard.h"
 #include "app/features/dashboard/presentation/StorageCard.h"
 #include "app/features/dashboard/presentation/StorageDetails.h"
-#include "app/features/desktop/presentation/home/DesktopHomePage.h"
 #include "app/features/photo_scan/application/ScanCache.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/features/photo_scan/presentation/ScanExplanation.h"
@@ -29,7 +27,6 @@
 #include "app/features/photo_scan/presentation/clean/CategoryGrid.h"
 #include "app/features/photo_scan/presentation/clean/ReviewShortcuts.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
-#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
 
@@ -128,7 +125,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, std::function<voi
             waiter->deleteLater();
         });
     });
-    connect(history_, &QToolButton::clicked, this, [this, owner] { pushPage(this, new ScanHistoryScreen(*owner)); });
+    connect(history_, &QToolButton::clicked, this, [this] { follow(routes_.openScanHistory, this); });
     connect(tryAgain_, &QPushButton::clicked, this, [owner] { owner->invalidate(storageSnapshotProvider); });
     connect(storageCard_, &StorageCard::detailsRequested, this, &DashboardScreen::openStorageDetails);
     connect(access_, &QPushButton::clicked, this, &DashboardScreen::openStorageDetails);
@@ -192,8 +189,6 @@ void DashboardScreen::renderScan()
 
 PageFactory dashboardPageFactory(ProviderContainer& container, ReviewRoutes routes)
 {
-    if (isDesktopPlatform())
-        return desktopHomePageFactory(container);
     return [&container, routes](const NavigationActions& go, QWidget* parent) -> QWidget* {
         auto* screen = new DashboardScreen(container, go.openCleanup, routes);
         return new PageStack(screen, parent);

@@ -84,8 +84,8 @@ private:
     CategoryGrid* grid_;
 };
 
-// The first destination: the desktop overview on desktop systems, else the
-// phone dashboard in its own page stack. `container` must outlive the pages.
+// The phone's first destination: the dashboard in its own page stack.
+// `container` must outlive the pages.
 PageFactory dashboardPageFactory(ProviderContainer& container, ReviewRoutes routes);
 
 }  // namespace bn

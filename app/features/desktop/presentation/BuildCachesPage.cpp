@@ -12,4 +12,14 @@ PageFactory buildCachesPageFactory(ProviderContainer& container)
     };
 }
 
+QWidget* closableBuildCachesPage(ProviderContainer& container, std::function<void()> back)
+{
+    BuildCachesScreen::Options options;
+    options.manageLocations = false;
+    options.scanRequest = 0;
+    options.reloadOnResume = true;
+    options.onBack = std::move(back);
+    return new BuildCachesScreen(container, std::move(options));
+}
+
 }  // namespace bn

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
@@ -16,10 +15,8 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/mail/application/MailServices.h"
-#include "app/features/mail/presentation/MailScreen.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
-#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/features/settings/presentation/VersionLine.h"
 #include "app/services/Clocks.h"
 
@@ -34,7 +31,10 @@ ListRow* linkRow(const QString& icon, const QString& title, const QString& subti
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
+SettingsScreen::SettingsScreen(ProviderContainer& container, ReviewRoutes routes, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      routes_(std::move(routes))
 {
     setObjectName(QStringLiteral("settings-screen"));
     auto* page = new PageContent(this);
@@ -84,8 +84,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    ProviderContainer* owner = &container;
-    connect(history_, &ListRow::clicked, this, [this, owner] { pushPage(this, new ScanHistoryScreen(*owner)); });
+    connect(history_, &ListRow::clicked, this, [this] { follow(routes_.openScanHistory, this); });
     connect(privacy_, &ListRow::clicked, this, &SettingsScreen::showPrivacy);
     connect(documents_, &ListRow::clicked, this, &SettingsScreen::pickDocuments);
     container.watch(scanControllerProvider, this,
@@ -108,17 +107,7 @@ void SettingsScreen::showMailRow(bool shown)
     connect(mail_, &ListRow::clicked, this, &SettingsScreen::openMail);
 }
 
-void SettingsScreen::openMail()
-{
-    // The mail screen's back takes its own page off the stack.
-    auto page = std::make_shared<QPointer<QWidget>>();
-    auto* screen = new MailScreen(container_, {.close = [page] {
-                                      if (*page)
-                                          closePageOf(*page);
-                                  }});
-    *page = screen;
-    pushPage(this, screen);
-}
+void SettingsScreen::openMail() { follow(routes_.openMail, this); }
 
 void SettingsScreen::pickDocuments()
 {
@@ -148,10 +137,10 @@ InformationSheet* SettingsScreen::showPrivacy()
     return showInformationSheet(this, QStringLiteral("Your privacy"), text);
 }
 
-PageFactory settingsPageFactory(ProviderContainer& container)
+PageFactory settingsPageFactory(ProviderContainer& container, ReviewRoutes routes)
 {
-    return [&container](const NavigationActions&, QWidget* parent) -> QWidget* {
-        return new PageStack(new SettingsScreen(container), parent);
+    return [&container, routes](const NavigationActions&, QWidget* parent) -> QWidget* {
+        return new PageStack(new SettingsScreen(container, routes), parent);
     };
 }
 

@@ -4,11 +4,12 @@
 // send users to), the mail row (only while Gmail is configured), "Privacy"
 // and the version line. No row changes a setting.
 //
-//   pages.settings = settingsPageFactory(container);  // phones only
+//   pages.settings = settingsPageFactory(container, routes);  // phones only
 #include <QWidget>
 
 #include "app/core/navigation/Navigation.h"
 #include "app/core/state/ProviderContainer.h"
+#include "app/features/photo_scan/presentation/clean/ReviewRoutes.h"
 
 class QLabel;
 
@@ -22,7 +23,8 @@ class LocalSaveNotice;
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    // "Recent scans" and the mail row follow `routes` (openScanHistory, openMail).
+    SettingsScreen(ProviderContainer& container, ReviewRoutes routes, QWidget* parent = nullptr);
 
     LocalSaveNotice* saveNotice() const { return notice_; }
     ListRow* historyRow() const { return history_; }
@@ -40,6 +42,7 @@ private:
     void pickDocuments();
 
     ProviderContainer& container_;
+    ReviewRoutes routes_;
     LocalSaveNotice* notice_;
     ListRow* history_;
     Card* access_;
@@ -49,7 +52,8 @@ private:
     QLabel* version_;
 };
 
-// The phone's Settings destination: the screen in a page stack.
-PageFactory settingsPageFactory(ProviderContainer& container);
+// The phone's Settings destination: the screen in a page stack; `routes` as
+// in SettingsScreen.
+PageFactory settingsPageFactory(ProviderContainer& container, ReviewRoutes routes);
 
 }  // namespace bn

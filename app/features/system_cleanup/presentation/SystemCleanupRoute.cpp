@@ -5,9 +5,9 @@
 
 namespace bn {
 
-bool openSystemCleanup(QWidget* context, ProviderContainer& container, std::function<void()> onBuildCaches)
+bool openSystemCleanup(QWidget* context, ProviderContainer& container, SystemCleanupRoutes routes)
 {
-    return pushPage(context, new SystemCleanupScreen(container, std::move(onBuildCaches)));
+    return pushPage(context, new SystemCleanupScreen(container, std::move(routes)));
 }
 
 }  // namespace bn

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "app/core/platform/Platform.h"
 #include "app/core/widgets/AppSpace.h"
@@ -12,8 +11,6 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/Snackbar.h"
-#include "app/features/desktop/presentation/BuildCachesScreen.h"
-#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/system_cleanup/application/SystemCleanupServices.h"
 #include "app/features/system_cleanup/presentation/ActionCardGrid.h"
 #include "app/services/Clocks.h"
@@ -48,34 +45,12 @@ std::vector<ActionCard> actionCards()
     };
 }
 
-// Pushes `page` over `context`; `makePage` gets the action that closes it.
-template <class MakePage>
-void pushClosable(QWidget* context, MakePage makePage)
-{
-    auto shown = std::make_shared<QPointer<QWidget>>();
-    QWidget* page = makePage([shown] {
-        if (*shown)
-            closePageOf(*shown);
-    });
-    *shown = page;
-    pushPage(context, page);
-}
-
-void pushLibraryReview(QWidget* context, ProviderContainer& container, DesktopLibraryCategory category,
-                       bool downloadsOnly)
-{
-    pushClosable(context, [&](std::function<void()> back) {
-        return new DesktopLibraryScreen(container, {category, downloadsOnly, std::move(back)});
-    });
-}
-
 }  // namespace
 
-SystemCleanupScreen::SystemCleanupScreen(ProviderContainer& container, std::function<void()> onBuildCaches,
-                                         QWidget* parent)
+SystemCleanupScreen::SystemCleanupScreen(ProviderContainer& container, SystemCleanupRoutes routes, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      onBuildCaches_(std::move(onBuildCaches))
+      routes_(std::move(routes))
 {
     setObjectName(QStringLiteral("system-cleanup-screen"));
     bar_ = new PageBar(QStringLiteral("More cleanup"), this);
@@ -114,29 +89,32 @@ QString SystemCleanupScreen::noStorageToolMessage()
 
 ListRow* SystemCleanupScreen::row(Action action) const { return grid_->rows().at(std::size_t(action)); }
 
+void SystemCleanupScreen::openLibraryReview(const QString& review)
+{
+    if (!routes_.libraryReview)
+        return;
+    pushClosablePage(
+        this, [&](std::function<void()> back) { return routes_.libraryReview(review, std::move(back), nullptr); });
+}
+
 void SystemCleanupScreen::run(Action action)
 {
     switch (action) {
     case Action::Downloads:
-        return pushLibraryReview(this, container_, DesktopLibraryCategory::large, true);
+        return openLibraryReview(library_review::downloads);
     case Action::Apps:
-        return pushLibraryReview(this, container_, DesktopLibraryCategory::apps, false);
+        return openLibraryReview(library_review::apps);
     case Action::BuildCaches:
-        if (onBuildCaches_) {
+        if (routes_.showBuildCaches) {
             // The shell's destination shows the same app-wide controller; no second page.
-            const std::function<void()> show = onBuildCaches_;
+            const std::function<void()> show = routes_.showBuildCaches;
             closePageOf(this);
             show();
             return;
         }
-        return pushClosable(this, [this](std::function<void()> back) {
-            BuildCachesScreen::Options options;
-            options.manageLocations = false;
-            options.scanRequest = 0;
-            options.reloadOnResume = true;
-            options.onBack = std::move(back);
-            return new BuildCachesScreen(container_, std::move(options));
-        });
+        if (routes_.buildCachesPage)
+            pushClosablePage(this, routes_.buildCachesPage);
+        return;
     case Action::Trash:
         return openTool(protocol::system_tool::trash);
     case Action::SystemStorage:

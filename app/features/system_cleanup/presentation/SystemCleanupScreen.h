@@ -4,12 +4,13 @@
 // and asks the host to show the Trash in the file manager or to open the
 // storage tool. Pushed on a PageStack; its bar's back button or Escape closes it.
 //
-//   pushPage(this, new SystemCleanupScreen(container, {}));
+//   pushPage(this, new SystemCleanupScreen(container, routes));
 #include <QWidget>
 #include <functional>
 #include <string>
 
 #include "app/core/state/ProviderContainer.h"
+#include "app/features/system_cleanup/presentation/SystemCleanupRoute.h"
 
 namespace bn {
 
@@ -25,10 +26,9 @@ public:
     // The cards in the order shown.
     enum class Action { Downloads, Apps, BuildCaches, Trash, SystemStorage };
 
-    // `onBuildCaches`, when set, shows the shell's Build caches destination:
-    // "Build caches" then closes this screen and runs it instead of pushing a
-    // page of its own. `container` must outlive the screen.
-    SystemCleanupScreen(ProviderContainer& container, std::function<void()> onBuildCaches, QWidget* parent = nullptr);
+    // `routes` lead to the pages of other features; an empty one leaves its
+    // card without effect. `container` must outlive the screen.
+    SystemCleanupScreen(ProviderContainer& container, SystemCleanupRoutes routes, QWidget* parent = nullptr);
 
     static QString failedOpenMessage();
     // The storage tool could not be opened: which tools to install.
@@ -43,10 +43,11 @@ public:
 
 private:
     void run(Action action);
+    void openLibraryReview(const QString& review);
     void openTool(const std::string& tool);
 
     ProviderContainer& container_;
-    std::function<void()> onBuildCaches_;
+    SystemCleanupRoutes routes_;
     PageBar* bar_;
     PageContent* content_;
     ProductHeader* header_;

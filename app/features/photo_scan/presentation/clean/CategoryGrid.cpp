@@ -20,12 +20,12 @@ CategoryGrid::CategoryGrid(ProviderContainer& container, const ReviewRoutes& rou
         addWidget(rows_.back());
     }
     addWidget(makeDivider(this));
-    contacts_ = new ConnectedTool(container, true, this);
+    contacts_ = new ConnectedTool(container, true, routes.openContacts, this);
     addWidget(contacts_);
     // The configuration is fixed for the run.
     if (container.read(gmailConfigurationProvider).enabled()) {
         addWidget(makeDivider(this));
-        mail_ = new ConnectedTool(container, false, this);
+        mail_ = new ConnectedTool(container, false, routes.openMail, this);
         addWidget(mail_);
     }
 }

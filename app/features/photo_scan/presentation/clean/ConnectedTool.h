@@ -1,7 +1,9 @@
 #pragma once
 // A connected tool's row in the category grid: "Contacts" (the number of
 // contacts once access is allowed) or "Gmail" (the connected account); a
-// click pushes the tool's screen.
+// click follows the route to the tool's screen.
+#include <functional>
+
 #include "app/core/state/ProviderContainer.h"
 #include "app/core/widgets/ListRow.h"
 
@@ -10,8 +12,10 @@ namespace bn {
 class ConnectedTool : public ListRow {
     Q_OBJECT
 public:
-    // `contacts` true: the contacts tile, false: the Gmail tile.
-    ConnectedTool(ProviderContainer& container, bool contacts, QWidget* parent = nullptr);
+    // `contacts` true: the contacts tile, false: the Gmail tile. `open` shows
+    // the tool's screen over the page the tile lives in (ReviewRoutes).
+    ConnectedTool(ProviderContainer& container, bool contacts, std::function<void(QWidget* context)> open,
+                  QWidget* parent = nullptr);
 
     bool isContacts() const { return contacts_; }
     // The whole subtitle; the row shows it cut to its width.
@@ -25,8 +29,8 @@ private:
     void showSubtitle(const QString& text);
     void elideSubtitle();
 
-    ProviderContainer& container_;
     bool contacts_;
+    std::function<void(QWidget* context)> open_;
     QString subtitle_;
 };
 

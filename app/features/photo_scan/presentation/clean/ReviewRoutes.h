@@ -1,7 +1,7 @@
 #pragma once
-// The screens the photo review opens that other features build: the shell
-// fills these in. Each takes the widget that asks (the new page is pushed on
-// its PageStack); an empty route does nothing.
+// The screens the phone's pages open that other features build (or, for
+// "Recent scans", that pages of other features open): the shell fills these in. Each takes the widget that asks (the
+// new page is pushed on its PageStack); an empty route does nothing.
 #include <QWidget>
 #include <functional>
 
@@ -14,6 +14,9 @@ struct ReviewRoutes {
     std::function<void(QWidget* context)> openSwipeReview;                         // the swipe review
     std::function<void(QWidget* context)> openPeople;                              // photos of a person
     std::function<void(QWidget* context)> openSystemCleanup;                       // "More cleanup"
+    std::function<void(QWidget* context)> openContacts;                            // the contacts tool
+    std::function<void(QWidget* context)> openMail;                                // the Gmail tool
+    std::function<void(QWidget* context)> openScanHistory;                         // "Recent scans"
 };
 
 // Runs the route when it is set.
