@@ -8,6 +8,7 @@
 #include "base/Logging.h"
 #include "base/MainThread.h"
 #include "base/UserFolders.h"
+#include "engine/StandardCodec.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/SerialWorker.h"
@@ -205,12 +206,16 @@ void DesktopBridge::revealInLibrary(const engine::Value& arguments, engine::Meth
         reply.notImplemented();
 }
 
-std::optional<Job> DesktopBridge::loadLibrary(const engine::Value& arguments)
+std::optional<EncodedJob> DesktopBridge::loadLibrary(const engine::Value& arguments)
 {
     std::optional<engine::Value> current;
     if (const engine::Value* value = arguments.find(key::current))
         current = *value;
-    return library_->load(std::move(current));
+    std::optional<Job> load = library_->load(std::move(current));
+    if (!load || !*load)
+        return std::nullopt;
+    // The reply holds the whole library: encoded on the worker, not on the main thread.
+    return EncodedJob([load = std::move(*load)] { return engine::encode(load()); });
 }
 
 std::optional<EncodedJob> DesktopBridge::scanLibrary(const engine::Value& arguments)

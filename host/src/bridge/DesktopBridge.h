@@ -65,7 +65,7 @@ private:
     void beginLibrary(const engine::Value& arguments, engine::MethodReply reply);
     void revealInLibrary(const engine::Value& arguments, engine::MethodReply reply);
     void grantAccess(const engine::Value& arguments, engine::MethodReply reply);
-    std::optional<Job> loadLibrary(const engine::Value& arguments);
+    std::optional<EncodedJob> loadLibrary(const engine::Value& arguments);
     std::optional<EncodedJob> scanLibrary(const engine::Value& arguments);
     std::optional<Job> hashInLibrary(const engine::Value& arguments);
     std::optional<Job> saveLibrary(const engine::Value& arguments);
