@@ -3,7 +3,9 @@
 // shell's page factory, the desktop library's numbers and reviews, and
 // refreshing the storage reading.
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -437,6 +439,62 @@ private Q_SLOTS:
         QTest::mouseClick(hub.otherToolsRow(), Qt::LeftButton);
         QCOMPARE(calls, QStringList({"apps", "build caches", "other tools"}));
         QCOMPARE(toolsContext, static_cast<QWidget*>(&hub));
+    }
+
+    // Behind another page the cards are not redrawn; shown again, they show
+    // the library as it is then.
+    void coveredOverviewCatchesUpWhenShown()
+    {
+        auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
+        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("a2", 1)},
+                                                  {{bntest::docPath("a"), bntest::docPath("a2")}}, true);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopLibraryGatewayProvider.overrideWithValue(gateway),
+        });
+        QStackedWidget window;
+        auto* overview = new DesktopLibraryOverview(*container, {});
+        auto* review = new QWidget;
+        window.addWidget(overview);
+        window.addWidget(review);
+        window.resize(1000, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setCurrentWidget(review);
+        container->notifier(desktopLibraryControllerProvider)->load();
+        QTRY_VERIFY(container->read(desktopLibraryControllerProvider)->scan);
+        bntest::drainEvents(3);
+        QCOMPARE(overview->card(0)->countLabel()->text(), noSizeText());
+        window.setCurrentWidget(overview);
+        QCOMPARE(overview->card(0)->countLabel()->text(), QStringLiteral("1"));
+    }
+
+    // New paths take the panel's rows as they are; a shorter list drops the rest.
+    void scanPanelUpdatesItsRowsInPlace()
+    {
+        DesktopScanPanel panel;
+        panel.resize(600, 300);
+        panel.show();
+        auto show = [&](const QStringList& paths) {
+            DesktopScanPanelModel model;
+            model.title = QStringLiteral("Scanning files & applications");
+            model.activity = ScanActivity{QStringLiteral("s"), paths, 1};
+            panel.setModel(model);
+            return panel.findChildren<QLabel*>(QStringLiteral("scan-panel-path"));
+        };
+        const auto first = show({QStringLiteral("/home/ada/a.txt"), QStringLiteral("/home/ada/b.txt")});
+        QCOMPARE(first.size(), 2);
+        const QPointer<QLabel> newest = first[0], older = first[1];
+        const auto next = show({QStringLiteral("/home/ada/c.txt"), QStringLiteral("/home/ada/a.txt")});
+        QVERIFY(newest && older);
+        QCOMPARE(next, first);
+        QCOMPARE(next[0]->text(), QStringLiteral("c.txt"));
+        QCOMPARE(next[0]->toolTip(), QStringLiteral("/home/ada/c.txt"));
+        QCOMPARE(next[1]->text(), QStringLiteral("a.txt"));
+        const auto last = show({QStringLiteral("/srv/d.txt")});
+        QCOMPARE(last.size(), 1);
+        QVERIFY(newest && !older);
+        QCOMPARE(last[0], newest.data());
+        QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("scan-panel-parent"))->text(), QStringLiteral("/srv"));
     }
 
     void cardColumnsFollowTheWidth_data()
