@@ -46,9 +46,9 @@ void sendOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, cons
                  std::function<engine::Bytes()> encode, std::function<void(engine::Bytes)> onReply)
 {
     runOnPool([messenger, channel, encode = std::move(encode), onReply = std::move(onReply)]() mutable {
-        messenger->send(channel, encode(), [onReply = std::move(onReply)](const engine::Bytes& reply) {
-            // On the main thread: only the bytes are copied here.
-            runOnPool([onReply, reply]() mutable { onReply(std::move(reply)); });
+        messenger->sendTakingReply(channel, encode(), [onReply = std::move(onReply)](engine::Bytes reply) mutable {
+            // On the main thread: the bytes only change hands here.
+            runOnPool([onReply = std::move(onReply), reply = std::move(reply)]() mutable { onReply(std::move(reply)); });
         });
     });
 }

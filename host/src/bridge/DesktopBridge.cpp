@@ -8,6 +8,7 @@
 #include "base/Logging.h"
 #include "base/MainThread.h"
 #include "base/UserFolders.h"
+#include "engine/MethodCall.h"
 #include "engine/StandardCodec.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/ScanProgressStream.h"
@@ -306,6 +307,10 @@ void DesktopBridge::background(engine::MethodReply reply, AnswerJob action)
         std::variant<engine::Value, Encoded, engine::MethodError> outcome;
         try {
             std::visit([&outcome](auto&& answer) { outcome = std::move(answer); }, action());
+            // The envelope of an encoded answer (a whole library) is made
+            // here: on the main thread it would move every byte once more.
+            if (auto* encoded = std::get_if<Encoded>(&outcome))
+                encoded->bytes = engine::encodedSuccessEnvelope(std::move(encoded->bytes));
         } catch (...) {
             outcome = failure(std::current_exception());
         }
@@ -318,7 +323,7 @@ void DesktopBridge::background(engine::MethodReply reply, AnswerJob action)
                 if (const auto* value = std::get_if<engine::Value>(&outcome))
                     reply.success(*value);
                 else if (auto* encoded = std::get_if<Encoded>(&outcome))
-                    reply.successEncoded(std::move(encoded->bytes));
+                    reply.sendEnvelope(std::move(encoded->bytes));
                 else {
                     const auto& error = std::get<engine::MethodError>(outcome);
                     reply.error(error.code, error.message);
