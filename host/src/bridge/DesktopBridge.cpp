@@ -136,9 +136,9 @@ DesktopBridge::DesktopBridge(std::shared_ptr<engine::BinaryMessenger> messenger,
         }
         self->openSystemTool(call, std::move(reply));
     });
-    desktop_.setMethodCallHandler([self](const engine::MethodCall& call, engine::MethodReply reply) {
+    messenger_->setMessageHandler(desktop_.name(), [self](const engine::Bytes& message, engine::ReplyPtr reply) {
         if (self)
-            self->handle(call, std::move(reply));
+            self->receive(message, std::move(reply));
     });
     media_.setMethodCallHandler(storageAndStateMethods(options_.home ? access_.home() : bn::fs::homeFolder()));
 }
@@ -149,6 +149,58 @@ DesktopBridge::~DesktopBridge()
     // is joined before anything it uses goes away.
     stop_.set(true);
     worker_.reset();
+}
+
+void DesktopBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
+{
+    if (message.size() >= kWorkerDecodedBytes) {
+        // Only the method's name is read here; a library document is
+        // decoded, handled and dropped on the worker.
+        const auto first = engine::decodeValues(message, 0, 1);
+        const auto* values = std::get_if<std::vector<engine::Value>>(&first);
+        const std::string* name = values && values->size() == 1 ? values->front().asString() : nullptr;
+        const Route* route = name ? routeFor(*name) : nullptr;
+        if (route && (route->method == method::librarySave || route->method == method::libraryLoad)) {
+            engine::MethodReply answer(std::move(reply));
+            if (busy_) {
+                answer.error(protocol::error_code::busy, kBusyMessage);
+                return;
+            }
+            background(std::move(answer), [this, route, message]() -> Answer {
+                auto decoded = engine::decodeMethodCall(message);
+                const auto* call = std::get_if<engine::MethodCall>(&decoded);
+                if (!call)
+                    throw DesktopFailure(DesktopError::invalidCache);
+                if (route->reload == Route::Reload::first)
+                    access_.reload();
+                if (const auto* encodes = std::get_if<Route::Encodes>(&route->handler)) {
+                    std::optional<EncodedJob> job = (this->*(*encodes))(call->arguments);
+                    if (!job || !*job)
+                        throw DesktopFailure(DesktopError::invalidCache);
+                    return Encoded{(*job)()};
+                }
+                std::optional<Job> job = (this->*std::get<Route::Works>(route->handler))(call->arguments);
+                if (!job || !*job)
+                    throw DesktopFailure(DesktopError::invalidCache);
+                return (*job)();
+            });
+            return;
+        }
+    }
+    // Everything else as a method channel handles it.
+    auto decoded = engine::decodeMethodCall(message);
+    if (const auto* error = std::get_if<engine::DecodeError>(&decoded)) {
+        reply->send(engine::encodeErrorEnvelope(
+            engine::MethodError{"decode", "Malformed method call: " + error->message, {}}));
+        return;
+    }
+    try {
+        handle(std::get<engine::MethodCall>(decoded), engine::MethodReply(reply));
+    } catch (const std::exception& e) {
+        qCWarning(bn::lcHost, "desktop method '%s' threw: %s", std::get<engine::MethodCall>(decoded).method.c_str(),
+                  e.what());
+        reply->send(engine::encodeErrorEnvelope(engine::MethodError{"exception", e.what(), {}}));
+    }
 }
 
 void DesktopBridge::handle(const engine::MethodCall& call, engine::MethodReply reply)

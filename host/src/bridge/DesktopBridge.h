@@ -49,6 +49,12 @@ private:
     struct Route;
     static const Route* routeFor(const std::string& name);
 
+    // Calls of this size or more that carry a library document ("librarySave",
+    // "libraryLoad" with the current scan) are decoded on the worker.
+    static constexpr std::size_t kWorkerDecodedBytes = 1 << 20;
+    // The desktop channel's messages (main thread): decodes and handles them.
+    void receive(const engine::Bytes& message, engine::ReplyPtr reply);
+
     // What a job answers: the reply value, or that value already encoded.
     struct Encoded {
         engine::Bytes bytes;
