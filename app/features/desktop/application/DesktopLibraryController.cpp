@@ -9,6 +9,7 @@
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
 #include "app/services/StorageService.h"
+#include "base/FreeMemory.h"
 #include "base/MainThread.h"
 
 namespace bn {
@@ -160,8 +161,16 @@ void DesktopLibraryController::loadSaved(Promise<void> done)
         }
         inFlightLoad_.reset();
         end();
+        releaseFreeMemoryLater();
         done.complete(ok());
     });
+}
+
+void DesktopLibraryController::releaseFreeMemoryLater()
+{
+    // The documents of a load, scan or save (read, encoded and decoded by
+    // the app and the host) are gone by now; their pages go back.
+    QThreadPool::globalInstance()->start([] { releaseFreeMemory(); });
 }
 
 // --- scan ---
@@ -251,6 +260,7 @@ void DesktopLibraryController::saveMerged(const Promise<bool>& done, const ScanP
         if (!token.alive())
             return void(done.complete(false));
         publishState({.message = saved.value() ? QString() : text::savingFailed(), .scan = merged});
+        releaseFreeMemoryLater();
         endScan(done, true);
     });
 }
