@@ -468,6 +468,39 @@ private Q_SLOTS:
         QCOMPARE(overview->card(0)->countLabel()->text(), QStringLiteral("1"));
     }
 
+    // Before the saved library is asked for, while it is read and once it is in.
+    void overviewBeforeWhileAndAfterTheSavedLibraryLoads()
+    {
+        auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
+        gateway->holdLoad = true;
+        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("a2", 1)},
+                                                  {{bntest::docPath("a"), bntest::docPath("a2")}}, true);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopLibraryGatewayProvider.overrideWithValue(gateway),
+        });
+        DesktopLibraryOverview overview(*container, {});
+        auto cards = [&] {
+            QStringList out;
+            for (int i = 0; i < 4; ++i)
+                out << overview.card(i)->countLabel()->text() + (overview.card(i)->isEnabled() ? "" : " (off)");
+            return out;
+        };
+        QCOMPARE(cards(), QStringList(4, noSizeText()));
+        QVERIFY(overview.scanPanel()->isHidden());
+
+        container->notifier(desktopLibraryControllerProvider)->load();
+        QTRY_COMPARE(gateway->loads, 1);
+        QCOMPARE(cards(), QStringList(4, noSizeText() + " (off)"));
+        QVERIFY(!overview.scanPanel()->isHidden());
+        QCOMPARE(overview.scanPanel()->titleLabel()->text(), QStringLiteral("Reading saved files"));
+        QVERIFY2(overview.scanPanel()->stopButton()->isHidden(), "reading cannot be stopped");
+
+        gateway->release();
+        QTRY_COMPARE(cards().at(0), QStringLiteral("1"));
+        QCOMPARE(cards().at(1), QStringLiteral("0"));
+        QVERIFY(overview.scanPanel()->isHidden());
+    }
+
     // New paths take the panel's rows as they are; a shorter list drops the rest.
     void scanPanelUpdatesItsRowsInPlace()
     {
