@@ -38,8 +38,8 @@ bn::ScanPtr makeScan(int files, int groups)
         const bool app = i >= files - 200;
         e->root = "/home/ada";
         e->name = app ? "Tool " + std::to_string(i) + ".app" : "document-" + std::to_string(i) + ".txt";
-        e->path = "/home/ada/" + std::string(app ? "Applications/" : "Documents/project-") +
-                  (app ? "" : std::to_string(i % 400) + "/") + e->name;
+        e->path = "/home/ada/" + std::string(app ? "Applications/" : "Documents/project-")
+                  + (app ? "" : std::to_string(i % 400) + "/") + e->name;
         e->bytes = i % 50 == 0 ? 200 * 1024 * 1024 + i : 1000 + i % 5000;
         e->identity = "65024:" + std::to_string(i) + ":1";
         e->stamp = e->identity;

@@ -200,9 +200,10 @@ int main(int argc, char** argv)
 
     const double rss = statusMb(child, "VmRSS");
     const double peak = statusMb(child, "VmHWM");
-    std::printf("{\"mapped_ms\": %.1f, \"answered_ms\": %.1f, \"longest_stall_ms\": %.1f, \"idle_ms\": %.0f, "
-                "\"rss_mb\": %.1f, \"peak_mb\": %.1f}\n",
-                mapped, answered, longestGap, idle, rss, peak);
+    std::printf(
+        "{\"mapped_ms\": %.1f, \"answered_ms\": %.1f, \"longest_stall_ms\": %.1f, \"idle_ms\": %.0f, "
+        "\"rss_mb\": %.1f, \"peak_mb\": %.1f}\n",
+        mapped, answered, longestGap, idle, rss, peak);
     kill(child, SIGTERM);
     for (int i = 0; i < 50; ++i) {
         if (waitpid(child, nullptr, WNOHANG) == child)
