@@ -3,7 +3,8 @@
 # the window does it (the app-wide library controller, the review page over
 # the overview, offscreen). For each review it prints the rows listed, the
 # time until the list shows and the longest stall of the event loop from the
-# moment the page is asked for until the list settled.
+# moment the page is asked for until the list settled, and how long one tick
+# in the list then takes.
 #
 #   bash bench/library_review_open.sh [BUILD_DIR] [FILES] [GROUPS]   (default: build, 100000, 10000)
 #
@@ -27,7 +28,7 @@ for line in sys.stdin:
     r = json.loads(line)
     worst_stall = max(worst_stall, r["longest_stall_ms"])
     worst_list = max(worst_list, r["list_ms"])
-    print("%-11s %6d rows  list shown in %5d ms  longest stall %4d ms" % (r["review"], r["rows"], r["list_ms"], r["longest_stall_ms"]))
+    print("%-11s %6d rows  list shown in %5d ms  longest stall %4d ms  one tick %4d ms" % (r["review"], r["rows"], r["list_ms"], r["longest_stall_ms"], r["tick_ms"]))
 print("longest stall %d ms (goal <= 50): %s" % (worst_stall, "met" if worst_stall <= 50 else "NOT met"))
 print("slowest list %d ms (goal < 300): %s" % (worst_list, "met" if worst_list < 300 else "NOT met"))
 '

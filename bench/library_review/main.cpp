@@ -4,7 +4,8 @@
 // review page is created over the overview. For each review it prints, as
 // one JSON line, the time until its list shows rows and the longest stall
 // of the event loop from the moment the page is asked for until the list
-// has shown and settled (a 1 ms timer measures the gaps).
+// has shown and settled (a 1 ms timer measures the gaps), then how long one
+// tick in the list takes to show.
 //
 //   bench-library-review [FILES] [GROUPS]       (default: 100000 10000)
 #include <QApplication>
@@ -206,8 +207,19 @@ int main(int argc, char** argv)
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         meter.stop();
-        std::printf("{\"review\": \"%s\", \"rows\": %d, \"list_ms\": %lld, \"longest_stall_ms\": %lld}\n", review,
-                    page->rowModel()->rowCount(), listed, meter.longest());
+        // One tick on the listed rows, as a click in the list asks for it.
+        qint64 tick = -1;
+        for (int row = 0; row < page->rowModel()->rowCount() && tick < 0; ++row)
+            if (page->rowModel()->row(row).checkable) {
+                QElapsedTimer tickClock;
+                tickClock.start();
+                page->rowModel()->setData(page->rowModel()->index(row), Qt::Checked, Qt::CheckStateRole);
+                QCoreApplication::processEvents();
+                tick = tickClock.elapsed();
+            }
+        std::printf("{\"review\": \"%s\", \"rows\": %d, \"list_ms\": %lld, \"longest_stall_ms\": %lld, "
+                    "\"tick_ms\": %lld}\n",
+                    review, page->rowModel()->rowCount(), listed, meter.longest(), tick);
         std::fflush(stdout);
         page.reset();
         overview->show();

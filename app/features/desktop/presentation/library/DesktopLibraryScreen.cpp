@@ -709,6 +709,7 @@ void DesktopLibraryScreen::renderList(const DesktopLibraryState&)
     if (lists == shownLists_ && review_.selectionVersion() == shownSelection_
         && review_.rowsVersion() == shownRows_ && isBusy == shownBusy_)
         return;
+    const bool sameRows = lists && lists == shownLists_;
     shownLists_ = lists;
     shownSelection_ = review_.selectionVersion();
     shownRows_ = review_.rowsVersion();
@@ -722,14 +723,18 @@ void DesktopLibraryScreen::renderList(const DesktopLibraryState&)
         view_->setVisible(false);
         return;
     }
-    // The rows as derived, with this moment's ticks.
-    std::vector<CardRow> rows = cards_;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rowPaths_[i].empty())
-            continue;
-        rows[i].checked = review_.isSelected(rowPaths_[i]);
-        rows[i].checkable = !isBusy && rowCheckable(i);
+    // This moment's ticks; the rows shown keep their texts.
+    std::vector<std::pair<bool, bool>> ticks(cards_.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        if (!rowPaths_[i].empty())
+            ticks[i] = {review_.isSelected(rowPaths_[i]), !isBusy && rowCheckable(i)};
+    if (sameRows) {
+        rows_->setTicks(ticks);
+        return;
     }
+    std::vector<CardRow> rows = cards_;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        std::tie(rows[i].checked, rows[i].checkable) = ticks[i];
     rows_->setRows(std::move(rows));
     view_->setVisible(!rowPaths_.empty());
 }
