@@ -168,8 +168,8 @@ void DesktopLibraryController::loadSaved(Promise<void> done)
 
 void DesktopLibraryController::releaseFreeMemoryLater()
 {
-    // The documents of a load, scan or save (read, encoded and decoded by
-    // the app and the host) are gone by now; their pages go back.
+    // The documents of a load or save (read, encoded and decoded by the app
+    // and the host) are gone by now; their pages go back.
     QThreadPool::globalInstance()->start([] { releaseFreeMemory(); });
 }
 
@@ -260,7 +260,6 @@ void DesktopLibraryController::saveMerged(const Promise<bool>& done, const ScanP
         if (!token.alive())
             return void(done.complete(false));
         publishState({.message = saved.value() ? QString() : text::savingFailed(), .scan = merged});
-        releaseFreeMemoryLater();
         endScan(done, true);
     });
 }
@@ -275,7 +274,11 @@ void DesktopLibraryController::endScan(const Promise<bool>& done, bool result)
 Future<bool> DesktopLibraryController::save(const ScanPtr& scan)
 {
     Promise<bool> done;
-    gateway_->save(scan, [done](Result<void> saved) { done.complete(saved.ok()); });
+    gateway_->save(scan, [this, token = aliveToken(), done](Result<void> saved) {
+        if (token.alive())
+            releaseFreeMemoryLater();  // after a scan's or a comparison's save
+        done.complete(saved.ok());
+    });
     return done.future();
 }
 
