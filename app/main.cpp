@@ -26,13 +26,12 @@ extern "C" __attribute__((visibility("default"))) int brightnook_app_main(engine
     bn::readStartupData(store, [rootView, store, messenger, assets, platform](const bn::LocalData& data) {
         if (!rootView)
             return;
-        auto* root = new bn::BrightNookApp({bn::binaryMessengerProvider.overrideWithValue(messenger),
-                                            bn::assetBundleProvider.overrideWithValue(assets),
-                                            bn::localStoreProvider.overrideWithValue(store),
-                                            bn::initialLocalDataProvider.overrideWithValue(data),
-                                            bn::targetPlatformProvider.overrideWithValue(
-                                                platform.value_or(bn::targetPlatform()))},
-                                           rootView);
+        auto* root = new bn::BrightNookApp(
+            {bn::binaryMessengerProvider.overrideWithValue(messenger),
+             bn::assetBundleProvider.overrideWithValue(assets), bn::localStoreProvider.overrideWithValue(store),
+             bn::initialLocalDataProvider.overrideWithValue(data),
+             bn::targetPlatformProvider.overrideWithValue(platform.value_or(bn::targetPlatform()))},
+            rootView);
         auto* layout = new QVBoxLayout(rootView);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);

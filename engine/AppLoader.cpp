@@ -1,11 +1,11 @@
 #include "engine/AppEntry.h"
 
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <dlfcn.h>
 
 namespace engine {
 
@@ -37,7 +37,8 @@ LoadResult loadAndRunApp(AppContext* context, const QString& libraryPath)
         }
     }
     if (path.isEmpty())
-        return {false, QStringLiteral("App library not found (looked for %1)").arg(candidates.join(QStringLiteral(", ")))};
+        return {false,
+                QStringLiteral("App library not found (looked for %1)").arg(candidates.join(QStringLiteral(", ")))};
 
     // The library stays loaded for the life of the process.
     dlerror();
@@ -48,7 +49,8 @@ LoadResult loadAndRunApp(AppContext* context, const QString& libraryPath)
     dlerror();
     void* symbol = dlsym(handle, kAppEntrySymbol);
     if (!symbol)
-        return {false, QStringLiteral("No entry %1 in %2: %3").arg(QLatin1String(kAppEntrySymbol), path, lastDlError())};
+        return {false,
+                QStringLiteral("No entry %1 in %2: %3").arg(QLatin1String(kAppEntrySymbol), path, lastDlError())};
 
     auto entry = reinterpret_cast<AppEntryFunction>(symbol);
     const int status = entry(context);

@@ -37,15 +37,9 @@ std::optional<double> Value::asDouble() const
     return std::nullopt;
 }
 
-const std::string* Value::asString() const
-{
-    return std::get_if<std::string>(&data_);
-}
+const std::string* Value::asString() const { return std::get_if<std::string>(&data_); }
 
-const Bytes* Value::asBytes() const
-{
-    return std::get_if<Bytes>(&data_);
-}
+const Bytes* Value::asBytes() const { return std::get_if<Bytes>(&data_); }
 
 const List* Value::asList() const
 {
@@ -88,7 +82,7 @@ bool Value::operator==(const Value& other) const
         return std::get<std::int64_t>(data_) == std::get<std::int64_t>(other.data_);
     case Type::Double:
         return std::bit_cast<std::uint64_t>(std::get<double>(data_))
-            == std::bit_cast<std::uint64_t>(std::get<double>(other.data_));
+               == std::bit_cast<std::uint64_t>(std::get<double>(other.data_));
     case Type::String:
         return std::get<std::string>(data_) == std::get<std::string>(other.data_);
     case Type::Bytes:
@@ -114,11 +108,21 @@ void appendQuoted(std::string& out, const std::string& s)
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -151,12 +155,24 @@ void appendDouble(std::string& out, double d)
 void append(std::string& out, const Value& v)
 {
     switch (v.type()) {
-    case Value::Type::Null: out += "null"; break;
-    case Value::Type::Bool: out += *v.asBool() ? "true" : "false"; break;
-    case Value::Type::Int32: out += std::to_string(*v.asInt()); break;
-    case Value::Type::Int64: out += std::to_string(*v.asInt()) + "L"; break;
-    case Value::Type::Double: appendDouble(out, *v.asDouble()); break;
-    case Value::Type::String: appendQuoted(out, *v.asString()); break;
+    case Value::Type::Null:
+        out += "null";
+        break;
+    case Value::Type::Bool:
+        out += *v.asBool() ? "true" : "false";
+        break;
+    case Value::Type::Int32:
+        out += std::to_string(*v.asInt());
+        break;
+    case Value::Type::Int64:
+        out += std::to_string(*v.asInt()) + "L";
+        break;
+    case Value::Type::Double:
+        appendDouble(out, *v.asDouble());
+        break;
+    case Value::Type::String:
+        appendQuoted(out, *v.asString());
+        break;
     case Value::Type::Bytes: {
         const Bytes& bytes = *v.asBytes();
         out += "bytes[" + std::to_string(bytes.size()) + "]";
@@ -210,9 +226,6 @@ std::string debugString(const Value& v)
     return out;
 }
 
-std::ostream& operator<<(std::ostream& os, const Value& v)
-{
-    return os << debugString(v);
-}
+std::ostream& operator<<(std::ostream& os, const Value& v) { return os << debugString(v); }
 
 }  // namespace engine

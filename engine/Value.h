@@ -32,9 +32,9 @@ public:
     // Other integer types (qint64/long long is int64; the rest by value, as
     // Value::integer does; unsigned values past INT64_MAX saturate).
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, std::int32_t> &&
-                 !std::is_same_v<T, std::int64_t>)
-    Value(T v)
+    requires(std::is_integral_v<
+                 T> && !std::is_same_v<T, bool> && !std::is_same_v<T, std::int32_t> && !std::is_same_v<T, std::int64_t>)
+        Value(T v)
     {
         if constexpr (std::is_signed_v<T> && sizeof(T) == sizeof(std::int64_t)) {
             data_ = static_cast<std::int64_t>(v);

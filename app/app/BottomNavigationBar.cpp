@@ -11,10 +11,11 @@ namespace bn {
 namespace {
 constexpr int kBarHeight = 72;
 constexpr int kIconSize = 23;
-}
+}  // namespace
 
 BottomNavigationItem::BottomNavigationItem(const Destination& destination, QWidget* parent)
-    : QAbstractButton(parent), destination_(destination)
+    : QAbstractButton(parent),
+      destination_(destination)
 {
     setText(destination.label);
     setAccessibleName(destination.label);
@@ -40,8 +41,7 @@ void BottomNavigationItem::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(centre.x() - 32, centre.y() - 16, 64, 32), 16, 16);
     }
     const QRectF iconRect(centre.x() - kIconSize / 2.0, centre.y() - kIconSize / 2.0, kIconSize, kIconSize);
-    Outline::paint(painter, iconRect, selected_ ? destination_.selectedIcon : destination_.icon,
-                   colors.secondary);
+    Outline::paint(painter, iconRect, selected_ ? destination_.selectedIcon : destination_.icon, colors.secondary);
     QFont font = AppTheme::font(TextStyle::LabelMedium);
     font.setPixelSize(11);
     font.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);

@@ -12,7 +12,8 @@
 namespace bn {
 
 BrightNookApp::BrightNookApp(std::vector<Override> overrides, QWidget* parent)
-    : QWidget(parent), container_(std::make_unique<ProviderContainer>(std::move(overrides)))
+    : QWidget(parent),
+      container_(std::make_unique<ProviderContainer>(std::move(overrides)))
 {
     setObjectName(QStringLiteral("brightnook-app"));
     // One dark theme whatever the stored theme setting says.

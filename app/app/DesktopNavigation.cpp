@@ -13,10 +13,11 @@ namespace bn {
 namespace {
 constexpr int kSidebarWidth = 224;
 constexpr int kRowHeight = 44;
-}
+}  // namespace
 
 NavigationRow::NavigationRow(const Destination& destination, QWidget* parent)
-    : QAbstractButton(parent), destination_(destination)
+    : QAbstractButton(parent),
+      destination_(destination)
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(destination.label);
@@ -74,8 +75,7 @@ void NavigationRow::paintEvent(QPaintEvent*)
     }
 }
 
-DesktopNavigation::DesktopNavigation(const std::vector<Destination>& destinations, QWidget* parent)
-    : QWidget(parent)
+DesktopNavigation::DesktopNavigation(const std::vector<Destination>& destinations, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktop-sidebar"));
     setFixedWidth(kSidebarWidth);

@@ -4,10 +4,7 @@
 
 namespace bn {
 
-PlaceholderPage::PlaceholderPage(const QString& name, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(name);
-}
+PlaceholderPage::PlaceholderPage(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
 
 ShellPages ShellPages::placeholders()
 {
@@ -16,8 +13,7 @@ ShellPages ShellPages::placeholders()
             return new PlaceholderPage(QString::fromLatin1(name), parent);
         };
     };
-    return ShellPages{make("overview-page"), make("cleanup-page"), make("build-caches-page"),
-                      make("settings-page")};
+    return ShellPages{make("overview-page"), make("cleanup-page"), make("build-caches-page"), make("settings-page")};
 }
 
 }  // namespace bn

@@ -5,37 +5,36 @@
 #include "app/core/platform/Platform.h"
 #include "app/services/DeviceLocalStore.h"
 #include "app/services/MemoryLocalStore.h"
-#include "engine/LicenseRegistry.h"
 #include "base/Logging.h"
+#include "engine/LicenseRegistry.h"
 
 namespace bn {
 
 void registerFaceModelLicences(std::shared_ptr<engine::AssetBundle> assets)
 {
-    engine::LicenseRegistry::instance().addSource(
-        [assets](engine::LicenseEmit emit, std::function<void()> done) {
-            struct Model {
-                const char* package;
-                const char* file;
-            };
-            static constexpr Model models[] = {
-                {"face_detection_yunet", "face_detection_yunet-LICENSE.txt"},
-                {"face_recognition_sface", "face_recognition_sface-LICENSE.txt"},
-            };
-            for (const Model& model : models) {
-                const auto text = assets ? assets->loadString(QStringLiteral("assets/face_models/") +
-                                                              QString::fromLatin1(model.file))
-                                         : std::nullopt;
-                if (!text) {
-                    // A missing text fails this source only, never the start.
-                    qCWarning(bn::lcApp).noquote() << "Licence text missing:" << model.file;
-                    break;
-                }
-                if (!emit(engine::LicenseEntry{{QString::fromLatin1(model.package)}, *text}))
-                    break;
+    engine::LicenseRegistry::instance().addSource([assets](engine::LicenseEmit emit, std::function<void()> done) {
+        struct Model {
+            const char* package;
+            const char* file;
+        };
+        static constexpr Model models[] = {
+            {"face_detection_yunet", "face_detection_yunet-LICENSE.txt"},
+            {"face_recognition_sface", "face_recognition_sface-LICENSE.txt"},
+        };
+        for (const Model& model : models) {
+            const auto text =
+                assets ? assets->loadString(QStringLiteral("assets/face_models/") + QString::fromLatin1(model.file))
+                       : std::nullopt;
+            if (!text) {
+                // A missing text fails this source only, never the start.
+                qCWarning(bn::lcApp).noquote() << "Licence text missing:" << model.file;
+                break;
             }
-            done();
-        });
+            if (!emit(engine::LicenseEntry{{QString::fromLatin1(model.package)}, *text}))
+                break;
+        }
+        done();
+    });
 }
 
 std::shared_ptr<LocalStore> chooseLocalStore(std::shared_ptr<engine::BinaryMessenger> messenger)

@@ -11,9 +11,10 @@ const Provider<MonotonicClock> monotonicClockProvider{"monotonicClock", [](Ref&)
                                                           return [timer] { return timer->elapsed(); };
                                                       }};
 
-const Provider<OneShotTimer> oneShotTimerProvider{
-    "oneShotTimer", [](Ref&) -> OneShotTimer {
-        return [](int ms, std::function<void()> callback) { QTimer::singleShot(ms, std::move(callback)); };
-    }};
+const Provider<OneShotTimer> oneShotTimerProvider{"oneShotTimer", [](Ref&) -> OneShotTimer {
+                                                      return [](int ms, std::function<void()> callback) {
+                                                          QTimer::singleShot(ms, std::move(callback));
+                                                      };
+                                                  }};
 
 }  // namespace bn

@@ -8,33 +8,33 @@ namespace bn {
 
 DeviceLocalStore::DeviceLocalStore(std::shared_ptr<engine::BinaryMessenger> messenger)
     : messenger_(std::move(messenger))
-{
-}
+{}
 
 Future<QString> DeviceLocalStore::file() const
 {
     Promise<QString> promise;
-    invokeHostMethod(messenger_, protocol::kMediaChannel, protocol::media_method::localStatePath).then([promise](const Result<engine::Value>& reply) {
-        if (!reply) {
-            promise.complete(reply.error());
-            return;
-        }
-        if (reply->isNull()) {
-            promise.complete(Error::format(QStringLiteral("The host did not name the local state file")));
-            return;
-        }
-        const std::string* path = reply->asString();
-        if (!path) {
-            promise.complete(Error::type(QStringLiteral("The local state path must be a text")));
-            return;
-        }
-        const QString text = QString::fromStdString(*path);
-        if (!text.startsWith(u'/')) {
-            promise.complete(Error::format(QStringLiteral("The local state path is not absolute")));
-            return;
-        }
-        promise.complete(text);
-    });
+    invokeHostMethod(messenger_, protocol::kMediaChannel, protocol::media_method::localStatePath)
+        .then([promise](const Result<engine::Value>& reply) {
+            if (!reply) {
+                promise.complete(reply.error());
+                return;
+            }
+            if (reply->isNull()) {
+                promise.complete(Error::format(QStringLiteral("The host did not name the local state file")));
+                return;
+            }
+            const std::string* path = reply->asString();
+            if (!path) {
+                promise.complete(Error::type(QStringLiteral("The local state path must be a text")));
+                return;
+            }
+            const QString text = QString::fromStdString(*path);
+            if (!text.startsWith(u'/')) {
+                promise.complete(Error::format(QStringLiteral("The local state path is not absolute")));
+                return;
+            }
+            promise.complete(text);
+        });
     return promise.future();
 }
 

@@ -48,7 +48,8 @@ void sendOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, cons
     runOnPool([messenger, channel, encode = std::move(encode), onReply = std::move(onReply)]() mutable {
         messenger->sendTakingReply(channel, encode(), [onReply = std::move(onReply)](engine::Bytes reply) mutable {
             // On the main thread: the bytes only change hands here.
-            runOnPool([onReply = std::move(onReply), reply = std::move(reply)]() mutable { onReply(std::move(reply)); });
+            runOnPool(
+                [onReply = std::move(onReply), reply = std::move(reply)]() mutable { onReply(std::move(reply)); });
         });
     });
 }

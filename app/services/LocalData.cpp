@@ -94,14 +94,14 @@ QString formatIsoUtc(UtcTime time)
     const int year = static_cast<int>(date.year());
     const QString yearText = (year >= 0 && year <= 9999)
                                  ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
-                                 : (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
-                                       QStringLiteral("%1").arg(std::abs(year), 6, 10, QLatin1Char('0'));
+                                 : (year < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                                       + QStringLiteral("%1").arg(std::abs(year), 6, 10, QLatin1Char('0'));
     const auto micros = clock.subseconds().count();
     auto two = [](long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     auto three = [](long long v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); };
-    QString text = yearText + u'-' + two(static_cast<unsigned>(date.month())) + u'-' +
-                   two(static_cast<unsigned>(date.day())) + u'T' + two(clock.hours().count()) + u':' +
-                   two(clock.minutes().count()) + u':' + two(clock.seconds().count()) + u'.' + three(micros / 1000);
+    QString text = yearText + u'-' + two(static_cast<unsigned>(date.month())) + u'-'
+                   + two(static_cast<unsigned>(date.day())) + u'T' + two(clock.hours().count()) + u':'
+                   + two(clock.minutes().count()) + u':' + two(clock.seconds().count()) + u'.' + three(micros / 1000);
     if (micros % 1000 != 0)
         text += three(micros % 1000);
     return text + u'Z';
@@ -129,17 +129,19 @@ std::optional<UtcTime> parseIsoDateTime(const QString& text)
     const QString zone = match.captured(8);
     if (zone.isEmpty() && match.capturedLength(4) > 0) {
         // A time without a zone is local time.
-        const QDateTime local(QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                                    static_cast<int>(static_cast<unsigned>(date.day()))),
-                              QTime(hour, minute, second), Qt::LocalTime);
+        const QDateTime local(
+            QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                  static_cast<int>(static_cast<unsigned>(date.day()))),
+            QTime(hour, minute, second), Qt::LocalTime);
         if (!local.isValid())
             return std::nullopt;
         return UtcTime(seconds(local.toSecsSinceEpoch())) + sub;
     }
     if (zone.isEmpty()) {
-        const QDateTime local(QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                                    static_cast<int>(static_cast<unsigned>(date.day()))),
-                              QTime(0, 0), Qt::LocalTime);
+        const QDateTime local(
+            QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                  static_cast<int>(static_cast<unsigned>(date.day()))),
+            QTime(0, 0), Qt::LocalTime);
         if (!local.isValid())
             return std::nullopt;
         return UtcTime(seconds(local.toSecsSinceEpoch()));
@@ -187,8 +189,8 @@ Result<CleanupProgress> CleanupProgress::add(qint64 bytes, qint64 items, bool to
     CleanupProgress next = *this;
     qint64& pairBytes = toTrash ? next.trashedBytes : next.removedBytes;
     qint64& pairItems = toTrash ? next.trashedItems : next.removedItems;
-    if (__builtin_add_overflow(pairBytes, bytes, &pairBytes) || __builtin_add_overflow(pairItems, items, &pairItems) ||
-        __builtin_add_overflow(next.unknownSizeItems, unknownSizeItems, &next.unknownSizeItems))
+    if (__builtin_add_overflow(pairBytes, bytes, &pairBytes) || __builtin_add_overflow(pairItems, items, &pairItems)
+        || __builtin_add_overflow(next.unknownSizeItems, unknownSizeItems, &next.unknownSizeItems))
         return Error::argument(amountsText());
     if (!next.isConsistent())
         return Error::argument(amountsText());

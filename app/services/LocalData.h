@@ -31,8 +31,9 @@ inline QString localDataUnavailableText()
 // read: it was kept as it is, and nothing is saved until it is fixed or gone.
 inline QString localDataUnreadableText(const QString& path)
 {
-    return QStringLiteral("The saved data file %1 could not be read, so saved protection and cleanup totals are "
-                          "not used; it was kept unchanged. Fix or remove it, then restart BrightNook.")
+    return QStringLiteral(
+               "The saved data file %1 could not be read, so saved protection and cleanup totals are "
+               "not used; it was kept unchanged. Fix or remove it, then restart BrightNook.")
         .arg(path);
 }
 // Shown when the newest save failed.
@@ -143,9 +144,9 @@ struct LocalData {
     IdSet protectedIds;                   // never offered for removal ("protected" in the file)
     std::vector<ScanSummary> history;     // newest first, at most kMaxHistory
     CleanupProgress cleanup;
-    bool loaded = true;                   // not stored: false only in the start-up fallback
+    bool loaded = true;  // not stored: false only in the start-up fallback
     bool dailyRefresh = true;
-    std::optional<QString> error;         // not stored: the current save or load error
+    std::optional<QString> error;  // not stored: the current save or load error
 
     static LocalData defaults() { return {}; }
     // The defaults, not loaded, with localDataUnavailableText(), or

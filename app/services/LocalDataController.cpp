@@ -11,8 +11,7 @@ LocalDataController::LocalDataController(Ref ref)
     : Notifier(std::make_shared<const LocalData>(ref.read(initialLocalDataProvider))),
       ref_(ref),
       saveChain_(done())
-{
-}
+{}
 
 Future<void> LocalDataController::change(const LocalStore::Change& change)
 {
@@ -53,9 +52,8 @@ Future<void> LocalDataController::clearHistory()
 {
     if (refused())
         return done();
-    return change([](const LocalData& data) -> Result<LocalData> {
-        return data.copy({.history = std::vector<ScanSummary>{}});
-    });
+    return change(
+        [](const LocalData& data) -> Result<LocalData> { return data.copy({.history = std::vector<ScanSummary>{}}); });
 }
 
 Future<void> LocalDataController::recordCleanup(qint64 bytes, qint64 items, bool toTrash, qint64 unknownSizeItems)
@@ -115,22 +113,22 @@ Future<void> LocalDataController::save(LocalStore::Change change, std::shared_pt
     saveChain_ = step.future();  // before running: the step may finish at once and start a newer save
     // Runs after every earlier step, whatever its outcome; absorbs the write's
     // failure so the chain never carries an error.
-    previous.then([this, token = aliveToken(), number, record, store, step,
-                   change = std::move(change)](const Result<void>&) {
-        store->update(*record, change).then([this, token, number, step](const Result<LocalData>& stored) {
-            if (token.alive() && saveCount_ == number) {
-                if (stored) {
-                    LocalData next = stored.value();
-                    next.loaded = true;
-                    next.error.reset();
-                    setState(std::move(next));
-                } else {
-                    setState(state()->copy({.error = localDataSaveFailedText()}));
+    previous.then(
+        [this, token = aliveToken(), number, record, store, step, change = std::move(change)](const Result<void>&) {
+            store->update(*record, change).then([this, token, number, step](const Result<LocalData>& stored) {
+                if (token.alive() && saveCount_ == number) {
+                    if (stored) {
+                        LocalData next = stored.value();
+                        next.loaded = true;
+                        next.error.reset();
+                        setState(std::move(next));
+                    } else {
+                        setState(state()->copy({.error = localDataSaveFailedText()}));
+                    }
                 }
-            }
-            step.complete(ok());
+                step.complete(ok());
+            });
         });
-    });
     return step.future();
 }
 

@@ -1,16 +1,16 @@
 #include "app/services/LocalStateFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "base/CappedFile.h"
 #include "base/AtomicFile.h"
+#include "base/CappedFile.h"
 #include "base/Fd.h"
 #include "base/FileLock.h"
 #include "base/Folders.h"
@@ -71,11 +71,14 @@ Result<LocalData> readRecord(const QString& path)
     }
     const fs::CappedRead read = fs::readCapped(fd.get(), static_cast<std::size_t>(kMaxLocalStateFileBytes));
     switch (read.problem) {
-    case fs::CappedRead::Problem::none: break;
+    case fs::CappedRead::Problem::none:
+        break;
     case fs::CappedRead::Problem::notRegular:
         return Error::io(QStringLiteral("The local state file is not a regular file"));
-    case fs::CappedRead::Problem::tooLarge: return Error::io(QStringLiteral("The local state file is too large"));
-    case fs::CappedRead::Problem::failed: return ioError("Could not read the local state file", read.error);
+    case fs::CappedRead::Problem::tooLarge:
+        return Error::io(QStringLiteral("The local state file is too large"));
+    case fs::CappedRead::Problem::failed:
+        return ioError("Could not read the local state file", read.error);
     }
     const std::string& text = read.text;
 
@@ -125,10 +128,7 @@ Result<void> writeRecord(const QString& path, const LocalData& data, bool lockHe
 
 }  // namespace
 
-Result<void> writeLocalStateFile(const QString& path, const LocalData& data)
-{
-    return writeRecord(path, data, false);
-}
+Result<void> writeLocalStateFile(const QString& path, const LocalData& data) { return writeRecord(path, data, false); }
 
 Result<LocalData> updateLocalStateFile(const QString& path,
                                        const std::function<Result<LocalData>(const LocalData&)>& change)
@@ -140,9 +140,9 @@ Result<LocalData> updateLocalStateFile(const QString& path,
         return ioError("Could not create the local state folder", errno);
     const fs::UniqueFd lock = fs::lockFileOf(file);
     if (!lock.valid())
-        return ioError(errno == EWOULDBLOCK ? "Could not lock the local state file"
-                                            : "Could not open the local state lock",
-                       errno);
+        return ioError(
+            errno == EWOULDBLOCK ? "Could not lock the local state file" : "Could not open the local state lock",
+            errno);
     const Result<LocalData> stored = readLocalStateFile(path);
     if (!stored)
         return stored.error();

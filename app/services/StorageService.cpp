@@ -23,21 +23,22 @@ Result<StorageSnapshot> snapshotFromReply(const engine::Value& reply)
 
 PlatformStorageService::PlatformStorageService(std::shared_ptr<engine::BinaryMessenger> messenger)
     : messenger_(std::move(messenger))
-{
-}
+{}
 
 Future<StorageSnapshot> PlatformStorageService::readStorage()
 {
     if (!isDesktopPlatform())
         return Future<StorageSnapshot>::ready(StorageSnapshot());
     Promise<StorageSnapshot> promise;
-    invokeHostMethod(messenger_, protocol::kMediaChannel, protocol::media_method::storage).then([promise](const Result<engine::Value>& reply) {
-        if (!reply)
-            promise.complete(reply.error().kind == ErrorKind::NotImplemented ? Result<StorageSnapshot>(StorageSnapshot())
-                                                                              : Result<StorageSnapshot>(reply.error()));
-        else
-            promise.complete(snapshotFromReply(reply.value()));
-    });
+    invokeHostMethod(messenger_, protocol::kMediaChannel, protocol::media_method::storage)
+        .then([promise](const Result<engine::Value>& reply) {
+            if (!reply)
+                promise.complete(reply.error().kind == ErrorKind::NotImplemented
+                                     ? Result<StorageSnapshot>(StorageSnapshot())
+                                     : Result<StorageSnapshot>(reply.error()));
+            else
+                promise.complete(snapshotFromReply(reply.value()));
+        });
     return promise.future();
 }
 

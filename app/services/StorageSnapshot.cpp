@@ -13,8 +13,9 @@ Result<StorageSnapshot> StorageSnapshot::create(std::optional<qint64> capacityBy
         return Error::argument(QStringLiteral("Available storage requires a capacity measurement"));
     if (availableBytes && capacityBytes && *availableBytes > *capacityBytes)
         return Error::argument(QStringLiteral("Available storage cannot exceed capacity"));
-    if (allocatableBytes &&
-        (!capacityBytes || !availableBytes || *allocatableBytes < *availableBytes || *allocatableBytes > *capacityBytes))
+    if (allocatableBytes
+        && (!capacityBytes || !availableBytes || *allocatableBytes < *availableBytes
+            || *allocatableBytes > *capacityBytes))
         return Error::argument(QStringLiteral("Allocatable storage must be between free space and capacity"));
     StorageSnapshot snapshot;
     snapshot.capacity_ = capacityBytes;

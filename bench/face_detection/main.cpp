@@ -108,7 +108,8 @@ int main(int argc, char** argv)
         const auto photos = makePhotos(side, count);
         const double analyzed = throughAnalyzer(analyzer, photos, faces);
         const double raw = rawForward(detector, photos);
-        std::printf("%8d %8d %8zu %16.1f %16.1f %8.2f\n", side, count, faces, count / analyzed, count / raw, analyzed / raw);
+        std::printf("%8d %8d %8zu %16.1f %16.1f %8.2f\n", side, count, faces, count / analyzed, count / raw,
+                    analyzed / raw);
     }
     analyzer.close();
     return 0;

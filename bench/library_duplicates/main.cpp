@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "bench/support/InProcessHost.h"
 #include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/services/HostChannels.h"
+#include "bench/support/InProcessHost.h"
 #include "engine/BinaryMessenger.h"
 
 namespace {
@@ -86,9 +86,10 @@ int main(int argc, char** argv)
             out << path << '\n';
         out << '\n';
     }
-    std::printf("{\"entries\": %zu, \"groups\": %zu, \"skipped\": %lld, \"walk_s\": %.3f, \"compare_s\": %.3f, "
-                "\"total_s\": %.3f, \"message\": \"%s\"}\n",
-                scan->entries().size(), groups.size(), static_cast<long long>(scan->skipped()), walk, compare,
-                walk + compare, library->state()->message.toUtf8().constData());
+    std::printf(
+        "{\"entries\": %zu, \"groups\": %zu, \"skipped\": %lld, \"walk_s\": %.3f, \"compare_s\": %.3f, "
+        "\"total_s\": %.3f, \"message\": \"%s\"}\n",
+        scan->entries().size(), groups.size(), static_cast<long long>(scan->skipped()), walk, compare, walk + compare,
+        library->state()->message.toUtf8().constData());
     return 0;
 }

@@ -217,9 +217,10 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents();
                 tick = tickClock.elapsed();
             }
-        std::printf("{\"review\": \"%s\", \"rows\": %d, \"list_ms\": %lld, \"longest_stall_ms\": %lld, "
-                    "\"tick_ms\": %lld}\n",
-                    review, page->rowModel()->rowCount(), listed, meter.longest(), tick);
+        std::printf(
+            "{\"review\": \"%s\", \"rows\": %d, \"list_ms\": %lld, \"longest_stall_ms\": %lld, "
+            "\"tick_ms\": %lld}\n",
+            review, page->rowModel()->rowCount(), listed, meter.longest(), tick);
         std::fflush(stdout);
         page.reset();
         overview->show();

@@ -16,7 +16,7 @@
 
 #include "engine/BinaryMessenger.h"
 #include "engine/MethodCall.h"
-#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/storage/HostPaths.h"
 #include "protocol/Channels.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     auto messenger = engine::createMessenger();
     bnhost::HostOptions options;
     options.home = home;
-    bnhost::DesktopBridge bridge(messenger, options);
+    bnhost::HostBridge bridge(messenger, options);
 
     const long baseline = statusKiB("VmRSS");
     const auto started = std::chrono::steady_clock::now();

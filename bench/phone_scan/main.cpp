@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "app/core/platform/PlatformProvider.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
@@ -81,9 +81,10 @@ int main(int argc, char** argv)
     if (!out.open(QIODevice::WriteOnly))
         return 1;
     out.write((groups.join(QStringLiteral("\n\n")) + u'\n').toUtf8());
-    std::printf("items=%zu groups=%zu scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms (ending at %lldms) "
-                "digests=%d\n",
-                state->result->items().size(), state->result->duplicates().size(), scanMs, allMs, longestGap,
-                longestGapAt, host.callCount(QStringLiteral("measure")));
+    std::printf(
+        "items=%zu groups=%zu scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms (ending at %lldms) "
+        "digests=%d\n",
+        state->result->items().size(), state->result->duplicates().size(), scanMs, allMs, longestGap, longestGapAt,
+        host.callCount(QStringLiteral("measure")));
     return 0;
 }

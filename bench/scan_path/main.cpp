@@ -19,11 +19,11 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "bench/support/InProcessHost.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/features/desktop/application/BuildCacheController.h"
-#include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/services/HostChannels.h"
+#include "bench/support/InProcessHost.h"
 #include "engine/BinaryMessenger.h"
 
 namespace {
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
 
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger)});
     auto controller = container.notifier(bn::buildCacheControllerProvider);
-    bn::DesktopScreen page(container, bn::DesktopScreen::Options{});
+    bn::BuildCachesScreen page(container, bn::BuildCachesScreen::Options{});
     page.resize(1000, 900);
     page.show();
     runUntil([&] { return controller->state()->loaded && !controller->state()->controlsBusy(); });

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "app/features/similar/domain/AnchorTree.h"
+#include "app/features/photo_similar/domain/AnchorTree.h"
 #include "tools/phonesim/src/PhotoFixture.h"
 
 using bn::VisualFingerprint;

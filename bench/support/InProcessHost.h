@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/BinaryMessenger.h"
-#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/ScriptedFolderPicker.h"
 
@@ -28,12 +28,11 @@ struct InProcessHost {
         : messenger(engine::createMessenger()),
           picker(std::make_shared<bnhost::ScriptedFolderPicker>()),
           bridge(messenger, options(home, state, picker))
-    {
-    }
+    {}
 
     std::shared_ptr<engine::BinaryMessenger> messenger;
     std::shared_ptr<bnhost::ScriptedFolderPicker> picker;
-    bnhost::DesktopBridge bridge;
+    bnhost::HostBridge bridge;
 
 private:
     static bnhost::HostOptions options(const std::string& home, const QString& state,

@@ -3,8 +3,8 @@
 
 #include "app/features/desktop/application/DesktopOperationLock.h"
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
+#include "app/features/desktop/data/HostBuildCacheGateway.h"
 #include "app/features/desktop/data/HostScanProgressSource.h"
-#include "app/features/desktop/data/HostDesktopGateway.h"
 #include "app/services/HostChannels.h"
 #include "engine/EventChannel.h"
 #include "engine/MethodChannel.h"
@@ -95,7 +95,7 @@ TEST_F(DesktopScanActivityFeedTest, EmitsMapEventsOnlyWhenTheHostOffersProgress)
     feed();
     ASSERT_TRUE(bntest::spinUntil([&] { return host->sink != nullptr; }));
     host->sink->success(Value(Map{{"session", "s1"}, {"paths", Value(List{"/a"})}, {"checked", 3}}));
-    host->sink->success(Value("not a map"));  // ignored
+    host->sink->success(Value("not a map"));                                  // ignored
     host->sink->success(Value(Map{{"session", "s1"}, {"checked", "many"}}));  // unreadable: reported, not the end
     ASSERT_TRUE(bntest::spinUntil([&] { return !feed()->error.isEmpty(); }));
     EXPECT_EQ(feed()->received, 1u);

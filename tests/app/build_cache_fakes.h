@@ -51,7 +51,7 @@ struct RemovalAnswer {
     std::variant<std::string, bn::FolderRemovalRefusal, bn::Error> outcome = std::string("token");
 };
 
-class FakeDesktopGateway : public bn::DesktopGateway, public bn::PermanentDesktopGateway {
+class FakeBuildCacheGateway : public bn::BuildCacheGateway, public bn::PermanentBuildCacheGateway {
 public:
     bn::DesktopSetup setup;
     std::optional<bn::Error> loadError;
@@ -125,7 +125,8 @@ public:
             done(fails ? bn::Result<void>(bn::Error::host("conflict", "Exists")) : bn::Result<void>(bn::ok()));
         });
     }
-    void deletePermanently(const bn::GeneratedFolder& folder, bn::DesktopCallback<bn::RemovalResult<void>> done) override
+    void deletePermanently(const bn::GeneratedFolder& folder,
+                           bn::DesktopCallback<bn::RemovalResult<void>> done) override
     {
         removed.push_back(folder.path);
         permanentlyRemoved.push_back(folder.path);
@@ -194,8 +195,8 @@ public:
     void complete(std::vector<bn::GeneratedFolder> folders, std::vector<std::string> skipped = {}, int walked = 1)
     {
         bn::FolderScanOutcome outcome;
-        outcome.status = *last().cancelled ? bn::FolderScanOutcome::Status::Cancelled
-                                           : bn::FolderScanOutcome::Status::Completed;
+        outcome.status =
+            *last().cancelled ? bn::FolderScanOutcome::Status::Cancelled : bn::FolderScanOutcome::Status::Completed;
         if (!*last().cancelled)
             outcome.folders = std::move(folders);
         outcome.skipped = std::move(skipped);
@@ -212,9 +213,9 @@ private:
     class Handle : public bn::FolderScanHandle {
     public:
         Handle(std::shared_ptr<bool> cancelled, std::shared_ptr<bool> alive)
-            : cancelled_(std::move(cancelled)), alive_(std::move(alive))
-        {
-        }
+            : cancelled_(std::move(cancelled)),
+              alive_(std::move(alive))
+        {}
         ~Handle() override { *alive_ = false; }
         void cancel() override { *cancelled_ = true; }
 

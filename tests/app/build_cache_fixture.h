@@ -8,7 +8,7 @@ namespace bntest {
 
 class BuildCacheFixture : public ::testing::Test {
 protected:
-    std::shared_ptr<FakeDesktopGateway> gateway = std::make_shared<FakeDesktopGateway>();
+    std::shared_ptr<FakeBuildCacheGateway> gateway = std::make_shared<FakeBuildCacheGateway>();
     std::shared_ptr<FakeFolderScanRunner> runner = std::make_shared<FakeFolderScanRunner>();
     std::shared_ptr<FakePathPresence> presence = std::make_shared<FakePathPresence>();
     std::shared_ptr<CountingStorageService> storage = std::make_shared<CountingStorageService>();
@@ -22,8 +22,8 @@ protected:
     void makeContainer(std::vector<bn::Override> extra = {})
     {
         std::vector<bn::Override> overrides{
-            bn::desktopGatewayProvider.overrideWithValue(gateway),
-            bn::permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            bn::buildCacheGatewayProvider.overrideWithValue(gateway),
+            bn::permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
             bn::storageServiceProvider.overrideWithValue(storage),
             bn::initialLocalDataProvider.overrideWithValue(initialData),
             bn::buildCacheClockProvider.overrideWithValue([this] { return now; }),

@@ -119,7 +119,7 @@ TEST_F(BuildCacheRemovalTest, RefusalsAndHostErrorsTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gateway = std::make_shared<FakeDesktopGateway>();
+        gateway = std::make_shared<FakeBuildCacheGateway>();
         container.reset();
         makeContainer();
         loadWith({small});

@@ -46,7 +46,7 @@ TEST_F(BuildCacheScanTest, LoadFailuresTable)
         {bn::Error::host("unavailable", "Broken"), false, "Saved access could not be read. Try again."},
     };
     for (const auto& c : cases) {
-        gateway = std::make_shared<FakeDesktopGateway>();
+        gateway = std::make_shared<FakeBuildCacheGateway>();
         gateway->loadError = c.error;
         makeContainer();
         caches()->load();
@@ -109,7 +109,7 @@ TEST_F(BuildCacheScanTest, GrantErrorsBecomeMessages)
         {bn::Error::host("refused", "The system denied access."), "The system denied access.", kSettingsNotice},
     };
     for (const auto& c : cases) {
-        gateway = std::make_shared<FakeDesktopGateway>();
+        gateway = std::make_shared<FakeBuildCacheGateway>();
         gateway->grantAnswer = c.error;
         gateway->setup.settingsNotice = c.notice;
         makeContainer();
@@ -361,7 +361,10 @@ public:
         if (auto done = std::exchange(pendingScan, nullptr))
             later(done);
     }
-    void grant(const std::string&, bool, std::function<void(bool)> done) override { later([done] { done(true); }); }
+    void grant(const std::string&, bool, std::function<void(bool)> done) override
+    {
+        later([done] { done(true); });
+    }
 };
 
 TEST_F(BuildCacheScanTest, LibraryScanFollowsTheFolderScanUnlessStopped)
@@ -459,8 +462,9 @@ TEST_F(BuildCacheScanTest, FoldersWhoseNameCannotBeShownAreNamedInTheMessage)
         QString message;
     };
     const Case cases[] = {
-        {{broken}, QStringLiteral("Skipped \u201C/home/ada/pr\uFFFDj/build\u201D: its name cannot be shown. "
-                                  "Rename it to review it here.")},
+        {{broken},
+         QStringLiteral("Skipped \u201C/home/ada/pr\uFFFDj/build\u201D: its name cannot be shown. "
+                        "Rename it to review it here.")},
         {{broken, broken2},
          QStringLiteral("Skipped 2 folders whose names cannot be shown, such as \u201C/home/ada/pr\uFFFDj/build\u201D. "
                         "Rename them to review them here.")},

@@ -1,8 +1,8 @@
 // Byte formatters: unit choice before rounding, exact half-away rounding,
 // the negative-count error and independence from the user's locale.
+#include <gtest/gtest.h>
 #include <QLocale>
 #include <clocale>
-#include <gtest/gtest.h>
 #include <limits>
 
 #include "app/core/utils/ByteFormat.h"

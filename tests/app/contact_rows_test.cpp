@@ -12,9 +12,9 @@ TEST(ContactRowsTest, InitialIsTheFirstGraphemeUpperCased)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"  ada", "A"},
-        {"e\u0301mile", "E\u0301"},                  // e + combining acute stays one character
+        {"e\u0301mile", "E\u0301"},                              // e + combining acute stays one character
         {"\U0001F1E8\U0001F1ED Swiss", "\U0001F1E8\U0001F1ED"},  // a flag: two code points, one grapheme
-        {"\u00dfa", "SS"},                                // upper case may grow
+        {"\u00dfa", "SS"},                                       // upper case may grow
         {" \t", ""},
         {"", ""},
     };
@@ -33,12 +33,10 @@ TEST(ContactRowsTest, SearchUsesTheRawNameAndTheJoinedDetails)
 
 TEST(ContactRowsTest, ListsSortByLowerCasedDisplayName_GroupsKeepTheirOrder)
 {
-    const auto state = ContactsState::make("full",
-                                           {{"1", "bob", {"1234567"}, {}},
-                                            {"2", "Al", {}, {}},
-                                            {"3", "", {"1234567"}, {}},
-                                            {"4", "Zed", {}, {"z@z.io"}}},
-                                           false, std::nullopt);
+    const auto state = ContactsState::make(
+        "full",
+        {{"1", "bob", {"1234567"}, {}}, {"2", "Al", {}, {}}, {"3", "", {"1234567"}, {}}, {"4", "Zed", {}, {"z@z.io"}}},
+        false, std::nullopt);
     auto titles = [&](ContactFilter filter, const char* query) {
         QStringList out;
         for (const auto& row : contactRows(state, filter, QString::fromUtf8(query)))

@@ -8,8 +8,8 @@
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "protocol/ContactsMethods.h"
-#include "tools/phonesim/src/SimulatedContactsHost.h"
 #include "tests/support/TestSupport.h"
+#include "tools/phonesim/src/SimulatedContactsHost.h"
 
 using namespace bn;
 
@@ -19,8 +19,8 @@ class ContactsControllerTest : public ::testing::Test {
 protected:
     std::shared_ptr<engine::BinaryMessenger> messenger = engine::createMessenger();
     phonesim::SimulatedContactsHost host{messenger};
-    std::unique_ptr<ProviderContainer> container =
-        std::make_unique<ProviderContainer>(std::vector<Override>{binaryMessengerProvider.overrideWithValue(messenger)});
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(
+        std::vector<Override>{binaryMessengerProvider.overrideWithValue(messenger)});
 
     std::shared_ptr<ContactsController> controller() { return container->notifier(contactsControllerProvider); }
     std::shared_ptr<const ContactsState> state() { return container->read(contactsControllerProvider); }
@@ -97,7 +97,8 @@ TEST_F(ContactsControllerTest, FailingAccessMeansUnavailable)
 
 TEST_F(ContactsControllerTest, BadScanRepliesFailTheWholeScan)
 {
-    const engine::Value good = engine::Map{{"id", "1"}, {"name", "Ada"}, {"phones", engine::List{}}, {"emails", engine::List{}}};
+    const engine::Value good =
+        engine::Map{{"id", "1"}, {"name", "Ada"}, {"phones", engine::List{}}, {"emails", engine::List{}}};
     auto item = [&](const char* key, engine::Value value, bool drop = false) {
         engine::Map map;
         for (const auto& [k, v] : *good.asMap()) {
@@ -186,7 +187,7 @@ TEST_F(ContactsControllerTest, RefreshRacingAScanPublishesNothing)
     host.script("scan").hold = true;
     auto scan = controller()->scan(true);  // the consent dialog's scan starts meanwhile
     bntest::drainEvents();
-    host.release("access");                // refresh's old answer: "full", but a scan has started
+    host.release("access");  // refresh's old answer: "full", but a scan has started
     run(refresh);
     EXPECT_TRUE(state()->busy);  // still the scan's state; no second scan allowed
     EXPECT_EQ(host.callCount("scan"), 1u);

@@ -40,10 +40,8 @@ TEST(DuplicateContactsTest, PhoneForms_AndEmailCase_JoinOneGroupInInputOrder)
 TEST(DuplicateContactsTest, ChainsJoin_AndGroupsFollowTheirFirstMember)
 {
     const std::vector<ContactRecord> contacts = {
-        contact("P", {}, {"p@x.io"}),
-        contact("A", {"5551234567"}),
-        contact("Q", {}, {"P@X.io"}),
-        contact("B", {"555-123-4567"}, {"b@x.io"}),
+        contact("P", {}, {"p@x.io"}), contact("A", {"5551234567"}),
+        contact("Q", {}, {"P@X.io"}), contact("B", {"555-123-4567"}, {"b@x.io"}),
         contact("C", {}, {"b@x.io"}),
     };
     // A-B share a phone, B-C an address: one group although A and C share nothing.
@@ -55,8 +53,11 @@ TEST(DuplicateContactsTest, LaterTreeGoesUnderTheEarlierOwnersRoot)
     // D links the group {A, B} (owner A) and the group {C, E} (owner C). The
     // members still come in input order, whatever the tree looks like.
     const std::vector<ContactRecord> contacts = {
-        contact("C", {"1111111"}), contact("A", {"2222222"}), contact("E", {"1111111"}),
-        contact("B", {"2222222"}), contact("D", {"2222222", "1111111"}),
+        contact("C", {"1111111"}),
+        contact("A", {"2222222"}),
+        contact("E", {"1111111"}),
+        contact("B", {"2222222"}),
+        contact("D", {"2222222", "1111111"}),
     };
     EXPECT_EQ(ids(duplicateContacts(contacts)), (Ids{{"C", "A", "E", "B", "D"}}));
 }
@@ -101,10 +102,8 @@ TEST(ContactRecordTest, DisplayNameAndIncomplete)
         bool incomplete;
     };
     const Case cases[] = {
-        {contact("1", {"1"}, {}, " Ada "), " Ada ", false},
-        {contact("2", {}, {"a@b.c"}, "Ada"), "Ada", false},
-        {contact("3", {}, {}, "Ada"), "Ada", true},
-        {contact("4", {"1"}, {}, " \t"), "No name", true},
+        {contact("1", {"1"}, {}, " Ada "), " Ada ", false}, {contact("2", {}, {"a@b.c"}, "Ada"), "Ada", false},
+        {contact("3", {}, {}, "Ada"), "Ada", true},         {contact("4", {"1"}, {}, " \t"), "No name", true},
         {contact("5", {"1"}, {}, ""), "No name", true},
     };
     for (const auto& c : cases) {

@@ -39,10 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The extension is only taken at the end.
         KeyCase{"x12 555 123 4567", "phone:125551234567"},
         // 7 and 15 digits give keys; 6 and 16 do not (counted after "00").
-        KeyCase{"123 4567", "phone:1234567"}, KeyCase{"123456", nullptr}, KeyCase{"123456789012345", "phone:123456789012345"},
-        KeyCase{"1234567890123456", nullptr}, KeyCase{"00123456", nullptr}, KeyCase{"00 1234567", "phone:1234567"},
+        KeyCase{"123 4567", "phone:1234567"}, KeyCase{"123456", nullptr},
+        KeyCase{"123456789012345", "phone:123456789012345"}, KeyCase{"1234567890123456", nullptr},
+        KeyCase{"00123456", nullptr}, KeyCase{"00 1234567", "phone:1234567"},
         // Only ASCII digits count: Arabic-Indic and full-width digits are dropped.
-        KeyCase{"\u0665\u0665\u0665 1234567", "phone:1234567"}, KeyCase{"\uff15\uff15\uff15\uff15\uff15\uff15\uff15", nullptr},
+        KeyCase{"\u0665\u0665\u0665 1234567", "phone:1234567"},
+        KeyCase{"\uff15\uff15\uff15\uff15\uff15\uff15\uff15", nullptr},
         // A non-breaking space before the extension digits still separates them.
         KeyCase{"555 123 4567 ext.\u00a089", "phone:5551234567:89"},
         // A too short number with an extension gives no key at all.
@@ -50,10 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class EmailKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(EmailKeyTest, Normalizes)
-{
-    EXPECT_EQ(emailKey(QString::fromUtf8(GetParam().input)), expected(GetParam()));
-}
+TEST_P(EmailKeyTest, Normalizes) { EXPECT_EQ(emailKey(QString::fromUtf8(GetParam().input)), expected(GetParam())); }
 
 INSTANTIATE_TEST_SUITE_P(Table, EmailKeyTest,
                          ::testing::Values(KeyCase{"  Ada@Example.ORG \t", "email:ada@example.org"},

@@ -67,8 +67,8 @@ public:
     std::set<std::string> emptyTokens;                                   // paths whose move leaves nothing to undo
     std::set<std::string> failingRestores;                               // tokens
     bool revealAnswer = true;
-    std::function<void(const std::string&)> onHash;                      // called as each hash is asked
-    std::function<void(const std::string&)> onRemove;                    // called as each removal is asked
+    std::function<void(const std::string&)> onHash;    // called as each hash is asked
+    std::function<void(const std::string&)> onRemove;  // called as each removal is asked
 
     int loads = 0, scans = 0, cancels = 0, begins = 0;
     std::vector<bn::ScanPtr> loadCurrents;

@@ -17,8 +17,7 @@ using engine::Value;
 // A host that answers each method with a fixed reply (or not at all) and records the calls.
 class LibraryHost {
 public:
-    LibraryHost()
-        : messenger(engine::createMessenger())
+    LibraryHost() : messenger(engine::createMessenger())
     {
         engine::MethodChannel(messenger, "app.brightnook/desktop")
             .setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodReply reply) {

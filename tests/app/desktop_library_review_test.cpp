@@ -161,9 +161,13 @@ TEST(LibraryReview, AFileInTwoGroupsIsNeverTickableWhileItIsAKeptCopy)
     std::vector<std::pair<std::string, bool>> shown;
     for (const auto& row : rows)
         shown.emplace_back(row.entry ? row.entry->name : "heading", row.keeper);
-    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{
-                         {"heading", false}, {"a", false}, {"b", false}, {"c", true},
-                         {"heading", false}, {"c", false}, {"d", true}}));
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"heading", false},
+                                                                {"a", false},
+                                                                {"b", false},
+                                                                {"c", true},
+                                                                {"heading", false},
+                                                                {"c", false},
+                                                                {"d", true}}));
     EXPECT_EQ(paths(review.visible(scan, kNow)).size(), 4u) << "each file listed once";
     EXPECT_FALSE(review.selectable(scan, *c)) << "kept in its first group";
     review.selectExtras(scan);

@@ -2,11 +2,11 @@
 // real worker thread: ids and order, the private model folder, a start that
 // fails (missing asset, models that cannot load, time-out) and is retried,
 // and close at any moment.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "app/features/people/data/FaceWorker.h"
 #include "app/features/people/data/OpenCvFaceAnalyzer.h"
@@ -70,7 +70,7 @@ TEST_F(FaceAnalyzerTest, AnswersEveryRequestById_AndDeletesTheModelFolderOnceRea
     ASSERT_TRUE(await(first));
     ASSERT_EQ(await(first)->size(), 1u);
     EXPECT_EQ(await(first)->front().embedding, (std::vector<double>{51, 61, 71, 51}));  // BGR + 1
-    EXPECT_EQ(errorOf(bad), kFaceImageNotAnalyzed);  // only that request fails
+    EXPECT_EQ(errorOf(bad), kFaceImageNotAnalyzed);                                     // only that request fails
     EXPECT_TRUE(await(third));
     EXPECT_TRUE(modelFolders().isEmpty());
     EXPECT_EQ(engine.state->loads, 1);

@@ -1,11 +1,11 @@
 // One photo through the worker's steps: fitting into the detector's input,
 // the limits on detections, bad and huge images, and face similarity.
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 #include "app/features/people/application/FaceSimilarity.h"
@@ -22,11 +22,11 @@ TEST(FacePhotoTest, FittedSizeMakesTheLongerSide640)
         int w, h, fw, fh;
     };
     const Case cases[] = {
-        {4000, 3000, 640, 480}, {3000, 4000, 480, 640}, {100, 50, 640, 320},
-        {6400, 4, 640, 1},  // 0.4 rounds to 0, raised to 1
-        {640, 640, 640, 640},  {1001, 999, 640, 639},  // 638.72 rounds up
-        {1280, 1, 640, 1},     {3, 2, 640, 427},  // 426.67
-        {5, 2, 640, 256},      {1600, 500, 640, 200},
+        {4000, 3000, 640, 480}, {3000, 4000, 480, 640},
+        {100, 50, 640, 320},    {6400, 4, 640, 1},      // 0.4 rounds to 0, raised to 1
+        {640, 640, 640, 640},   {1001, 999, 640, 639},  // 638.72 rounds up
+        {1280, 1, 640, 1},      {3, 2, 640, 427},       // 426.67
+        {5, 2, 640, 256},       {1600, 500, 640, 200},
     };
     for (const auto& c : cases) {
         const cv::Size size = fittedSize(c.w, c.h);
@@ -156,12 +156,9 @@ TEST(FaceSimilarityTest, Table)
         double expected;
     };
     const Case cases[] = {
-        {"equal", {1, 2, 3}, {1, 2, 3}, 1},
-        {"scaled", {1, 2, 3}, {2, 4, 6}, 1},
-        {"opposite", {1, -2}, {-1, 2}, -1},
-        {"orthogonal", {1, 0}, {0, 5}, 0},
-        {"different lengths", {1, 2}, {1, 2, 3}, -1},
-        {"empty", {}, {}, -1},
+        {"equal", {1, 2, 3}, {1, 2, 3}, 1},           {"scaled", {1, 2, 3}, {2, 4, 6}, 1},
+        {"opposite", {1, -2}, {-1, 2}, -1},           {"orthogonal", {1, 0}, {0, 5}, 0},
+        {"different lengths", {1, 2}, {1, 2, 3}, -1}, {"empty", {}, {}, -1},
         {"zero vector", {0, 0}, {1, 1}, -1},
     };
     for (const auto& c : cases)

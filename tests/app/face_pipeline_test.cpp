@@ -1,8 +1,8 @@
 // The face pipeline end to end with the real YuNet detector (our decoding
 // over cv::dnn) and the stand-in recogniser: a photo with two known faces, a
 // photo without faces, and models that cannot load.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -72,7 +72,8 @@ TEST(YuNetDetectorTest, LargePhotosPrepareToTheSameFaces)
         cv::resize(original, scaled, cv::Size(c.side, c.side / 2), 0, 0, cv::INTER_CUBIC);
         std::vector<uchar> bytes;
         ASSERT_TRUE(cv::imencode(c.format, scaled, bytes));
-        const auto prepared = preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        const auto prepared =
+            preparePhoto(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
         ASSERT_TRUE(prepared);
         ASSERT_EQ(prepared->size(), cv::Size(640, 640));
         const cv::Mat faces = detector.detect(*prepared);
@@ -107,7 +108,7 @@ TEST(YuNetDetectorTest, DecodeFollowsTheGrid)
     outputs[7].at<float>(cell, 1) = 0.25f;
     outputs[7].at<float>(cell, 2) = std::log(2.f);
     outputs[7].at<float>(cell, 3) = 0.f;
-    outputs[10].at<float>(cell, 0) = 1.f;  // first landmark x offset
+    outputs[10].at<float>(cell, 0) = 1.f;   // first landmark x offset
     outputs[10].at<float>(cell, 9) = -1.f;  // last landmark y offset
     const cv::Mat faces = YuNetDetector::decode(outputs, 640, {});
     ASSERT_EQ(faces.rows, 1);
@@ -130,8 +131,8 @@ class FacePipelineTest : public ::testing::Test {
 protected:
     QTemporaryDir temp;
     std::shared_ptr<bntest::FileAssets> assets = bntest::modelAssets();
-    std::unique_ptr<OpenCvFaceAnalyzer> analyzer =
-        std::make_unique<OpenCvFaceAnalyzer>(assets, OpenCvFaceAnalyzer::Options{{}, std::chrono::seconds(60), temp.path()});
+    std::unique_ptr<OpenCvFaceAnalyzer> analyzer = std::make_unique<OpenCvFaceAnalyzer>(
+        assets, OpenCvFaceAnalyzer::Options{{}, std::chrono::seconds(60), temp.path()});
 
     const Result<Faces>& detect(const QByteArray& bytes)
     {

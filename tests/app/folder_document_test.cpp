@@ -1,7 +1,7 @@
 // Generated folders, the folder item map, the folder scan document and the
 // path containment rules they rely on.
-#include <QDateTime>
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 #include "app/features/desktop/domain/DesktopLocation.h"
 #include "app/features/desktop/domain/FolderScanDocument.h"
@@ -16,9 +16,9 @@ namespace {
 
 Map validItem()
 {
-    return Map{{"root", "/h"},          {"path", "/h/proj/build"}, {"project", "/h/proj"},
-               {"kind", "Flutter build"}, {"bytes", 10},             {"files", 2},
-               {"stamp", "1:2:10:5"},   {"complete", true}};
+    return Map{
+        {"root", "/h"}, {"path", "/h/proj/build"}, {"project", "/h/proj"}, {"kind", "Flutter build"}, {"bytes", 10},
+        {"files", 2},   {"stamp", "1:2:10:5"},     {"complete", true}};
 }
 
 Map withKey(Map map, const std::string& key, Value value)
@@ -55,8 +55,8 @@ TEST(FolderItem, RoundTripsAndKeepsKeyOrder)
 TEST(FolderItem, SavedIdentityRoundTripsAndAMistypedOneIsRefused)
 {
     Map withIdentity = validItem();
-    withIdentity.insert(withIdentity.end(), {{"device", 2049}, {"inode", 77}, {"birthSeconds", 1700000000},
-                                             {"birthNanoseconds", 5}});
+    withIdentity.insert(withIdentity.end(),
+                        {{"device", 2049}, {"inode", 77}, {"birthSeconds", 1700000000}, {"birthNanoseconds", 5}});
     auto read = GeneratedFolder::fromJson(Value(withIdentity));
     ASSERT_TRUE(read) << read.error().message.toStdString();
     ASSERT_TRUE(read->identity);
@@ -127,9 +127,9 @@ TEST(FolderItem, CompleteOnlyForTheBooleanTrue)
 TEST(FolderItem, CategoryFollowsTheLabel)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Flutter build", "Flutter"},      {"Dart cache", "Flutter"},           {"Gradle cache", "Gradle"},
-        {"Gradle build", "Gradle"},        {"Gradle project cache", "Gradle"},  {"Gradle shared cache", "Gradle"},
-        {"Gradle downloads", "Gradle"},    {"Xcode build", "Xcode"},            {"Xcode DerivedData", "Xcode"},
+        {"Flutter build", "Flutter"},    {"Dart cache", "Flutter"},          {"Gradle cache", "Gradle"},
+        {"Gradle build", "Gradle"},      {"Gradle project cache", "Gradle"}, {"Gradle shared cache", "Gradle"},
+        {"Gradle downloads", "Gradle"},  {"Xcode build", "Xcode"},           {"Xcode DerivedData", "Xcode"},
         {"Xcode shared cache", "Xcode"},
     };
     for (const auto& [kind, category] : cases) {
@@ -145,7 +145,8 @@ TEST(FolderScanDocument, WritesVersionTimeAndFolders)
     ASSERT_TRUE(folder);
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
     const Value doc = bn::folderScanDocument({folder.value(), folder.value()}, at);
-    const Value expected = Map{{"version", 1}, {"scannedAt", engine::Value::integer(1700000000123)},
+    const Value expected = Map{{"version", 1},
+                               {"scannedAt", engine::Value::integer(1700000000123)},
                                {"folders", engine::List{Value(validItem()), Value(validItem())}}};
     EXPECT_EQ(doc, expected);
 
@@ -166,7 +167,8 @@ TEST(FolderScanDocument, ReadingFailsAsAWhole)
     const Value null;
     EXPECT_TRUE(bn::readStoredFolderScan(&null));
 
-    const Value oneBad = Map{{"version", 1}, {"scannedAt", 5},
+    const Value oneBad = Map{{"version", 1},
+                             {"scannedAt", 5},
                              {"folders", engine::List{Value(validItem()), Value(withKey(validItem(), "bytes", -1))}}};
     auto bad = bn::readStoredFolderScan(&oneBad);
     ASSERT_FALSE(bad);
@@ -190,7 +192,8 @@ TEST(DesktopLocation, ReadsTextsAndAvailability)
     EXPECT_EQ(location->kind, "developer");
     EXPECT_TRUE(location->available);
 
-    auto notBool = bn::DesktopLocation::fromMap(Map{{"id", "a1"}, {"path", "/p"}, {"kind", "projects"}, {"available", 1}});
+    auto notBool =
+        bn::DesktopLocation::fromMap(Map{{"id", "a1"}, {"path", "/p"}, {"kind", "projects"}, {"available", 1}});
     ASSERT_TRUE(notBool);
     EXPECT_FALSE(notBool->available);
 

@@ -16,8 +16,8 @@ using bn::GeneratedFolder;
 
 namespace {
 
-GeneratedFolder measure(const bntest::FolderTree& tree, const std::string& relative,
-                        const bn::FolderCheck& check = {}, const bn::FolderActivity& activity = {})
+GeneratedFolder measure(const bntest::FolderTree& tree, const std::string& relative, const bn::FolderCheck& check = {},
+                        const bn::FolderActivity& activity = {})
 {
     return bn::measureFolder(tree.root(), tree.path(relative), tree.path("p"), "Flutter build", check, activity);
 }
@@ -92,7 +92,8 @@ TEST(FolderMeasure, FolderWithOnlyALinkHashesTheStoredTarget)
     const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
     EXPECT_EQ(folder.files, 1);
     EXPECT_EQ(folder.bytes, 0);
-    EXPECT_EQ(folder.stamp, std::to_string(bn::linkRecordHash("lnk", "does/not/exist")) + ":1:0:" + std::to_string(mtime));
+    EXPECT_EQ(folder.stamp,
+              std::to_string(bn::linkRecordHash("lnk", "does/not/exist")) + ":1:0:" + std::to_string(mtime));
 }
 
 TEST(FolderMeasure, StampChangesWithContentsAndIsStableOtherwise)
@@ -135,8 +136,9 @@ TEST(FolderMeasure, SignatureDoesNotDependOnListingOrder)
     for (const char* name : {"a", "b", "c", "d"}) {
         struct stat st {};
         ASSERT_EQ(::lstat(tree.path(std::string("p/one/") + name).c_str(), &st), 0);
-        expected += bn::entryRecordHash(name, "file", st.st_size, 500000000,
-                                        static_cast<long long>(st.st_ctim.tv_sec) * 1000000 + st.st_ctim.tv_nsec / 1000);
+        expected +=
+            bn::entryRecordHash(name, "file", st.st_size, 500000000,
+                                static_cast<long long>(st.st_ctim.tv_sec) * 1000000 + st.st_ctim.tv_nsec / 1000);
     }
     const std::string stamp = measure(tree, "p/one").stamp;
     EXPECT_EQ(stamp.substr(0, stamp.find(':')), std::to_string(expected));
@@ -165,8 +167,8 @@ TEST(FolderMeasure, RefusesTheRootALinkAndAFile)
     tree.file("p/file", "x");
     tree.folder("p/real/deeper");
     tree.symlink("p/via", "real");
-    for (const std::string& path : std::vector<std::string>{tree.root(), tree.path("p/build"), tree.path("p/file"), tree.path("p/via/deeper"),
-                                   tree.path("p/missing")}) {
+    for (const std::string& path : std::vector<std::string>{tree.root(), tree.path("p/build"), tree.path("p/file"),
+                                                            tree.path("p/via/deeper"), tree.path("p/missing")}) {
         try {
             bn::measureFolder(tree.root(), path, tree.path("p"), "Flutter build", {});
             ADD_FAILURE() << "measured " << path;
@@ -244,8 +246,9 @@ TEST(FolderMeasure, EntryLimitMakesTheResultIncomplete)
     tree.symlink("p/build/lnk", "top");
     // 10 entries: sub, top, lnk and seven files.
     auto measureWith = [&](long limit, long* told) {
-        return bn::measureFolder(tree.root(), tree.path("p/build"), tree.path("p"), "Flutter build", {},
-                                 [told](std::string_view) { ++*told; }, limit);
+        return bn::measureFolder(
+            tree.root(), tree.path("p/build"), tree.path("p"), "Flutter build", {},
+            [told](std::string_view) { ++*told; }, limit);
     };
     long told = 0;
     const GeneratedFolder exact = measureWith(10, &told);

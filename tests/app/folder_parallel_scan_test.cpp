@@ -41,14 +41,14 @@ Outcome scanWith(int threads, const std::vector<DesktopLocation>& locations)
 
 bool same(const Outcome& a, const Outcome& b)
 {
-    if (a.folders.size() != b.folders.size() || a.skipped != b.skipped || a.walked != b.walked ||
-        a.progress != b.progress)
+    if (a.folders.size() != b.folders.size() || a.skipped != b.skipped || a.walked != b.walked
+        || a.progress != b.progress)
         return false;
     for (std::size_t i = 0; i < a.folders.size(); ++i) {
         const auto& x = a.folders[i];
         const auto& y = b.folders[i];
-        if (x.root != y.root || x.path != y.path || x.project != y.project || x.kind != y.kind ||
-            x.stamp != y.stamp || x.bytes != y.bytes || x.files != y.files || x.complete != y.complete)
+        if (x.root != y.root || x.path != y.path || x.project != y.project || x.kind != y.kind || x.stamp != y.stamp
+            || x.bytes != y.bytes || x.files != y.files || x.complete != y.complete)
             return false;
     }
     return true;
@@ -147,8 +147,9 @@ TEST(FolderScanParallel, CancelStopsTheWorkers)
     bn::FolderScanCallbacks cb;
     cb.onProgress = [&](std::string_view) { ++progress; };
     cb.isCancelled = [&] { return progress >= 300; };
-    EXPECT_THROW(FolderScanner("/nonexistent/exe", limits).scanLocations({{"p", tree.path("ws"), "projects", true}}, cb),
-                 bn::FolderScanCancelled);
+    EXPECT_THROW(
+        FolderScanner("/nonexistent/exe", limits).scanLocations({{"p", tree.path("ws"), "projects", true}}, cb),
+        bn::FolderScanCancelled);
     EXPECT_LT(progress, 1000);  // well before the 1,000 files
 }
 

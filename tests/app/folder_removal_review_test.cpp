@@ -82,8 +82,8 @@ TEST_F(FolderRemovalReview, RefusalTable)
         bool fresh;
     };
     const Case cases[] = {
-        {"incomplete scan", [](const bntest::FolderTree&, GeneratedFolder& f) { f.complete = false; }, "Incomplete scan. Scan this location again.",
-         false, false},
+        {"incomplete scan", [](const bntest::FolderTree&, GeneratedFolder& f) { f.complete = false; },
+         "Incomplete scan. Scan this location again.", false, false},
         {"deleted",
          [](const bntest::FolderTree& tree, GeneratedFolder&) {
              ASSERT_EQ(::system(("rm -rf '" + tree.path("p/build") + "'").c_str()), 0);
@@ -102,10 +102,11 @@ TEST_F(FolderRemovalReview, RefusalTable)
          },
          "Folder access or location changed. Scan again.", false, false},
         {"project marker gone",
-         [](const bntest::FolderTree& tree, GeneratedFolder&) { ASSERT_EQ(::unlink(tree.path("p/pubspec.yaml").c_str()), 0); },
+         [](const bntest::FolderTree& tree, GeneratedFolder&) {
+             ASSERT_EQ(::unlink(tree.path("p/pubspec.yaml").c_str()), 0);
+         },
          "Folder access or location changed. Scan again.", false, false},
-        {"outside its root",
-         [](const bntest::FolderTree& tree, GeneratedFolder& f) { f.root = tree.path("p/build"); },
+        {"outside its root", [](const bntest::FolderTree& tree, GeneratedFolder& f) { f.root = tree.path("p/build"); },
          "Could not verify this folder. Check access and scan again.", false, false},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // The folder scan job: runs the scanner off the UI thread and reports back on it.
+#include <gtest/gtest.h>
 #include <QThread>
 #include <QThreadPool>
-#include <gtest/gtest.h>
 
 #include "app/features/desktop/data/FolderScanJob.h"
 #include "tests/app/folder_test_fixture.h"

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 #include "app/features/desktop/data/FolderScanner.h"
@@ -18,7 +18,7 @@ namespace {
 
 // (path relative to the tree, kind) of each folder, sorted.
 std::set<std::pair<std::string, std::string>> summary(const bntest::FolderTree& tree,
-                                                     const std::vector<GeneratedFolder>& folders)
+                                                      const std::vector<GeneratedFolder>& folders)
 {
     std::set<std::pair<std::string, std::string>> out;
     for (const auto& f : folders)
@@ -39,10 +39,7 @@ struct Recorder {
     }
 };
 
-DesktopLocation projects(const std::string& path)
-{
-    return DesktopLocation{"p1", path, "projects", true};
-}
+DesktopLocation projects(const std::string& path) { return DesktopLocation{"p1", path, "projects", true}; }
 
 TEST(FolderScannerWalk, FindsEachKindOfProjectCandidate)
 {
@@ -94,8 +91,8 @@ TEST(FolderScannerWalk, FindsEachKindOfProjectCandidate)
     EXPECT_EQ(summary(tree, result), expected);
     EXPECT_EQ(result.size(), expected.size());
     EXPECT_TRUE(rec.skipped.empty());
-    EXPECT_TRUE(std::is_sorted(result.begin(), result.end(),
-                               [](const auto& a, const auto& b) { return a.bytes > b.bytes; }));
+    EXPECT_TRUE(
+        std::is_sorted(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.bytes > b.bytes; }));
     EXPECT_EQ(result.front().path, tree.path("ws/app/build"));
     EXPECT_EQ(result.front().bytes, 300);
     for (const auto& f : result) {
@@ -105,7 +102,8 @@ TEST(FolderScannerWalk, FindsEachKindOfProjectCandidate)
     }
     // Progress names walked folders and measured entries.
     EXPECT_NE(std::find(rec.progress.begin(), rec.progress.end(), tree.path("ws/lib")), rec.progress.end());
-    EXPECT_NE(std::find(rec.progress.begin(), rec.progress.end(), tree.path("ws/lib/build/classes")), rec.progress.end());
+    EXPECT_NE(std::find(rec.progress.begin(), rec.progress.end(), tree.path("ws/lib/build/classes")),
+              rec.progress.end());
 }
 
 TEST(FolderScannerWalk, GrantPathIsUsedInItsNormalForm)
@@ -165,7 +163,8 @@ TEST(FolderScannerWalk, TooManyFoldersLosesTheStartFolderOnly)
     callbacks.onWalked = [&](const std::string& p) { walked.push_back(p); };
     const auto result = scanner.scanLocations({projects(tree.path("big")), projects(tree.path("small"))}, callbacks);
     EXPECT_EQ(walked, std::vector<std::string>{tree.path("small")});
-    EXPECT_EQ(summary(tree, result), (std::set<std::pair<std::string, std::string>>{{"small/app/build", "Flutter build"}}));
+    EXPECT_EQ(summary(tree, result),
+              (std::set<std::pair<std::string, std::string>>{{"small/app/build", "Flutter build"}}));
     EXPECT_EQ(rec.skipped, std::vector<std::string>{tree.path("big")});
 }
 
@@ -204,7 +203,8 @@ TEST(FolderScannerWalk, CandidateHoldingTheRunningProgramIsNotOffered)
     FolderScanner scanner(tree.path("ws/app/build/bin/brightnook"));
     Recorder rec;
     const auto result = scanner.scanLocations({projects(tree.path("ws"))}, rec.callbacks());
-    EXPECT_EQ(summary(tree, result), (std::set<std::pair<std::string, std::string>>{{"ws/app/.dart_tool", "Dart cache"}}));
+    EXPECT_EQ(summary(tree, result),
+              (std::set<std::pair<std::string, std::string>>{{"ws/app/.dart_tool", "Dart cache"}}));
 }
 
 TEST(FolderScannerWalk, NestedResultsAndUnavailableLocations)
@@ -220,11 +220,12 @@ TEST(FolderScannerWalk, NestedResultsAndUnavailableLocations)
 
     FolderScanner scanner("/nonexistent/exe");
     Recorder rec;
-    const auto result = scanner.scanLocations(
-        {projects(tree.path("ws")), projects(tree.path("ws/app/build/inner")),
-         DesktopLocation{"x", tree.path("off"), "projects", false}, DesktopLocation{"y", tree.path("off"), "files", true}},
-        rec.callbacks());
-    EXPECT_EQ(summary(tree, result), (std::set<std::pair<std::string, std::string>>{{"ws/app/build", "Flutter build"}}));
+    const auto result = scanner.scanLocations({projects(tree.path("ws")), projects(tree.path("ws/app/build/inner")),
+                                               DesktopLocation{"x", tree.path("off"), "projects", false},
+                                               DesktopLocation{"y", tree.path("off"), "files", true}},
+                                              rec.callbacks());
+    EXPECT_EQ(summary(tree, result),
+              (std::set<std::pair<std::string, std::string>>{{"ws/app/build", "Flutter build"}}));
 }
 
 TEST(FolderScannerWalk, PathsThatAreNotUtf8AreSkippedAndReported)
@@ -257,9 +258,10 @@ TEST(FolderScannerWalk, UnlistableFolderIsReportedAndTheWalkGoesOn)
 
     auto run = [&] {
         Recorder rec;
-        const auto result = FolderScanner("/nonexistent/exe").scanLocations({projects(tree.path("ws"))}, rec.callbacks());
-        return result.size() == 1 && result[0].path == tree.path("ws/open/app/build") &&
-               rec.skipped == std::vector<std::string>{tree.path("ws/locked")};
+        const auto result =
+            FolderScanner("/nonexistent/exe").scanLocations({projects(tree.path("ws"))}, rec.callbacks());
+        return result.size() == 1 && result[0].path == tree.path("ws/open/app/build")
+               && rec.skipped == std::vector<std::string>{tree.path("ws/locked")};
     };
     EXPECT_TRUE(bntest::runWithPermissions(run));
     ::chmod(tree.path("ws/locked").c_str(), 0700);
@@ -308,12 +310,9 @@ TEST(FolderScannerHome, SharedCachesAndHomeProjects)
     Recorder rec;
     const auto result = scanner.scanLocations({DesktopLocation{"h", home.root(), "developer", true}}, rec.callbacks());
     const std::set<std::pair<std::string, std::string>> expected{
-        {".gradle/caches", "Gradle shared cache"},
-        {".gradle/wrapper/dists", "Gradle downloads"},
-        {dd + "/App-abc", "Xcode DerivedData"},
-        {dd + "/ModuleCache.noindex", "Xcode shared cache"},
-        {"Projects/build", "Flutter build"},
-        {"myapp/build", "Gradle build"},
+        {".gradle/caches", "Gradle shared cache"}, {".gradle/wrapper/dists", "Gradle downloads"},
+        {dd + "/App-abc", "Xcode DerivedData"},    {dd + "/ModuleCache.noindex", "Xcode shared cache"},
+        {"Projects/build", "Flutter build"},       {"myapp/build", "Gradle build"},
     };
     EXPECT_EQ(summary(home, result), expected);
     EXPECT_EQ(result.size(), expected.size());

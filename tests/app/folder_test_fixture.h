@@ -32,8 +32,9 @@ public:
     ~FolderTree()
     {
         if (!root_.empty())
-            ::nftw(root_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 32,
-                   FTW_DEPTH | FTW_PHYS);
+            ::nftw(
+                root_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 32,
+                FTW_DEPTH | FTW_PHYS);
     }
 
     const std::string& root() const { return root_; }

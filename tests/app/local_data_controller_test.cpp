@@ -57,8 +57,8 @@ TEST_F(LocalDataControllerTest, EveryChangeIsRefusedWhileNotLoaded)
     start(LocalData::startupFallback());
     const auto before = container->read(localDataProvider);
     const std::vector<Future<void>> calls = {
-        controller->protect({"a"}),          controller->record(ScanSummary{}),
-        controller->clearHistory(),          controller->recordCleanup(100, 1, true),
+        controller->protect({"a"}),      controller->record(ScanSummary{}),
+        controller->clearHistory(),      controller->recordCleanup(100, 1, true),
         controller->undoCleanup(100, 1),
     };
     for (const auto& call : calls) {
@@ -222,8 +222,9 @@ public:
 TEST(LocalDataControllerSharedTest, ChangesApplyToTheStoredRecordAndItIsPublished)
 {
     auto shared = std::make_shared<SharedStore>();
-    ProviderContainer container(std::vector<Override>{localStoreProvider.overrideWithValue(shared),
-                                                      initialLocalDataProvider.overrideWithValue(LocalData::defaults())});
+    ProviderContainer container(
+        std::vector<Override>{localStoreProvider.overrideWithValue(shared),
+                              initialLocalDataProvider.overrideWithValue(LocalData::defaults())});
     auto controller = container.notifier(localDataProvider);
     // The other copy trashed one folder of 1000 bytes and protected "x".
     shared->disk = shared->disk.copy({.protectedIds = IdSet({"x"})});

@@ -39,8 +39,8 @@ struct RejectCase {
 
 TEST(LocalDataReaderTest, RejectsEachFaultWithTheFirstFailingCheck)
 {
-    const json emptyCleanup = {{"trashedBytes", 0}, {"trashedItems", 0}, {"removedBytes", 0}, {"removedItems", 0},
-                               {"unknownSizeItems", 0}};
+    const json emptyCleanup = {
+        {"trashedBytes", 0}, {"trashedItems", 0}, {"removedBytes", 0}, {"removedItems", 0}, {"unknownSizeItems", 0}};
     auto cleanupWith = [&](const char* key, const json& value) {
         json c = emptyCleanup;
         c[key] = value;
@@ -73,12 +73,13 @@ TEST(LocalDataReaderTest, RejectsEachFaultWithTheFirstFailingCheck)
          ErrorKind::Format, "Invalid cleanup total"},
         {"trash bytes without items", documentWith({{"cleanup", cleanupWith("trashedBytes", 5)}}), ErrorKind::Format,
          "Inconsistent cleanup total"},
-        {"removed bytes without items", documentWith({{"cleanup", cleanupWith("removedBytes", 5)}}),
-         ErrorKind::Format, "Inconsistent cleanup total"},
+        {"removed bytes without items", documentWith({{"cleanup", cleanupWith("removedBytes", 5)}}), ErrorKind::Format,
+         "Inconsistent cleanup total"},
         {"unknown sizes above items", documentWith({{"cleanup", cleanupWith("unknownSizeItems", 1)}}),
          ErrorKind::Format, "Inconsistent cleanup total"},
-        {"cleanup before dailyRefresh", documentWith({{"cleanup", cleanupWith("trashedBytes", -1)}, {"dailyRefresh", 1}}),
-         ErrorKind::Format, "Invalid cleanup total"},
+        {"cleanup before dailyRefresh",
+         documentWith({{"cleanup", cleanupWith("trashedBytes", -1)}, {"dailyRefresh", 1}}), ErrorKind::Format,
+         "Invalid cleanup total"},
         {"dailyRefresh a number", documentWith({{"dailyRefresh", 1}, {"theme", "neon"}}), ErrorKind::Type, nullptr},
         {"theme missing", documentWith({}, {"theme"}), ErrorKind::Type, nullptr},
         {"theme not a name", documentWith({{"theme", "neon"}, {"history", 5}}), ErrorKind::Argument, nullptr},
@@ -134,8 +135,11 @@ TEST(LocalDataReaderTest, AcceptsOptionalKeysAndNormalisesLists)
 TEST(LocalDataReaderTest, ItemSumThatOverflowsIsNotInconsistent)
 {
     const json doc = documentWith({{"cleanup",
-                                    {{"trashedBytes", 1}, {"trashedItems", kMax}, {"removedBytes", 1},
-                                     {"removedItems", kMax}, {"unknownSizeItems", kMax}}}});
+                                    {{"trashedBytes", 1},
+                                     {"trashedItems", kMax},
+                                     {"removedBytes", 1},
+                                     {"removedItems", kMax},
+                                     {"unknownSizeItems", kMax}}}});
     const auto result = LocalData::fromJson(doc);
     ASSERT_TRUE(result) << result.error().message.toStdString();
     EXPECT_EQ(result->cleanup.removedItems, kMax);
@@ -155,12 +159,13 @@ TEST(LocalDataDocumentTest, WritesTheExactCompactDocument)
     data.error = QStringLiteral("not written");
     data.loaded = false;
 
-    EXPECT_EQ(data.toJsonText(),
-              R"({"version":1,"dailyRefresh":false,"theme":"dark","minimum":104857600,)"
-              R"("protected":["content://b","content://a"],)"
-              R"("history":[{"date":"2024-05-01T09:30:05.007250Z","files":12,"bytes":4096},)"
-              R"({"date":"2024-05-01T09:30:05.007Z","files":3,"bytes":null}],)"
-              R"("cleanup":{"trashedBytes":100,"trashedItems":2,"removedBytes":50,"removedItems":1,"unknownSizeItems":1}})");
+    EXPECT_EQ(
+        data.toJsonText(),
+        R"({"version":1,"dailyRefresh":false,"theme":"dark","minimum":104857600,)"
+        R"("protected":["content://b","content://a"],)"
+        R"("history":[{"date":"2024-05-01T09:30:05.007250Z","files":12,"bytes":4096},)"
+        R"({"date":"2024-05-01T09:30:05.007Z","files":3,"bytes":null}],)"
+        R"("cleanup":{"trashedBytes":100,"trashedItems":2,"removedBytes":50,"removedItems":1,"unknownSizeItems":1}})");
 
     // Reading it back gives an equal record, loaded and without error.
     auto back = LocalData::fromJson(json::parse(data.toJsonText()));
@@ -225,8 +230,8 @@ TEST(CleanupProgressTest, RejectsAmountsThatCannotBeRecordedOrReadBack)
              {totals, -1, 1, true, 0},
              {totals, 1, -1, true, 0},
              {totals, 1, 1, true, -1},
-             {totals, 1, 1, true, 2},                         // more unknown sizes than items
-             {CleanupProgress{}, 5, 0, false, 0},             // bytes without any items
+             {totals, 1, 1, true, 2},                             // more unknown sizes than items
+             {CleanupProgress{}, 5, 0, false, 0},                 // bytes without any items
              {CleanupProgress{kMax, 1, 0, 0, 0}, 1, 1, true, 0},  // bytes overflow
              {CleanupProgress{1, kMax, 0, 0, 0}, 1, 1, true, 0},  // items overflow
              {CleanupProgress{1, 1, 0, 0, kMax}, 0, 1, true, 1},  // unknown sizes overflow
@@ -239,11 +244,10 @@ TEST(CleanupProgressTest, RejectsAmountsThatCannotBeRecordedOrReadBack)
 
     const CleanupProgress withUnknown{0, 1, 0, 0, 1};
     const std::vector<std::tuple<CleanupProgress, qint64, qint64>> undos = {
-        {totals, 101, 1},     // more bytes than moved
-        {totals, 10, 3},      // more items than moved
-        {totals, -1, 1},
-        {totals, 10, 2},      // no items left but 90 bytes: unreadable totals
-        {withUnknown, 0, 1},  // fewer items than unknown sizes left
+        {totals, 101, 1},                      // more bytes than moved
+        {totals, 10, 3},                       // more items than moved
+        {totals, -1, 1},     {totals, 10, 2},  // no items left but 90 bytes: unreadable totals
+        {withUnknown, 0, 1},                   // fewer items than unknown sizes left
     };
     for (const auto& [from, bytes, items] : undos) {
         const auto result = from.undoTrash(bytes, items);

@@ -1,16 +1,16 @@
 // The local state file and the file store: round trip, the unsafe inputs a
 // file store meets (links, FIFOs, huge files, a second writer), and the host's
 // path answer.
-#include <QDir>
-#include <QFileInfo>
-#include <thread>
-#include <QFile>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <thread>
 
 #include "app/services/DeviceLocalStore.h"
 #include "app/services/HostChannels.h"

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "app/features/people/application/PeopleSearch.h"
-#include "app/features/scanner/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
 
 using namespace bn;
 

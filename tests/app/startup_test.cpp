@@ -21,7 +21,8 @@ const char* kFallbackError = "Saved protection is unavailable. Restart or retry 
 // A host that answers "localStatePath" with `path`, or not at all when empty.
 struct FakeMediaHost {
     explicit FakeMediaHost(const QString& path)
-        : messenger(engine::createMessenger()), channel(messenger, "app.brightnook/media")
+        : messenger(engine::createMessenger()),
+          channel(messenger, "app.brightnook/media")
     {
         channel.setMethodCallHandler([path](const engine::MethodCall& call, engine::MethodReply reply) {
             if (call.method == "localStatePath" && !path.isEmpty())

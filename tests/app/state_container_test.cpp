@@ -1,7 +1,7 @@
 // The state container: overrides, watching between providers, notifiers,
 // async values with generations, families with auto-dispose, alive tokens.
-#include <QObject>
 #include <gtest/gtest.h>
+#include <QObject>
 
 #include "app/core/state/ProviderContainer.h"
 #include "tests/support/TestSupport.h"
@@ -158,14 +158,16 @@ TEST_F(StateContainerTest, FamilyMembersAreSharedPerKeyAndDisposedWhenUnwatched)
     ProviderContainer container;
     std::vector<int> seen;
     {
-        Subscription a = container.listen(lengthFamily(QStringLiteral("abc")), [](int) {}, false);
-        Subscription b = container.listen(lengthFamily(QStringLiteral("abc")), [&](int v) { seen.push_back(v); }, true);
+        Subscription a = container.listen(
+            lengthFamily(QStringLiteral("abc")), [](int) {}, false);
+        Subscription b = container.listen(
+            lengthFamily(QStringLiteral("abc")), [&](int v) { seen.push_back(v); }, true);
         EXPECT_EQ(&lengthFamily(QStringLiteral("abc")), &lengthFamily(QStringLiteral("abc")));
         EXPECT_EQ(container.read(lengthFamily(QStringLiteral("hello"))), 5);
         EXPECT_EQ(familyBuilds, 2);
         a.cancel();
         bntest::drainEvents();
-        EXPECT_TRUE(container.exists(lengthFamily(QStringLiteral("abc"))));  // still listened to by b
+        EXPECT_TRUE(container.exists(lengthFamily(QStringLiteral("abc"))));     // still listened to by b
         EXPECT_FALSE(container.exists(lengthFamily(QStringLiteral("hello"))));  // read only, then dropped
     }
     bntest::drainEvents();

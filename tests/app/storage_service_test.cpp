@@ -1,7 +1,7 @@
 // Storage snapshot checks, the host's "storage" reply, and the refreshable
 // storage provider.
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 
 #include "app/core/platform/Platform.h"

@@ -36,8 +36,11 @@ TEST(Paths, RelativePartAndParentOfCleanPaths)
         std::optional<std::string_view> relative;
     };
     const Case cases[] = {
-        {"/h/proj/build", "/h/proj", "build"}, {"/h/a/b", "/h", "a/b"},      {"/h", "/", "h"},
-        {"/h/proj", "/h/proj", std::nullopt},  {"/h/proj2", "/h/proj", std::nullopt},
+        {"/h/proj/build", "/h/proj", "build"},
+        {"/h/a/b", "/h", "a/b"},
+        {"/h", "/", "h"},
+        {"/h/proj", "/h/proj", std::nullopt},
+        {"/h/proj2", "/h/proj", std::nullopt},
         {"/h/proj/", "/h", std::nullopt},
     };
     for (const auto& c : cases)

@@ -53,12 +53,8 @@ TEST_F(UserFoldersTest, HomeIsAnExistingAbsoluteHomeVariableElseTheAccount)
         std::optional<std::string> home;
         std::string expected;
     } cases[] = {
-        {root, root},
-        {root + "//", root},
-        {root + "/missing", account},
-        {"relative/home", account},
-        {"", account},
-        {std::nullopt, account},
+        {root, root},  {root + "//", root},     {root + "/missing", account}, {"relative/home", account},
+        {"", account}, {std::nullopt, account},
     };
     for (const auto& c : cases) {
         EnvScope env;

@@ -30,14 +30,14 @@ TEST(Utf8, CheckAndDecoderAgree)
     const std::pair<std::string_view, bool> cases[] = {
         {"", true},
         {"ascii", true},
-        {"\xc2\x80", true},              // lowest two-byte
-        {"\xef\xbf\xbf", true},          // U+FFFF
-        {"\xf4\x8f\xbf\xbf", true},      // U+10FFFF
-        {"\xe0\x80\xaf", false},         // overlong three-byte
-        {"\xf0\x80\x80\xaf", false},     // overlong four-byte
-        {"\xed\xbf\xbf", false},         // surrogate
-        {"\x80", false},                 // stray continuation
-        {"\xe2\x82", false},             // cut short
+        {"\xc2\x80", true},           // lowest two-byte
+        {"\xef\xbf\xbf", true},       // U+FFFF
+        {"\xf4\x8f\xbf\xbf", true},   // U+10FFFF
+        {"\xe0\x80\xaf", false},      // overlong three-byte
+        {"\xf0\x80\x80\xaf", false},  // overlong four-byte
+        {"\xed\xbf\xbf", false},      // surrogate
+        {"\x80", false},              // stray continuation
+        {"\xe2\x82", false},          // cut short
         {"a\xff", false},
         {std::string_view("a\0b", 3), true},
     };

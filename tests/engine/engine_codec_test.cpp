@@ -115,8 +115,8 @@ TEST(EngineCodec, RoundTripsEveryTypeExactly)
 // and integer boundaries of the format.
 TEST(EngineCodec, PiecewiseWritersMatchEncode)
 {
-    for (std::size_t size : {std::size_t{0}, std::size_t{253}, std::size_t{254}, std::size_t{65535},
-                             std::size_t{65536}}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{253}, std::size_t{254}, std::size_t{65535}, std::size_t{65536}}) {
         const std::string text(size, 't');
         Bytes piecewise;
         encodeText(piecewise, text);
@@ -141,10 +141,10 @@ TEST(EngineCodec, PiecewiseWritersMatchEncode)
         }
         EXPECT_EQ(piecewise, encode(Value(map))) << size;
     }
-    for (std::int64_t n : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{std::numeric_limits<std::int32_t>::max()},
-                           std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1,
-                           std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1,
-                           std::numeric_limits<std::int64_t>::min()}) {
+    for (std::int64_t n :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{std::numeric_limits<std::int32_t>::max()},
+          std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1,
+          std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1, std::numeric_limits<std::int64_t>::min()}) {
         Bytes piecewise;
         encodeInteger(piecewise, n);
         EXPECT_EQ(piecewise, encode(Value::integer(n))) << n;
@@ -211,10 +211,18 @@ TEST(EngineCodec, RandomAndMutatedInputNeverCrashes)
             for (int e = 0; e < edits && !input.empty(); ++e) {
                 const std::size_t at = rng() % input.size();
                 switch (rng() % 4) {
-                case 0: input[at] = byte(); break;
-                case 1: input.erase(input.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                case 2: input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), byte()); break;
-                case 3: input.resize(at); break;
+                case 0:
+                    input[at] = byte();
+                    break;
+                case 1:
+                    input.erase(input.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                case 2:
+                    input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), byte());
+                    break;
+                case 3:
+                    input.resize(at);
+                    break;
                 }
             }
         }

@@ -42,8 +42,8 @@ struct Received {
 
     EventCallbacks callbacks()
     {
-        return {[this](const Value& v) { events.push_back(v); },
-                [this](const MethodError& e) { errors.push_back(e); }, [this] { ++done; }};
+        return {[this](const Value& v) { events.push_back(v); }, [this](const MethodError& e) { errors.push_back(e); },
+                [this] { ++done; }};
     }
 };
 

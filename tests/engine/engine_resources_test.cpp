@@ -68,8 +68,12 @@ TEST(EngineLicenses, CollectsSourcesInOrderAndStopsOnCancel)
 
     std::vector<QStringList> packages;
     int doneCount = 0;
-    registry.collect([&](const LicenseEntry& e) { packages.push_back(e.packages); return true; },
-                     [&] { ++doneCount; });
+    registry.collect(
+        [&](const LicenseEntry& e) {
+            packages.push_back(e.packages);
+            return true;
+        },
+        [&] { ++doneCount; });
     EXPECT_EQ(ran, (std::vector<QString>{"first", "second"}));
     EXPECT_EQ(doneCount, 0);
     finishSecond();
@@ -82,8 +86,12 @@ TEST(EngineLicenses, CollectsSourcesInOrderAndStopsOnCancel)
     ran.clear();
     packages.clear();
     doneCount = 0;
-    registry.collect([&](const LicenseEntry& e) { packages.push_back(e.packages); return packages.size() < 2; },
-                     [&] { ++doneCount; });
+    registry.collect(
+        [&](const LicenseEntry& e) {
+            packages.push_back(e.packages);
+            return packages.size() < 2;
+        },
+        [&] { ++doneCount; });
     finishSecond();
     EXPECT_TRUE(secondStoppedEarly);
     EXPECT_EQ(ran, (std::vector<QString>{"first", "second"}));

@@ -4,13 +4,13 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
-#include "bridge_fixture.h"
-#include "host/src/grants/DesktopAccessStore.h"
-#include "host/src/grants/GrantBookmark.h"
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "base/MountPoints.h"
 #include "base/NoFollow.h"
+#include "bridge_fixture.h"
+#include "host/src/grants/GrantBookmark.h"
+#include "host/src/grants/GrantStore.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
         bridgetest::makeDir(root + "/elsewhere");
     }
     json stored() { return json::parse(bridgetest::readFile(settings)); }
-    json records() { return stored()[bnhost::DesktopAccessStore::kKey]; }
+    json records() { return stored()[bnhost::GrantStore::kKey]; }
     engine::Value locations()
     {
         const auto r = desktopNow("load");
@@ -82,10 +82,10 @@ TEST_F(AccessTest, PanelSettingsPerKind)
         const char* title;
         std::string directory;
     };
-    for (const Case& c : {Case{"developer", "Choose your home folder", home},
-                          Case{"applications", "Choose Applications", "/Applications"},
-                          Case{"downloads", "Choose Downloads", home + "/Downloads"},
-                          Case{"files", "Add a file location", home}}) {
+    for (const Case& c :
+         {Case{"developer", "Choose your home folder", home},
+          Case{"applications", "Choose Applications", "/Applications"},
+          Case{"downloads", "Choose Downloads", home + "/Downloads"}, Case{"files", "Add a file location", home}}) {
         EXPECT_TRUE(grantWith(c.kind, "cancel").isSuccess());
         ASSERT_TRUE(picker->lastPanel());
         EXPECT_EQ(picker->lastPanel()->title, c.title);
@@ -197,7 +197,7 @@ TEST_F(AccessTest, ForgetRemovesEveryRecordWithTheIdAndKeepsOthersWhole)
     const auto kept = grantWith("projects", home + "/sub");
     ASSERT_TRUE(kept.isSuccess());
     json doc = stored();
-    json& list = doc[bnhost::DesktopAccessStore::kKey];
+    json& list = doc[bnhost::GrantStore::kKey];
     list[0]["note"] = "kept";
     list.push_back({{"id", "dup"}, {"kind", "files"}, {"path", "/x"}, {"bookmark", "AAAA"}});
     list.push_back({{"id", "odd"}, {"kind", "music"}, {"path", "/m"}, {"bookmark", "AAAA"}, {"extra", 1}});
@@ -209,7 +209,7 @@ TEST_F(AccessTest, ForgetRemovesEveryRecordWithTheIdAndKeepsOthersWhole)
     EXPECT_TRUE(desktopNow("forgetAccess", engine::Value(engine::Map{{"id", "dup"}})).isSuccess());
     const json after = stored();
     EXPECT_EQ(after.value("other.key", 0), 7);
-    const json& left = after[bnhost::DesktopAccessStore::kKey];
+    const json& left = after[bnhost::GrantStore::kKey];
     ASSERT_EQ(left.size(), 2u) << after.dump();
     EXPECT_EQ(left[0].value("note", ""), "kept") << after.dump();
     EXPECT_EQ(left[1], json({{"id", "odd"}, {"kind", "music"}, {"path", "/m"}, {"bookmark", "AAAA"}, {"extra", 1}}));
@@ -226,7 +226,7 @@ TEST_F(AccessTest, BrokenSettingsFileIsNeverWrittenAndGivesNoGrants)
     bridgetest::makeDir(root + "/config");
     bridgetest::makeDir(root + "/config/BrightNook");
     for (const std::string& broken : {std::string("{\"brightnook.desktop.locations.v1\": [ {\"id\": "),
-                                     std::string("[1, 2]"), std::string("\xff\xfe")}) {
+                                      std::string("[1, 2]"), std::string("\xff\xfe")}) {
         bridgetest::writeFile(settings, broken);
         start();
         EXPECT_TRUE(locations().asList()->empty());
@@ -260,7 +260,7 @@ TEST_F(AccessTest, DownloadsThroughALinkResolvesToItsTarget)
 
 TEST_F(AccessTest, StrongestKindForAFolder)
 {
-    bnhost::DesktopAccessStore store(home, settings);
+    bnhost::GrantStore store(home, settings);
     store.reload();
     ASSERT_NO_THROW(store.grant(home, "files"));
     ASSERT_NO_THROW(store.grant(home, "developer"));
@@ -286,11 +286,11 @@ TEST_F(AccessTest, DeviceChangeWithSameBirthTimeIsRenewed)
     const std::string encoded = QByteArray::fromStdString(bookmark.dump()).toBase64().toStdString();
     bridgetest::makeDir(root + "/config");
     bridgetest::makeDir(root + "/config/BrightNook");
-    bridgetest::writeFile(settings,
-                          json({{bnhost::DesktopAccessStore::kKey,
-                                 {{{"id", "g1"}, {"kind", "files"}, {"path", "/old"}, {"bookmark", encoded}}}}})
-                              .dump());
-    bnhost::DesktopAccessStore store(home, settings);
+    bridgetest::writeFile(
+        settings,
+        json({{bnhost::GrantStore::kKey, {{{"id", "g1"}, {"kind", "files"}, {"path", "/old"}, {"bookmark", encoded}}}}})
+            .dump());
+    bnhost::GrantStore store(home, settings);
     store.reload();
     ASSERT_EQ(store.activeGrants().size(), 1u);
     EXPECT_EQ(store.activeGrants()[0].id, "g1");

@@ -40,8 +40,8 @@ TEST(FailureTest, SystemErrorsByErrno)
         EXPECT_EQ(plain.code, c.code) << c.error;
         EXPECT_EQ(plain.message, c.message);
         EXPECT_TRUE(plain.details.isNull());
-        const auto fs = mappedThrow(
-            std::filesystem::filesystem_error("x", std::error_code(c.error, std::system_category())));
+        const auto fs =
+            mappedThrow(std::filesystem::filesystem_error("x", std::error_code(c.error, std::system_category())));
         EXPECT_EQ(fs.code, c.code) << c.error;
     }
     EXPECT_EQ(mappedThrow(std::runtime_error("boom")).code, "unavailable");

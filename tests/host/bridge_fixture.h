@@ -14,9 +14,9 @@
 
 #include "engine/BinaryMessenger.h"
 #include "engine/MethodChannel.h"
-#include "host/src/bridge/DesktopBridge.h"
-#include "host/src/storage/HostPaths.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/grants/ScriptedFolderPicker.h"
+#include "host/src/storage/HostPaths.h"
 #include "host/src/system/SystemOpener.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,10 +33,7 @@ inline void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline void makeDir(const std::string& path)
-{
-    ::mkdir(path.c_str(), 0755);
-}
+inline void makeDir(const std::string& path) { ::mkdir(path.c_str(), 0755); }
 
 // A pending reply of one call.
 struct Call {
@@ -96,10 +93,10 @@ protected:
         return opts;
     }
 
-    bnhost::DesktopBridge& start()
+    bnhost::HostBridge& start()
     {
         options();
-        bridge = std::make_unique<bnhost::DesktopBridge>(messenger, opts);
+        bridge = std::make_unique<bnhost::HostBridge>(messenger, opts);
         return *bridge;
     }
 
@@ -134,7 +131,7 @@ protected:
     std::shared_ptr<engine::BinaryMessenger> messenger = engine::createMessenger();
     std::shared_ptr<bnhost::ScriptedFolderPicker> picker = std::make_shared<bnhost::ScriptedFolderPicker>();
     std::shared_ptr<bnhost::RecordingSystemOpener> opener = std::make_shared<bnhost::RecordingSystemOpener>();
-    std::unique_ptr<bnhost::DesktopBridge> bridge;
+    std::unique_ptr<bnhost::HostBridge> bridge;
 
 private:
     std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;

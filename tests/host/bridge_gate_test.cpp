@@ -17,9 +17,9 @@ using bridgetest::errorCode;
 class BlockingLibrary : public bnhost::LibraryMethods {
 public:
     BlockingLibrary(bnhost::LibraryStopFlag& stop, std::shared_ptr<std::atomic<bool>> release)
-        : stop_(stop), release_(std::move(release))
-    {
-    }
+        : stop_(stop),
+          release_(std::move(release))
+    {}
     std::optional<bnhost::EncodedJob> scan(std::string session, bnhost::ProgressSend progress) override
     {
         return [this, session, progress] {
@@ -148,9 +148,8 @@ TEST_F(GateTest, LibraryMethodsAndUnknownNamesAnswerNotImplementedWithoutBusy)
     options().makeLibrary = [](const bnhost::BridgeServices&) { return std::make_unique<bnhost::LibraryMethods>(); };
     auto& b = start();
     const engine::Value withToken(engine::Map{{"token", "t"}, {"entry", engine::Map{}}});
-    for (const char* method :
-         {"libraryLoad", "libraryScan", "libraryHash", "librarySave", "libraryTrash", "libraryDeletePermanently",
-          "libraryRestore", "libraryReveal", "whatever"}) {
+    for (const char* method : {"libraryLoad", "libraryScan", "libraryHash", "librarySave", "libraryTrash",
+                               "libraryDeletePermanently", "libraryRestore", "libraryReveal", "whatever"}) {
         EXPECT_TRUE(desktopNow(method, withToken).isNotImplemented()) << method;
         EXPECT_FALSE(b.busy()) << method;
     }
@@ -195,11 +194,13 @@ TEST_F(GateTest, LargeLibraryDocumentsGoThroughTheGateAndTheFilter)
     auto& b = start();
     engine::List entries;
     for (int i = 0; i < 6000; ++i)  // none names a file of this home: all dropped
-        entries.emplace_back(engine::Map{{"root", home}, {"path", home + "/gone/" + std::string(150, 'x') +
-                                                                       std::to_string(i)},
-                                         {"name", "x"}});
-    engine::Map document{{"version", 1}, {"entries", entries}, {"groups", engine::List{}},
-                         {"scannedAt", engine::Value::integer(1700000000000)}, {"duplicatesChecked", true}};
+        entries.emplace_back(engine::Map{
+            {"root", home}, {"path", home + "/gone/" + std::string(150, 'x') + std::to_string(i)}, {"name", "x"}});
+    engine::Map document{{"version", 1},
+                         {"entries", entries},
+                         {"groups", engine::List{}},
+                         {"scannedAt", engine::Value::integer(1700000000000)},
+                         {"duplicatesChecked", true}};
     ASSERT_GE(engine::encode(engine::Value(document)).size(), std::size_t(1 << 20));
 
     const auto saved = desktopNow("librarySave", engine::Value(document));

@@ -3,8 +3,8 @@
 
 #include "bridge_fixture.h"
 #include "engine/EventChannel.h"
-#include "host/src/bridge/ScanProgressReporter.h"
 #include "host/src/bridge/ScanProgressStream.h"
+#include "host/src/library/ScanProgressReporter.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ protected:
     std::unique_ptr<engine::EventSubscription> listen()
     {
         return engine::EventChannel(messenger, protocol::kScanProgressChannel)
-            .listen(engine::Value(), engine::EventCallbacks{[this](const engine::Value& v) { events.push_back(v); },
-                                                            {}, {}});
+            .listen(engine::Value(),
+                    engine::EventCallbacks{[this](const engine::Value& v) { events.push_back(v); }, {}, {}});
     }
     std::vector<engine::Value> events;
 };

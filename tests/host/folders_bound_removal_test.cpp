@@ -7,14 +7,14 @@
 #include <functional>
 #include <thread>
 
-#include "host/src/folders/DesktopFileOperations.h"
+#include "host/src/folders/BuildCacheFolderOperations.h"
 #include "host/src/folders/FolderAuthorization.h"
 #include "host/src/folders/FreedesktopTrash.h"
 #include "tests/host/folders_fixture.h"
 
 namespace {
 
-using bnhost::DesktopFileOperations;
+using bnhost::BuildCacheFolderOperations;
 using bnhost::FolderAuthorization;
 using bnhost::FolderError;
 using protocol::FolderItem;
@@ -43,7 +43,9 @@ protocol::ItemIdentity measured(const std::string& path)
 class Renamer {
 public:
     Renamer(const std::string& folder, std::string a, std::string b)
-        : dir_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), a_(std::move(a)), b_(std::move(b))
+        : dir_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+          a_(std::move(a)),
+          b_(std::move(b))
     {
         thread_ = std::thread([this] {
             for (long round = 0; round < 5'000'000 && !stop_.load(); ++round) {
@@ -107,7 +109,7 @@ protected:
 
     std::string project;
     std::optional<FolderAuthorization> authorization;
-    std::optional<DesktopFileOperations> operations;
+    std::optional<BuildCacheFolderOperations> operations;
 };
 
 TEST_F(BoundRemovalTest, FolderSwappedAfterTheReviewIsRefusedAndLeftAlone)
@@ -175,8 +177,8 @@ TEST_F(BoundRemovalTest, RenamerSwappingNamesNeverRedirectsARemoval)
             }
             removed += ok ? 1 : 0;
             // The decoy is whole, under one of the two names.
-            const bool decoyInPlace = c.swapWithLink ? std::filesystem::is_symlink(project + "/decoy")
-                                                     : exists(project + "/decoy/decoy.txt");
+            const bool decoyInPlace =
+                c.swapWithLink ? std::filesystem::is_symlink(project + "/decoy") : exists(project + "/decoy/decoy.txt");
             const std::string decoyAt = decoyInPlace ? "/decoy" : "/build";
             if (c.swapWithLink) {
                 ASSERT_TRUE(std::filesystem::is_symlink(project + decoyAt));

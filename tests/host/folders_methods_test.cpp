@@ -1,10 +1,10 @@
 #include "host/src/bridge/Failure.h"
-#include "host/src/bridge/DesktopFolderMethods.h"
+#include "host/src/bridge/HostFolderMethods.h"
 #include "tests/host/folders_fixture.h"
 
 namespace {
 
-using bnhost::DesktopFolderMethods;
+using bnhost::HostFolderMethods;
 using engine::Value;
 
 class FolderMethodsTest : public folders_test::TempHome {
@@ -34,7 +34,7 @@ protected:
         }
     }
 
-    std::optional<DesktopFolderMethods> methods;
+    std::optional<HostFolderMethods> methods;
 };
 
 TEST_F(FolderMethodsTest, JobsAnswerAndMapTheirErrors)

@@ -1,13 +1,13 @@
 #include <regex>
 
-#include "host/src/folders/DesktopFileOperations.h"
+#include "host/src/folders/BuildCacheFolderOperations.h"
 #include "host/src/folders/FolderAuthorization.h"
 #include "host/src/folders/SafeRemoval.h"
 #include "tests/host/folders_fixture.h"
 
 namespace {
 
-using bnhost::DesktopFileOperations;
+using bnhost::BuildCacheFolderOperations;
 using bnhost::FolderAuthorization;
 using bnhost::FolderError;
 using protocol::FolderItem;
@@ -35,7 +35,7 @@ protected:
 
     std::string project;
     std::optional<FolderAuthorization> authorization;
-    std::optional<DesktopFileOperations> operations;
+    std::optional<BuildCacheFolderOperations> operations;
 };
 
 template <typename T>

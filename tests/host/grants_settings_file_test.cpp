@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "bridge_fixture.h"
-#include "host/src/grants/DesktopAccessStore.h"
+#include "host/src/grants/GrantStore.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ protected:
         for (const char* dir : {"/a", "/b"})
             bridgetest::makeDir(home + dir);
     }
-    json records() { return json::parse(bridgetest::readFile(settings))[bnhost::DesktopAccessStore::kKey]; }
+    json records() { return json::parse(bridgetest::readFile(settings))[bnhost::GrantStore::kKey]; }
     engine::Value locations()
     {
         const auto r = desktopNow("load");
@@ -40,13 +40,13 @@ protected:
 
 TEST_F(SettingsFileTest, UnreadableShapesAreKeptAsTheyAreAndGiveNoGrants)
 {
-    const std::string key = bnhost::DesktopAccessStore::kKey;
+    const std::string key = bnhost::GrantStore::kKey;
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string grant = R"({"id": "A", "kind": "files", "path": "/x", "bookmark": "AAAA"})";
     for (const std::string& text : {
-             "{\"" + key + "\": [" + grant + ", 1]}",     // one element is not a record
-             "{\"" + key + "\": " + grant + "}",          // the key does not hold a list
-             "{\"" + key + "\": " + deep + "}",           // nested far too deep
+             "{\"" + key + "\": [" + grant + ", 1]}",  // one element is not a record
+             "{\"" + key + "\": " + grant + "}",       // the key does not hold a list
+             "{\"" + key + "\": " + deep + "}",        // nested far too deep
              "{\"other\": " + deep + ", \"" + key + "\": []}",
          }) {
         SCOPED_TRACE(text.substr(0, 80));
@@ -81,7 +81,7 @@ TEST_F(SettingsFileTest, TwoRunningCopiesKeepEachOthersGrants)
         bridgetest::makeDir(home + "/b/" + std::to_string(i));
     }
     const auto copy = [&](const std::string& folder) {
-        bnhost::DesktopAccessStore store(home, settings);
+        bnhost::GrantStore store(home, settings);
         store.reload();
         for (int i = 0; i < kPerCopy; ++i)
             store.grant(home + folder + "/" + std::to_string(i), "projects");
@@ -93,9 +93,9 @@ TEST_F(SettingsFileTest, TwoRunningCopiesKeepEachOthersGrants)
     EXPECT_EQ(records().size(), 2u * kPerCopy);
 
     // A copy that read the file earlier forgets one grant and keeps the rest.
-    bnhost::DesktopAccessStore early(home, settings);
+    bnhost::GrantStore early(home, settings);
     early.reload();
-    bnhost::DesktopAccessStore late(home, settings);
+    bnhost::GrantStore late(home, settings);
     late.reload();
     late.grant(home + "/a", "files");
     early.forget(records()[0]["id"]);
@@ -116,7 +116,7 @@ TEST_F(SettingsFileTest, LinkedSettingsFileIsWrittenThroughToItsTarget)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     const json written = json::parse(bridgetest::readFile(target));
     EXPECT_EQ(written["mine"], true);
-    EXPECT_EQ(written[bnhost::DesktopAccessStore::kKey].size(), 1u);
+    EXPECT_EQ(written[bnhost::GrantStore::kKey].size(), 1u);
     std::vector<std::string> dotfiles;
     for (const auto& entry : std::filesystem::directory_iterator(root + "/dotfiles"))
         dotfiles.push_back(entry.path().filename().string());

@@ -71,9 +71,9 @@ TEST_F(LibraryAuthorizationTest, LinksOnTheWayToAFileAreRefused)
 
 TEST_F(LibraryAuthorizationTest, SystemLocationsAreNeverInScope)
 {
-    for (const char* path : {"/", "/home", "/media", "/mnt", "/run/media", "/etc/passwd", "/proc/1", "/usr/bin/x",
-                             "/var/lib/x", "/var/log/x", "/var/cache/x", "/lib64/x", "/boot/x", "/snap/x",
-                             "/System/x", "/private/var"})
+    for (const char* path :
+         {"/", "/home", "/media", "/mnt", "/run/media", "/etc/passwd", "/proc/1", "/usr/bin/x", "/var/lib/x",
+          "/var/log/x", "/var/cache/x", "/lib64/x", "/boot/x", "/snap/x", "/System/x", "/private/var"})
         EXPECT_FALSE(bnhost::library::safeScope(path, home)) << path;
     EXPECT_FALSE(bnhost::library::safeScope(home + "/Library/x", home));
     EXPECT_TRUE(bnhost::library::safeScope(home + "/Documents/x", home));
@@ -113,7 +113,8 @@ TEST_F(LibraryAuthorizationTest, CurrentComparesTheIdentityAndMeasuresApplicatio
     for (const auto& [k, v] : *row.asMap())
         if (*k.asString() != "identity")
             noIdentity.emplace_back(k, v);
-    EXPECT_EQ(libraryError([&] { scanner().current(engine::Value(noIdentity), false); }), LibraryError::revisionChanged);
+    EXPECT_EQ(libraryError([&] { scanner().current(engine::Value(noIdentity), false); }),
+              LibraryError::revisionChanged);
     write(file, "changed");
     EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::revisionChanged);
     grants.forget(home);

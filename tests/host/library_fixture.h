@@ -32,8 +32,8 @@ public:
 
 inline std::string plist(const std::string& identifier, const std::string& executable = "run")
 {
-    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" + identifier +
-           "</string><key>CFBundleExecutable</key><string>" + executable + "</string></dict></plist>";
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>" + identifier
+           + "</string><key>CFBundleExecutable</key><string>" + executable + "</string></dict></plist>";
 }
 
 // The error a call throws, as a LibraryError (or nullopt when it throws none
@@ -57,8 +57,7 @@ protected:
         TempHome::SetUp();
         for (const char* name : {"Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music", "Applications"})
             mkdirs(home + "/" + name);
-        now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
+        now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
     }
 
@@ -83,10 +82,7 @@ protected:
         write(path + "/Contents/MacOS/run", "binary");
     }
 
-    engine::Value rowOf(const std::string& path, bool app = false)
-    {
-        return scanner().row(path, home, app).toValue();
-    }
+    engine::Value rowOf(const std::string& path, bool app = false) { return scanner().row(path, home, app).toValue(); }
 
     static void setTimes(const std::string& path, std::int64_t accessMs, std::int64_t modifyMs)
     {

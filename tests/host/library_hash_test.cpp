@@ -124,8 +124,8 @@ TEST_F(LibraryHashTest, AStopOrAGrowingFileDuringTheRead)
     grower.join();
     // The file changed under the read (or just before it): never a digest.
     ASSERT_TRUE(grown.has_value());
-    EXPECT_TRUE(*grown == LibraryError::changedDuringRead || *grown == LibraryError::revisionChanged ||
-                *grown == LibraryError::descriptorChanged);
+    EXPECT_TRUE(*grown == LibraryError::changedDuringRead || *grown == LibraryError::revisionChanged
+                || *grown == LibraryError::descriptorChanged);
 }
 
 }  // namespace

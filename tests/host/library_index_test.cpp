@@ -104,8 +104,13 @@ TEST_F(LibraryIndexTest, EntriesThatNoLongerPassAreDroppedWithTheirGroups)
 
     // Without groups, skipped and complete.
     const Value bare = index().filtered(Value(Map{{"version", 1}, {"entries", List{a}}, {"scannedAt", 5}}));
-    EXPECT_EQ(bare, Value(Map{{"version", 1}, {"entries", List{a}}, {"groups", List{}}, {"scannedAt", 5},
-                              {"duplicatesChecked", false}, {"skipped", 0}, {"complete", false}}));
+    EXPECT_EQ(bare, Value(Map{{"version", 1},
+                              {"entries", List{a}},
+                              {"groups", List{}},
+                              {"scannedAt", 5},
+                              {"duplicatesChecked", false},
+                              {"skipped", 0},
+                              {"complete", false}}));
 }
 
 TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)

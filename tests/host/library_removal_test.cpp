@@ -132,7 +132,8 @@ TEST_F(LibraryRemovalTest, ADuplicateNeedsAKeeperWithTheSameContentThatIsAnother
     const engine::Value c = rowOf(home + "/Documents/c"), hard = rowOf(home + "/Documents/hard");
     const auto dup = [](const engine::Value& e, const engine::Value& k) { return LibraryRemoval{e, {}, {}, k}; };
     EXPECT_EQ(libraryError([&] { removals().validated(dup(a, a)); }), LibraryError::changed);
-    EXPECT_EQ(libraryError([&] { removals().validated(dup(hard, rowOf(home + "/Documents/a"))); }), LibraryError::changed);
+    EXPECT_EQ(libraryError([&] { removals().validated(dup(hard, rowOf(home + "/Documents/a"))); }),
+              LibraryError::changed);
     EXPECT_EQ(libraryError([&] { removals().validated(dup(c, b)); }), LibraryError::changed);
 
     removals().deletePermanently(dup(b, rowOf(home + "/Documents/a")));

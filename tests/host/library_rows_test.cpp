@@ -52,8 +52,8 @@ TEST_F(LibraryRowTest, LastOpenedKeepsOnlyPlausibleTimes)
     struct Case {
         std::int64_t stored;
         std::optional<std::int64_t> expected;
-    } cases[] = {{now - kDayMs, now - kDayMs}, {now, now}, {now + 1, std::nullopt}, {0, std::nullopt},
-                 {-5, std::nullopt}};
+    } cases[] = {
+        {now - kDayMs, now - kDayMs}, {now, now}, {now + 1, std::nullopt}, {0, std::nullopt}, {-5, std::nullopt}};
     for (const Case& c : cases) {
         lastUsed->times[file] = c.stored;
         const engine::Value row = rowOf(file);

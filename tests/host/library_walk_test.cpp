@@ -20,8 +20,9 @@ protected:
     engine::Value scan(const WalkLimits& limits = {})
     {
         events.clear();
-        const engine::Bytes bytes =
-            scanLibrary(scanner(), "s", [this](const engine::Value& e) { events.push_back(e); }, limits).encode();
+        const engine::Bytes bytes = scanLibrary(
+                                        scanner(), "s", [this](const engine::Value& e) { events.push_back(e); }, limits)
+                                        .encode();
         auto decoded = engine::decode(bytes);
         if (const auto* error = std::get_if<engine::DecodeError>(&decoded))
             ADD_FAILURE() << "the scan document does not decode: " << error->message;
@@ -50,8 +51,8 @@ TEST_F(LibraryWalkTest, NoGrantGivesAnEmptyCompleteScanAndOneLastProgressMap)
 
 TEST_F(LibraryWalkTest, TakesTheSixFoldersAndApplicationsAndPassesOverTheRest)
 {
-    write(home + "/top.txt");                                   // directly in the home folder
-    write(home + "/Other/o.txt");                               // not a file root
+    write(home + "/top.txt");      // directly in the home folder
+    write(home + "/Other/o.txt");  // not a file root
     write(home + "/Documents/a.txt");
     write(home + "/Documents/deep/er/b.txt");
     write(home + "/Downloads/c.txt");

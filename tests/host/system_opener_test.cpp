@@ -1,12 +1,12 @@
 // Opening a folder or the Trash without a file manager on the bus: the
 // answer is what the opener program did, not whether it could be started.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <optional>
 
-#include "host/src/system/DesktopSystemOpener.h"
+#include "host/src/system/FreedesktopOpener.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::optional<bool> openTrash(const QString& program)
     // No file manager answers on a bus that is not there.
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    bnhost::DesktopSystemOpener systemOpener(program);
+    bnhost::FreedesktopOpener systemOpener(program);
     std::optional<bool> answer;
     systemOpener.open({.tool = "trash", .kind = bnhost::SystemTarget::Kind::folder, .location = "trash:///"},
                       [&](bool opened) { answer = opened; });
@@ -40,7 +40,7 @@ std::optional<bool> openTrash(const QString& program)
     return answer;
 }
 
-TEST(DesktopSystemOpener, AnswersWhatTheOpenerDid)
+TEST(FreedesktopOpener, AnswersWhatTheOpenerDid)
 {
     QTemporaryDir dir;
     const QString good = opener(dir, "good", 0);

@@ -37,7 +37,8 @@ TEST(GmailAuthorizationTest, TheTokenIsForTheModifyScopeAndAMissingOneMeansRecon
     token = authorization.token();
     EXPECT_EQ(token.result()->error().message, gmail_text::reconnect);
 
-    plugin->authorizationError = protocol::GoogleSignInError{protocol::kSignInCanceledCode, QStringLiteral("cancelled")};
+    plugin->authorizationError =
+        protocol::GoogleSignInError{protocol::kSignInCanceledCode, QStringLiteral("cancelled")};
     token = authorization.token();
     EXPECT_TRUE(isSignInCancelled(token.result()->error()));
     EXPECT_EQ(plugin->initializations, 1);

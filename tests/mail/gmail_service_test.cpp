@@ -82,7 +82,8 @@ TEST_F(GmailServiceTest, TheSearchStaysOneValueWhateverItHolds)
         {QStringLiteral("bill #2"), QStringLiteral("bill #2")},
         {QStringLiteral("x=y"), QStringLiteral("x=y")},
         {QStringLiteral("c++ notes"), QStringLiteral("c++ notes")},
-        {QStringLiteral("Rechnung Gr\u00fc\u00dfe \u65e5\u672c"), QStringLiteral("Rechnung Gr\u00fc\u00dfe \u65e5\u672c")},
+        {QStringLiteral("Rechnung Gr\u00fc\u00dfe \u65e5\u672c"),
+         QStringLiteral("Rechnung Gr\u00fc\u00dfe \u65e5\u672c")},
         {QStringLiteral("%41 %2F"), QStringLiteral("%41 %2F")},
     };
     auto service = api();
@@ -108,7 +109,8 @@ TEST_F(GmailServiceTest, MetadataIsReadOncePerIdWithTheIdEncodedAsOneSegment)
 
     const auto& requests = gmail.server.requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_TRUE(requests[1].target.startsWith("/gmail/v1/users/me/messages/a%2Fb%3Fc?")) << requests[1].target.toStdString();
+    EXPECT_TRUE(requests[1].target.startsWith("/gmail/v1/users/me/messages/a%2Fb%3Fc?"))
+        << requests[1].target.toStdString();
     EXPECT_EQ(requests[1].paramNames(),
               (QStringList{"format", "metadataHeaders", "metadataHeaders", "metadataHeaders", "fields"}));
     QStringList headers;

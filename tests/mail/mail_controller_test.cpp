@@ -84,7 +84,8 @@ TEST_F(MailControllerTest, FailedLoadsShowOneSentenceAndKeepWhatTheyStartedWith)
     const std::vector<std::pair<Error, QString>> cases{
         {gmailFailure(gmail_text::tryAgain, 500), gmail_text::tryAgain},
         {gmailFailure(gmail_text::accessExpired), gmail_text::accessExpired},
-        {signInError({QString::fromLatin1(protocol::kSignInCanceledCode), QStringLiteral("x")}), mail_text::signInCancelled},
+        {signInError({QString::fromLatin1(protocol::kSignInCanceledCode), QStringLiteral("x")}),
+         mail_text::signInCancelled},
         {signInError({QStringLiteral("network"), QStringLiteral("x")}), mail_text::unreachable},
         {Error::io(QStringLiteral("Gmail did not answer in time.")), mail_text::unreachable},
         {Error::format(QStringLiteral("Gmail sent a reply that could not be read.")), mail_text::unreachable},
@@ -121,8 +122,7 @@ TEST_F(MailControllerTest, TrashRefusesWhatItMayNotMove)
     std::set<QString> all;
     for (int i = 0; i < 101; ++i)
         all.insert(QStringLiteral("n%1").arg(i));
-    const std::vector<std::set<QString>> refused{
-        {}, all, {"n1", "starred"}, {"n1", "trashed"}, {"n1", "not-listed"}};
+    const std::vector<std::set<QString>> refused{{}, all, {"n1", "starred"}, {"n1", "trashed"}, {"n1", "not-listed"}};
     for (const auto& ids : refused) {
         controller->trash(ids);
         EXPECT_FALSE(state().busy);

@@ -3,8 +3,8 @@
 // scripted answers) and a generated folder.
 #include <QFileInfo>
 
-#include "app/features/scanner/application/DeletionGuard.h"
-#include "app/features/scanner/domain/DeletionTally.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
+#include "app/features/photo_scan/domain/DeletionTally.h"
 #include "app/services/LocalDataController.h"
 #include "tests/phone/media_builders.h"
 #include "tests/phone/scan_fixture.h"
@@ -39,7 +39,8 @@ TEST(DeletionGuardTest, RefusesWhatItCannotVouchFor)
     bn::MediaItems items;
     for (int i = 0; i < 600; ++i)
         items.push_back(bntest::photoItem(uriOf(i)));
-    items.push_back(bntest::with(bntest::photoItem(QStringLiteral("m:readonly")), [](auto& i) { i.canDelete = false; }));
+    items.push_back(
+        bntest::with(bntest::photoItem(QStringLiteral("m:readonly")), [](auto& i) { i.canDelete = false; }));
     items.push_back(bntest::photoItem(QStringLiteral("m:protected")));
     bn::ScanState scan;
     scan.status = ScanStatus::Complete;
@@ -226,10 +227,11 @@ TEST_F(DeletionTest, AccessChangeDropsWhatIsNoLongerAllowed)
     file.write("hello");
     file.close();
     phonesim::SimulatedPhoneHost* sim = nullptr;
-    scanned({.confirmDelete = [&sim](const QStringList&, std::function<void(bool)> answer) {
-                 sim->setAccess(phonesim::AccessMode::Denied);  // withdrawn while the phone asked
-                 answer(true);
-             },
+    scanned({.confirmDelete =
+                 [&sim](const QStringList&, std::function<void(bool)> answer) {
+                     sim->setAccess(phonesim::AccessMode::Denied);  // withdrawn while the phone asked
+                     answer(true);
+                 },
              .documents = {doc}});
     sim = &host();
     run(scan()->pickDocuments());

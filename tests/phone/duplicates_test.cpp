@@ -2,7 +2,7 @@
 // group and the two selection functions.
 #include <gtest/gtest.h>
 
-#include "app/features/duplicates/domain/ExactDuplicates.h"
+#include "app/features/photo_duplicates/domain/ExactDuplicates.h"
 #include "tests/phone/media_builders.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,8 +26,8 @@ bn::MediaGroups find(const bn::MediaItems& items, const QHash<QString, QString>&
         [&](const bn::MediaItem& item) {
             if (lookups)
                 ++*lookups;
-            return bn::Future<std::optional<QString>>::ready(digests.contains(item.uri) ? std::optional(digests[item.uri])
-                                                                                        : std::nullopt);
+            return bn::Future<std::optional<QString>>::ready(
+                digests.contains(item.uri) ? std::optional(digests[item.uri]) : std::nullopt);
         },
         {});
     EXPECT_TRUE(future.isReady());
@@ -37,7 +37,7 @@ bn::MediaGroups find(const bn::MediaItems& items, const QHash<QString, QString>&
 TEST(ExactDuplicates, GroupsBySizeAndDigest)
 {
     const bn::MediaItems items = {photoItem("a", 2'000'000), photoItem("b", 2'000'000), photoItem("c", 2'000'000),
-                                  photoItem("d", 10), photoItem("e", 11), photoItem("lonely", 5)};
+                                  photoItem("d", 10),        photoItem("e", 11),        photoItem("lonely", 5)};
     int lookups = 0;
     const auto groups = find(items, {{"a", "x"}, {"b", "x"}, {"c", "y"}, {"d", "z"}, {"e", "z"}}, &lookups);
     ASSERT_EQ(groups.size(), 1u);

@@ -2,8 +2,8 @@
 // one item and the large-file filter.
 #include <gtest/gtest.h>
 
-#include "app/features/large_files/domain/LargeFiles.h"
-#include "app/features/screenshots/domain/MediaFlags.h"
+#include "app/features/photo_large_files/domain/LargeFiles.h"
+#include "app/features/photo_screenshots/domain/MediaFlags.h"
 #include "tests/phone/media_builders.h"
 
 namespace {
@@ -74,19 +74,25 @@ TEST(MediaFlags, OlderPhotos)
 TEST(LargeFiles, MinimumKindsAndOrder)
 {
     const bn::MediaItems items = {
-        photoItem("b", 52'428'800), photoItem("a", 52'428'800), videoItem("v", 90'000'000), photoItem("small", 10),
-        with(photoItem("pdf", 60'000'000), [](auto& i) {
-            i.mime = "application/pdf";
-            i.isDocument = true;
-        }),
-        with(photoItem("zip", 70'000'000), [](auto& i) {
-            i.mime = "application/zip";
-            i.isDocument = true;
-        }),
-        with(photoItem("sheet", 60'000'000), [](auto& i) {
-            i.mime = "application/vnd.oasis.opendocument.spreadsheet";
-            i.isDocument = true;
-        }),
+        photoItem("b", 52'428'800),
+        photoItem("a", 52'428'800),
+        videoItem("v", 90'000'000),
+        photoItem("small", 10),
+        with(photoItem("pdf", 60'000'000),
+             [](auto& i) {
+                 i.mime = "application/pdf";
+                 i.isDocument = true;
+             }),
+        with(photoItem("zip", 70'000'000),
+             [](auto& i) {
+                 i.mime = "application/zip";
+                 i.isDocument = true;
+             }),
+        with(photoItem("sheet", 60'000'000),
+             [](auto& i) {
+                 i.mime = "application/vnd.oasis.opendocument.spreadsheet";
+                 i.isDocument = true;
+             }),
     };
     const auto uris = [](const bn::MediaItems& list) {
         QStringList out;

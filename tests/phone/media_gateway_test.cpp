@@ -53,7 +53,8 @@ TEST_F(MediaGatewayTest, PagesThroughAFolder)
     ASSERT_TRUE(measured.ok());
     QFile file(media() + QStringLiteral("/DCIM/a.png"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(measured->digest, QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(measured->digest,
+              QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
     ASSERT_TRUE(await(gw->end(QStringLiteral("t1"))).ok());
     EXPECT_TRUE(host().violations().isEmpty()) << host().violations().join(u'\n').toStdString();
 

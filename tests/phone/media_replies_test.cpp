@@ -38,8 +38,11 @@ TEST(MediaReplies, ItemDefaultsAndFlags)
     EXPECT_EQ(read->size, 0);
     EXPECT_TRUE(read->path.isEmpty());
 
-    const auto flagged = bn::readMediaItem(item({{"canDelete", 1}, {"screenshot", "true"}, {"exactComparable", false},
-                                                 {"sizeKnown", Value()}, {"source", "document"}}));
+    const auto flagged = bn::readMediaItem(item({{"canDelete", 1},
+                                                 {"screenshot", "true"},
+                                                 {"exactComparable", false},
+                                                 {"sizeKnown", Value()},
+                                                 {"source", "document"}}));
     ASSERT_TRUE(flagged.ok());
     EXPECT_FALSE(flagged->canDelete) << "only exactly true counts";
     EXPECT_FALSE(flagged->screenshot);
@@ -87,11 +90,11 @@ TEST(MediaReplies, ItemWrongShapes)
 {
     const Value cases[] = {
         Value("not a map"),
-        Map{{"name", "a"}, {"mime", "image/png"}},                  // no uri
-        Map{{"uri", ""}, {"name", "a"}, {"mime", "image/png"}},     // empty uri
-        Map{{"uri", "u"}, {"name", 3}, {"mime", "image/png"}},      // name not text
-        Map{{"uri", "u"}, {"name", "a"}, {"mime", Value()}},        // null mime
-        item({{"path", 4}}),                                        // path not text
+        Map{{"name", "a"}, {"mime", "image/png"}},               // no uri
+        Map{{"uri", ""}, {"name", "a"}, {"mime", "image/png"}},  // empty uri
+        Map{{"uri", "u"}, {"name", 3}, {"mime", "image/png"}},   // name not text
+        Map{{"uri", "u"}, {"name", "a"}, {"mime", Value()}},     // null mime
+        item({{"path", 4}}),                                     // path not text
         item({{"revision", true}}),
     };
     for (const Value& c : cases)
@@ -133,8 +136,8 @@ TEST(MediaReplies, DeletionPickAndScope)
         Map{{"removed", engine::List{"a", "b", "c"}}, {"failed", engine::List{"d"}}, {"unverified", engine::List{}}});
     ASSERT_TRUE(outcome.ok());
     EXPECT_TRUE(outcome->message().startsWith(QStringLiteral("3 file(s) confirmed removed. 1 failed; 0 could not")));
-    EXPECT_FALSE(bn::readDeletionOutcome(Map{{"removed", engine::List{1}}, {"failed", engine::List{}},
-                                             {"unverified", engine::List{}}})
+    EXPECT_FALSE(bn::readDeletionOutcome(
+                     Map{{"removed", engine::List{1}}, {"failed", engine::List{}}, {"unverified", engine::List{}}})
                      .ok())
         << "elements are checked at once";
     EXPECT_FALSE(bn::readDeletionOutcome(Map{{"removed", engine::List{}}}).ok());

@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "app/features/scanner/application/MediaScanner.h"
-#include "app/features/scanner/application/ScanCache.h"
+#include "app/features/photo_scan/application/MediaScanner.h"
+#include "app/features/photo_scan/application/ScanCache.h"
 #include "app/services/LocalDataProviders.h"
 #include "tests/phone/media_builders.h"
 
@@ -45,8 +45,14 @@ public:
     {
         return unused<bn::MediaMeasurement>();
     }
-    bn::Future<std::optional<QByteArray>> thumbnail(const QString&) override { return unused<std::optional<QByteArray>>(); }
-    bn::Future<std::optional<QByteArray>> preview(const QString&) override { return unused<std::optional<QByteArray>>(); }
+    bn::Future<std::optional<QByteArray>> thumbnail(const QString&) override
+    {
+        return unused<std::optional<QByteArray>>();
+    }
+    bn::Future<std::optional<QByteArray>> preview(const QString&) override
+    {
+        return unused<std::optional<QByteArray>>();
+    }
     bn::Future<std::optional<QByteArray>> facePreview(const QString&) override
     {
         return unused<std::optional<QByteArray>>();
@@ -68,7 +74,8 @@ struct ScanRun {
     std::vector<qint64> progress;
 };
 
-ScanRun scanWith(const std::shared_ptr<ScriptedGateway>& gateway, const std::function<bool()>& cancel = [] { return false; })
+ScanRun scanWith(
+    const std::shared_ptr<ScriptedGateway>& gateway, const std::function<bool()>& cancel = [] { return false; })
 {
     ScanRun run;
     auto future = bn::MediaScanner(gateway).scan(

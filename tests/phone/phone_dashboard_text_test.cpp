@@ -6,7 +6,7 @@
 #include "app/features/dashboard/application/CleanupImpactText.h"
 #include "app/features/dashboard/application/StorageCardText.h"
 #include "app/features/dashboard/application/StorageDetailsText.h"
-#include "app/features/scanner/presentation/clean/CategoryStatus.h"
+#include "app/features/photo_scan/presentation/clean/CategoryStatus.h"
 
 namespace bn {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 // The simulated phone host in-process over a generated folder of pattern
 // photos, with a provider container set up as the phone form runs it.
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "app/core/platform/PlatformProvider.h"
@@ -45,8 +45,8 @@ protected:
     }
     void copy(const QString& from, const QString& to, qint64 dateSecs = 1'600'000'000)
     {
-        ASSERT_TRUE(phonesim::copyPhoto(media() + u'/' + from, media() + u'/' + to,
-                                        QDateTime::fromSecsSinceEpoch(dateSecs)));
+        ASSERT_TRUE(
+            phonesim::copyPhoto(media() + u'/' + from, media() + u'/' + to, QDateTime::fromSecsSinceEpoch(dateSecs)));
     }
 
     phonesim::SimulatedPhoneHost& host(phonesim::PhoneHostOptions options = {})

@@ -1,8 +1,8 @@
 // The texts of the scan history and the photo preview's details line.
 #include <gtest/gtest.h>
 
-#include "app/features/scanner/presentation/library/PhotoPreview.h"
-#include "app/features/scanner/presentation/library/ScanHistoryText.h"
+#include "app/features/photo_scan/presentation/library/PhotoPreview.h"
+#include "app/features/photo_scan/presentation/library/ScanHistoryText.h"
 
 namespace bn {
 namespace {

@@ -15,8 +15,9 @@ TEST(RemovalTextTest, StatesWhatWillGo)
     const auto b = photoItem("b", 512 * 1024);
     const auto unknown = bntest::with(b, [](auto& i) { i.sizeKnown = false; });
     const bn::MediaGroups pair = {{a, b}};
-    const QString warning = QStringLiteral("This cannot be undone. Android will ask for media confirmation. Selected "
-                                           "documents may be deleted immediately.");
+    const QString warning = QStringLiteral(
+        "This cannot be undone. Android will ask for media confirmation. Selected "
+        "documents may be deleted immediately.");
     struct Case {
         const char* name;
         bn::MediaItems selected;
@@ -33,7 +34,11 @@ TEST(RemovalTextTest, StatesWhatWillGo)
          {},
          "2.0 MiB selected.\n\n" + warning + "\n\nEvery copy in 1 group(s) is selected. None will be kept."},
         {"part of a group", {a}, pair, {}, "1.5 MiB selected.\n\n" + warning},
-        {"with a detail", {a}, {}, QStringLiteral("Entire photos."), "Entire photos.\n\n1.5 MiB selected.\n\n" + warning},
+        {"with a detail",
+         {a},
+         {},
+         QStringLiteral("Entire photos."),
+         "Entire photos.\n\n1.5 MiB selected.\n\n" + warning},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bn::removalText(c.selected, c.groups, c.detail), c.text) << c.name;
@@ -52,7 +57,8 @@ TEST(RemovalTextTest, ReportsOnlyWhatTheCallDid)
     };
     const Case cases[] = {
         {"refused", bn::DeletionReply{}, std::nullopt},
-        {"failed call", {false, std::nullopt, QStringLiteral("Deletion could not be verified.")},
+        {"failed call",
+         {false, std::nullopt, QStringLiteral("Deletion could not be verified.")},
          QStringLiteral("Deletion could not be verified.")},
         {"cancelled", outcome({}, {}, {}, true), QStringLiteral("Deletion cancelled.")},
         {"one", outcome({"a"}, {}, {}), QStringLiteral("1 removal confirmed.")},

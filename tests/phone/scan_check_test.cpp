@@ -106,8 +106,7 @@ TEST_F(ScanCheckTest, ThumbnailFaultsGiveNoFingerprint)
     host().addFault({.kind = Fault::Kind::WrongShape, .method = "thumbnail", .uri = "sim:b.png", .times = 1});
     run(scan()->analyze(CleanupCategory::Similar));
     ASSERT_EQ(state()->status, ScanStatus::Complete);
-    EXPECT_EQ(groups(state()->result->similar()),
-              (QStringList{"sim:a.png,sim:c.png", "sim:d.png,sim:dd.png"}));
+    EXPECT_EQ(groups(state()->result->similar()), (QStringList{"sim:a.png,sim:c.png", "sim:d.png,sim:dd.png"}));
     EXPECT_FALSE(state()->message) << "photos without a fingerprint are not skipped";
 }
 

@@ -130,19 +130,31 @@ TEST_F(ScanControllerTest, FaultsEndInTheirMessages)
         {"page error", {.kind = Fault::Kind::Error, .method = "page"}, ScanStatus::Error, runFailed, true},
         {"page null", {.kind = Fault::Kind::NullReply, .method = "page"}, ScanStatus::Error, runFailed, true},
         {"page wrong shape", {.kind = Fault::Kind::WrongShape, .method = "page"}, ScanStatus::Error, runFailed, true},
-        {"page not implemented", {.kind = Fault::Kind::NotImplemented, .method = "page"}, ScanStatus::Error, runFailed,
+        {"page not implemented",
+         {.kind = Fault::Kind::NotImplemented, .method = "page"},
+         ScanStatus::Error,
+         runFailed,
          true},
         {"stuck cursor", {.kind = Fault::Kind::StuckCursor, .method = "page"}, ScanStatus::Error, runFailed, true},
         {"NaN size", {.kind = Fault::Kind::NotANumber, .method = "page"}, ScanStatus::Error, runFailed, true},
         {"begin fails", {.kind = Fault::Kind::Error, .method = "beginScan"}, ScanStatus::Error, runFailed, true},
         {"documents fail", {.kind = Fault::Kind::Error, .method = "documents"}, ScanStatus::Error, runFailed, true},
-        {"access fails", {.kind = Fault::Kind::Error, .method = "access", .times = 1}, ScanStatus::Error, startFailed,
+        {"access fails",
+         {.kind = Fault::Kind::Error, .method = "access", .times = 1},
+         ScanStatus::Error,
+         startFailed,
          false},
-        {"access not implemented", {.kind = Fault::Kind::NotImplemented, .method = "access", .times = 1},
-         ScanStatus::Error, startFailed, false},
+        {"access not implemented",
+         {.kind = Fault::Kind::NotImplemented, .method = "access", .times = 1},
+         ScanStatus::Error,
+         startFailed,
+         false},
         {"end fails", {.kind = Fault::Kind::Error, .method = "endScan"}, ScanStatus::Complete, nullptr, false},
-        {"slow page", {.kind = Fault::Kind::Delay, .method = "page", .delayMs = 30, .times = 1}, ScanStatus::Complete,
-         nullptr, false},
+        {"slow page",
+         {.kind = Fault::Kind::Delay, .method = "page", .delayMs = 30, .times = 1},
+         ScanStatus::Complete,
+         nullptr,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +235,8 @@ TEST_F(ScanControllerTest, AccessChangeDropsTheResult)
         host({.pageSize = 1});
         run(scan()->start());
         ASSERT_TRUE(scan()->savedScan());
-        host().addFault({.kind = Fault::Kind::AccessChange, .afterPage = host().callCount("page") + 2, .access = c.after});
+        host().addFault(
+            {.kind = Fault::Kind::AccessChange, .afterPage = host().callCount("page") + 2, .access = c.after});
         run(scan()->start());
         EXPECT_EQ(state()->status, c.status);
         EXPECT_FALSE(state()->result);
@@ -308,8 +321,11 @@ TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSession)
         const char* delayed;  // the call whose reply is still on its way
         std::optional<bn::CleanupCategory> check;
     };
-    const Case cases[] = {{"beginScan", {}}, {"page", {}}, {"documents", {}},
-                          {"measure", bn::CleanupCategory::Duplicates}, {"thumbnail", bn::CleanupCategory::Similar}};
+    const Case cases[] = {{"beginScan", {}},
+                          {"page", {}},
+                          {"documents", {}},
+                          {"measure", bn::CleanupCategory::Duplicates},
+                          {"thumbnail", bn::CleanupCategory::Similar}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delayed);
         states_ = {};

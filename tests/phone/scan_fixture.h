@@ -3,7 +3,7 @@
 // clock and fake timers (nothing here sleeps for the controller's timings).
 #include <algorithm>
 
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataProviders.h"
 #include "tests/phone/phone_fixture.h"
@@ -32,12 +32,12 @@ protected:
         if (!container_) {
             auto overrides = phoneOverrides();
             overrides.push_back(bn::monotonicClockProvider.overrideWithValue([clock = clock_] { return clock->now; }));
-            overrides.push_back(bn::oneShotTimerProvider.overrideWithValue(
-                [clock = clock_](int ms, std::function<void()> callback) {
+            overrides.push_back(
+                bn::oneShotTimerProvider.overrideWithValue([clock = clock_](int ms, std::function<void()> callback) {
                     clock->timers.emplace_back(clock->now + ms, std::move(callback));
                 }));
-            overrides.push_back(bn::scanClockProvider.overrideWithValue(
-                [] { return QDateTime::fromSecsSinceEpoch(1'700'000'000); }));
+            overrides.push_back(
+                bn::scanClockProvider.overrideWithValue([] { return QDateTime::fromSecsSinceEpoch(1'700'000'000); }));
             overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
             container_ = std::make_unique<bn::ProviderContainer>(overrides);
             states_ = container_->listen(bn::scanControllerProvider, [this](const auto& s) { published.push_back(s); });

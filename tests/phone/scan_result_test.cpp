@@ -2,8 +2,8 @@
 // deletion, the analysed copy and the saved form.
 #include <gtest/gtest.h>
 
-#include "app/features/scanner/application/ScanCache.h"
-#include "app/features/scanner/domain/ScanResult.h"
+#include "app/features/photo_scan/application/ScanCache.h"
+#include "app/features/photo_scan/domain/ScanResult.h"
 #include "tests/phone/media_builders.h"
 
 namespace {
@@ -131,8 +131,8 @@ TEST(ScanResult, SavedFormKeepsKeyOrder)
     EXPECT_EQ(itemKeys[6], "source");
     EXPECT_EQ(itemKeys.back(), "revision");
 
-    const bn::SavedScan saved{r, {true, true, true, false, {}}, QDateTime::fromMSecsSinceEpoch(1500),
-                              QDateTime::fromMSecsSinceEpoch(2500)};
+    const bn::SavedScan saved{
+        r, {true, true, true, false, {}}, QDateTime::fromMSecsSinceEpoch(1500), QDateTime::fromMSecsSinceEpoch(2500)};
     const auto wrapped = saved.toJson();
     EXPECT_EQ(wrapped.begin().key(), "version");
     EXPECT_EQ(wrapped["scannedAt"], 1500);

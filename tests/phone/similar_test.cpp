@@ -9,10 +9,10 @@
 #include <optional>
 #include <random>
 
-#include "app/features/similar/domain/AnalysisCache.h"
-#include "app/features/similar/domain/AnchorTree.h"
-#include "app/features/similar/domain/HashNeighbours.h"
-#include "app/features/similar/domain/SimilarPhotos.h"
+#include "app/features/photo_similar/domain/AnalysisCache.h"
+#include "app/features/photo_similar/domain/AnchorTree.h"
+#include "app/features/photo_similar/domain/HashNeighbours.h"
+#include "app/features/photo_similar/domain/SimilarPhotos.h"
 #include "tests/phone/media_builders.h"
 #include "tools/phonesim/src/PhotoFixture.h"
 
@@ -255,7 +255,7 @@ TEST(SimilarPhotos, GroupsAndExclusions)
     const auto shot = with(photoItem("shot"), [](auto& i) { i.screenshot = true; });
     const auto extra = photoItem("extra");
     const QHash<QString, VisualFingerprint> prints = {
-        {"a", print(0)}, {"b", print(0b11)}, {"c", print(~std::uint64_t(0))}, {"blank", print(0, 100, 3)},
+        {"a", print(0)},    {"b", print(0b11)}, {"c", print(~std::uint64_t(0))}, {"blank", print(0, 100, 3)},
         {"shot", print(0)}, {"extra", print(0)}};
     QStringList asked;
     auto future = bn::findSimilarPhotos(
@@ -282,7 +282,7 @@ TEST(SimilarPhotos, GroupsAndExclusions)
 TEST(AnalysisCache, KeysOnUriAndRevisionAndEvictsOldest)
 {
     bn::AnalysisCache cache(2);
-    const auto r1 = photoItem("a|b"), noRevision = with(photoItem("n"), [](auto& i) { i.revision.clear(); });
+    const auto r1 = photoItem("a|b"), noRevision = with(photoItem("n"), [](auto&i) { i.revision.clear(); });
     const auto collide = with(photoItem("a"), [](auto& i) { i.revision = "b|r1"; });
     cache.put(r1, print(1));
     EXPECT_TRUE(cache.contains(r1));

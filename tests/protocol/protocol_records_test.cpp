@@ -18,7 +18,8 @@ TEST(ProtocolFolderItem, WritesRemovalOrderAndReadsItBack)
 {
     const protocol::FolderItem item{"/h", "/h/p/build", "/h/p", "Flutter build"};
     const Value written = item.toValue();
-    EXPECT_EQ(written, Value(Map{{"path", "/h/p/build"}, {"project", "/h/p"}, {"kind", "Flutter build"}, {"root", "/h"}}));
+    EXPECT_EQ(written,
+              Value(Map{{"path", "/h/p/build"}, {"project", "/h/p"}, {"kind", "Flutter build"}, {"root", "/h"}}));
     EXPECT_EQ(protocol::FolderItem::fromValue(written), item);
 }
 
@@ -81,7 +82,8 @@ TEST(ProtocolLocation, RoundTripAndTheKeyThatIsWrong)
     EXPECT_EQ(protocol::Location::fromValue(location.toValue()).value(), location);
 
     // "available" is true only for the boolean true.
-    const auto truthy = protocol::Location::fromValue(Value(Map{{"id", "1"}, {"kind", "files"}, {"path", "/f"}, {"available", 1}}));
+    const auto truthy =
+        protocol::Location::fromValue(Value(Map{{"id", "1"}, {"kind", "files"}, {"path", "/f"}, {"available", 1}}));
     ASSERT_TRUE(truthy);
     EXPECT_FALSE(truthy->available);
 

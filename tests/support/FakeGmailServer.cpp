@@ -12,13 +12,14 @@ QByteArray toJson(const QJsonObject& object) { return QJsonDocument(object).toJs
 
 QJsonObject metadata(const FakeMail& mail)
 {
-    return QJsonObject{{"id", mail.id},
-                       {"labelIds", QJsonArray::fromStringList(mail.labels)},
-                       {"sizeEstimate", double(mail.size)},
-                       {"internalDate", QString::number(mail.dateMs)},
-                       {"payload", QJsonObject{{"headers", QJsonArray{QJsonObject{{"name", "Subject"}, {"value", mail.subject}},
-                                                                      QJsonObject{{"name", "From"}, {"value", mail.from}},
-                                                                      QJsonObject{{"name", "Date"}, {"value", "Mon, 1 Jan 2024"}}}}}}};
+    return QJsonObject{
+        {"id", mail.id},
+        {"labelIds", QJsonArray::fromStringList(mail.labels)},
+        {"sizeEstimate", double(mail.size)},
+        {"internalDate", QString::number(mail.dateMs)},
+        {"payload", QJsonObject{{"headers", QJsonArray{QJsonObject{{"name", "Subject"}, {"value", mail.subject}},
+                                                       QJsonObject{{"name", "From"}, {"value", mail.from}},
+                                                       QJsonObject{{"name", "Date"}, {"value", "Mon, 1 Jan 2024"}}}}}}};
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct FakeMail {
 struct FakeMailPage {
     QString token;  // the page token that asks for it ("" for the first page)
     QStringList ids;
-    QString next;   // "" for none
+    QString next;  // "" for none
 };
 
 class FakeGmailServer {

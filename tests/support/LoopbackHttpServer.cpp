@@ -18,13 +18,20 @@ QString decodeParam(QByteArray text)
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 411: return "Length Required";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 411:
+        return "Length Required";
+    default:
+        return "Status";
     }
 }
 
@@ -52,10 +59,7 @@ HttpReply HttpReply::json(int status, const QByteArray& body)
     return HttpReply{status, body, {{"Content-Type", "application/json"}}};
 }
 
-HttpReply HttpReply::redirect(const QUrl& location)
-{
-    return HttpReply{302, {}, {{"Location", location.toEncoded()}}};
-}
+HttpReply HttpReply::redirect(const QUrl& location) { return HttpReply{302, {}, {{"Location", location.toEncoded()}}}; }
 
 HttpReply HttpReply::stalled()
 {
@@ -112,7 +116,8 @@ void LoopbackHttpServer::readFrom(QTcpSocket* socket)
         buffer.remove(0, end + 4 + length);
 
         const int question = request.target.indexOf('?');
-        request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(request.target.left(question < 0 ? request.target.size() : question)));
+        request.path = QString::fromUtf8(
+            QByteArray::fromPercentEncoding(request.target.left(question < 0 ? request.target.size() : question)));
         if (question >= 0) {
             for (const QByteArray& pair : request.target.mid(question + 1).split('&')) {
                 const int eq = pair.indexOf('=');

@@ -26,8 +26,8 @@ namespace bntest {
 
 struct HttpRequest {
     QByteArray method;
-    QByteArray target;  // as sent: path and query, still encoded
-    QString path;       // decoded
+    QByteArray target;                      // as sent: path and query, still encoded
+    QString path;                           // decoded
     QList<QPair<QString, QString>> params;  // decoded, in order, repeats kept
     QMap<QByteArray, QByteArray> headers;   // names in lower case
     QByteArray body;

@@ -1,8 +1,8 @@
 // GoogleTest main with an offscreen QApplication, so tests can run the Qt
 // event loop (queued channel deliveries, timers) and create widgets.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLocale>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -10,7 +10,7 @@
 
 #include "app/core/platform/PlatformProvider.h"
 #include "app/core/state/ProviderContainer.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/HostChannels.h"
 #include "app/services/MemoryLocalStore.h"
 #include "engine/BinaryMessenger.h"

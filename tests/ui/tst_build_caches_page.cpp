@@ -1,28 +1,28 @@
 // The Build caches page: needs-access and empty states, the scan panel, the
 // folder list with chips and selection bar, the removal choice dialogs, the
 // shell's scan request property and Undo across page re-creation.
-#include <QPointer>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/core/widgets/InformationSheet.h"
-#include "app/core/widgets/EmptyPanel.h"
-#include "app/core/widgets/PageContent.h"
-#include "app/core/widgets/ProductHeader.h"
-#include "app/core/widgets/ProductSelectionBar.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
+#include "app/core/widgets/EmptyPanel.h"
+#include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageContent.h"
+#include "app/core/widgets/ProductHeader.h"
+#include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/BuildCacheSummaryCard.h"
 #include "app/features/desktop/presentation/BuildCachesPage.h"
+#include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
-#include "app/features/desktop/presentation/DesktopScreen.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "tests/app/build_cache_fakes.h"
 
@@ -35,7 +35,7 @@ namespace {
 // One row of the page's folder list, read through its model and clicked
 // through its view like a user would.
 struct FolderRow {
-    DesktopScreen* page;
+    BuildCachesScreen* page;
     int row;
 
     const CardRow& data() const { return page->folderModel()->row(row); }
@@ -60,14 +60,14 @@ struct FolderRow {
 class BuildCachesPageTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<bntest::FakeDesktopGateway> gateway;
+    std::shared_ptr<bntest::FakeBuildCacheGateway> gateway;
     std::shared_ptr<bntest::FakeFolderScanRunner> runner;
     std::unique_ptr<ProviderContainer> container;
     const std::string home = "/home/ada";
 
-    std::unique_ptr<DesktopScreen> makePage(DesktopScreen::Options options = {})
+    std::unique_ptr<BuildCachesScreen> makePage(BuildCachesScreen::Options options = {})
     {
-        auto page = std::make_unique<DesktopScreen>(*container, std::move(options));
+        auto page = std::make_unique<BuildCachesScreen>(*container, std::move(options));
         page->resize(1000, 900);
         page->show();
         return page;
@@ -79,7 +79,7 @@ class BuildCachesPageTest : public QObject {
         bntest::drainEvents(5);
     }
     std::shared_ptr<const BuildCacheState> state() { return container->read(buildCacheControllerProvider); }
-    QList<FolderRow> cards(DesktopScreen& page)
+    QList<FolderRow> cards(BuildCachesScreen& page)
     {
         QList<FolderRow> shown;
         if (page.folderView()->isHidden())
@@ -97,7 +97,7 @@ class BuildCachesPageTest : public QObject {
         return nullptr;
     }
     // A loaded page with three stored folders of three categories.
-    std::unique_ptr<DesktopScreen> pageWithFolders()
+    std::unique_ptr<BuildCachesScreen> pageWithFolders()
     {
         gateway->setup.locations = {location("g1", home, "developer")};
         gateway->setup.folders = {folder(home, "app/build", 900), folder(home, "ios/build", 500, "Xcode build"),
@@ -111,11 +111,11 @@ class BuildCachesPageTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        gateway = std::make_shared<bntest::FakeDesktopGateway>();
+        gateway = std::make_shared<bntest::FakeBuildCacheGateway>();
         runner = std::make_shared<bntest::FakeFolderScanRunner>();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopGatewayProvider.overrideWithValue(gateway),
-            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
             folderScanRunnerProvider.overrideWithValue(runner),
             pathPresenceProvider.overrideWithValue(std::make_shared<bntest::FakePathPresence>()),
             storageServiceProvider.overrideWithValue(std::make_shared<bntest::CountingStorageService>()),
@@ -129,7 +129,8 @@ private Q_SLOTS:
         waitIdle();
         QCOMPARE(page->header()->titleLabel()->text(), QStringLiteral("Build caches"));
         QCOMPARE(page->summaryCard()->headlineLabel()->text(), QStringLiteral("Scan your computer"));
-        QCOMPARE(page->summaryCard()->locationsLabel()->text(), QStringLiteral("Allow access once. Review before removing."));
+        QCOMPARE(page->summaryCard()->locationsLabel()->text(),
+                 QStringLiteral("Allow access once. Review before removing."));
         QVERIFY(page->summaryCard()->lastScanLabel()->isHidden());
         QVERIFY(page->summaryCard()->scanButton()->isEnabled());
         QVERIFY(page->scanPanel()->isHidden());
@@ -194,8 +195,8 @@ private Q_SLOTS:
 
     void panelCountLineAndBarForTotals()
     {
-        DesktopScanPanel panel;
-        DesktopScanPanelModel model;
+        BuildCacheScanPanel panel;
+        BuildCacheScanPanelModel model;
         model.title = QStringLiteral("Comparing");
         model.total = 0;
         model.unitLabel = QStringLiteral("files");
@@ -212,8 +213,8 @@ private Q_SLOTS:
     void panelStaysNarrowWithALongPath()
     {
         QWidget window;
-        auto* panel = new DesktopScanPanel(&window);
-        DesktopScanPanelModel model;
+        auto* panel = new BuildCacheScanPanel(&window);
+        BuildCacheScanPanelModel model;
         model.title = QStringLiteral("Scanning build caches");
         model.stoppable = true;
         model.stopLabel = QStringLiteral("Stop scan");
@@ -338,7 +339,8 @@ private Q_SLOTS:
         QVERIFY(second);
         QCOMPARE(second->titleLabel()->text(), QStringLiteral("Permanently delete 2 folders?"));
         QCOMPARE(second->textLabel()->text(),
-                 QStringLiteral("600 B will be deleted immediately. These items will not go to Trash. This cannot be undone."));
+                 QStringLiteral(
+                     "600 B will be deleted immediately. These items will not go to Trash. This cannot be undone."));
         second->button(QStringLiteral("removal-cancel"))->click();
         waitIdle();
         QVERIFY(gateway->removed.empty());
@@ -403,7 +405,7 @@ private Q_SLOTS:
         gateway->setup.locations = {location("g1", home, "developer")};
         PageFactory factory = buildCachesPageFactory(*container);
         std::unique_ptr<QWidget> page(factory(NavigationActions{}, nullptr));
-        QVERIFY(qobject_cast<DesktopScreen*>(page.get()));
+        QVERIFY(qobject_cast<BuildCachesScreen*>(page.get()));
         page->setProperty(kScanRequestProperty, 0);
         page->setProperty(kReloadOnResumeProperty, true);
         QCOMPARE(page->property(kReloadOnResumeProperty).toBool(), true);
@@ -484,7 +486,7 @@ private Q_SLOTS:
     void twoPagesShowTheSameState()
     {
         auto shell = pageWithFolders();
-        DesktopScreen::Options pushed;
+        BuildCachesScreen::Options pushed;
         pushed.onBack = [] {};
         auto settings = makePage(pushed);
         waitIdle();
@@ -502,7 +504,8 @@ private Q_SLOTS:
     {
         auto page = pageWithFolders();
         CardListView* view = page->folderView();
-        QCOMPARE(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("ios · Xcode build"));
+        QCOMPARE(view->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("ios · Xcode build"));
         // A click on the card's title.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(0).topLeft() + QPoint(60, 20));
         QCOMPARE(state()->selected, (std::set<std::string>{home + "/app/build"}));
@@ -554,7 +557,7 @@ private Q_SLOTS:
     void savedFoldersSheetOpensWhenAsked()
     {
         gateway->setup.locations = {location("g1", home, "developer"), location("g2", "/srv/code", "projects", false)};
-        DesktopScreen::Options options;
+        BuildCachesScreen::Options options;
         options.manageLocations = true;
         auto page = makePage(options);
         waitIdle();

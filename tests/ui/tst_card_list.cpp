@@ -4,8 +4,8 @@
 // keyboard that go through the owner, and row pictures (CardPictures) that
 // load only for rows in view, into a bounded cache.
 #include <QAccessible>
-#include <QPainter>
 #include <QApplication>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,8 +25,12 @@ namespace {
 
 CardRow row(const QString& key, bool checked = false, bool checkable = true, const QString& error = QString())
 {
-    return CardRow{key, QStringLiteral("folder_outlined"), key + QStringLiteral(" · Flutter build"),
-                   QStringList{QStringLiteral("900 B · 3 files"), QStringLiteral("app/") + key}, error, checked,
+    return CardRow{key,
+                   QStringLiteral("folder_outlined"),
+                   key + QStringLiteral(" · Flutter build"),
+                   QStringList{QStringLiteral("900 B · 3 files"), QStringLiteral("app/") + key},
+                   error,
+                   checked,
                    checkable};
 }
 
@@ -209,7 +213,8 @@ private Q_SLOTS:
     void rowsAnswerAccessibilityAndTickQuestions()
     {
         CardRowModel model;
-        model.setRows({row(QStringLiteral("a"), true), row(QStringLiteral("b"), false, false, QStringLiteral("Kept."))});
+        model.setRows(
+            {row(QStringLiteral("a"), true), row(QStringLiteral("b"), false, false, QStringLiteral("Kept."))});
         const QModelIndex a = model.index(0);
         const QModelIndex b = model.index(1);
         QCOMPARE(a.data(Qt::AccessibleTextRole).toString(), QStringLiteral("a · Flutter build"));
@@ -338,7 +343,8 @@ private Q_SLOTS:
             const QRect shown = page.area.viewport()->rect();
             for (int i = 0; i < 300; ++i) {
                 const QRect row = page.view->rowRect(i);
-                if (QRect(page.view->viewport()->mapTo(page.area.viewport(), row.topLeft()), row.size()).intersects(shown))
+                if (QRect(page.view->viewport()->mapTo(page.area.viewport(), row.topLeft()), row.size())
+                        .intersects(shown))
                     keys << QStringLiteral("pic%1").arg(i);
             }
             return keys;

@@ -132,7 +132,8 @@ void ComponentsTest::productHeaderStacksBelow560()
     QFETCH(int, width);
     QFETCH(bool, stacked);
     auto* trailing = new QPushButton(QStringLiteral("Scan"));
-    ProductHeader header(QStringLiteral("Build caches"), QStringLiteral("Generated folders in your projects"), trailing);
+    ProductHeader header(QStringLiteral("Build caches"), QStringLiteral("Generated folders in your projects"),
+                         trailing);
     showAt(header, width, 300);
     QCOMPARE(header.isStacked(), stacked);
     const QRect texts = header.subtitleLabel()->parentWidget()->geometry();
@@ -278,7 +279,8 @@ void ComponentsTest::filterBarArrangement()
     QFETCH(qreal, textScale);
     QFETCH(bool, stacked);
     setTextScaleFactor(textScale);
-    const FilterControl::Options options{{1, QStringLiteral("All files")}, {2, QStringLiteral("Only the largest files")}};
+    const FilterControl::Options options{{1, QStringLiteral("All files")},
+                                         {2, QStringLiteral("Only the largest files")}};
     auto* first = new FilterControl(QStringLiteral("Kind"), 1, options, [](const QVariant&) {});
     auto* second = new FilterControl(QStringLiteral("Sort"), 2, options, [](const QVariant&) {});
     FilterBar bar({first, second});
@@ -369,11 +371,12 @@ void ComponentsTest::filterControlUnknownCurrentShowsNothing()
 void ComponentsTest::typedFilterControlPassesKeys()
 {
     SortOrder picked = SortOrder::Largest;
-    std::unique_ptr<FilterControl> control(makeFilterControl<SortOrder>(
-        QStringLiteral("Order"), SortOrder::Newest,
-        {{SortOrder::Largest, QStringLiteral("Largest")}, {SortOrder::Newest, QStringLiteral("Newest")},
-         {SortOrder::Oldest, QStringLiteral("Oldest")}},
-        [&](const SortOrder& order) { picked = order; }));
+    std::unique_ptr<FilterControl> control(
+        makeFilterControl<SortOrder>(QStringLiteral("Order"), SortOrder::Newest,
+                                     {{SortOrder::Largest, QStringLiteral("Largest")},
+                                      {SortOrder::Newest, QStringLiteral("Newest")},
+                                      {SortOrder::Oldest, QStringLiteral("Oldest")}},
+                                     [&](const SortOrder& order) { picked = order; }));
     QCOMPARE(control->currentText(), QStringLiteral("Newest"));
     showAt(*control, 240, 60);
     control->click();
@@ -416,7 +419,8 @@ void ComponentsTest::selectionBarArrangement()
 {
     QFETCH(int, width);
     QFETCH(bool, stacked);
-    ProductSelectionBar bar(QStringLiteral("3 selected · 1.2 GB"), QStringLiteral("Review selection"), [] {}, [] {});
+    ProductSelectionBar bar(
+        QStringLiteral("3 selected · 1.2 GB"), QStringLiteral("Review selection"), [] {}, [] {});
     showAt(bar, width, 200);
     QCOMPARE(bar.isStacked(), stacked);
     const QRect summary = bar.summaryLabel()->geometry();
@@ -438,7 +442,8 @@ void ComponentsTest::selectionBarButtonsRunActionsOrAreDisabled()
 {
     int deselected = 0;
     int reviewed = 0;
-    ProductSelectionBar bar(QStringLiteral("2 selected"), QStringLiteral("Review selection"), [&] { ++deselected; }, nullptr);
+    ProductSelectionBar bar(
+        QStringLiteral("2 selected"), QStringLiteral("Review selection"), [&] { ++deselected; }, nullptr);
     showAt(bar, 800, 200);
     QVERIFY(bar.deselectButton()->isEnabled());
     QVERIFY(!bar.reviewButton()->isEnabled());
@@ -482,7 +487,8 @@ void ComponentsTest::buttonSizesFollowThePlatform()
 
     QWidget window;
     auto* row = new QHBoxLayout(&window);
-    QPushButton* buttons[] = {makeFilledButton(QStringLiteral("Scan")), makeOutlinedButton(QStringLiteral("Choose folder")),
+    QPushButton* buttons[] = {makeFilledButton(QStringLiteral("Scan")),
+                              makeOutlinedButton(QStringLiteral("Choose folder")),
                               makeTextButton(QStringLiteral("Deselect all"))};
     for (QPushButton* button : buttons)
         row->addWidget(button, 0, Qt::AlignTop);
@@ -528,7 +534,9 @@ void ComponentsTest::appliedThemeIsDarkWithThemedButtons()
     showAt(window, 400, 100);
     // Sample away from the rounded corners and the label.
     const QImage shot = window.grab().toImage();
-    const auto at = [&shot](QWidget* w, int x, int y) { return QColor(shot.pixel(w->mapTo(w->window(), QPoint(x, y)))); };
+    const auto at = [&shot](QWidget* w, int x, int y) {
+        return QColor(shot.pixel(w->mapTo(w->window(), QPoint(x, y))));
+    };
     QCOMPARE(at(filled, 8, filled->height() / 2), QColor(0xFFB6ADFF));
     QCOMPARE(at(outlined, outlined->width() / 2, 0), QColor(0xFF303640));
     QCOMPARE(at(outlined, 8, outlined->height() / 2), QColor(0xFF101216));  // page shows through
@@ -578,7 +586,8 @@ void ComponentsTest::checkBoxIndicatorStandsOutOnACard()
     const QPoint origin = box->mapTo(&card, indicator.topLeft());
     const auto at = [&](int x, int y) { return QColor(shot.pixel(origin + QPoint(x, y))); };
     const auto near = [](const QColor& a, const QColor& b) {
-        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+               && std::abs(a.blue() - b.blue()) <= 3;
     };
     const auto describe = [](const QColor& c) { return c.name().toLatin1(); };
 
@@ -606,9 +615,11 @@ void ComponentsTest::informationSheetScrollsAndGotItCloses()
     showAt(window, 800, 500);
     auto* body = new QLabel;
     body->setWordWrap(true);
-    body->setText(QStringList(60, QStringLiteral("Every removal is checked against the disk first.")).join(QLatin1Char('\n')));
+    body->setText(
+        QStringList(60, QStringLiteral("Every removal is checked against the disk first.")).join(QLatin1Char('\n')));
     bool closed = false;
-    InformationSheet* sheet = showInformationSheet(&window, QStringLiteral("How sizes are counted"), body, [&] { closed = true; });
+    InformationSheet* sheet =
+        showInformationSheet(&window, QStringLiteral("How sizes are counted"), body, [&] { closed = true; });
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
     QCOMPARE(sheet->titleLabel()->text(), QStringLiteral("How sizes are counted"));
     QVERIFY(sheet->height() <= 500 * 9 / 10);
@@ -648,8 +659,8 @@ QAbstractButton* makeControl(const QString& kind, QWidget* window)
     if (kind == QLatin1String("check box"))
         return new QCheckBox(QStringLiteral("Select"), window);
     if (kind == QLatin1String("filter"))
-        return new FilterControl(QStringLiteral("Sort"), 0, {{0, QStringLiteral("Largest")}}, [](const QVariant&) {},
-                                 window);
+        return new FilterControl(
+            QStringLiteral("Sort"), 0, {{0, QStringLiteral("Largest")}}, [](const QVariant&) {}, window);
     if (kind == QLatin1String("navigation row"))
         return new NavigationRow(destination, window);
     return new BottomNavigationItem(destination, window);
@@ -658,8 +669,8 @@ QAbstractButton* makeControl(const QString& kind, QWidget* window)
 void ComponentsTest::enterPressesTheFocusedControl_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"filled button", "icon button", "chip", "check box", "filter", "navigation row",
-                             "bottom navigation item"})
+    for (const char* kind :
+         {"filled button", "icon button", "chip", "check box", "filter", "navigation row", "bottom navigation item"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -745,8 +756,8 @@ void ComponentsTest::informationSheetDimsThePageAndCloses()
     const QColor before = window.grab().toImage().pixelColor(spot);
 
     int closed = 0;
-    InformationSheet* sheet =
-        showInformationSheet(pageButton, QStringLiteral("Build caches"), new QLabel(QStringLiteral("Short.")), [&] { ++closed; });
+    InformationSheet* sheet = showInformationSheet(pageButton, QStringLiteral("Build caches"),
+                                                   new QLabel(QStringLiteral("Short.")), [&] { ++closed; });
     settle();
     QPointer<Scrim> scrim = sheet->scrim();
     QVERIFY(scrim && scrim->isVisible());
@@ -779,7 +790,8 @@ void ComponentsTest::informationSheetKeepsFocusInside()
     showAt(window, 800, 500);
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    InformationSheet* sheet = showInformationSheet(&window, QStringLiteral("Build caches"), new QLabel(QStringLiteral("Short.")));
+    InformationSheet* sheet =
+        showInformationSheet(&window, QStringLiteral("Build caches"), new QLabel(QStringLiteral("Short.")));
     settle();
     QVERIFY(sheet->gotItButton()->hasFocus());
 
@@ -797,11 +809,13 @@ void ComponentsTest::informationSheetFitsTheSmallestWindow()
 {
     QWidget window;
     showAt(window, 420, 560);
-    auto* body = new QLabel(QStringList(40, QStringLiteral("Every removal is checked against the disk first.")).join(QLatin1Char(' ')));
+    auto* body = new QLabel(
+        QStringList(40, QStringLiteral("Every removal is checked against the disk first.")).join(QLatin1Char(' ')));
     body->setWordWrap(true);
     InformationSheet* sheet = showInformationSheet(&window, QStringLiteral("How sizes are counted"), body);
     settle();
-    QVERIFY2(window.rect().contains(sheet->geometry()), qPrintable(QStringLiteral("%1x%2").arg(sheet->width()).arg(sheet->height())));
+    QVERIFY2(window.rect().contains(sheet->geometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(sheet->width()).arg(sheet->height())));
     QVERIFY(sheet->scrollArea()->verticalScrollBar()->maximum() > 0);  // the rest scrolls
     sheet->close();
 }

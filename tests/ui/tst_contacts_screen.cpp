@@ -92,7 +92,8 @@ private Q_SLOTS:
         QVERIFY(screen->accessPanel()->isVisible());
         QVERIFY(!screen->listView()->isVisible());
         QCOMPARE(screen->accessPanel()->titleLabel()->text(), QStringLiteral("Contacts unavailable"));
-        QCOMPARE(screen->accessPanel()->messageLabel()->text(), QStringLiteral("Contacts are unavailable on this device."));
+        QCOMPARE(screen->accessPanel()->messageLabel()->text(),
+                 QStringLiteral("Contacts are unavailable on this device."));
         QCOMPARE(screen->accessButton()->text(), QStringLiteral("Allow contacts"));
         QVERIFY(!screen->accessButton()->isEnabled());
         QCOMPARE(screen->refreshButton()->toolTip(), QStringLiteral("Refresh contacts"));

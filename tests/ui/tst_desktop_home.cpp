@@ -14,19 +14,19 @@
 #include "app/app/ShellNavigation.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/widgets/ColumnGrid.h"
+#include "app/core/widgets/ListRow.h"
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/home/DesktopHomePage.h"
 #include "app/features/desktop/presentation/home/DesktopHomeScreen.h"
 #include "app/features/desktop/presentation/home/HomeMetrics.h"
 #include "app/features/desktop/presentation/home/StorageOverview.h"
 #include "app/features/desktop/presentation/home/StorageUsageBar.h"
-#include "app/core/widgets/ColumnGrid.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
 #include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
 #include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"
-#include "app/core/widgets/ListRow.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
 #include "tests/app/desktop_library_fakes.h"
@@ -169,19 +169,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("total");  // empty: hidden
         const QString dash(QChar(0x2014));
         QTest::newRow("not measured") << StorageSnapshot() << false << "Computer storage" << dash << "Not measured"
-                                      << "Storage unavailable" << "";
+                                      << "Storage unavailable"
+                                      << "";
         QTest::newRow("reading") << StorageSnapshot() << true << "Computer storage" << dash
-                                 << QStringLiteral("Reading storage\u2026") << "Storage unavailable" << "";
+                                 << QStringLiteral("Reading storage\u2026") << "Storage unavailable"
+                                 << "";
         QTest::newRow("measured") << snapshot(500'000'000'000, 125'000'000'000) << false << "Computer storage"
-                                  << "125.0 GB" << "Available space" << "375.0 GB used" << "500.0 GB total";
+                                  << "125.0 GB"
+                                  << "Available space"
+                                  << "375.0 GB used"
+                                  << "500.0 GB total";
         QTest::newRow("re-reading keeps the numbers")
-            << snapshot(500'000'000'000, 125'000'000'000) << true << "Computer storage" << "125.0 GB"
-            << QStringLiteral("Reading storage\u2026") << "375.0 GB used" << "500.0 GB total";
-        QTest::newRow("own label") << snapshot(2'000, 1'000, QStringLiteral("Data volume")) << false
-                                   << "Data volume" << "1.0 KB" << "Available space" << "1.0 KB used"
+            << snapshot(500'000'000'000, 125'000'000'000) << true << "Computer storage"
+            << "125.0 GB" << QStringLiteral("Reading storage\u2026") << "375.0 GB used"
+            << "500.0 GB total";
+        QTest::newRow("own label") << snapshot(2'000, 1'000, QStringLiteral("Data volume")) << false << "Data volume"
+                                   << "1.0 KB"
+                                   << "Available space"
+                                   << "1.0 KB used"
                                    << "2.0 KB total";
         QTest::newRow("capacity only") << snapshot(2'000, std::nullopt) << false << "Computer storage" << dash
-                                       << "Not measured" << "Storage unavailable" << "2.0 KB total";
+                                       << "Not measured"
+                                       << "Storage unavailable"
+                                       << "2.0 KB total";
     }
     void panelTexts()
     {
@@ -353,7 +363,8 @@ private Q_SLOTS:
         auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
         const auto app = bntest::changed(bntest::libraryEntry("Tool.app", 50), [](auto& e) { e.app = true; });
         const auto big = bntest::libraryEntry("movie.mkv", 200LL * 1024 * 1024);
-        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("b", 2), big, app});
+        gateway->setup.scan =
+            bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("b", 2), big, app});
         gateway->setup.locations = {bntest::location("g1", "/home/ada", "developer")};
         storage = std::make_shared<FakeStorageService>();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
@@ -504,11 +515,11 @@ private Q_SLOTS:
     // New paths take the panel's rows as they are; a shorter list drops the rest.
     void scanPanelUpdatesItsRowsInPlace()
     {
-        DesktopScanPanel panel;
+        BuildCacheScanPanel panel;
         panel.resize(600, 300);
         panel.show();
         auto show = [&](const QStringList& paths) {
-            DesktopScanPanelModel model;
+            BuildCacheScanPanelModel model;
             model.title = QStringLiteral("Scanning files & applications");
             model.activity = ScanActivity{QStringLiteral("s"), paths, 1};
             panel.setModel(model);

@@ -24,10 +24,9 @@ namespace {
 // reports the grants the folder gateway holds at that moment.
 class SharedGrantsLibraryGateway : public bntest::FakeLibraryGateway {
 public:
-    explicit SharedGrantsLibraryGateway(std::shared_ptr<bntest::FakeDesktopGateway> folders)
+    explicit SharedGrantsLibraryGateway(std::shared_ptr<bntest::FakeBuildCacheGateway> folders)
         : folders_(std::move(folders))
-    {
-    }
+    {}
     void load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done) override
     {
         setup.locations = folders_->setup.locations;
@@ -35,7 +34,7 @@ public:
     }
 
 private:
-    std::shared_ptr<bntest::FakeDesktopGateway> folders_;
+    std::shared_ptr<bntest::FakeBuildCacheGateway> folders_;
 };
 
 }  // namespace
@@ -45,7 +44,7 @@ Q_DECLARE_METATYPE(std::vector<bn::DesktopLocation>)
 class DesktopSettingsTest : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<bntest::FakeDesktopGateway> gateway;
+    std::shared_ptr<bntest::FakeBuildCacheGateway> gateway;
     std::shared_ptr<SharedGrantsLibraryGateway> library;
     std::unique_ptr<ProviderContainer> container;
     const std::string home = "/home/ada";
@@ -64,8 +63,8 @@ class DesktopSettingsTest : public QObject {
     void waitIdle()
     {
         bntest::drainEvents(5);
-        QTRY_VERIFY(!container->read(buildCacheControllerProvider)->busy &&
-                    !container->read(desktopLibraryControllerProvider)->busy);
+        QTRY_VERIFY(!container->read(buildCacheControllerProvider)->busy
+                    && !container->read(desktopLibraryControllerProvider)->busy);
         bntest::drainEvents(5);
     }
     QString subtitle(const DesktopSettingsScreen& screen) const
@@ -83,12 +82,12 @@ private Q_SLOTS:
     void initTestCase() { AppTheme::build().apply(*qApp); }
     void init()
     {
-        gateway = std::make_shared<bntest::FakeDesktopGateway>();
+        gateway = std::make_shared<bntest::FakeBuildCacheGateway>();
         library = std::make_shared<SharedGrantsLibraryGateway>(gateway);
         library->walk = bntest::libraryScan({});
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            desktopGatewayProvider.overrideWithValue(gateway),
-            permanentDesktopGatewayProvider.overrideWithValue(gateway),
+            buildCacheGatewayProvider.overrideWithValue(gateway),
+            permanentBuildCacheGatewayProvider.overrideWithValue(gateway),
             desktopLibraryGatewayProvider.overrideWithValue(library),
             permanentDesktopLibraryGatewayProvider.overrideWithValue(library),
             folderScanRunnerProvider.overrideWithValue(std::make_shared<bntest::FakeFolderScanRunner>()),
@@ -126,7 +125,7 @@ private Q_SLOTS:
                                             location("g3", home + "/Documents", "files")}
             << "2 connected locations";
         QTest::newRow("all unavailable") << std::vector<DesktopLocation>{location("g1", home, "developer", false),
-                                                                          location("g2", "/srv/code", "projects", false)}
+                                                                         location("g2", "/srv/code", "projects", false)}
                                          << "0 connected locations";
     }
     void subtitleCountsAvailableLocations()

@@ -24,8 +24,9 @@ constexpr QSize kSmallestWindow(420, 560);
 
 QWidget* makeDialog(const QString& kind, QWidget* window)
 {
-    const QString note = QStringList(12, QStringLiteral("Some of these folders belong to projects you opened this week."))
-                             .join(QLatin1Char(' '));
+    const QString note =
+        QStringList(12, QStringLiteral("Some of these folders belong to projects you opened this week."))
+            .join(QLatin1Char(' '));
     if (kind == QLatin1String("removal choice"))
         return DesktopRemovalDialog::choice(true, 12'345'678'901, 12, note, QStringLiteral("folders"), window);
     if (kind == QLatin1String("permanent confirmation"))
@@ -70,8 +71,13 @@ private Q_SLOTS:
         QTest::qWait(20);
 
         const QRect area(window.mapToGlobal(QPoint()), window.size());
-        QVERIFY2(area.contains(dialog->frameGeometry()),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6").arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y()).arg(dialog->width()).arg(dialog->height()).arg(area.x()).arg(area.y())));
+        QVERIFY2(area.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6")
+                                                                        .arg(dialog->frameGeometry().x())
+                                                                        .arg(dialog->frameGeometry().y())
+                                                                        .arg(dialog->width())
+                                                                        .arg(dialog->height())
+                                                                        .arg(area.x())
+                                                                        .arg(area.y())));
         // Every button is whole and inside the dialog.
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
             if (!button->isVisibleTo(dialog) || qobject_cast<QScrollArea*>(button->parentWidget()->parentWidget()))
@@ -134,9 +140,9 @@ private Q_SLOTS:
         int buttonsTop = dialog->height();
         for (const QPushButton* button : {dialog->cancelButton(), dialog->deleteButton()})
             buttonsTop = std::min(buttonsTop, button->mapTo(dialog, QPoint()).y());
-        QVERIFY2(shown.bottom() < buttonsTop, qPrintable(QStringLiteral("text ends at %1, buttons start at %2")
-                                                             .arg(shown.bottom())
-                                                             .arg(buttonsTop)));
+        QVERIFY2(
+            shown.bottom() < buttonsTop,
+            qPrintable(QStringLiteral("text ends at %1, buttons start at %2").arg(shown.bottom()).arg(buttonsTop)));
         // The whole text shows, or the rest of it scrolls into view.
         const int textHeight = dialog->textLabel()->heightForWidth(body->viewport()->width());
         QVERIFY2(textHeight <= body->viewport()->height() || body->verticalScrollBar()->maximum() > 0,

@@ -17,8 +17,8 @@ using namespace bn;
 
 namespace {
 
-constexpr int kScale = 10;    // 1 grid unit = 10 pixels
-constexpr int kMargin = 20;   // room around the grid to catch drawing outside it
+constexpr int kScale = 10;   // 1 grid unit = 10 pixels
+constexpr int kMargin = 20;  // room around the grid to catch drawing outside it
 const QColor kInk(255, 255, 255);
 
 // The icon drawn at 240 by 240 in the middle of a transparent image.
@@ -129,8 +129,8 @@ void IconsTest::unknownIdentifierDrawsTheFallback()
     QVERIFY(alphaAt(unknown, 20, 12) > 200);
     QVERIFY(alphaAt(unknown, 12, 4) > 200);
     QVERIFY(alphaAt(unknown, 9, 12) > 200);
-    QCOMPARE(alphaAt(unknown, 17.5, 12), 0);   // between bar end and circle
-    QCOMPARE(alphaAt(unknown, 12, 8), 0);      // inside, off the bar: not filled
+    QCOMPARE(alphaAt(unknown, 17.5, 12), 0);  // between bar end and circle
+    QCOMPARE(alphaAt(unknown, 12, 8), 0);     // inside, off the bar: not filled
     // remove_circle_outline is the same figure, larger.
     const QImage remove = render(QStringLiteral("remove_circle_outline"));
     QVERIFY(alphaAt(remove, 21, 12) > 200);
@@ -290,7 +290,9 @@ void IconsTest::qIconRendersTheSameDrawing()
     const QIcon icon = appQIcon(QStringLiteral("home_outlined"), kInk, 24);
     QVERIFY(!icon.isNull());
     const QImage fromIcon = icon.pixmap(QSize(240, 240)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage direct = appPixmap(QStringLiteral("home_outlined"), kInk, 240).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage direct = appPixmap(QStringLiteral("home_outlined"), kInk, 240)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(fromIcon, direct);
     // Disabled icons are drawn faint.
     const QImage disabled = icon.pixmap(QSize(240, 240), QIcon::Disabled).toImage();
@@ -318,9 +320,11 @@ void IconsTest::writeIconSheetWhenAsked()
         const QRect box((i % columns) * cell, (i / columns) * cell, cell, cell);
         painter.setPen(QColor(0xFF303640));
         painter.drawRect(QRectF(box.x() + (cell - iconSide) / 2.0, box.y() + 20, iconSide, iconSide));
-        Outline(icons[i], QColor(0xFFD0D5DF)).paint(painter, QRectF(box.x() + (cell - iconSide) / 2.0, box.y() + 20, iconSide, iconSide));
+        Outline(icons[i], QColor(0xFFD0D5DF))
+            .paint(painter, QRectF(box.x() + (cell - iconSide) / 2.0, box.y() + 20, iconSide, iconSide));
         painter.setPen(QColor(0xFFA0A9B9));
-        painter.drawText(box.adjusted(4, 100, -4, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, icons[i]);
+        painter.drawText(box.adjusted(4, 100, -4, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
+                         icons[i]);
     }
     painter.end();
     QVERIFY(sheet.save(target));

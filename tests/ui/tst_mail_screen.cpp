@@ -40,8 +40,8 @@ class MailScreenTest : public QObject {
             mailAccountProvider.overrideWithValue(protocol::GoogleSignInAccount{"1", "ada@example.com"}),
             googleSignInPluginProvider.overrideWithValue(plugin),
             gmailApiProvider.overrideWith([base](Ref& ref) {
-                return std::shared_ptr<GmailApi>(
-                    std::make_shared<GmailRestApi>(ref.watch(gmailAuthorizationProvider), GmailTransportOptions{.base = base}));
+                return std::shared_ptr<GmailApi>(std::make_shared<GmailRestApi>(ref.watch(gmailAuthorizationProvider),
+                                                                                GmailTransportOptions{.base = base}));
             }),
         });
     }
@@ -86,7 +86,8 @@ private Q_SLOTS:
         auto screen = makeScreen({.close = [&] { ++closed; }});
         QVERIFY(screen->unavailablePanel()->isVisible());
         QCOMPARE(screen->unavailablePanel()->titleLabel()->text(), QStringLiteral("Mail isn\u2019t available yet"));
-        QCOMPARE(screen->unavailablePanel()->messageLabel()->text(), QStringLiteral("Continue with photos and contacts."));
+        QCOMPARE(screen->unavailablePanel()->messageLabel()->text(),
+                 QStringLiteral("Continue with photos and contacts."));
         QVERIFY(!screen->menuButton()->isVisible());
         QVERIFY(!screen->listView()->isVisible());
         QVERIFY(!screen->searchField()->isVisible());
@@ -121,8 +122,8 @@ private Q_SLOTS:
         QVERIFY(!screen->noMailLabel()->isVisible());
         QCOMPARE(screen->listModel()->rowCount(), 3);
         QCOMPARE(screen->listModel()->index(0).data(MailListModel::SubtitleRole).toString(),
-                 QStringLiteral("Ada <ada@example.com>\n25.0 MiB · %1").arg(
-                     QDateTime::fromMSecsSinceEpoch(1704067200000).toString("d/M/yyyy")));
+                 QStringLiteral("Ada <ada@example.com>\n25.0 MiB · %1")
+                     .arg(QDateTime::fromMSecsSinceEpoch(1704067200000).toString("d/M/yyyy")));
 
         clickRow(*screen, 0);
         clickRow(*screen, 2);
@@ -194,7 +195,8 @@ private Q_SLOTS:
         gmail->script(gmail->kPrefix + "messages", bntest::HttpReply::json(503, "{}"));
         QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
         waitIdle();
-        QCOMPARE(screen->messageLabel()->text(), QStringLiteral("Gmail couldn\u2019t complete this request. Try again."));
+        QCOMPARE(screen->messageLabel()->text(),
+                 QStringLiteral("Gmail couldn\u2019t complete this request. Try again."));
         QCOMPARE(screen->countLabel()->text(), QStringLiteral("0 messages"));
         QVERIFY(screen->noMailLabel()->isVisible());
     }

@@ -22,7 +22,7 @@
 #include "app/features/people/presentation/PeopleScreen.h"
 #include "app/features/people/presentation/PhotoPicker.h"
 #include "app/features/people/presentation/PhotoThumb.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalDataController.h"
 #include "app/services/LocalDataProviders.h"

@@ -8,12 +8,12 @@
 #include <QtTest>
 
 #include "app/core/platform/PlatformProvider.h"
-#include "app/features/scanner/application/ScanController.h"
-#include "app/features/scanner/presentation/PreviewItem.h"
-#include "app/features/scanner/presentation/ScanActivityPreview.h"
-#include "app/features/scanner/presentation/ScanExplanation.h"
-#include "app/features/scanner/presentation/ScanStatusPanel.h"
-#include "app/features/scanner/presentation/ScanStatusText.h"
+#include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/presentation/PreviewItem.h"
+#include "app/features/photo_scan/presentation/ScanActivityPreview.h"
+#include "app/features/photo_scan/presentation/ScanExplanation.h"
+#include "app/features/photo_scan/presentation/ScanStatusPanel.h"
+#include "app/features/photo_scan/presentation/ScanStatusText.h"
 #include "app/services/HostChannels.h"
 #include "engine/BinaryMessenger.h"
 #include "tools/phonesim/src/PhotoFixture.h"
@@ -52,16 +52,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("title");
-        QTest::newRow("reading") << int(ScanStatus::Scanning) << "Reading accessible files" << "Reading your library";
+        QTest::newRow("reading") << int(ScanStatus::Scanning) << "Reading accessible files"
+                                 << "Reading your library";
         QTest::newRow("pages") << int(ScanStatus::Scanning) << "Reading accessible photos and videos"
                                << "Reading your library";
-        QTest::newRow("refresh") << int(ScanStatus::Scanning) << "Refreshing library" << "Refreshing library";
-        QTest::newRow("preparing") << int(ScanStatus::Scanning) << "Preparing check" << "Preparing check";
-        QTest::newRow("comparing") << int(ScanStatus::Scanning) << "Comparing file contents" << "Checking duplicates";
-        QTest::newRow("idle") << int(ScanStatus::Idle) << "" << "Access updated";
-        QTest::newRow("denied") << int(ScanStatus::Denied) << "" << "Choose what to share";
+        QTest::newRow("refresh") << int(ScanStatus::Scanning) << "Refreshing library"
+                                 << "Refreshing library";
+        QTest::newRow("preparing") << int(ScanStatus::Scanning) << "Preparing check"
+                                   << "Preparing check";
+        QTest::newRow("comparing") << int(ScanStatus::Scanning) << "Comparing file contents"
+                                   << "Checking duplicates";
+        QTest::newRow("idle") << int(ScanStatus::Idle) << ""
+                              << "Access updated";
+        QTest::newRow("denied") << int(ScanStatus::Denied) << ""
+                                << "Choose what to share";
         QTest::newRow("error") << int(ScanStatus::Error) << "" << QString::fromUtf8("We couldn\u2019t finish");
-        QTest::newRow("unsupported") << int(ScanStatus::Unsupported) << "" << "Requires Android 11+ or iOS 15+";
+        QTest::newRow("unsupported") << int(ScanStatus::Unsupported) << ""
+                                     << "Requires Android 11+ or iOS 15+";
     }
     void titles()
     {

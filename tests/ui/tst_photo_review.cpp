@@ -4,8 +4,8 @@
 // keys, stamps, "All reviewed", Undo). Timed rules run on a fake clock.
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/core/platform/PlatformProvider.h"
@@ -18,8 +18,8 @@
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/cleanup/presentation/SwipeCardArea.h"
 #include "app/features/cleanup/presentation/SwipeReviewScreen.h"
-#include "app/features/scanner/application/ScanCache.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanCache.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/Clocks.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalDataProviders.h"
@@ -47,11 +47,13 @@ struct Phone {
     }
     void copy(const QString& from, const QString& to, qint64 date)
     {
-        QVERIFY(phonesim::copyPhoto(dir.path() + u'/' + from, dir.path() + u'/' + to, QDateTime::fromSecsSinceEpoch(date)));
+        QVERIFY(
+            phonesim::copyPhoto(dir.path() + u'/' + from, dir.path() + u'/' + to, QDateTime::fromSecsSinceEpoch(date)));
     }
     void start()
     {
-        host = std::make_unique<phonesim::SimulatedPhoneHost>(messenger, phonesim::PhoneHostOptions{.mediaDir = dir.path()});
+        host = std::make_unique<phonesim::SimulatedPhoneHost>(messenger,
+                                                              phonesim::PhoneHostOptions{.mediaDir = dir.path()});
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             binaryMessengerProvider.overrideWithValue(messenger),
             targetPlatformProvider.overrideWithValue(TargetPlatform::Android),
@@ -67,9 +69,10 @@ struct Phone {
     {
         for (qint64 step = 0; step < ms; step += 4) {
             now += 4;
-            auto due = std::stable_partition(timers.begin(), timers.end(), [&](const auto& t) { return t.first > now; });
+            auto due =
+                std::stable_partition(timers.begin(), timers.end(), [&](const auto& t) { return t.first > now; });
             std::vector<std::pair<qint64, std::function<void()>>> fire(std::make_move_iterator(due),
-                                                                      std::make_move_iterator(timers.end()));
+                                                                       std::make_move_iterator(timers.end()));
             timers.erase(due, timers.end());
             for (auto& [at, callback] : fire)
                 callback();

@@ -3,8 +3,8 @@
 #include <QtTest>
 
 #include "app/app/AppShell.h"
-#include "app/app/BrightNookApp.h"
 #include "app/app/BottomNavigationBar.h"
+#include "app/app/BrightNookApp.h"
 #include "app/app/DesktopNavigation.h"
 #include "app/core/platform/Platform.h"
 #include "app/services/HostChannels.h"
@@ -45,7 +45,8 @@ private Q_SLOTS:
         if (sidebar)
             QCOMPARE(side->width(), 224);
         // The rows are found by their keys, in destination order.
-        QCOMPARE(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-2"))->text(), QStringLiteral("Build caches"));
+        QCOMPARE(shell.findChild<QAbstractButton*>(QStringLiteral("desktop-nav-2"))->text(),
+                 QStringLiteral("Build caches"));
     }
 
     void phoneHasThreeDestinationsAndNoSidebar()

@@ -15,12 +15,11 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/Snackbar.h"
-#include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/desktop/presentation/overview/DesktopCleanHub.h"
-#include "app/core/widgets/ListRow.h"
-#include "app/features/scanner/presentation/clean/CleanScreen.h"
+#include "app/features/photo_scan/presentation/clean/CleanScreen.h"
 #include "app/features/system_cleanup/application/SystemCleanupServices.h"
 #include "app/features/system_cleanup/data/PlatformSystemCleanupGateway.h"
 #include "app/features/system_cleanup/presentation/ActionCardGrid.h"
@@ -136,7 +135,7 @@ private Q_SLOTS:
     {
         Window w;
         QTest::keyClick(w.screen->row(Action::BuildCaches), Qt::Key_Return);
-        auto* page = qobject_cast<DesktopScreen*>(w.stack->top());
+        auto* page = qobject_cast<BuildCachesScreen*>(w.stack->top());
         QVERIFY(page);
         QCOMPARE(w.stack->depth(), 3);
         QVERIFY(page->reloadOnResume());
@@ -161,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(shown, 1);
         QCOMPARE(depthWhenShown, 1);  // closed before the destination shows
         QTRY_VERIFY(!screen);
-        QVERIFY(!w.stack->findChild<DesktopScreen*>());
+        QVERIFY(!w.stack->findChild<BuildCachesScreen*>());
     }
 
     // A tool the host opened leaves the screen as it is; one it could not
@@ -222,8 +221,8 @@ private Q_SLOTS:
     void desktopCleanHubOpensIt()
     {
         setTargetPlatformForTesting(TargetPlatform::Linux);
-        ProviderContainer container({systemCleanupGatewayProvider.overrideWithValue(
-            std::make_shared<FakeSystemGateway>())});
+        ProviderContainer container(
+            {systemCleanupGatewayProvider.overrideWithValue(std::make_shared<FakeSystemGateway>())});
         int buildCaches = 0;
         NavigationActions go;
         go.openBuildCaches = [&] { ++buildCaches; };

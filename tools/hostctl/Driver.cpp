@@ -42,7 +42,7 @@ Driver::Driver(Settings settings)
     bnhost::HostOptions options = settings_.options;
     options.picker = picker_;
     options.opener = opener_;
-    bridge_ = std::make_unique<bnhost::DesktopBridge>(messenger_, std::move(options));
+    bridge_ = std::make_unique<bnhost::HostBridge>(messenger_, std::move(options));
 }
 
 Driver::~Driver()

@@ -1,5 +1,5 @@
 #pragma once
-// Runs one hostctl session: feeds the input lines to a real DesktopBridge on
+// Runs one hostctl session: feeds the input lines to a real HostBridge on
 // the engine's messenger and prints every reply, event, panel and opening.
 #include <QElapsedTimer>
 #include <chrono>
@@ -13,7 +13,7 @@
 #include "LineReader.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/EventChannel.h"
-#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/ScriptedFolderPicker.h"
 #include "host/src/system/SystemOpener.h"
@@ -52,7 +52,7 @@ private:
     std::shared_ptr<engine::BinaryMessenger> messenger_;
     std::shared_ptr<bnhost::ScriptedFolderPicker> picker_;
     std::shared_ptr<bnhost::RecordingSystemOpener> opener_;
-    std::unique_ptr<bnhost::DesktopBridge> bridge_;
+    std::unique_ptr<bnhost::HostBridge> bridge_;
     std::unique_ptr<engine::EventSubscription> subscription_;
     std::map<std::string, bool> pending_;  // request id (as JSON text) -> outstanding
     std::size_t outstanding_ = 0;

@@ -7,10 +7,7 @@
 namespace hostctl {
 namespace {
 
-bool typedForm(const Json& json, const char* key)
-{
-    return json.is_object() && json.size() == 1 && json.contains(key);
-}
+bool typedForm(const Json& json, const char* key) { return json.is_object() && json.size() == 1 && json.contains(key); }
 
 std::optional<double> specialDouble(const std::string& text)
 {
@@ -28,9 +25,12 @@ std::optional<double> specialDouble(const std::string& text)
 std::optional<engine::Value> toValue(const Json& json, std::string& error)
 {
     switch (json.type()) {
-    case Json::value_t::null: return engine::Value();
-    case Json::value_t::boolean: return engine::Value(json.get<bool>());
-    case Json::value_t::number_integer: return engine::Value::integer(json.get<std::int64_t>());
+    case Json::value_t::null:
+        return engine::Value();
+    case Json::value_t::boolean:
+        return engine::Value(json.get<bool>());
+    case Json::value_t::number_integer:
+        return engine::Value::integer(json.get<std::int64_t>());
     case Json::value_t::number_unsigned: {
         const auto v = json.get<std::uint64_t>();
         if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -39,8 +39,10 @@ std::optional<engine::Value> toValue(const Json& json, std::string& error)
         }
         return engine::Value::integer(static_cast<std::int64_t>(v));
     }
-    case Json::value_t::number_float: return engine::Value(json.get<double>());
-    case Json::value_t::string: return engine::Value(json.get<std::string>());
+    case Json::value_t::number_float:
+        return engine::Value(json.get<double>());
+    case Json::value_t::string:
+        return engine::Value(json.get<std::string>());
     case Json::value_t::array: {
         engine::List list;
         for (const auto& element : json) {
@@ -58,8 +60,8 @@ std::optional<engine::Value> toValue(const Json& json, std::string& error)
                 error = "$bytes needs base64 text";
                 return std::nullopt;
             }
-            const auto decoded = QByteArray::fromBase64Encoding(
-                QByteArray::fromStdString(text.get<std::string>()), QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text.get<std::string>()),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) {
                 error = "$bytes is not base64";
                 return std::nullopt;
@@ -78,9 +80,10 @@ std::optional<engine::Value> toValue(const Json& json, std::string& error)
         }
         if (typedForm(json, "$int64")) {
             const auto& number = json["$int64"];
-            if (number.is_number_integer() &&
-                (!number.is_number_unsigned() ||
-                 number.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())))
+            if (number.is_number_integer()
+                && (!number.is_number_unsigned()
+                    || number.get<std::uint64_t>()
+                           <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())))
                 return engine::Value(number.get<std::int64_t>());
             error = "$int64 needs a 64-bit integer";
             return std::nullopt;
@@ -95,7 +98,8 @@ std::optional<engine::Value> toValue(const Json& json, std::string& error)
         return engine::Value(std::move(map));
     }
     case Json::value_t::binary:
-    case Json::value_t::discarded: break;
+    case Json::value_t::discarded:
+        break;
     }
     error = "unsupported JSON value";
     return std::nullopt;
@@ -105,10 +109,13 @@ Json toJson(const engine::Value& value)
 {
     using T = engine::Value::Type;
     switch (value.type()) {
-    case T::Null: return nullptr;
-    case T::Bool: return *value.asBool();
+    case T::Null:
+        return nullptr;
+    case T::Bool:
+        return *value.asBool();
     case T::Int32:
-    case T::Int64: return *value.asInt();
+    case T::Int64:
+        return *value.asInt();
     case T::Double: {
         const double d = *value.asDouble();
         if (std::isnan(d))
@@ -117,7 +124,8 @@ Json toJson(const engine::Value& value)
             return Json{{"$double", d > 0 ? "Infinity" : "-Infinity"}};
         return d;
     }
-    case T::String: return *value.asString();
+    case T::String:
+        return *value.asString();
     case T::Bytes: {
         const auto& bytes = *value.asBytes();
         const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));

@@ -8,9 +8,10 @@
 namespace hostctl {
 
 Watchdog::Watchdog(Clock::time_point deadline, int status)
-    : deadline_(deadline), status_(status), thread_([this] { watch(); })
-{
-}
+    : deadline_(deadline),
+      status_(status),
+      thread_([this] { watch(); })
+{}
 
 Watchdog::~Watchdog()
 {

@@ -41,24 +41,26 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("media"), QStringLiteral("Folder of photos and videos."), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("documents"), QStringLiteral("A file offered by the document picker."),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("contacts"), QStringLiteral("The phone's contacts (JSON)."), QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("contacts"), QStringLiteral("The phone's contacts (JSON)."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("access"), QStringLiteral("full, limited, denied or unsupported."),
                       QStringLiteral("MODE"), QStringLiteral("full")});
-    parser.addOption({QStringLiteral("page-size"), QStringLiteral("Items per page."), QStringLiteral("N"),
-                      QStringLiteral("100")});
+    parser.addOption(
+        {QStringLiteral("page-size"), QStringLiteral("Items per page."), QStringLiteral("N"), QStringLiteral("100")});
     parser.addOption({QStringLiteral("script"), QStringLiteral("Fault script (JSON)."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("log"), QStringLiteral("Log every media call.")});
     parser.addOption({QStringLiteral("generate"),
                       QStringLiteral("Write a mixed photo library and a contacts file into DIR and end."),
                       QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("count"), QStringLiteral("Photos to generate."), QStringLiteral("N"),
-                      QStringLiteral("300")});
+    parser.addOption(
+        {QStringLiteral("count"), QStringLiteral("Photos to generate."), QStringLiteral("N"), QStringLiteral("300")});
     parser.process(app);
 
     if (parser.isSet(QStringLiteral("generate"))) {
         const auto made = phonesim::generateLibrary(parser.value(QStringLiteral("generate")),
                                                     parser.value(QStringLiteral("count")).toInt());
-        qInfo().noquote() << QStringLiteral("%1 photos: %2 exact copies, %3 near copies, %4 screenshots, %5 old; %6 videos")
+        qInfo().noquote() << QStringLiteral(
+                                 "%1 photos: %2 exact copies, %3 near copies, %4 screenshots, %5 old; %6 videos")
                                  .arg(made.photos)
                                  .arg(made.exactCopies)
                                  .arg(made.nearCopies)
@@ -70,9 +72,8 @@ int main(int argc, char** argv)
             qCritical().noquote() << "The contacts file could not be written:" << contacts;
             return 1;
         }
-        qInfo().noquote() << QStringLiteral("%1 contacts, some alike: %2")
-                                 .arg(phonesim::sampleContacts().items.size())
-                                 .arg(contacts);
+        qInfo().noquote()
+            << QStringLiteral("%1 contacts, some alike: %2").arg(phonesim::sampleContacts().items.size()).arg(contacts);
         return 0;
     }
     if (!parser.isSet(QStringLiteral("media"))) {
@@ -111,10 +112,11 @@ int main(int argc, char** argv)
     if (parser.isSet(QStringLiteral("script"))) {
         QFile file(parser.value(QStringLiteral("script")));
         QString error;
-        const auto faults = file.open(QIODevice::ReadOnly) ? phonesim::readFaultScript(file.readAll(), &error)
-                                                           : std::nullopt;
+        const auto faults =
+            file.open(QIODevice::ReadOnly) ? phonesim::readFaultScript(file.readAll(), &error) : std::nullopt;
         if (!faults) {
-            qCritical().noquote() << "The fault script could not be read:" << (error.isEmpty() ? file.errorString() : error);
+            qCritical().noquote() << "The fault script could not be read:"
+                                  << (error.isEmpty() ? file.errorString() : error);
             return 2;
         }
         for (const auto& fault : *faults)

@@ -22,12 +22,12 @@ std::optional<TargetPlatform> targetPlatformNamed(const QString& name);
 bool usesFileLocalStore();
 
 // Platform words used inside sentences.
-QString systemName();               // "Desktop" or "Android"
+QString systemName();  // "Desktop" or "Android"
 QString systemName(TargetPlatform platform);
-QString desktopBinName();           // "Trash"
-QString desktopDeviceName();        // "computer" (lower case inside a sentence)
+QString desktopBinName();                // "Trash"
+QString desktopDeviceName();             // "computer" (lower case inside a sentence)
 QString desktopDeviceNameCapitalized();  // "Computer" (start of a sentence or label)
-QString desktopFileManager();       // "your file manager"
-QString storageScopeDescription();  // what the storage numbers cover
+QString desktopFileManager();            // "your file manager"
+QString storageScopeDescription();       // what the storage numbers cover
 
 }  // namespace bn

@@ -42,9 +42,10 @@ public:
 
 private:
     AsyncValue(Status status, std::optional<T> value, QString error)
-        : status_(status), value_(std::move(value)), error_(std::move(error))
-    {
-    }
+        : status_(status),
+          value_(std::move(value)),
+          error_(std::move(error))
+    {}
     Status status_;
     std::optional<T> value_;
     QString error_;

@@ -120,8 +120,7 @@ const char* const kContainerProperty = "bn.providerContainer";
 
 ProviderContainer::ProviderContainer(const std::vector<Override>& overrides)
     : core_(std::make_shared<detail::ContainerCore>(overrides))
-{
-}
+{}
 
 ProviderContainer::~ProviderContainer() = default;
 

@@ -92,9 +92,9 @@ private:
     template <class>
     friend class AsyncProvider;
     Override(const ProviderBase* provider, std::shared_ptr<const void> factory)
-        : provider_(provider), factory_(std::move(factory))
-    {
-    }
+        : provider_(provider),
+          factory_(std::move(factory))
+    {}
     const ProviderBase* provider_;
     std::shared_ptr<const void> factory_;
 };
@@ -132,9 +132,9 @@ public:
     virtual void setOnLastListenerGone(std::function<void()> callback) = 0;
 
 protected:
-    virtual void build(Ref& ref) = 0;   // create the value of a new build
-    virtual void notifyCurrent() = 0;   // tell the listeners the current value
-    virtual void endBuild() {}          // release what build() created
+    virtual void build(Ref& ref) = 0;  // create the value of a new build
+    virtual void notifyCurrent() = 0;  // tell the listeners the current value
+    virtual void endBuild() {}         // release what build() created
 
 private:
     void finishBuild();
@@ -183,9 +183,9 @@ private:
 class SubscriptionHolder : public QObject {
 public:
     SubscriptionHolder(QObject* parent, Subscription subscription)
-        : QObject(parent), subscription_(std::move(subscription))
-    {
-    }
+        : QObject(parent),
+          subscription_(std::move(subscription))
+    {}
 
 private:
     Subscription subscription_;
@@ -244,9 +244,10 @@ private:
 class Ref {
 public:
     Ref(std::weak_ptr<detail::ContainerCore> core, detail::ElementBase* element)
-        : core_(std::move(core)), element_(element), token_(element ? element->buildToken() : AliveToken())
-    {
-    }
+        : core_(std::move(core)),
+          element_(element),
+          token_(element ? element->buildToken() : AliveToken())
+    {}
 
     // The value of `provider` (the state record for a NotifierProvider), and
     // rebuild this provider when it changes. Only inside the factory; called
@@ -304,9 +305,9 @@ public:
     class Element : public detail::ValueElement<T> {
     public:
         Element(detail::ContainerCore& core, const ProviderBase& provider, Factory factory)
-            : detail::ValueElement<T>(core, provider), factory_(std::move(factory))
-        {
-        }
+            : detail::ValueElement<T>(core, provider),
+              factory_(std::move(factory))
+        {}
 
     protected:
         void build(Ref& ref) override { this->setValue(factory_(ref)); }
@@ -316,11 +317,14 @@ public:
     };
 
     Provider(std::string name, Factory factory, ProviderLifetime lifetime = ProviderLifetime::KeepAlive)
-        : ProviderBase(std::move(name), lifetime), factory_(std::move(factory))
-    {
-    }
+        : ProviderBase(std::move(name), lifetime),
+          factory_(std::move(factory))
+    {}
 
-    Override overrideWith(Factory factory) const { return Override(this, std::make_shared<Factory>(std::move(factory))); }
+    Override overrideWith(Factory factory) const
+    {
+        return Override(this, std::make_shared<Factory>(std::move(factory)));
+    }
     Override overrideWithValue(T value) const
     {
         return overrideWith([value](Ref&) { return value; });
@@ -351,9 +355,9 @@ public:
     class Element : public detail::ValueElement<Value> {
     public:
         Element(detail::ContainerCore& core, const ProviderBase& provider, Factory factory)
-            : detail::ValueElement<Value>(core, provider), factory_(std::move(factory))
-        {
-        }
+            : detail::ValueElement<Value>(core, provider),
+              factory_(std::move(factory))
+        {}
         const std::shared_ptr<N>& notifier() const { return notifier_; }
 
     protected:
@@ -377,11 +381,14 @@ public:
     };
 
     NotifierProvider(std::string name, Factory factory, ProviderLifetime lifetime = ProviderLifetime::KeepAlive)
-        : ProviderBase(std::move(name), lifetime), factory_(std::move(factory))
-    {
-    }
+        : ProviderBase(std::move(name), lifetime),
+          factory_(std::move(factory))
+    {}
 
-    Override overrideWith(Factory factory) const { return Override(this, std::make_shared<Factory>(std::move(factory))); }
+    Override overrideWith(Factory factory) const
+    {
+        return Override(this, std::make_shared<Factory>(std::move(factory)));
+    }
 
     std::unique_ptr<detail::ElementBase> createElement(detail::ContainerCore& core,
                                                        const void* overrideFactory) const override
@@ -408,9 +415,9 @@ public:
     class Element : public detail::ValueElement<Value> {
     public:
         Element(detail::ContainerCore& core, const ProviderBase& provider, Factory factory)
-            : detail::ValueElement<Value>(core, provider), factory_(std::move(factory))
-        {
-        }
+            : detail::ValueElement<Value>(core, provider),
+              factory_(std::move(factory))
+        {}
         std::uint64_t generation() const { return generation_.current(); }
 
     protected:
@@ -443,11 +450,14 @@ public:
     };
 
     AsyncProvider(std::string name, Factory factory, ProviderLifetime lifetime = ProviderLifetime::KeepAlive)
-        : ProviderBase(std::move(name), lifetime), factory_(std::move(factory))
-    {
-    }
+        : ProviderBase(std::move(name), lifetime),
+          factory_(std::move(factory))
+    {}
 
-    Override overrideWith(Factory factory) const { return Override(this, std::make_shared<Factory>(std::move(factory))); }
+    Override overrideWith(Factory factory) const
+    {
+        return Override(this, std::make_shared<Factory>(std::move(factory)));
+    }
     Override overrideWithValue(T value) const
     {
         return overrideWith([value](Ref&) { return Future<T>::ready(value); });

@@ -13,8 +13,7 @@ AppStyle::AppStyle(const ColorScheme& colors, const ComponentMetrics& metrics)
       indicatorSize_(metrics.checkBoxSize),
       ringWidth_(metrics.focusRingWidth),
       ringRadius_(metrics.focusRingRadius)
-{
-}
+{}
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
@@ -121,7 +120,8 @@ void AppStyle::drawFocusRing(const QRect& rect, QPainter* painter) const
     const QRectF ring = QRectF(rect).adjusted(half, half, -half, -half);
     painter->setPen(QPen(colors_.primary, ringWidth_));
     painter->drawRoundedRect(ring, ringRadius_ - half, ringRadius_ - half);
-    const QRectF inner = QRectF(rect).adjusted(ringWidth_ + 0.5, ringWidth_ + 0.5, -ringWidth_ - 0.5, -ringWidth_ - 0.5);
+    const QRectF inner =
+        QRectF(rect).adjusted(ringWidth_ + 0.5, ringWidth_ + 0.5, -ringWidth_ - 0.5, -ringWidth_ - 0.5);
     painter->setPen(QPen(colors_.pageBackground, 1));
     const qreal innerRadius = std::max<qreal>(0, ringRadius_ - ringWidth_ - 0.5);
     painter->drawRoundedRect(inner, innerRadius, innerRadius);

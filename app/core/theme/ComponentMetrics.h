@@ -6,7 +6,7 @@ namespace bn {
 
 // Padding is given as (horizontal, vertical) in a QSize.
 struct ComponentMetrics {
-    int buttonMinHeight = 40;              // filled, outlined and text buttons
+    int buttonMinHeight = 40;  // filled, outlined and text buttons
     QSize filledButtonPadding{16, 10};
     QSize outlinedButtonPadding{16, 10};
     QSize textButtonPadding{12, 10};
@@ -18,7 +18,7 @@ struct ComponentMetrics {
     QSize iconButtonMinSize{36, 36};
     int iconButtonPadding = 8;
     int iconButtonIconSize = 19;
-    int backButtonIconSize = 20;           // back and close buttons
+    int backButtonIconSize = 20;  // back and close buttons
 
     int defaultIconSize = 22;
 
@@ -35,9 +35,9 @@ struct ComponentMetrics {
 
     int dividerThickness = 1;
 
-    int checkBoxSize = 18;                 // the check box square
+    int checkBoxSize = 18;  // the check box square
 
-    int focusRingWidth = 2;                // the ring around the focused control
+    int focusRingWidth = 2;  // the ring around the focused control
     int focusRingRadius = 8;
 
     QSize inputPadding{16, 12};

@@ -20,8 +20,8 @@ bool takesFocusRing(const QWidget* widget)
 {
     if (!widget || !(widget->focusPolicy() & Qt::TabFocus) || widget->property(FocusRing::kDrawsOwnFocus).toBool())
         return false;
-    return !qobject_cast<const QLineEdit*>(widget) && !qobject_cast<const QAbstractSpinBox*>(widget) &&
-           !qobject_cast<const QTextEdit*>(widget) && !qobject_cast<const QPlainTextEdit*>(widget);
+    return !qobject_cast<const QLineEdit*>(widget) && !qobject_cast<const QAbstractSpinBox*>(widget)
+           && !qobject_cast<const QTextEdit*>(widget) && !qobject_cast<const QPlainTextEdit*>(widget);
 }
 
 void FocusRing::install(QApplication& app)

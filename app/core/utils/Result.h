@@ -43,10 +43,7 @@ struct Error {
     {
         return {ErrorKind::Host, std::move(message), {}, std::move(code)};
     }
-    static Error notImplemented(QString message)
-    {
-        return {ErrorKind::NotImplemented, std::move(message), {}, {}};
-    }
+    static Error notImplemented(QString message) { return {ErrorKind::NotImplemented, std::move(message), {}, {}}; }
 
     bool operator==(const Error&) const = default;
 };

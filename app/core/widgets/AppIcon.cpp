@@ -16,13 +16,18 @@ constexpr qreal kDisabledOpacity = 0.38;
 // Draws the icon at whatever size and pixel ratio Qt asks for.
 class OutlineIconEngine : public QIconEngine {
 public:
-    OutlineIconEngine(QString icon, QColor color, int size) : icon_(std::move(icon)), color_(std::move(color)), size_(size) {}
+    OutlineIconEngine(QString icon, QColor color, int size)
+        : icon_(std::move(icon)),
+          color_(std::move(color)),
+          size_(size)
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         const QColor color = mode == QIcon::Disabled ? withOpacity(color_, kDisabledOpacity) : color_;
         const int side = std::min(rect.width(), rect.height());
-        const QRectF square(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side);
+        const QRectF square(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side,
+                            side);
         Outline(icon_, color).paint(*painter, square);
     }
 
@@ -58,9 +63,12 @@ private:
 
 AppIcon::AppIcon(const QString& icon, QWidget* parent) : AppIcon(icon, std::nullopt, std::nullopt, QString(), parent) {}
 
-AppIcon::AppIcon(const QString& icon, std::optional<int> size, std::optional<QColor> color, const QString& semanticLabel,
-                 QWidget* parent)
-    : QWidget(parent), icon_(icon), size_(size), color_(std::move(color))
+AppIcon::AppIcon(const QString& icon, std::optional<int> size, std::optional<QColor> color,
+                 const QString& semanticLabel, QWidget* parent)
+    : QWidget(parent),
+      icon_(icon),
+      size_(size),
+      color_(std::move(color))
 {
     setObjectName(QStringLiteral("bnAppIcon"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -120,8 +128,8 @@ void AppIcon::resolve()
 
 bool AppIcon::event(QEvent* event)
 {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show ||
-        event->type() == static_cast<QEvent::Type>(iconThemeChangeEventType()))
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show
+        || event->type() == static_cast<QEvent::Type>(iconThemeChangeEventType()))
         resolve();
     return QWidget::event(event);
 }

@@ -55,9 +55,18 @@ void styleAsFilledButton(QPushButton* button) { styleButton(button, StyleKind::F
 void styleAsOutlinedButton(QPushButton* button) { styleButton(button, StyleKind::OutlinedButton, "bnOutlinedButton"); }
 void styleAsTextButton(QPushButton* button) { styleButton(button, StyleKind::TextButton, "bnTextButton"); }
 
-QPushButton* makeFilledButton(const QString& text, QWidget* parent) { return makeButton(text, parent, styleAsFilledButton); }
-QPushButton* makeOutlinedButton(const QString& text, QWidget* parent) { return makeButton(text, parent, styleAsOutlinedButton); }
-QPushButton* makeTextButton(const QString& text, QWidget* parent) { return makeButton(text, parent, styleAsTextButton); }
+QPushButton* makeFilledButton(const QString& text, QWidget* parent)
+{
+    return makeButton(text, parent, styleAsFilledButton);
+}
+QPushButton* makeOutlinedButton(const QString& text, QWidget* parent)
+{
+    return makeButton(text, parent, styleAsOutlinedButton);
+}
+QPushButton* makeTextButton(const QString& text, QWidget* parent)
+{
+    return makeButton(text, parent, styleAsTextButton);
+}
 
 QToolButton* makeIconButton(const QString& icon, const QString& label, QWidget* parent)
 {

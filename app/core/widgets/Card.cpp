@@ -6,8 +6,7 @@
 
 namespace bn {
 
-Card::Card(int margin, int spacing, QWidget* parent)
-    : QFrame(parent)
+Card::Card(int margin, int spacing, QWidget* parent) : QFrame(parent)
 {
     setStyleKind(this, StyleKind::Card);
     column_ = new QVBoxLayout(this);

@@ -39,8 +39,8 @@ std::vector<TextBlock> blocks(const QModelIndex& index)
     out.push_back({index.data(Qt::DisplayRole).toString(), AppTheme::font(TextStyle::TitleMedium), colors.onSurface});
     const QStringList lines = index.data(CardRowModel::LinesRole).toStringList();
     for (qsizetype i = 0; i < lines.size(); ++i)
-        out.push_back({lines[i], AppTheme::font(i == 0 ? TextStyle::BodyMedium : TextStyle::BodySmall),
-                       colors.onSurfaceVariant});
+        out.push_back(
+            {lines[i], AppTheme::font(i == 0 ? TextStyle::BodyMedium : TextStyle::BodySmall), colors.onSurfaceVariant});
     const QString error = index.data(CardRowModel::ErrorRole).toString();
     if (!error.isEmpty())
         out.push_back({error, AppTheme::font(TextStyle::BodySmall), colors.error});
@@ -167,9 +167,9 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QStyleOptionButton check;
     check.rect = checkRect(option.rect);
     const bool checkable = index.flags() & Qt::ItemIsUserCheckable;
-    check.state = (checkable ? QStyle::State_Enabled : QStyle::State_None) |
-                  (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
-                                                                                         : QStyle::State_Off);
+    check.state = (checkable ? QStyle::State_Enabled : QStyle::State_None)
+                  | (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                                           : QStyle::State_Off);
     check.palette = option.palette;
     QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, option.widget);
@@ -205,8 +205,8 @@ void CardRowDelegate::paintSlot(QPainter* painter, const QRect& slot, const QMod
 bool CardRowDelegate::onPicture(const QMouseEvent* event, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const
 {
-    return pictures_ && !index.data(CardRowModel::PictureRole).toString().isEmpty() &&
-           pictureRect(option.rect).contains(event->position().toPoint());
+    return pictures_ && !index.data(CardRowModel::PictureRole).toString().isEmpty()
+           && pictureRect(option.rect).contains(event->position().toPoint());
 }
 
 bool CardRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -230,8 +230,8 @@ bool CardRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
             return true;
         }
         pictureDoubleClick_ = false;
-        if (!checkable || mouse->button() != Qt::LeftButton ||
-            !option.rect.adjusted(0, 0, 0, -kGap).contains(mouse->position().toPoint()))
+        if (!checkable || mouse->button() != Qt::LeftButton
+            || !option.rect.adjusted(0, 0, 0, -kGap).contains(mouse->position().toPoint()))
             return false;
         const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);

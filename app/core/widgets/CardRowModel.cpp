@@ -76,15 +76,9 @@ void CardRowModel::indexPictures()
             byPicture_.insert(rows_[i].picture, int(i));
 }
 
-int CardRowModel::indexOf(const QString& key) const
-{
-    return byKey_.value(key, -1);
-}
+int CardRowModel::indexOf(const QString& key) const { return byKey_.value(key, -1); }
 
-int CardRowModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
+int CardRowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 QVariant CardRowModel::data(const QModelIndex& index, int role) const
 {
@@ -120,7 +114,8 @@ QVariant CardRowModel::data(const QModelIndex& index, int role) const
 
 bool CardRowModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (role != Qt::CheckStateRole
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     const CardRow& row = rows_[std::size_t(index.row())];
     if (!row.checkable)

@@ -25,11 +25,11 @@
 namespace bn {
 
 struct CardRow {
-    QString key;          // tells rows apart across setRows calls
-    QString icon;         // app icon name; empty: none
-    QString title;        // also the row's accessible name
-    QStringList lines;    // secondary lines under the title
-    QString error;        // the last outcome for this row; empty: none
+    QString key;        // tells rows apart across setRows calls
+    QString icon;       // app icon name; empty: none
+    QString title;      // also the row's accessible name
+    QStringList lines;  // secondary lines under the title
+    QString error;      // the last outcome for this row; empty: none
     bool checked = false;
     bool checkable = false;  // the tick may be changed now
     QString picture;         // the key of the row's picture (see CardPictures); empty: the icon alone

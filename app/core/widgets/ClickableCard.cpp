@@ -5,8 +5,7 @@
 
 namespace bn {
 
-ClickableCard::ClickableCard(int margin, int spacing, QWidget* parent)
-    : Card(margin, spacing, parent)
+ClickableCard::ClickableCard(int margin, int spacing, QWidget* parent) : Card(margin, spacing, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -21,8 +20,8 @@ void ClickableCard::mouseReleaseEvent(QMouseEvent* event)
 
 void ClickableCard::keyPressEvent(QKeyEvent* event)
 {
-    if (isEnabled() &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (isEnabled()
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         Q_EMIT clicked();
         return;
     }

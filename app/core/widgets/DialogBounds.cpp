@@ -76,8 +76,8 @@ private:
         if (!layout || !dialog_->isVisible())
             return;
         const int width = dialog_->width();
-        const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                       : layout->totalMinimumSize().height();
+        const int needed =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
         const int height = std::min(needed, dialog_->maximumHeight());
         if (height > dialog_->height())
             dialog_->resize(width, height);
@@ -104,10 +104,7 @@ QSize dialogRoom(const QSize& window)
             std::max(0, window.height() - kDialogWindowMargins.top() - kDialogWindowMargins.bottom())};
 }
 
-QSize sheetRoom(const QSize& window)
-{
-    return {std::min(window.width(), kSheetMaxWidth), window.height() * 9 / 10};
-}
+QSize sheetRoom(const QSize& window) { return {std::min(window.width(), kSheetMaxWidth), window.height() * 9 / 10}; }
 
 void keepDialogInWindow(QWidget* dialog)
 {

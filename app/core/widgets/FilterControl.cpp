@@ -26,7 +26,10 @@ QFont labelFont() { return AppTheme::font(TextStyle::BodySmall); }
 
 FilterControl::FilterControl(const QString& label, const QVariant& current, Options options, ChangeAction onChange,
                              QWidget* parent)
-    : QAbstractButton(parent), label_(label), current_(current), options_(std::move(options))
+    : QAbstractButton(parent),
+      label_(label),
+      current_(current),
+      options_(std::move(options))
 {
     setObjectName(QStringLiteral("bnFilterControl"));
     setCursor(Qt::PointingHandCursor);
@@ -155,7 +158,8 @@ void FilterControl::paintEvent(QPaintEvent*)
     const QRectF field = QRectF(0, top, width(), height() - top).adjusted(0.5, 0.5, -0.5, -0.5);
 
     // The label sits on the top border line; the line leaves a gap for it.
-    const QString labelText = small.elidedText(label_, Qt::ElideRight, std::max(0, width() - 2 * kPadH - 2 * kLabelGap));
+    const QString labelText =
+        small.elidedText(label_, Qt::ElideRight, std::max(0, width() - 2 * kPadH - 2 * kLabelGap));
     const QRectF labelBox(kPadH - kLabelGap, 0, small.horizontalAdvance(labelText) + 2 * kLabelGap, small.height());
     painter.save();
     if (!labelText.isEmpty())

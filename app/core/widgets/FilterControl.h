@@ -60,7 +60,8 @@ private:
 
 // Typed form for controllers: keys of any copyable type with operator==.
 template <typename T>
-FilterControl* makeFilterControl(const QString& label, const T& current, const std::vector<std::pair<T, QString>>& options,
+FilterControl* makeFilterControl(const QString& label, const T& current,
+                                 const std::vector<std::pair<T, QString>>& options,
                                  std::function<void(const T&)> onChange = {}, QWidget* parent = nullptr)
 {
     FilterControl::Options list;

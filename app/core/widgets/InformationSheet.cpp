@@ -209,7 +209,8 @@ void InformationSheet::placeInWindow()
     setGeometry(area.x() + (area.width() - room.width()) / 2, area.y() + area.height() - height, room.width(), height);
 }
 
-InformationSheet* showInformationSheet(QWidget* context, const QString& title, QWidget* body, std::function<void()> onClosed)
+InformationSheet* showInformationSheet(QWidget* context, const QString& title, QWidget* body,
+                                       std::function<void()> onClosed)
 {
     auto* sheet = new InformationSheet(title, body, context);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -10,8 +10,7 @@
 
 namespace bn {
 
-PageBar::PageBar(const QString& title, QWidget* parent)
-    : QWidget(parent)
+PageBar::PageBar(const QString& title, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("page-bar"));
     back_ = makeBackButton(this);

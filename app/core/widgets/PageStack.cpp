@@ -4,8 +4,7 @@
 
 namespace bn {
 
-PageStack::PageStack(QWidget* root, QWidget* parent)
-    : QStackedWidget(parent)
+PageStack::PageStack(QWidget* root, QWidget* parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("page-stack"));
     addWidget(root);

@@ -9,7 +9,8 @@ namespace bn {
 class ProductPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit ProductPanel(QWidget* child, const QMargins& margins = QMargins(24, 24, 24, 24), QWidget* parent = nullptr);
+    explicit ProductPanel(QWidget* child, const QMargins& margins = QMargins(24, 24, 24, 24),
+                          QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
 
 protected:

@@ -80,8 +80,9 @@ QString DeletionOutcome::message() const
 {
     if (cancelled)
         return QStringLiteral("Deletion cancelled. No files were removed by BrightNook.");
-    return QStringLiteral("%1 file(s) confirmed removed. %2 failed; %3 could not be verified. Storage information is "
-                          "refreshed separately; file sizes are not a guarantee of space freed.")
+    return QStringLiteral(
+               "%1 file(s) confirmed removed. %2 failed; %3 could not be verified. Storage information is "
+               "refreshed separately; file sizes are not a guarantee of space freed.")
         .arg(removed.size())
         .arg(failed.size())
         .arg(unverified.size());

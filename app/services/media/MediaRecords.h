@@ -13,18 +13,18 @@ namespace bn {
 struct MediaItem {
     QString uri;
     QString name;
-    qint64 size = 0;   // bytes; 0 when not given
+    qint64 size = 0;  // bytes; 0 when not given
     QString mime;
-    qint64 date = 0;   // seconds since 1970; 0 when unknown
-    QString path;      // empty when unknown
+    qint64 date = 0;          // seconds since 1970; 0 when unknown
+    QString path;             // empty when unknown
     bool isDocument = false;  // picked as a document, not listed from the library
     bool canDelete = false;
     bool screenshot = false;  // the host marks it a screenshot
     bool exactComparable = true;
     qint64 width = 0;
     qint64 height = 0;
-    bool sizeKnown = true;    // `size` is a measured value
-    QString revision;         // changes whenever the item changes; empty when unknown
+    bool sizeKnown = true;  // `size` is a measured value
+    QString revision;       // changes whenever the item changes; empty when unknown
     bool screenRecording = false;
 
     bool isImage() const { return mime.startsWith(QStringLiteral("image/")); }

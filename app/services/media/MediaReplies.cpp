@@ -246,8 +246,9 @@ Result<QString> readPickedDocuments(const engine::Value& reply)
     auto left = readMediaNumber(reply.find(ignored), ignored, true);
     if (!left)
         return left.error();
-    return QStringLiteral("%1 local document(s) available. %2 unsupported or inaccessible file(s) skipped. Photos and "
-                          "videos should be scanned through media access.")
+    return QStringLiteral(
+               "%1 local document(s) available. %2 unsupported or inaccessible file(s) skipped. Photos and "
+               "videos should be scanned through media access.")
         .arg(picked.value())
         .arg(left.value());
 }

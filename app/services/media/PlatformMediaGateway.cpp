@@ -27,9 +27,9 @@ Result<void> ignoreReply(const engine::Value&) { return ok(); }
 }  // namespace
 
 PlatformMediaGateway::PlatformMediaGateway(std::shared_ptr<engine::BinaryMessenger> messenger, bool desktop)
-    : messenger_(std::move(messenger)), desktop_(desktop)
-{
-}
+    : messenger_(std::move(messenger)),
+      desktop_(desktop)
+{}
 
 Future<MediaAccess> PlatformMediaGateway::access()
 {
@@ -65,10 +65,11 @@ Future<void> PlatformMediaGateway::begin(const QString& token)
 
 Future<MediaPage> PlatformMediaGateway::page(const QString& token, MediaKind kind, qint64 after)
 {
-    const engine::Value args = engine::Map{
-        {protocol::media_arg::token, text(token)},
-        {protocol::media_arg::kind, kind == MediaKind::Image ? protocol::media_kind::image : protocol::media_kind::video},
-        {protocol::media_arg::after, engine::Value::integer(after)}};
+    const engine::Value args =
+        engine::Map{{protocol::media_arg::token, text(token)},
+                    {protocol::media_arg::kind,
+                     kind == MediaKind::Image ? protocol::media_kind::image : protocol::media_kind::video},
+                    {protocol::media_arg::after, engine::Value::integer(after)}};
     return call<MediaPage>(messenger_, protocol::media_method::page, args, readMediaPage);
 }
 

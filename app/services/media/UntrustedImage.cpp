@@ -16,8 +16,8 @@ QImage decodeUntrustedImage(const QByteArray& bytes, QSize scaledTo)
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     const QSize declared = reader.size();
-    if (!declared.isValid() || declared.isEmpty() || declared.width() > kMaxUntrustedSide ||
-        declared.height() > kMaxUntrustedSide || qint64(declared.width()) * declared.height() > kMaxUntrustedPixels)
+    if (!declared.isValid() || declared.isEmpty() || declared.width() > kMaxUntrustedSide
+        || declared.height() > kMaxUntrustedSide || qint64(declared.width()) * declared.height() > kMaxUntrustedPixels)
         return {};
     if (scaledTo.isValid())
         reader.setScaledSize(scaledTo);

@@ -1,7 +1,7 @@
 #include "host/src/bridge/BridgeMethods.h"
 
-#include "host/src/bridge/DesktopFolderMethods.h"
-#include "host/src/library/HostLibraryMethods.h"
+#include "host/src/bridge/HostFolderMethods.h"
+#include "host/src/bridge/HostLibraryMethods.h"
 
 namespace bnhost {
 
@@ -12,7 +12,7 @@ std::unique_ptr<LibraryMethods> makeLibraryMethods(const BridgeServices& service
 
 std::unique_ptr<FolderMethods> makeFolderMethods(const BridgeServices& services)
 {
-    return makeDesktopFolderMethods(services);
+    return makeHostFolderMethods(services);
 }
 
 }  // namespace bnhost

@@ -15,7 +15,7 @@
 
 namespace bnhost {
 
-class DesktopAccessStore;
+class GrantStore;
 class LibraryStopFlag;
 class SystemOpener;
 class ScanProgressStream;
@@ -23,7 +23,7 @@ struct HostOptions;
 
 // What the handlers may keep references to; all live as long as the bridge.
 struct BridgeServices {
-    DesktopAccessStore& access;
+    GrantStore& access;
     LibraryStopFlag& stop;
     SystemOpener& opener;
     const HostOptions& options;

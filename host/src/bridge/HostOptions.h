@@ -31,7 +31,7 @@ struct HostOptions {
     // The folder panel of "grantAccess" (the main window passes QtFolderPicker).
     // Without one, "grantAccess" answers as if the panel was closed.
     std::shared_ptr<FolderPicker> picker;
-    // Opening system tools and revealing items; default DesktopSystemOpener.
+    // Opening system tools and revealing items; default FreedesktopOpener.
     std::shared_ptr<SystemOpener> opener;
     // Finds installed programs by name; default PATH lookup.
     std::function<std::string(const std::string&)> findProgram;

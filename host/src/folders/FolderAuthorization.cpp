@@ -13,7 +13,7 @@
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 #include "base/Utf8.h"
-#include "host/src/grants/SystemFolders.h"
+#include "host/src/storage/SystemFolders.h"
 
 namespace bnhost {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the folder and library checks need to know of the folder grants: the
 // home folder and the grants that are usable now (as the last reload left
-// them). DesktopAccessStore implements it; tests use a fake.
+// them). GrantStore implements it; tests use a fake.
 #include <optional>
 #include <string>
 #include <vector>

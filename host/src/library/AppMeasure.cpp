@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/NoFollow.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/library/ItemStatus.h"
 
 namespace bnhost::library {

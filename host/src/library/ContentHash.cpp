@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Fd.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {

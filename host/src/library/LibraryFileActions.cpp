@@ -7,7 +7,7 @@
 
 #include "base/NoFollow.h"
 #include "base/Paths.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost::library {

@@ -5,7 +5,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/CappedFile.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
 #include "protocol/LibraryEntry.h"

@@ -7,7 +7,7 @@
 
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {

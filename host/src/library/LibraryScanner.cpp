@@ -12,7 +12,7 @@
 #include "base/ResolvedPath.h"
 #include "base/UserFolders.h"
 #include "base/Utf8.h"
-#include "host/src/bridge/Failure.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/library/BundleInfo.h"
 #include "host/src/library/LibraryRules.h"
 #include "protocol/LibraryEntry.h"

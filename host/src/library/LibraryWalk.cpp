@@ -12,9 +12,9 @@
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 #include "base/Utf8.h"
-#include "host/src/bridge/Failure.h"
-#include "host/src/bridge/ScanProgressReporter.h"
+#include "host/src/errors/HostErrors.h"
 #include "host/src/library/LibraryRules.h"
+#include "host/src/library/ScanProgressReporter.h"
 
 namespace bnhost::library {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Opening system tools for the system-cleanup screen and revealing items in
-// the file manager. The real window uses DesktopSystemOpener; tests and
+// the file manager. The real window uses FreedesktopOpener; tests and
 // hostctl use RecordingSystemOpener, which records instead of opening.
 #include <functional>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "host/src/bridge/DesktopBridge.h"
+#include "host/src/bridge/HostBridge.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/QtFolderPicker.h"
 
@@ -45,7 +45,7 @@ MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidg
     // plugin is never called by the app, and mail sign-in is not configured.
     HostOptions options;
     options.picker = std::make_shared<QtFolderPicker>(this);
-    desktop_ = std::make_unique<DesktopBridge>(std::move(messenger), std::move(options));
+    desktop_ = std::make_unique<HostBridge>(std::move(messenger), std::move(options));
 }
 
 MainWindow::~MainWindow() = default;

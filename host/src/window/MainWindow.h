@@ -9,7 +9,7 @@
 
 namespace bnhost {
 
-class DesktopBridge;
+class HostBridge;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
 
     QWidget* rootView() const { return rootView_; }
     std::shared_ptr<engine::PluginRegistry> plugins() const { return plugins_; }
-    DesktopBridge* desktop() const { return desktop_.get(); }
+    HostBridge* desktop() const { return desktop_.get(); }
 
     // Shown in the content area when the app library cannot be started.
     void showStartFailure(const QString& reason);
@@ -27,7 +27,7 @@ public:
 private:
     QWidget* rootView_ = nullptr;
     std::shared_ptr<engine::PluginRegistry> plugins_;
-    std::unique_ptr<DesktopBridge> desktop_;
+    std::unique_ptr<HostBridge> desktop_;
 };
 
 }  // namespace bnhost

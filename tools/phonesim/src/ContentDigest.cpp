@@ -1,8 +1,8 @@
 #include "tools/phonesim/src/ContentDigest.h"
 
+#include <openssl/evp.h>
 #include <QFile>
 #include <memory>
-#include <openssl/evp.h>
 #include <vector>
 
 namespace phonesim {

@@ -10,9 +10,9 @@ namespace phonesim {
 std::optional<AccessMode> accessModeNamed(const QString& name)
 {
     static const std::pair<const char*, AccessMode> names[] = {{"full", AccessMode::Full},
-                                                                {"limited", AccessMode::Limited},
-                                                                {"denied", AccessMode::Denied},
-                                                                {"unsupported", AccessMode::Unsupported}};
+                                                               {"limited", AccessMode::Limited},
+                                                               {"denied", AccessMode::Denied},
+                                                               {"unsupported", AccessMode::Unsupported}};
     for (const auto& [text, mode] : names)
         if (name == QLatin1String(text))
             return mode;

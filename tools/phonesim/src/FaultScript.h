@@ -16,18 +16,18 @@ std::optional<AccessMode> accessModeNamed(const QString& name);
 
 struct Fault {
     enum class Kind {
-        Error,           // an error reply with code and message
-        NotImplemented,  // the empty reply
-        NullReply,       // success with null
-        WrongShape,      // success with a text where something else belongs
-        Delay,           // the reply comes delayMs later
-        StuckCursor,     // page: answers the cursor it was asked for, not done
-        AccessChange,    // after page number afterPage (1 = the first) the access becomes `access`
-        MissingDigest,   // measure: digest null
-        NotANumber,      // page: the first item's size is NaN
-        NegativeNumbers, // page: every item's size, date and width are negative
-        EmptyUri,        // page: the first item's uri is ""
-        BombThumbnail,   // thumbnail/preview: a tiny PNG that declares a huge picture
+        Error,            // an error reply with code and message
+        NotImplemented,   // the empty reply
+        NullReply,        // success with null
+        WrongShape,       // success with a text where something else belongs
+        Delay,            // the reply comes delayMs later
+        StuckCursor,      // page: answers the cursor it was asked for, not done
+        AccessChange,     // after page number afterPage (1 = the first) the access becomes `access`
+        MissingDigest,    // measure: digest null
+        NotANumber,       // page: the first item's size is NaN
+        NegativeNumbers,  // page: every item's size, date and width are negative
+        EmptyUri,         // page: the first item's uri is ""
+        BombThumbnail,    // thumbnail/preview: a tiny PNG that declares a huge picture
         // delete: what the host reports (with `uri`: for that uri only)
         DeleteCancelled,    // the user cancelled the phone's confirmation
         DeleteFailed,       // the file stays and is reported failed

@@ -74,8 +74,7 @@ QByteArray decompressionBombPng()
     header[9] = 2;  // RGB
     // An IDAT of a zlib stream that never ends: the pixels are never there.
     const QByteArray idat = QByteArray::fromHex("789c");
-    return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header) + chunk("IDAT", idat) +
-           chunk("IEND", {});
+    return QByteArray::fromHex("89504e470d0a1a0a") + chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", {});
 }
 
 engine::Bytes toBytes(const QByteArray& bytes) { return engine::Bytes(bytes.begin(), bytes.end()); }

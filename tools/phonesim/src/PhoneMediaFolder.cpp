@@ -1,5 +1,6 @@
 #include "tools/phonesim/src/PhoneMediaFolder.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "protocol/MediaMethods.h"
 

@@ -10,7 +10,7 @@
 namespace phonesim {
 
 struct PhoneMediaFile {
-    QString uri;           // "sim:" + the path relative to the folder
+    QString uri;  // "sim:" + the path relative to the folder
     QString absolutePath;
     QString relativePath;
     QString name;

@@ -12,8 +12,8 @@ namespace phonesim {
 // pixels; `brighten` is added to every channel (clamped).
 QImage patternPhoto(quint32 seed, QSize size = QSize(90, 80), int brighten = 0);
 // Writes the image ("PNG" or "JPEG") and sets the modification time when valid.
-bool writePhoto(const QString& path, const QImage& image, const char* format = "PNG",
-                const QDateTime& modified = {}, int quality = 90);
+bool writePhoto(const QString& path, const QImage& image, const char* format = "PNG", const QDateTime& modified = {},
+                int quality = 90);
 // Copies a file byte for byte, with its own modification time.
 bool copyPhoto(const QString& from, const QString& to, const QDateTime& modified = {});
 // A file the content sniffer reads as video/mp4.
@@ -24,7 +24,7 @@ struct GeneratedLibrary {
     int exactCopies = 0;  // extra copies, each of an earlier photo
     int nearCopies = 0;   // re-encoded, resized or brighter versions
     int screenshots = 0;
-    int old = 0;          // dated two years back
+    int old = 0;  // dated two years back
     int videos = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -217,9 +217,10 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
             return;
         }
         picked_ = true;
-        reply.success(engine::Map{{cancelled, false},
-                                  {count, engine::Value::integer(qint64(documents_.size()))},
-                                  {ignored, engine::Value::integer(options_.documents.size() - qint64(documents_.size()))}});
+        reply.success(
+            engine::Map{{cancelled, false},
+                        {count, engine::Value::integer(qint64(documents_.size()))},
+                        {ignored, engine::Value::integer(options_.documents.size() - qint64(documents_.size()))}});
     } else if (method == m::documents) {
         engine::List items;
         if (picked_)
@@ -247,7 +248,8 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
                                    const std::optional<Fault>& fault)
 {
     using namespace protocol::page_key;
-    const bool images = textArg(call.arguments, protocol::media_arg::kind) == QLatin1String(protocol::media_kind::image);
+    const bool images =
+        textArg(call.arguments, protocol::media_arg::kind) == QLatin1String(protocol::media_kind::image);
     const engine::Value* afterValue = call.arguments.find(protocol::media_arg::after);
     const qint64 requested = afterValue && afterValue->asInt() ? *afterValue->asInt() : 0;
     const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
@@ -304,8 +306,8 @@ void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::Me
         return;
     }
     const engine::Value* digestArg = call.arguments.find(protocol::media_arg::digest);
-    const bool wantDigest =
-        !(fault && fault->kind == Fault::Kind::MissingDigest) && digestArg && digestArg->isBool() && *digestArg->asBool();
+    const bool wantDigest = !(fault && fault->kind == Fault::Kind::MissingDigest) && digestArg && digestArg->isBool()
+                            && *digestArg->asBool();
     const QString path = file->absolutePath;
     QThreadPool::globalInstance()->start([path, wantDigest, reply]() mutable {
         using namespace protocol::measure_key;
@@ -404,8 +406,8 @@ void SimulatedPhoneHost::serveDelete(const engine::MethodCall& call, engine::Met
             }
             removed << uri;
             // Gone from its place and present in the trash: confirmed; anything else is not.
-            if ((own && own->kind == K::DeleteUnverified) || QFileInfo::exists(file->absolutePath) ||
-                !QFileInfo::exists(target))
+            if ((own && own->kind == K::DeleteUnverified) || QFileInfo::exists(file->absolutePath)
+                || !QFileInfo::exists(target))
                 unverified << uri;
         }
         if (fault && fault->kind == K::DeleteRepeated)

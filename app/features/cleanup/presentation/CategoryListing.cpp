@@ -21,8 +21,8 @@ int startingAgeDays(CleanupCategory category) { return category == CleanupCatego
 
 bool hasAgeFilter(CleanupCategory category)
 {
-    return category == CleanupCategory::Screenshots || category == CleanupCategory::ScreenRecordings ||
-           category == CleanupCategory::OldPhotos;
+    return category == CleanupCategory::Screenshots || category == CleanupCategory::ScreenRecordings
+           || category == CleanupCategory::OldPhotos;
 }
 
 bool allSizesKnown(const MediaItems& items)

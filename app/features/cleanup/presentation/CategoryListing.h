@@ -3,8 +3,8 @@
 // result, narrowed by the type filter (large files) or the age filter and
 // sorted (screenshots, screen recordings, older photos). Sorts are stable
 // over result order.
-#include "app/features/large_files/domain/LargeFiles.h"
-#include "app/features/scanner/domain/ScanResult.h"
+#include "app/features/photo_large_files/domain/LargeFiles.h"
+#include "app/features/photo_scan/domain/ScanResult.h"
 
 namespace bn {
 

@@ -11,7 +11,6 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
-#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
@@ -20,14 +19,15 @@
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
 #include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
-#include "app/features/duplicates/domain/ExactDuplicates.h"
-#include "app/features/scanner/application/DeletionGuard.h"
-#include "app/features/scanner/application/ScanCache.h"
-#include "app/features/scanner/application/ScanController.h"
-#include "app/features/scanner/presentation/ScanExplanation.h"
-#include "app/features/scanner/presentation/ScanStatusPanel.h"
+#include "app/features/photo_duplicates/domain/ExactDuplicates.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/ScanCache.h"
+#include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/presentation/ScanExplanation.h"
+#include "app/features/photo_scan/presentation/ScanStatusPanel.h"
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataController.h"
 #include "app/services/LocalDataProviders.h"
@@ -54,7 +54,8 @@ QString checkLabel(CleanupCategory category)
 std::vector<std::pair<int, QString>> ageOptions(CleanupCategory category)
 {
     if (category == CleanupCategory::OldPhotos)
-        return {{365, QStringLiteral("1+ year")}, {730, QStringLiteral("2+ years")}, {1095, QStringLiteral("3+ years")}};
+        return {
+            {365, QStringLiteral("1+ year")}, {730, QStringLiteral("2+ years")}, {1095, QStringLiteral("3+ years")}};
     return {{0, QStringLiteral("Any age")},
             {30, QStringLiteral("30+ days")},
             {90, QStringLiteral("90+ days")},
@@ -74,15 +75,17 @@ QString sizeAndDate(const MediaItem& item)
 {
     QString line = item.sizeKnown ? formatBytes(item.size) : QStringLiteral("\u2014");
     if (item.date >= 1)
-        line += QStringLiteral(" \u00b7 ") +
-                QDateTime::fromSecsSinceEpoch(item.date).toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));
+        line += QStringLiteral(" \u00b7 ")
+                + QDateTime::fromSecsSinceEpoch(item.date).toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));
     return line;
 }
 
 }  // namespace
 
 CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory category, QWidget* parent)
-    : QWidget(parent), container_(container), category_(category)
+    : QWidget(parent),
+      container_(container),
+      category_(category)
 {
     setObjectName(QStringLiteral("category-screen"));
     filters_.ageDays = startingAgeDays(category);
@@ -90,8 +93,8 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     // Title bar, with the way back when the screen is a pushed page.
     auto* titleBar = new PageBar(categoryTitle(category), this);
     protect_ = makeIconButton(QStringLiteral("shield_outlined"), QStringLiteral("Protect selected"), this);
-    info_ = makeIconButton(QStringLiteral("info_outline"),
-                           QStringLiteral("About ") + categoryTitle(category).toLower(), this);
+    info_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About ") + categoryTitle(category).toLower(),
+                           this);
     titleBar->addAction(protect_);
     titleBar->addAction(info_);
 
@@ -112,7 +115,7 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     countRow_ = new QWidget(body);
     count_ = new QLabel(countRow_);
     select_ = makeTextButton(category == CleanupCategory::Duplicates ? QStringLiteral("Select extras (keep one)")
-                                                                      : QStringLiteral("Select all"),
+                                                                     : QStringLiteral("Select all"),
                              countRow_);
     clear_ = makeTextButton(QStringLiteral("Clear selection"), countRow_);
     // The count over its buttons, so both fit a phone's width.
@@ -161,15 +164,15 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     page->addWidget(bottomBar_);
 
     // Actions.
-    connect(protect_, &QToolButton::clicked, this, [this] {
-        container_.notifier(localDataProvider)->protect(selected_.items());
-    });
+    connect(protect_, &QToolButton::clicked, this,
+            [this] { container_.notifier(localDataProvider)->protect(selected_.items()); });
     connect(info_, &QToolButton::clicked, this, [this] {
         auto* text = new QLabel(categoryDetails(category_));
         text->setWordWrap(true);
         showInformationSheet(this, categoryTitle(category_), text);
     });
-    connect(check_, &QPushButton::clicked, this, [this] { container_.notifier(scanControllerProvider)->analyze(category_); });
+    connect(check_, &QPushButton::clicked, this,
+            [this] { container_.notifier(scanControllerProvider)->analyze(category_); });
     kind_->setChangeAction([this](const QVariant& key) {
         filters_.kind = FileKind(key.toInt());
         setSelection({});
@@ -228,7 +231,8 @@ void CategoryScreen::toggle(const MediaItem& item, bool on)
     if (scan->isBusy() || !local->loaded || local->protectedIds.contains(item.uri))
         return;
     if (on && selected_.size() >= kMaxDeletion) {
-        showSnackbar(this, QStringLiteral("Review up to 500 files per deletion."), container_.read(oneShotTimerProvider));
+        showSnackbar(this, QStringLiteral("Review up to 500 files per deletion."),
+                     container_.read(oneShotTimerProvider));
         render();  // the refused tick shows as off again
         return;
     }
@@ -429,7 +433,8 @@ void CategoryScreen::rebuildEmpty(const ScanState& scan, bool needsCheck, bool h
         }
     }
     if (empty_) {
-        if (empty_->property("bnTexts").toString() == title + u'|' + text + u'|' + (action ? action->text() : QString())) {
+        if (empty_->property("bnTexts").toString()
+            == title + u'|' + text + u'|' + (action ? action->text() : QString())) {
             delete action;
             return;
         }

@@ -11,7 +11,7 @@
 
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/cleanup/presentation/CategoryListing.h"
-#include "app/features/scanner/domain/ScanState.h"
+#include "app/features/photo_scan/domain/ScanState.h"
 #include "app/services/LocalData.h"
 
 class QLabel;

@@ -8,11 +8,11 @@
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/DialogActions.h"
-#include "app/core/widgets/DialogText.h"
 #include "app/core/widgets/DialogBounds.h"
+#include "app/core/widgets/DialogText.h"
 #include "app/core/widgets/Snackbar.h"
 #include "app/features/cleanup/presentation/RemovalText.h"
-#include "app/features/scanner/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataProviders.h"
 
@@ -30,8 +30,8 @@ RemovalDialog::RemovalDialog(const QString& title, const QString& text, QWidget*
     text_ = scroll->label();
     cancel_ = makeTextButton(QStringLiteral("Cancel"), this);
     delete_ = makeFilledButton(QStringLiteral("Delete files"), this);
-    delete_->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: %2; }").arg(colors.error.name(), colors.onError.name()));
+    delete_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                               .arg(colors.error.name(), colors.onError.name()));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(delete_, &QPushButton::clicked, this, &QDialog::accept);
     auto* actions = new DialogActions(this);
@@ -56,8 +56,8 @@ Future<void> confirmRemoval(QWidget* context, ProviderContainer& container, QStr
         return Future<void>::ready(ok());
     const ScanResultPtr result = scan->result;
     const MediaItems selected = selectedItems(*result, uris);
-    auto* dialog = new RemovalDialog(removalTitle(uris.size()), removalText(selected, result->duplicates(), detail),
-                                     context);
+    auto* dialog =
+        new RemovalDialog(removalTitle(uris.size()), removalText(selected, result->duplicates(), detail), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
 
@@ -74,12 +74,14 @@ Future<void> confirmRemoval(QWidget* context, ProviderContainer& container, QStr
         *answered = true;
         if (answer != QDialog::Accepted || !screen || !screen->isVisible())
             return done.complete(ok()), void();
-        owner->notifier(scanControllerProvider)->deleteItems(uris).then([screen, owner, done](const Result<DeletionReply>& reply) {
-            if (screen && screen->isVisible() && reply.ok())
-                if (const auto report = removalReport(reply.value()))
-                    showSnackbar(screen, *report, owner->read(oneShotTimerProvider));
-            done.complete(ok());
-        });
+        owner->notifier(scanControllerProvider)
+            ->deleteItems(uris)
+            .then([screen, owner, done](const Result<DeletionReply>& reply) {
+                if (screen && screen->isVisible() && reply.ok())
+                    if (const auto report = removalReport(reply.value()))
+                        showSnackbar(screen, *report, owner->read(oneShotTimerProvider));
+                done.complete(ok());
+            });
     });
     dialog->open();
     return done.future();

@@ -25,8 +25,9 @@ QString removalText(const MediaItems& selected, const MediaGroups& duplicates, c
     if (detail)
         text += *detail + QStringLiteral("\n\n");
     text += allKnown ? formatBytes(total) : QStringLiteral("%1 items").arg(selected.size());
-    text += QStringLiteral(" selected.\n\nThis cannot be undone. Android will ask for media confirmation. Selected "
-                           "documents may be deleted immediately.");
+    text += QStringLiteral(
+        " selected.\n\nThis cannot be undone. Android will ask for media confirmation. Selected "
+        "documents may be deleted immediately.");
     if (whole >= 1)
         text += QStringLiteral("\n\nEvery copy in %1 group(s) is selected. None will be kept.").arg(whole);
     return text;

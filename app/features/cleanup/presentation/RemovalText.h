@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/ScanController.h"
 
 namespace bn {
 

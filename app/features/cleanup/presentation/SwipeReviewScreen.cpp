@@ -13,15 +13,15 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
-#include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
+#include "app/core/widgets/PageBar.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/cleanup/presentation/SwipeCardArea.h"
-#include "app/features/scanner/application/DeletionGuard.h"
-#include "app/features/scanner/application/ScanController.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/Clocks.h"
 #include "app/services/LocalDataController.h"
 #include "app/services/LocalDataProviders.h"
@@ -43,7 +43,8 @@ double easeOutCubic(double t) { return 1 - std::pow(1 - t, 3); }
 }  // namespace
 
 SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container)
+    : QWidget(parent),
+      container_(container)
 {
     setObjectName(QStringLiteral("swipe-review-screen"));
     setFocusPolicy(Qt::StrongFocus);
@@ -52,15 +53,17 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
         for (const MediaItem& item : source_->items())
             if (item.isImage() && !item.isDocument)
                 items_.push_back(item);
-        std::stable_sort(items_.begin(), items_.end(), [](const MediaItem& a, const MediaItem& b) { return a.date > b.date; });
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const MediaItem& a, const MediaItem& b) { return a.date > b.date; });
     }
     const auto& colors = AppTheme::colors();
 
     auto* titleBar = new PageBar(QStringLiteral("Photo review"), this);
     auto* info = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("How review works"), this);
     connect(info, &QToolButton::clicked, this, [this] {
-        auto* text = new QLabel(QStringLiteral("Swipe left to mark Delete, right to Keep. Review marked photos before "
-                                               "confirming removal. The shield protects a photo from deletion."));
+        auto* text =
+            new QLabel(QStringLiteral("Swipe left to mark Delete, right to Keep. Review marked photos before "
+                                      "confirming removal. The shield protects a photo from deletion."));
         text->setWordWrap(true);
         showInformationSheet(this, QStringLiteral("Photo review"), text);
     });
@@ -68,7 +71,8 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
 
     inactive_ = new QLabel(QStringLiteral("Scan again to start a review."), this);
     inactive_->setAlignment(Qt::AlignCenter);
-    done_ = new EmptyPanel(QStringLiteral("check_circle_outline"), QStringLiteral("All reviewed"), QString(), nullptr, this);
+    done_ = new EmptyPanel(QStringLiteral("check_circle_outline"), QStringLiteral("All reviewed"), QString(), nullptr,
+                           this);
 
     reviewing_ = new QWidget(this);
     position_ = new QLabel(reviewing_);
@@ -213,7 +217,7 @@ void SwipeReviewScreen::render()
         protect_->setAccessibleName(protect_->toolTip());
         protect_->setEnabled(active);
         name_->setText(name_->fontMetrics().elidedText(item.name, Qt::ElideRight, std::max(80, width() - 40)));
-        detail_->setText(isProtected     ? QStringLiteral("Protected")
+        detail_->setText(isProtected      ? QStringLiteral("Protected")
                          : item.sizeKnown ? formatBytes(item.size)
                                           : QStringLiteral("Swipe to review"));
         delete_->setEnabled(active && canMarkCurrent(*local));
@@ -230,8 +234,8 @@ void SwipeReviewScreen::render()
                 });
             };
             thumbs_[0] = container_.listen(mediaThumbnailProvider({item.uri, item.revision}), repaint);
-            thumbs_[1] = next ? container_.listen(mediaThumbnailProvider({next->uri, next->revision}), repaint)
-                              : Subscription();
+            thumbs_[1] =
+                next ? container_.listen(mediaThumbnailProvider({next->uri, next->revision}), repaint) : Subscription();
         }
         const auto image = [this](const MediaItem& m) {
             const auto value = container_.read(mediaThumbnailProvider({m.uri, m.revision}));
@@ -266,9 +270,9 @@ void SwipeReviewScreen::choose(Decision decision)
     animateTo(out, [this, decision, uri] {
         const auto scanNow = container_.read(scanControllerProvider);
         const auto localNow = container_.read(localDataProvider);
-        const bool still = !scanNow->isBusy() && localNow->loaded && sameLineage(*scanNow) &&
-                           index_ < int(items_.size()) && items_[std::size_t(index_)].uri == uri &&
-                           (decision == Decision::Keep || !localNow->protectedIds.contains(uri));
+        const bool still = !scanNow->isBusy() && localNow->loaded && sameLineage(*scanNow)
+                           && index_ < int(items_.size()) && items_[std::size_t(index_)].uri == uri
+                           && (decision == Decision::Keep || !localNow->protectedIds.contains(uri));
         if (still) {
             if (decision == Decision::Delete)
                 marked_ = marked_.with({uri});

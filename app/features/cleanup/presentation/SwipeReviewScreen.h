@@ -14,7 +14,7 @@
 #include "app/core/state/ProviderContainer.h"
 #include "app/core/state/Subscription.h"
 #include "app/core/widgets/EmptyPanel.h"
-#include "app/features/scanner/domain/ScanState.h"
+#include "app/features/photo_scan/domain/ScanState.h"
 #include "app/services/LocalData.h"
 
 class QLabel;

@@ -10,9 +10,9 @@ const NotifierProvider<ContactsController> contactsControllerProvider{
     [](Ref& ref) { return std::make_shared<ContactsController>(ref.read(contactsGatewayProvider)); }};
 
 ContactsController::ContactsController(std::shared_ptr<ContactsGateway> gateway)
-    : Notifier(std::make_shared<const ContactsState>(ContactsState::initial())), gateway_(std::move(gateway))
-{
-}
+    : Notifier(std::make_shared<const ContactsState>(ContactsState::initial())),
+      gateway_(std::move(gateway))
+{}
 
 void ContactsController::publishState(QString access, std::vector<ContactRecord> contacts, bool busy,
                                       std::optional<QString> message)

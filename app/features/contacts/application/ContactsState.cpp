@@ -23,13 +23,10 @@ ContactsState ContactsState::initial()
 
 bool allowsContacts(const QString& access)
 {
-    return access == QLatin1String(protocol::contacts_access::full) ||
-           access == QLatin1String(protocol::contacts_access::limited);
+    return access == QLatin1String(protocol::contacts_access::full)
+           || access == QLatin1String(protocol::contacts_access::limited);
 }
 
-bool ContactsState::allowed() const
-{
-    return allowsContacts(access);
-}
+bool ContactsState::allowed() const { return allowsContacts(access); }
 
 }  // namespace bn

@@ -10,10 +10,10 @@
 namespace bn {
 
 struct ContactsState {
-    QString access;                       // "notDetermined" before the first answer, then the host's text as given
-    std::vector<ContactRecord> contacts;  // empty unless the last scan succeeded
-    std::vector<ContactGroup> duplicates; // always duplicateContacts(contacts)
-    bool busy = false;                    // only while a scan runs
+    QString access;                        // "notDetermined" before the first answer, then the host's text as given
+    std::vector<ContactRecord> contacts;   // empty unless the last scan succeeded
+    std::vector<ContactGroup> duplicates;  // always duplicateContacts(contacts)
+    bool busy = false;                     // only while a scan runs
     std::optional<QString> message;
 
     // Builds a state; the duplicate groups are computed from `contacts`.

@@ -9,7 +9,8 @@ namespace bn {
 
 const Provider<std::shared_ptr<ContactsGateway>> contactsGatewayProvider{
     "contactsGateway", [](Ref& ref) {
-        return std::shared_ptr<ContactsGateway>(std::make_shared<NativeContactsGateway>(ref.watch(binaryMessengerProvider)));
+        return std::shared_ptr<ContactsGateway>(
+            std::make_shared<NativeContactsGateway>(ref.watch(binaryMessengerProvider)));
     }};
 
 // The media host's "settings" method; it belongs to the media gateway, which

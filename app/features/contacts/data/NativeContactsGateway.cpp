@@ -22,8 +22,7 @@ Future<T> call(const std::shared_ptr<engine::BinaryMessenger>& messenger, const 
 
 NativeContactsGateway::NativeContactsGateway(std::shared_ptr<engine::BinaryMessenger> messenger)
     : messenger_(std::move(messenger))
-{
-}
+{}
 
 Future<QString> NativeContactsGateway::access()
 {

@@ -9,8 +9,11 @@ namespace {
 // White space as the contact texts' origin understands it (ASCII spaces and
 // the Unicode space characters), spelled out so it does not depend on the
 // regular expression engine's idea of "\s".
-#define BN_SPACE "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
-#define BN_NOT_SPACE_OR_AT "[^\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}@]"
+#define BN_SPACE \
+    "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
+#define BN_NOT_SPACE_OR_AT   \
+    "[^\\t\\n\\x{0B}\\f\\r " \
+    "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}@]"
 
 const QRegularExpression& extensionPattern()
 {

@@ -17,15 +17,9 @@ QStringList toTexts(const std::vector<std::string>& texts)
 
 }  // namespace
 
-QString ContactRecord::displayName() const
-{
-    return name.trimmed().isEmpty() ? QStringLiteral("No name") : name;
-}
+QString ContactRecord::displayName() const { return name.trimmed().isEmpty() ? QStringLiteral("No name") : name; }
 
-bool ContactRecord::incomplete() const
-{
-    return name.trimmed().isEmpty() || (phones.isEmpty() && emails.isEmpty());
-}
+bool ContactRecord::incomplete() const { return name.trimmed().isEmpty() || (phones.isEmpty() && emails.isEmpty()); }
 
 Result<ContactRecord> ContactRecord::fromMap(const engine::Value& map)
 {

@@ -10,10 +10,10 @@
 namespace bn {
 
 struct ContactRecord {
-    QString id;           // the contact's identity everywhere (grouping, opening)
-    QString name;         // may be empty or blank
-    QStringList phones;   // host order
-    QStringList emails;   // host order
+    QString id;          // the contact's identity everywhere (grouping, opening)
+    QString name;        // may be empty or blank
+    QStringList phones;  // host order
+    QStringList emails;  // host order
 
     // The name as given when it is not blank, else "No name".
     QString displayName() const;
@@ -28,8 +28,8 @@ struct ContactRecord {
 };
 
 struct ContactSnapshot {
-    QString access;                     // the host's access text
-    std::vector<ContactRecord> items;   // host order
+    QString access;                    // the host's access text
+    std::vector<ContactRecord> items;  // host order
 };
 
 }  // namespace bn

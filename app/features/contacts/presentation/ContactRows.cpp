@@ -51,8 +51,8 @@ bool contactMatches(const ContactRecord& contact, const QString& query)
 {
     if (query.isEmpty())
         return true;
-    const QString text = contact.name + QLatin1Char(' ') + contact.phones.join(QLatin1Char(' ')) + QLatin1Char(' ') +
-                         contact.emails.join(QLatin1Char(' '));
+    const QString text = contact.name + QLatin1Char(' ') + contact.phones.join(QLatin1Char(' ')) + QLatin1Char(' ')
+                         + contact.emails.join(QLatin1Char(' '));
     return text.toLower().contains(query.toLower());
 }
 
@@ -79,7 +79,10 @@ std::vector<ContactRow> contactRows(const ContactsState& state, ContactFilter fi
             if (matching.empty())
                 continue;
             rows.push_back({ContactRow::Kind::header,
-                            QStringLiteral("Shared details · %1 contacts").arg(group.size()), {}, {}, {}});
+                            QStringLiteral("Shared details · %1 contacts").arg(group.size()),
+                            {},
+                            {},
+                            {}});
             for (const auto* member : matching)
                 rows.push_back(contactRow(*member));
         }

@@ -13,10 +13,10 @@ enum class ContactFilter { duplicates, incomplete, all };
 struct ContactRow {
     enum class Kind { header, contact };
     Kind kind = Kind::contact;
-    QString title;        // header: "Shared details · <g> contacts"; contact: displayName
-    QString subtitle;     // contact: first phone, else first e-mail, else "No phone or email"
-    QString initial;      // contact: first grapheme of the trimmed name in upper case; empty when blank
-    QString id;           // contact only
+    QString title;     // header: "Shared details · <g> contacts"; contact: displayName
+    QString subtitle;  // contact: first phone, else first e-mail, else "No phone or email"
+    QString initial;   // contact: first grapheme of the trimmed name in upper case; empty when blank
+    QString id;        // contact only
 };
 
 // "Duplicates (<n>)" with n the distinct ids in all groups, "Missing details", "All (<n>)".

@@ -145,10 +145,7 @@ ContactsScreen::ContactsScreen(ProviderContainer& container, Options options, QW
     });
 }
 
-QPushButton* ContactsScreen::chip(ContactFilter filter) const
-{
-    return chips_[static_cast<int>(filter)];
-}
+QPushButton* ContactsScreen::chip(ContactFilter filter) const { return chips_[static_cast<int>(filter)]; }
 
 void ContactsScreen::setFilter(ContactFilter filter)
 {
@@ -172,9 +169,10 @@ void ContactsScreen::allow()
 
 void ContactsScreen::showInformation()
 {
-    auto* body = new QLabel(QStringLiteral("Matches share a phone number or email. Different people can share "
-                                           "details; nothing is merged automatically. Changes in Contacts may sync "
-                                           "to connected accounts."));
+    auto* body =
+        new QLabel(QStringLiteral("Matches share a phone number or email. Different people can share "
+                                  "details; nothing is merged automatically. Changes in Contacts may sync "
+                                  "to connected accounts."));
     body->setWordWrap(true);
     applyTextStyle(body, TextStyle::BodyMedium, AppTheme::colors().onSurfaceVariant);
     showInformationSheet(this, QStringLiteral("Contact review"), body);

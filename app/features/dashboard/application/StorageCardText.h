@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QString>
 
-#include "app/features/scanner/domain/ScanResult.h"
+#include "app/features/photo_scan/domain/ScanResult.h"
 #include "app/services/StorageSnapshot.h"
 
 namespace bn {

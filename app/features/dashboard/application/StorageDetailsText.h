@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/features/scanner/domain/ScanResult.h"
+#include "app/features/photo_scan/domain/ScanResult.h"
 #include "app/services/StorageSnapshot.h"
 #include "app/services/media/MediaRecords.h"
 

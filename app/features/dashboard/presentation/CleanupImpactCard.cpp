@@ -14,8 +14,7 @@
 
 namespace bn {
 
-CleanupImpactCard::CleanupImpactCard(ProviderContainer& container, QWidget* parent)
-    : Card(24, 6, parent)
+CleanupImpactCard::CleanupImpactCard(ProviderContainer& container, QWidget* parent) : Card(24, 6, parent)
 {
     setObjectName(QStringLiteral("cleanup-impact-card"));
     const ColorScheme& c = AppTheme::colors();

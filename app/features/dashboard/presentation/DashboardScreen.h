@@ -9,8 +9,8 @@
 #include "app/core/navigation/Navigation.h"
 #include "app/core/state/AsyncValue.h"
 #include "app/core/state/ProviderContainer.h"
-#include "app/features/scanner/domain/ScanState.h"
-#include "app/features/scanner/presentation/clean/ReviewRoutes.h"
+#include "app/features/photo_scan/domain/ScanState.h"
+#include "app/features/photo_scan/presentation/clean/ReviewRoutes.h"
 #include "app/services/LocalData.h"
 #include "app/services/StorageSnapshot.h"
 

@@ -7,8 +7,7 @@
 
 namespace bn {
 
-Metric::Metric(const QString& label, const QString& value, QWidget* parent)
-    : QWidget(parent)
+Metric::Metric(const QString& label, const QString& value, QWidget* parent) : QWidget(parent)
 {
     value_ = new QLabel(value, this);
     applyTextStyle(value_, TextStyle::TitleMedium);

@@ -20,8 +20,7 @@ constexpr int kMargin = 24;
 bool textFitsCompactForm() { return scaledTextSize(14) <= 20; }
 }  // namespace
 
-StorageCard::StorageCard(QWidget* parent)
-    : Card(kMargin, 12, parent)
+StorageCard::StorageCard(QWidget* parent) : Card(kMargin, 12, parent)
 {
     setObjectName(QStringLiteral("storage-card"));
     const ColorScheme& c = AppTheme::colors();

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/core/widgets/Card.h"
-#include "app/features/scanner/domain/ScanState.h"
+#include "app/features/photo_scan/domain/ScanState.h"
 #include "app/services/StorageSnapshot.h"
 
 class QGridLayout;

@@ -12,8 +12,8 @@
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/features/dashboard/application/StorageDetailsText.h"
-#include "app/features/scanner/application/ScanController.h"
-#include "app/features/scanner/presentation/ScanExplanation.h"
+#include "app/features/photo_scan/application/ScanController.h"
+#include "app/features/photo_scan/presentation/ScanExplanation.h"
 #include "app/services/StorageService.h"
 
 namespace bn {

@@ -7,7 +7,7 @@
 
 #include "app/core/state/AsyncValue.h"
 #include "app/core/state/ProviderContainer.h"
-#include "app/features/scanner/domain/ScanState.h"
+#include "app/features/photo_scan/domain/ScanState.h"
 #include "app/services/StorageSnapshot.h"
 
 class QGridLayout;

@@ -6,8 +6,7 @@
 
 namespace bn {
 
-StorageRing::StorageRing(QWidget* parent)
-    : QWidget(parent)
+StorageRing::StorageRing(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("storage-ring"));
     setFixedSize(kSize, kSize);

@@ -19,8 +19,8 @@ namespace text = build_cache_text;
 
 BuildCacheController::BuildCacheController(Ref ref) : Notifier(std::make_shared<const BuildCacheState>()), ref_(ref)
 {
-    gateway_ = ref_.read(desktopGatewayProvider);
-    permanent_ = ref_.read(permanentDesktopGatewayProvider);
+    gateway_ = ref_.read(buildCacheGatewayProvider);
+    permanent_ = ref_.read(permanentBuildCacheGatewayProvider);
     runner_ = ref_.read(folderScanRunnerProvider);
     presence_ = ref_.read(pathPresenceProvider);
     library_ = ref_.read(desktopLibraryLinkProvider);

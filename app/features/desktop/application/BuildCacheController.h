@@ -111,8 +111,8 @@ private:
     void invalidateStorage();
 
     Ref ref_;
-    std::shared_ptr<DesktopGateway> gateway_;
-    std::shared_ptr<PermanentDesktopGateway> permanent_;
+    std::shared_ptr<BuildCacheGateway> gateway_;
+    std::shared_ptr<PermanentBuildCacheGateway> permanent_;
     std::shared_ptr<FolderScanRunner> runner_;
     std::shared_ptr<PathPresence> presence_;
     std::shared_ptr<DesktopLibraryLink> library_;

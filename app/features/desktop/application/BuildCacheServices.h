@@ -3,7 +3,7 @@
 // the desktop gateway, the folder walk, the file presence check and the
 // clock. The data layer defines the defaults of the first four (DesktopProviders.cpp).
 //
-//   ProviderContainer container({desktopGatewayProvider.overrideWithValue(fakeGateway),
+//   ProviderContainer container({buildCacheGatewayProvider.overrideWithValue(fakeGateway),
 //                                folderScanRunnerProvider.overrideWithValue(fakeRunner)});
 #include <QDateTime>
 #include <functional>
@@ -12,15 +12,15 @@
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/desktop/application/FolderScanRunner.h"
 #include "app/features/desktop/application/PathPresence.h"
-#include "app/features/desktop/domain/DesktopGateway.h"
+#include "app/features/desktop/domain/BuildCacheGateway.h"
 
 namespace bn {
 
 // The gateway to the host (tests override it).
-extern const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider;
-// desktopGatewayProvider's object when it implements permanent deletion, else
+extern const Provider<std::shared_ptr<BuildCacheGateway>> buildCacheGatewayProvider;
+// buildCacheGatewayProvider's object when it implements permanent deletion, else
 // null (tests override it when their fake gateway does not).
-extern const Provider<std::shared_ptr<PermanentDesktopGateway>> permanentDesktopGatewayProvider;
+extern const Provider<std::shared_ptr<PermanentBuildCacheGateway>> permanentBuildCacheGatewayProvider;
 extern const Provider<std::shared_ptr<FolderScanRunner>> folderScanRunnerProvider;
 extern const Provider<std::shared_ptr<PathPresence>> pathPresenceProvider;
 // The current local date and time (tests pin it).

@@ -1,6 +1,6 @@
 // The desktop library controller: publishing, the operation lock, load,
 // scan with its merge and save, grants and stop. The duplicate check lives in
-// DesktopLibraryComparison.cpp, removal and Undo in DesktopLibraryRemoval.cpp.
+// DesktopLibraryDuplicates.cpp, removal and Undo in DesktopLibraryRemoval.cpp.
 #include "app/features/desktop/application/DesktopLibraryController.h"
 
 #include <QThreadPool>

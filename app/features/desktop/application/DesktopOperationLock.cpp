@@ -18,10 +18,7 @@ DesktopOperationLease DesktopOperationLock::tryAcquire(const QString& owner)
     return std::make_shared<DesktopOperationLeaseToken>(weak_from_this());
 }
 
-void DesktopOperationLock::release()
-{
-    setState(DesktopOperationLockState{});
-}
+void DesktopOperationLock::release() { setState(DesktopOperationLockState{}); }
 
 const NotifierProvider<DesktopOperationLock> desktopOperationLockProvider{
     "desktopOperationLock", [](Ref&) { return std::make_shared<DesktopOperationLock>(); }};

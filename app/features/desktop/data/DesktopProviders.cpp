@@ -4,7 +4,7 @@
 #include "app/features/desktop/application/DesktopLibraryServices.h"
 #include "app/features/desktop/application/ScanProgressSource.h"
 #include "app/features/desktop/data/FileSystemPathPresence.h"
-#include "app/features/desktop/data/HostDesktopGateway.h"
+#include "app/features/desktop/data/HostBuildCacheGateway.h"
 #include "app/features/desktop/data/HostDesktopLibraryGateway.h"
 #include "app/features/desktop/data/HostScanProgressSource.h"
 #include "app/features/desktop/data/JobFolderScanRunner.h"
@@ -20,16 +20,17 @@ const Provider<std::shared_ptr<const FolderScanner>> folderScannerProvider{
             std::make_shared<FolderScanner>(FolderScanner::currentExecutablePath(), limits));
     }};
 
-// A HostDesktopGateway over binaryMessengerProvider's messenger.
-const Provider<std::shared_ptr<DesktopGateway>> desktopGatewayProvider{
-    "desktopGateway", [](Ref& ref) {
-        return std::shared_ptr<DesktopGateway>(
-            std::make_shared<HostDesktopGateway>(ref.watch(binaryMessengerProvider), ref.watch(folderScannerProvider)));
+// A HostBuildCacheGateway over binaryMessengerProvider's messenger.
+const Provider<std::shared_ptr<BuildCacheGateway>> buildCacheGatewayProvider{
+    "buildCacheGateway", [](Ref& ref) {
+        return std::shared_ptr<BuildCacheGateway>(std::make_shared<HostBuildCacheGateway>(
+            ref.watch(binaryMessengerProvider), ref.watch(folderScannerProvider)));
     }};
 
-const Provider<std::shared_ptr<PermanentDesktopGateway>> permanentDesktopGatewayProvider{
-    "permanentDesktopGateway",
-    [](Ref& ref) { return std::dynamic_pointer_cast<PermanentDesktopGateway>(ref.watch(desktopGatewayProvider)); }};
+const Provider<std::shared_ptr<PermanentBuildCacheGateway>> permanentBuildCacheGatewayProvider{
+    "permanentBuildCacheGateway", [](Ref& ref) {
+        return std::dynamic_pointer_cast<PermanentBuildCacheGateway>(ref.watch(buildCacheGatewayProvider));
+    }};
 
 // A HostDesktopLibraryGateway over binaryMessengerProvider's messenger.
 const Provider<std::shared_ptr<DesktopLibraryGateway>> desktopLibraryGatewayProvider{

@@ -109,7 +109,9 @@ void HostDesktopLibraryGateway::scan(const std::string& session, DesktopCallback
 {
     invokeHostMethodOffMain<ScanPtr>(
         messenger_, protocol::kDesktopChannel, method::libraryScan,
-        [session] { return engine::Value(engine::Map{{key::session, session}}); },
+        [session] {
+            return engine::Value(engine::Map{{key::session, session}});
+        },
         [](Result<engine::Value> reply) -> Result<ScanPtr> {
             if (!reply)
                 return reply.error();

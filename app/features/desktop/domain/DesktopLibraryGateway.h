@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/features/desktop/domain/DesktopGateway.h"
+#include "app/features/desktop/domain/BuildCacheGateway.h"
 #include "app/features/desktop/domain/DesktopLibraryScan.h"
 #include "app/features/desktop/domain/DesktopLocation.h"
 

@@ -31,9 +31,9 @@ inline constexpr const char* changedDuringMeasurement = "Folder changed during m
 
 // Why a folder may not be removed now.
 struct FolderRemovalRefusal {
-    std::string message;                   // the sentence shown on the folder's card
+    std::string message;                    // the sentence shown on the folder's card
     std::optional<GeneratedFolder> folder;  // the freshly measured folder, when there is one
-    bool gone = false;                     // the folder no longer exists
+    bool gone = false;                      // the folder no longer exists
 };
 
 namespace removal_refusal_text {

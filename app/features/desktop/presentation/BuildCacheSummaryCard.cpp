@@ -64,8 +64,9 @@ void BuildCacheSummaryCard::render(const BuildCacheState& state)
     const int grants = state.availableLocationCount();
     QString line;
     if (grants > 0) {
-        line = QStringLiteral("%1 saved %2").arg(grants).arg(grants == 1 ? QStringLiteral("location")
-                                                                           : QStringLiteral("locations"));
+        line = QStringLiteral("%1 saved %2")
+                   .arg(grants)
+                   .arg(grants == 1 ? QStringLiteral("location") : QStringLiteral("locations"));
         if (scanned)
             line += QStringLiteral(" · %1 folders").arg(state.folders.size());
     } else if (!state.settingsNotice.isEmpty()) {
@@ -76,8 +77,8 @@ void BuildCacheSummaryCard::render(const BuildCacheState& state)
     locations_->setText(line);
     lastScan_->setVisible(scanned);
     if (scanned)
-        lastScan_->setText(QStringLiteral("Last scan · ") +
-                           QLocale(QLocale::English).toString(state.scannedAt->date(), QStringLiteral("MMM d")));
+        lastScan_->setText(QStringLiteral("Last scan · ")
+                           + QLocale(QLocale::English).toString(state.scannedAt->date(), QStringLiteral("MMM d")));
     scan_->setEnabled(!state.controlsBusy());
 }
 

@@ -1,6 +1,6 @@
 #include "app/features/desktop/presentation/BuildCachesPage.h"
 
-#include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/features/desktop/presentation/BuildCachesScreen.h"
 
 namespace bn {
 
@@ -8,7 +8,7 @@ PageFactory buildCachesPageFactory(ProviderContainer& container)
 {
     ProviderContainer* shared = &container;
     return [shared](const NavigationActions&, QWidget* parent) -> QWidget* {
-        return new DesktopScreen(*shared, DesktopScreen::Options{}, parent);
+        return new BuildCachesScreen(*shared, BuildCachesScreen::Options{}, parent);
     };
 }
 

@@ -7,7 +7,7 @@
 
 namespace bn {
 
-// Builds a DesktopScreen (no back button, "Saved folders" not opened); the
+// Builds a BuildCachesScreen (no back button, "Saved folders" not opened); the
 // shell then sets its "scanRequest" and "reloadOnResume" properties.
 // `container` must outlive the pages it builds.
 PageFactory buildCachesPageFactory(ProviderContainer& container);

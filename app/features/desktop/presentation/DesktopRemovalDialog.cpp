@@ -11,13 +11,12 @@
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/DialogActions.h"
-#include "app/core/widgets/DialogText.h"
 #include "app/core/widgets/DialogBounds.h"
+#include "app/core/widgets/DialogText.h"
 
 namespace bn {
 
-DesktopRemovalDialog::DesktopRemovalDialog(const QString& title, const QString& text, QWidget* parent)
-    : QDialog(parent)
+DesktopRemovalDialog::DesktopRemovalDialog(const QString& title, const QString& text, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("desktop-removal-dialog"));
     setWindowTitle(title);
@@ -72,7 +71,8 @@ DesktopRemovalDialog* DesktopRemovalDialog::choice(bool allowPermanent, qint64 b
         ->setDefault(true);
     if (allowPermanent) {
         auto* permanent = makeOutlinedButton(QStringLiteral("Delete permanently"));
-        permanent->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.error.name()));
+        permanent->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(colors.error.name()));
         dialog->addAction(permanent, QStringLiteral("removal-permanent"), Permanent);
     }
     dialog->addAction(makeFilledButton(QStringLiteral("Move to %1").arg(bin)), QStringLiteral("removal-trash"), Trash);
@@ -81,9 +81,10 @@ DesktopRemovalDialog* DesktopRemovalDialog::choice(bool allowPermanent, qint64 b
 
 DesktopRemovalDialog* DesktopRemovalDialog::confirmation(qint64 bytes, int count, const QString& noun, QWidget* parent)
 {
-    const QString text = formatBytes(bytes) +
-                         QStringLiteral(" will be deleted immediately. These items will not go to %1. This cannot be undone.")
-                             .arg(desktopBinName());
+    const QString text =
+        formatBytes(bytes)
+        + QStringLiteral(" will be deleted immediately. These items will not go to %1. This cannot be undone.")
+              .arg(desktopBinName());
     auto* dialog =
         new DesktopRemovalDialog(QStringLiteral("Permanently delete %1 %2?").arg(count).arg(noun), text, parent);
     const auto& colors = AppTheme::colors();

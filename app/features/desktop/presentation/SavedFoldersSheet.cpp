@@ -37,7 +37,8 @@ SavedFoldersSheet::SavedFoldersSheet(const std::vector<DesktopLocation>& locatio
 
     auto* title = new QLabel(QStringLiteral("Saved folders"), this);
     applyTextStyle(title, TextStyle::TitleLarge, colors.onSurface);
-    auto* intro = new QLabel(QStringLiteral("Folder access is saved. Add another folder to include it in scans."), this);
+    auto* intro =
+        new QLabel(QStringLiteral("Folder access is saved. Add another folder to include it in scans."), this);
     intro->setWordWrap(true);
     applyTextStyle(intro, TextStyle::BodyMedium, colors.onSurfaceVariant);
 
@@ -103,10 +104,7 @@ SavedFoldersSheet::SavedFoldersSheet(const std::vector<DesktopLocation>& locatio
     keepDialogInWindow(this);
 }
 
-QPushButton* SavedFoldersSheet::button(const QString& objectName) const
-{
-    return findChild<QPushButton*>(objectName);
-}
+QPushButton* SavedFoldersSheet::button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }
 
 void SavedFoldersSheet::closeThen(std::function<void()> action)
 {

@@ -43,8 +43,7 @@ MailController::MailController(std::shared_ptr<GmailApi> api, std::shared_ptr<Gm
     : Notifier(std::make_shared<const MailState>(MailState{.account = std::move(account)})),
       api_(std::move(api)),
       authorization_(std::move(authorization))
-{
-}
+{}
 
 void MailController::update(const std::function<void(MailState&)>& change)
 {

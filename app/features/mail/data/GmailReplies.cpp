@@ -119,8 +119,8 @@ Result<MailMessage> readMailMessage(const QJsonObject& reply, const QString& id)
     MailMessage message;
     message.id = id;
     message.labels = *labels;
-    message.subject = headers->subject && !headers->subject->trimmed().isEmpty() ? *headers->subject
-                                                                                  : QStringLiteral("(No subject)");
+    message.subject =
+        headers->subject && !headers->subject->trimmed().isEmpty() ? *headers->subject : QStringLiteral("(No subject)");
     message.from = headers->from.value_or(QStringLiteral("Unknown sender"));
     message.dateMs = readDate(reply.value(QStringLiteral("internalDate")));
     const QJsonValue size = reply.value(QStringLiteral("sizeEstimate"));

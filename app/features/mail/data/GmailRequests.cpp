@@ -51,12 +51,13 @@ QUrl gmailListUrl(const QUrl& base, MailFilter filter, const std::optional<QStri
 
 QUrl gmailMetadataUrl(const QUrl& base, const QString& id)
 {
-    return gmailUrl(base, messagePath(id),
-                    {{QStringLiteral("format"), QStringLiteral("metadata")},
-                     {QStringLiteral("metadataHeaders"), QStringLiteral("Subject")},
-                     {QStringLiteral("metadataHeaders"), QStringLiteral("From")},
-                     {QStringLiteral("metadataHeaders"), QStringLiteral("Date")},
-                     {QStringLiteral("fields"), QStringLiteral("id,labelIds,sizeEstimate,internalDate,payload/headers")}});
+    return gmailUrl(
+        base, messagePath(id),
+        {{QStringLiteral("format"), QStringLiteral("metadata")},
+         {QStringLiteral("metadataHeaders"), QStringLiteral("Subject")},
+         {QStringLiteral("metadataHeaders"), QStringLiteral("From")},
+         {QStringLiteral("metadataHeaders"), QStringLiteral("Date")},
+         {QStringLiteral("fields"), QStringLiteral("id,labelIds,sizeEstimate,internalDate,payload/headers")}});
 }
 
 QUrl gmailMoveUrl(const QUrl& base, const QString& id, bool undo)

@@ -11,7 +11,7 @@ namespace bn {
 struct GmailRestApi::Listing {
     QStringList ids;
     std::optional<QString> nextPageToken;
-    int next = 0;  // index of the first id of the next batch
+    int next = 0;                                  // index of the first id of the next batch
     std::vector<std::optional<MailMessage>> read;  // per id; none when skipped
     Promise<MailPage> promise;
 };
@@ -26,8 +26,7 @@ struct GmailRestApi::Moving {
 
 GmailRestApi::GmailRestApi(std::shared_ptr<GmailAuthorization> authorization, GmailTransportOptions options)
     : transport_(std::make_unique<GmailTransport>(std::move(authorization), std::move(options)))
-{
-}
+{}
 
 GmailRestApi::~GmailRestApi()
 {
@@ -54,7 +53,8 @@ Future<MailPage> GmailRestApi::list(MailFilter filter, const std::optional<QStri
     auto listing = std::make_shared<Listing>();
     transport_->send(gmailListUrl(transport_->base(), filter, pageToken, search))
         .then([this, listing, alive = alive_.token()](const Result<QJsonObject>& reply) {
-            Result<MailListReply> page = reply ? readMailListReply(reply.value()) : Result<MailListReply>(reply.error());
+            Result<MailListReply> page =
+                reply ? readMailListReply(reply.value()) : Result<MailListReply>(reply.error());
             if (!page) {
                 listing->promise.complete(page.error());
                 return;
@@ -88,25 +88,26 @@ void GmailRestApi::readBatch(const std::shared_ptr<Listing>& listing)
     auto pending = std::make_shared<int>(end - start);
     auto failures = std::make_shared<std::vector<std::optional<Error>>>(end - start);
     for (int i = start; i < end; ++i) {
-        readMessage(listing->ids[i]).then([this, listing, pending, failures, i, start, alive = alive_.token()](
-                                              const Result<MailMessage>& message) {
-            if (message)
-                listing->read[i] = message.value();
-            else if (gmailFailureStatus(message.error()) != 404)  // deleted since listed: skipped
-                (*failures)[i - start] = message.error();
-            if (--*pending > 0)
-                return;
-            for (const auto& failure : *failures) {
-                if (failure) {
-                    listing->promise.complete(*failure);
+        readMessage(listing->ids[i])
+            .then([this, listing, pending, failures, i, start,
+                   alive = alive_.token()](const Result<MailMessage>& message) {
+                if (message)
+                    listing->read[i] = message.value();
+                else if (gmailFailureStatus(message.error()) != 404)  // deleted since listed: skipped
+                    (*failures)[i - start] = message.error();
+                if (--*pending > 0)
                     return;
+                for (const auto& failure : *failures) {
+                    if (failure) {
+                        listing->promise.complete(*failure);
+                        return;
+                    }
                 }
-            }
-            if (alive)
-                readBatch(listing);
-            else
-                listing->promise.complete(Error::io(QStringLiteral("The Gmail connection was closed.")));
-        });
+                if (alive)
+                    readBatch(listing);
+                else
+                    listing->promise.complete(Error::io(QStringLiteral("The Gmail connection was closed.")));
+            });
     }
 }
 

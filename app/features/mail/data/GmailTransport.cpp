@@ -22,7 +22,10 @@ Error unreadable() { return Error::format(QStringLiteral("Gmail sent a reply tha
 constexpr const char* kTimedOut = "bnTimedOut";
 constexpr const char* kTooLarge = "bnTooLarge";
 
-Error refusedBase() { return Error::argument(QStringLiteral("Gmail requests need an https address."), QStringLiteral("base")); }
+Error refusedBase()
+{
+    return Error::argument(QStringLiteral("Gmail requests need an https address."), QStringLiteral("base"));
+}
 
 }  // namespace
 

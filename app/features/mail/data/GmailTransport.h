@@ -28,8 +28,8 @@ class QNetworkReply;
 namespace bn {
 
 struct GmailTransportOptions {
-    QUrl base;                                          // ends in "/"; https, or http on a loopback address
-    std::chrono::milliseconds deadline{30000};          // for the whole of one send
+    QUrl base;                                  // ends in "/"; https, or http on a loopback address
+    std::chrono::milliseconds deadline{30000};  // for the whole of one send
     qint64 maxReplyBytes = 4 * 1024 * 1024;
 };
 

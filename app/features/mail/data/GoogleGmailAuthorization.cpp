@@ -8,9 +8,10 @@ namespace bn {
 GoogleGmailAuthorization::GoogleGmailAuthorization(GmailConfiguration configuration,
                                                    std::optional<protocol::GoogleSignInAccount> account,
                                                    std::shared_ptr<protocol::GoogleSignInPlugin> plugin)
-    : configuration_(std::move(configuration)), account_(std::move(account)), plugin_(std::move(plugin))
-{
-}
+    : configuration_(std::move(configuration)),
+      account_(std::move(account)),
+      plugin_(std::move(plugin))
+{}
 
 void GoogleGmailAuthorization::whenInitialized(std::function<void(std::optional<protocol::GoogleSignInError>)> then)
 {

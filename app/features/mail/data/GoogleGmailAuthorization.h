@@ -16,8 +16,7 @@ namespace bn {
 class GoogleGmailAuthorization : public GmailAuthorization {
 public:
     // `plugin` may be null (no host registered one): no token is ever given.
-    GoogleGmailAuthorization(GmailConfiguration configuration,
-                             std::optional<protocol::GoogleSignInAccount> account,
+    GoogleGmailAuthorization(GmailConfiguration configuration, std::optional<protocol::GoogleSignInAccount> account,
                              std::shared_ptr<protocol::GoogleSignInPlugin> plugin);
 
     const GmailConfiguration& configuration() const { return configuration_; }

@@ -16,7 +16,8 @@ public:
     // One page of the filter's mail matching `search`, without protected or
     // trashed messages. Fails with a Gmail failure, or another Error for a
     // time-out, a network error or an unreadable reply.
-    virtual Future<MailPage> list(MailFilter filter, const std::optional<QString>& pageToken, const QString& search) = 0;
+    virtual Future<MailPage> list(MailFilter filter, const std::optional<QString>& pageToken,
+                                  const QString& search) = 0;
     // Moves each message to the Trash (or back, for `undo`) after reading it
     // again; one that changed since it was listed is left alone. Never fails
     // as a whole.

@@ -15,8 +15,7 @@ namespace bn {
 
 namespace gmail_text {
 inline const QString reconnect = QStringLiteral("Reconnect Gmail to continue.");
-inline const QString accessExpired =
-    QStringLiteral("Gmail access expired or was not allowed. Reconnect to continue.");
+inline const QString accessExpired = QStringLiteral("Gmail access expired or was not allowed. Reconnect to continue.");
 inline const QString tryAgain = QStringLiteral("Gmail couldn\u2019t complete this request. Try again.");
 }  // namespace gmail_text
 

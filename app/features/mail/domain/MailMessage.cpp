@@ -4,8 +4,8 @@ namespace bn {
 
 bool MailMessage::isProtected() const
 {
-    return labels.contains(QStringLiteral("STARRED")) || labels.contains(QStringLiteral("DRAFT")) ||
-           labels.contains(QStringLiteral("SPAM"));
+    return labels.contains(QStringLiteral("STARRED")) || labels.contains(QStringLiteral("DRAFT"))
+           || labels.contains(QStringLiteral("SPAM"));
 }
 
 bool MailMessage::inTrash() const { return labels.contains(QStringLiteral("TRASH")); }

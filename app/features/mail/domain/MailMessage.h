@@ -11,10 +11,10 @@ namespace bn {
 
 struct MailMessage {
     QString id;
-    QString subject;           // "(No subject)" when the header is absent or blank
-    QString from;              // "Unknown sender" when the header is absent
-    qint64 sizeEstimate = 0;   // bytes
-    qint64 dateMs = 0;         // "internalDate": milliseconds since 1970
+    QString subject;          // "(No subject)" when the header is absent or blank
+    QString from;             // "Unknown sender" when the header is absent
+    qint64 sizeEstimate = 0;  // bytes
+    qint64 dateMs = 0;        // "internalDate": milliseconds since 1970
     QStringList labels;
 
     // Starred, draft or spam mail is never offered for a move.

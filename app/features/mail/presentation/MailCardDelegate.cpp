@@ -14,8 +14,8 @@
 namespace bn {
 
 namespace {
-constexpr int kGap = 8;        // between cards
-constexpr int kPadding = 14;   // inside a card
+constexpr int kGap = 8;       // between cards
+constexpr int kPadding = 14;  // inside a card
 constexpr int kCheckSize = 20;
 constexpr int kCheckGap = 14;
 }  // namespace
@@ -69,9 +69,10 @@ MailCardDelegate::Layout MailCardDelegate::layout(const QStyleOptionViewItem& op
     l.textLeft = option.rect.left() + kPadding + kCheckSize + kCheckGap;
     l.textWidth = std::max(40, width - kPadding * 2 - kCheckSize - kCheckGap);
     l.title = fitLines(index.data(Qt::DisplayRole).toString(), l.titleFont, l.textWidth, kTitleLines);
-    l.subtitle = fitLines(index.data(MailListModel::SubtitleRole).toString(), l.subtitleFont, l.textWidth, kSubtitleLines);
-    const int textHeight = int(l.title.size()) * QFontMetrics(l.titleFont).lineSpacing() + 4 +
-                           int(l.subtitle.size()) * QFontMetrics(l.subtitleFont).lineSpacing();
+    l.subtitle =
+        fitLines(index.data(MailListModel::SubtitleRole).toString(), l.subtitleFont, l.textWidth, kSubtitleLines);
+    const int textHeight = int(l.title.size()) * QFontMetrics(l.titleFont).lineSpacing() + 4
+                           + int(l.subtitle.size()) * QFontMetrics(l.subtitleFont).lineSpacing();
     l.height = textHeight + kPadding * 2 + kGap;
     l.card = QRect(option.rect.left(), option.rect.top(), width, l.height - kGap);
     l.check = QRect(option.rect.left() + kPadding, l.card.center().y() - kCheckSize / 2, kCheckSize, kCheckSize);
@@ -95,8 +96,8 @@ void MailCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     QStyleOptionButton check;
     check.rect = l.check;
-    check.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) |
-                  (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+    check.state = (enabled ? QStyle::State_Enabled : QStyle::State_None)
+                  | (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
                                                                                            : QStyle::State_Off);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();

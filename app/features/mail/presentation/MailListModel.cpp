@@ -8,8 +8,8 @@ MailListModel::MailListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QString MailListModel::subtitle(const MailMessage& message)
 {
-    return message.from + QLatin1Char('\n') + formatBytes(message.sizeEstimate) + QStringLiteral(" · ") +
-           message.date().toString(QStringLiteral("d/M/yyyy"));
+    return message.from + QLatin1Char('\n') + formatBytes(message.sizeEstimate) + QStringLiteral(" · ")
+           + message.date().toString(QStringLiteral("d/M/yyyy"));
 }
 
 void MailListModel::setContent(const std::vector<MailMessage>& messages, const QSet<QString>& selected, bool busy)
@@ -30,10 +30,7 @@ void MailListModel::setContent(const std::vector<MailMessage>& messages, const Q
         Q_EMIT dataChanged(index(0), index(int(messages_.size()) - 1), {Qt::CheckStateRole});
 }
 
-int MailListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(messages_.size());
-}
+int MailListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(messages_.size()); }
 
 QVariant MailListModel::data(const QModelIndex& index, int role) const
 {

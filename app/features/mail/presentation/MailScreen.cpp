@@ -57,7 +57,9 @@ QLabel* makeMessageLabel(QWidget* parent)
 }  // namespace
 
 MailScreen::MailScreen(ProviderContainer& container, Options options, QWidget* parent)
-    : QWidget(parent), container_(container), options_(std::move(options))
+    : QWidget(parent),
+      container_(container),
+      options_(std::move(options))
 {
     setObjectName(QStringLiteral("mail-screen"));
     auto* column = new QVBoxLayout(this);
@@ -102,7 +104,8 @@ QWidget* MailScreen::buildTitleBar()
     auto* menu = new QMenu(menu_);
     QAction* disconnect = menu->addAction(QStringLiteral("Disconnect Gmail"));
     disconnect->setData(QStringLiteral("disconnect"));
-    connect(disconnect, &QAction::triggered, this, [this] { container_.notifier(mailControllerProvider)->disconnect(); });
+    connect(disconnect, &QAction::triggered, this,
+            [this] { container_.notifier(mailControllerProvider)->disconnect(); });
     menu_->setMenu(menu);
     row->addWidget(menu_);
     return bar;
@@ -121,8 +124,9 @@ QWidget* MailScreen::buildUnavailable()
         if (options_.close)
             options_.close();
     });
-    unavailable_ = new EmptyPanel(QStringLiteral("mail_outline"), QStringLiteral("Mail isn\u2019t available yet"),
-                                  QStringLiteral("Continue with photos and contacts."), backToCleanup_, unavailableBody_);
+    unavailable_ =
+        new EmptyPanel(QStringLiteral("mail_outline"), QStringLiteral("Mail isn\u2019t available yet"),
+                       QStringLiteral("Continue with photos and contacts."), backToCleanup_, unavailableBody_);
     column->addWidget(unavailable_);
     unavailableMessage_ = makeMessageLabel(unavailableBody_);
     column->addWidget(unavailableMessage_);
@@ -146,9 +150,8 @@ QWidget* MailScreen::buildList()
     search_ = new QLineEdit(listBody_);
     search_->setPlaceholderText(QStringLiteral("Search mail"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        container_.notifier(mailControllerProvider)->load({.search = search_->text()});
-    });
+    connect(search_, &QLineEdit::returnPressed, this,
+            [this] { container_.notifier(mailControllerProvider)->load({.search = search_->text()}); });
     column->addWidget(search_);
 
     QList<QWidget*> chipViews;

@@ -7,8 +7,8 @@
 namespace bn {
 
 struct DetectedFace {
-    QByteArray thumbnail;            // JPEG of the recogniser's aligned crop
-    std::vector<double> embedding;   // the recogniser's feature vector of that crop
+    QByteArray thumbnail;           // JPEG of the recogniser's aligned crop
+    std::vector<double> embedding;  // the recogniser's feature vector of that crop
 };
 
 }  // namespace bn

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/features/people/application/FaceSimilarity.h"
-#include "app/features/scanner/application/DeletionGuard.h"
+#include "app/features/photo_scan/application/DeletionGuard.h"
 
 namespace bn {
 

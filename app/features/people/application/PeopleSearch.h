@@ -25,7 +25,7 @@
 #include "app/core/state/Lifetime.h"
 #include "app/core/state/Notifier.h"
 #include "app/features/people/application/FaceAnalyzer.h"
-#include "app/features/scanner/domain/ScanResult.h"
+#include "app/features/photo_scan/domain/ScanResult.h"
 #include "app/services/LocalData.h"
 
 namespace bn {

@@ -104,8 +104,8 @@ std::optional<std::vector<DetectedFace>> analyzePrepared(FaceEngine& engine, con
             std::vector<uchar> jpeg;
             if (!cv::imencode(".jpg", crop, jpeg))
                 continue;
-            faces.push_back({QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())),
-                             std::move(embedding)});
+            faces.push_back(
+                {QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size())), std::move(embedding)});
         }
         return faces;
     } catch (...) {

@@ -2,8 +2,8 @@
 // What the worker does with one photo: decode it, fit it into the
 // detector's 640 x 640 input, detect, align, describe and encode the faces.
 #include <QByteArray>
-#include <optional>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <vector>
 
 #include "app/features/people/application/DetectedFace.h"

@@ -8,7 +8,8 @@ namespace bn {
 const Provider<std::shared_ptr<FaceAnalyzer>> faceAnalyzerProvider{
     "faceAnalyzer",
     [](Ref& ref) {
-        auto analyzer = std::make_shared<OpenCvFaceAnalyzer>(ref.read(assetBundleProvider), OpenCvFaceAnalyzer::Options{});
+        auto analyzer =
+            std::make_shared<OpenCvFaceAnalyzer>(ref.read(assetBundleProvider), OpenCvFaceAnalyzer::Options{});
         ref.onDispose([analyzer] { analyzer->close(); });
         return std::shared_ptr<FaceAnalyzer>(analyzer);
     },

@@ -77,9 +77,9 @@ void run(const std::shared_ptr<FaceWorker::Shared>& shared, const FaceEngineFact
         if (shared->killed.load())
             break;
         auto faces = photo ? analyzePrepared(*engine, *photo) : std::nullopt;
-        shared->post([id = current->id, faces = std::move(faces)](const FaceWorker::Events& e) mutable {
-            e.reply(id, std::move(faces));
-        }, shared);
+        shared->post([id = current->id,
+                      faces = std::move(faces)](const FaceWorker::Events& e) mutable { e.reply(id, std::move(faces)); },
+                     shared);
         current = std::move(next);
     }
 }
@@ -99,10 +99,7 @@ std::shared_ptr<FaceWorker> FaceWorker::spawn(FaceEngineFactory factory, FaceMod
     return std::shared_ptr<FaceWorker>(new FaceWorker(std::move(shared)));
 }
 
-FaceWorker::~FaceWorker()
-{
-    kill();
-}
+FaceWorker::~FaceWorker() { kill(); }
 
 void FaceWorker::send(qint64 id, QByteArray image)
 {

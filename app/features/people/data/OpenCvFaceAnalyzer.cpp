@@ -11,15 +11,13 @@ namespace bn {
 
 namespace {
 
-Error closedError()
-{
-    return Error::format(kFaceReviewClosed);
-}
+Error closedError() { return Error::format(kFaceReviewClosed); }
 
 }  // namespace
 
 OpenCvFaceAnalyzer::OpenCvFaceAnalyzer(std::shared_ptr<engine::AssetBundle> assets, Options options)
-    : assets_(std::move(assets)), options_(std::move(options))
+    : assets_(std::move(assets)),
+      options_(std::move(options))
 {
     if (!options_.engine)
         options_.engine = &OpenCvFaceEngine::load;
@@ -27,10 +25,7 @@ OpenCvFaceAnalyzer::OpenCvFaceAnalyzer(std::shared_ptr<engine::AssetBundle> asse
         options_.temporaryRoot = QDir::tempPath();
 }
 
-OpenCvFaceAnalyzer::~OpenCvFaceAnalyzer()
-{
-    close();
-}
+OpenCvFaceAnalyzer::~OpenCvFaceAnalyzer() { close(); }
 
 Future<std::vector<DetectedFace>> OpenCvFaceAnalyzer::detect(QByteArray image)
 {
@@ -87,7 +82,8 @@ Future<void> OpenCvFaceAnalyzer::start()
 
 Result<FaceModelPaths> OpenCvFaceAnalyzer::copyModels()
 {
-    models_ = std::make_unique<QTemporaryDir>(options_.temporaryRoot + QStringLiteral("/brightnook-face-models-XXXXXX"));
+    models_ =
+        std::make_unique<QTemporaryDir>(options_.temporaryRoot + QStringLiteral("/brightnook-face-models-XXXXXX"));
     if (!models_->isValid())
         return Error::io(QStringLiteral("The face models could not be copied: %1").arg(models_->errorString()));
     QStringList paths;
@@ -96,7 +92,8 @@ Result<FaceModelPaths> OpenCvFaceAnalyzer::copyModels()
         if (!bytes)
             return Error::io(QStringLiteral("The face model %1 is missing").arg(name));
         QFile file(models_->filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(*bytes) != bytes->size() || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(*bytes) != bytes->size()
+            || !file.flush())
             return Error::io(QStringLiteral("The face model %1 could not be copied: %2").arg(name, file.errorString()));
         paths.append(file.fileName());
     }

@@ -35,9 +35,9 @@ inline const QString kFaceRecognizerModel = QStringLiteral("face_recognition_sfa
 class OpenCvFaceAnalyzer final : public FaceAnalyzer {
 public:
     struct Options {
-        FaceEngineFactory engine;                       // empty: the real OpenCV engine
-        std::chrono::milliseconds readyLimit{60000};    // how long the worker may take to load
-        QString temporaryRoot;                          // empty: the system's temporary folder
+        FaceEngineFactory engine;                     // empty: the real OpenCV engine
+        std::chrono::milliseconds readyLimit{60000};  // how long the worker may take to load
+        QString temporaryRoot;                        // empty: the system's temporary folder
     };
 
     OpenCvFaceAnalyzer(std::shared_ptr<engine::AssetBundle> assets, Options options);

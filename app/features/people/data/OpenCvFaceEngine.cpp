@@ -5,16 +5,14 @@
 namespace bn {
 
 OpenCvFaceEngine::OpenCvFaceEngine(const FaceModelPaths& paths)
-    : detector_(paths.detector), recognizer_(cv::FaceRecognizerSF::create(paths.recognizer.toStdString(), ""))
+    : detector_(paths.detector),
+      recognizer_(cv::FaceRecognizerSF::create(paths.recognizer.toStdString(), ""))
 {
     if (!recognizer_)
         throw std::runtime_error("recogniser did not load");
 }
 
-cv::Mat OpenCvFaceEngine::detect(const cv::Mat& image)
-{
-    return detector_.detect(image);
-}
+cv::Mat OpenCvFaceEngine::detect(const cv::Mat& image) { return detector_.detect(image); }
 
 cv::Mat OpenCvFaceEngine::alignCrop(const cv::Mat& image, const cv::Mat& face)
 {

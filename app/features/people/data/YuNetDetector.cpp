@@ -13,10 +13,7 @@ namespace {
 constexpr int kStrides[] = {8, 16, 32};
 constexpr int kStrideCount = 3;
 
-float clamp01(float v)
-{
-    return std::min(1.f, std::max(0.f, v));
-}
+float clamp01(float v) { return std::min(1.f, std::max(0.f, v)); }
 
 // The outputs must hold one row per grid cell for each stride.
 void checkOutputs(const std::vector<cv::Mat>& outputs, int inputSize)
@@ -44,7 +41,8 @@ const std::vector<cv::String>& YuNetDetector::outputNames()
 }
 
 YuNetDetector::YuNetDetector(const QString& modelPath, YuNetSettings settings)
-    : net_(cv::dnn::readNet(modelPath.toStdString())), settings_(settings)
+    : net_(cv::dnn::readNet(modelPath.toStdString())),
+      settings_(settings)
 {
     if (net_.empty())
         throw std::runtime_error("empty detector network");

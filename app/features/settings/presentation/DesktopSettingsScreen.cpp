@@ -20,7 +20,7 @@
 #include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/features/desktop/presentation/SavedFoldersActions.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
-#include "app/features/scanner/presentation/library/LocalSaveNotice.h"
+#include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
 #include "app/features/settings/presentation/VersionLine.h"
 #include "app/services/Clocks.h"
 
@@ -62,7 +62,9 @@ QString DesktopSettingsScreen::savedAccessSubtitle(const std::vector<DesktopLoca
 }
 
 DesktopSettingsScreen::DesktopSettingsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), caches_(container.notifier(buildCacheControllerProvider))
+    : QWidget(parent),
+      container_(container),
+      caches_(container.notifier(buildCacheControllerProvider))
 {
     setObjectName(QStringLiteral("desktop-settings"));
     const auto& colors = AppTheme::colors();
@@ -100,8 +102,8 @@ DesktopSettingsScreen::DesktopSettingsScreen(ProviderContainer& container, QWidg
     page->addWidget(header);
     page->addWidget(notice_);
     page->addWidget(titledPanel(QStringLiteral("folders-panel"), QStringLiteral("Folders"), {savedAccess_}));
-    page->addWidget(titledPanel(QStringLiteral("privacy-panel"), QStringLiteral("Privacy & control"),
-                                {privacy_, readRow}));
+    page->addWidget(
+        titledPanel(QStringLiteral("privacy-panel"), QStringLiteral("Privacy & control"), {privacy_, readRow}));
     page->addWidget(version_);
     page->addStretch();
 
@@ -152,8 +154,8 @@ void DesktopSettingsScreen::showSheetWhenLoaded()
     QTimer::singleShot(0, this, [this] {
         if (sheet_ || !isVisible())
             return;
-        sheet_ = showSavedFoldersSheet(this, caches_->state()->locations,
-                                       reportingOutcomes(savedFoldersActions(caches_)));
+        sheet_ =
+            showSavedFoldersSheet(this, caches_->state()->locations, reportingOutcomes(savedFoldersActions(caches_)));
     });
 }
 

@@ -16,8 +16,8 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/features/mail/application/MailServices.h"
 #include "app/features/mail/presentation/MailScreen.h"
-#include "app/features/scanner/presentation/library/LocalSaveNotice.h"
-#include "app/features/scanner/presentation/library/ScanHistoryScreen.h"
+#include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
+#include "app/features/photo_scan/presentation/library/ScanHistoryScreen.h"
 #include "app/features/settings/presentation/VersionLine.h"
 
 namespace bn {

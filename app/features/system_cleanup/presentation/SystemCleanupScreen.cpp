@@ -12,7 +12,7 @@
 #include "app/core/widgets/PageStack.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/Snackbar.h"
-#include "app/features/desktop/presentation/DesktopScreen.h"
+#include "app/features/desktop/presentation/BuildCachesScreen.h"
 #include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
 #include "app/features/system_cleanup/application/SystemCleanupServices.h"
 #include "app/features/system_cleanup/presentation/ActionCardGrid.h"
@@ -121,12 +121,12 @@ void SystemCleanupScreen::run(Action action)
             return;
         }
         return pushClosable(this, [this](std::function<void()> back) {
-            DesktopScreen::Options options;
+            BuildCachesScreen::Options options;
             options.manageLocations = false;
             options.scanRequest = 0;
             options.reloadOnResume = true;
             options.onBack = std::move(back);
-            return new DesktopScreen(container_, std::move(options));
+            return new BuildCachesScreen(container_, std::move(options));
         });
     case Action::Trash:
         return openTool(protocol::system_tool::trash);

@@ -8,10 +8,7 @@ namespace bn {
 
 namespace {
 
-QString countText(std::optional<qint64> count)
-{
-    return count && *count >= 0 ? QString::number(*count) : noSizeText();
-}
+QString countText(std::optional<qint64> count) { return count && *count >= 0 ? QString::number(*count) : noSizeText(); }
 
 }  // namespace
 

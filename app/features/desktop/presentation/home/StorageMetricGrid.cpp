@@ -47,9 +47,9 @@ void StorageMetricGrid::setMetrics(const std::vector<StorageMetric>& metrics)
 {
     if (metrics == metrics_)
         return;
-    const bool sameLabels = metrics.size() == metrics_.size() &&
-                            std::equal(metrics.begin(), metrics.end(), metrics_.begin(),
-                                       [](const auto& a, const auto& b) { return a.label == b.label; });
+    const bool sameLabels = metrics.size() == metrics_.size()
+                            && std::equal(metrics.begin(), metrics.end(), metrics_.begin(),
+                                          [](const auto& a, const auto& b) { return a.label == b.label; });
     metrics_ = metrics;
     if (!sameLabels) {
         rebuild();

@@ -104,10 +104,7 @@ void StorageOverview::setLoading(bool loading)
     render();
 }
 
-void StorageOverview::setMetrics(const std::vector<StorageMetric>& metrics)
-{
-    metrics_->setMetrics(metrics);
-}
+void StorageOverview::setMetrics(const std::vector<StorageMetric>& metrics) { metrics_->setMetrics(metrics); }
 
 void StorageOverview::render()
 {

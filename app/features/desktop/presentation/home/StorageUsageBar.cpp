@@ -108,15 +108,9 @@ QColor StorageUsageBar::segmentColor(int index) const
     return progress_ >= 1.0 ? segment.to : blend(segment.from, segment.to, progress_);
 }
 
-QSize StorageUsageBar::sizeHint() const
-{
-    return QSize(std::max(segmentCount(), 1) * (kSegmentGap + 4), kBarHeight);
-}
+QSize StorageUsageBar::sizeHint() const { return QSize(std::max(segmentCount(), 1) * (kSegmentGap + 4), kBarHeight); }
 
-QSize StorageUsageBar::minimumSizeHint() const
-{
-    return QSize(0, kBarHeight);
-}
+QSize StorageUsageBar::minimumSizeHint() const { return QSize(0, kBarHeight); }
 
 void StorageUsageBar::paintEvent(QPaintEvent*)
 {

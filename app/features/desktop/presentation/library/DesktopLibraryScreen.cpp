@@ -25,8 +25,8 @@
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryEntrySheet.h"
 #include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
 #include "app/features/desktop/presentation/library/LibraryScanPanel.h"
@@ -233,8 +233,8 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
         column->addWidget(chips_);
     }
 
-    panel_ = new DesktopScanPanel;
-    connect(panel_, &DesktopScanPanel::stopClicked, this, [this] { controller_->cancel(); });
+    panel_ = new BuildCacheScanPanel;
+    connect(panel_, &BuildCacheScanPanel::stopClicked, this, [this] { controller_->cancel(); });
     column->addWidget(panel_);
 
     message_ = new QLabel;
@@ -454,8 +454,8 @@ void DesktopLibraryScreen::prepareLists(const ScanPtr& scan)
     // Lists derived here get their rows here.
     const LibraryReview::Lists* lists = review_.lists();
     if (lists && lists != cardsOf_) {
-        cards_ = cardRows(*lists, duplicates_, apps_ || review_.category() == DesktopLibraryCategory::inactive,
-                          rowPaths_);
+        cards_ =
+            cardRows(*lists, duplicates_, apps_ || review_.category() == DesktopLibraryCategory::inactive, rowPaths_);
         cardsOf_ = lists;
     }
 }
@@ -706,8 +706,8 @@ void DesktopLibraryScreen::renderList(const DesktopLibraryState&)
 {
     const LibraryReview::Lists* lists = cardsOf_ == review_.lists() ? cardsOf_ : nullptr;
     const int isBusy = busy() ? 1 : 0;
-    if (lists == shownLists_ && review_.selectionVersion() == shownSelection_
-        && review_.rowsVersion() == shownRows_ && isBusy == shownBusy_)
+    if (lists == shownLists_ && review_.selectionVersion() == shownSelection_ && review_.rowsVersion() == shownRows_
+        && isBusy == shownBusy_)
         return;
     const bool sameRows = lists && lists == shownLists_;
     shownLists_ = lists;

@@ -34,7 +34,7 @@ class QToolButton;
 namespace bn {
 
 class CardListView;
-class DesktopScanPanel;
+class BuildCacheScanPanel;
 class EmptyPanel;
 class FilterControl;
 class LibraryRowDelegate;
@@ -75,7 +75,7 @@ public:
     QLabel* savedLabel() const { return saved_; }
     FilterControl* sizeFilter() const { return size_; }
     QWidget* chipRow() const { return chips_; }
-    DesktopScanPanel* scanPanel() const { return panel_; }
+    BuildCacheScanPanel* scanPanel() const { return panel_; }
     QLabel* messageLabel() const { return message_; }
     QLabel* noticeLabel() const { return notice_; }
     QWidget* failuresSection() const { return failures_; }
@@ -143,7 +143,7 @@ private:
     FilterControl* size_ = nullptr;
     QWidget* chips_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> chipButtons_;
-    DesktopScanPanel* panel_ = nullptr;
+    BuildCacheScanPanel* panel_ = nullptr;
     QLabel* message_ = nullptr;
     QWidget* failures_ = nullptr;
     QToolButton* failuresToggle_ = nullptr;

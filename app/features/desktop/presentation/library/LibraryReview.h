@@ -68,10 +68,10 @@ public:
         std::unordered_set<std::string> visiblePaths;
         std::int64_t visibleBytes = 0;
         // The duplicates review only:
-        std::vector<DuplicateRow> rows;                           // each group's heading, then its entries
-        std::vector<std::size_t> headingRow;                      // per group: the row of its heading
-        std::vector<std::string> keepers;                         // per group: its kept copy ("" when none)
-        std::unordered_map<std::string, std::size_t> groupOf;     // path -> the first group holding it
+        std::vector<DuplicateRow> rows;                            // each group's heading, then its entries
+        std::vector<std::size_t> headingRow;                       // per group: the row of its heading
+        std::vector<std::string> keepers;                          // per group: its kept copy ("" when none)
+        std::unordered_map<std::string, std::size_t> groupOf;      // path -> the first group holding it
         std::unordered_multimap<std::string, std::size_t> alsoIn;  // path -> later groups holding it too
     };
 

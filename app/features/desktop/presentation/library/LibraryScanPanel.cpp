@@ -2,9 +2,9 @@
 
 namespace bn {
 
-DesktopScanPanelModel libraryScanPanelModel(const DesktopLibraryState& state)
+BuildCacheScanPanelModel libraryScanPanelModel(const DesktopLibraryState& state)
 {
-    DesktopScanPanelModel model;
+    BuildCacheScanPanelModel model;
     model.title = state.stage;
     model.activity = state.activity;
     model.processed = state.processed;

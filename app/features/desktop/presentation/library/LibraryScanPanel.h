@@ -3,10 +3,10 @@
 // its stage, activity and counts in files, with "Stop scan" (or "Stop
 // cleanup" while items are moved or deleted) when a stop can end it.
 #include "app/features/desktop/application/DesktopLibraryState.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 
 namespace bn {
 
-DesktopScanPanelModel libraryScanPanelModel(const DesktopLibraryState& state);
+BuildCacheScanPanelModel libraryScanPanelModel(const DesktopLibraryState& state);
 
 }  // namespace bn

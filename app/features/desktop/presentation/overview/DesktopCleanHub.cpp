@@ -34,9 +34,9 @@ DesktopCleanHub::DesktopCleanHub(ProviderContainer& container, Actions actions, 
     library.onOpenReview = actions_.onOpenReview;
     overview_ = new DesktopLibraryOverview(container, std::move(library));
 
-    buildCaches_ = toolRow(QStringLiteral("construction_outlined"), QStringLiteral("Build caches"),
-                           QStringLiteral("Generated data from Xcode, Gradle and Flutter"),
-                           QStringLiteral("hub-build-caches"));
+    buildCaches_ =
+        toolRow(QStringLiteral("construction_outlined"), QStringLiteral("Build caches"),
+                QStringLiteral("Generated data from Xcode, Gradle and Flutter"), QStringLiteral("hub-build-caches"));
     connect(buildCaches_, &ListRow::clicked, this, [this] {
         if (actions_.onBuildCaches)
             actions_.onBuildCaches();

@@ -10,7 +10,7 @@
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/ColumnGrid.h"
 #include "app/features/desktop/application/DesktopLibraryController.h"
-#include "app/features/desktop/presentation/DesktopScanPanel.h"
+#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryScanPanel.h"
 #include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"
 
@@ -68,9 +68,9 @@ DesktopLibraryOverview::DesktopLibraryOverview(ProviderContainer& container, Act
         grid_->addWidget(card);
     }
 
-    panel_ = new DesktopScanPanel(this);
+    panel_ = new BuildCacheScanPanel(this);
     panel_->setVisible(false);
-    connect(panel_, &DesktopScanPanel::stopClicked, this,
+    connect(panel_, &BuildCacheScanPanel::stopClicked, this,
             [this] { container_.notifier(desktopLibraryControllerProvider)->cancel(); });
 
     message_ = new QLabel(this);

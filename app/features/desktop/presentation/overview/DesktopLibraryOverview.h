@@ -25,7 +25,7 @@ class QPushButton;
 namespace bn {
 
 class ColumnGrid;
-class DesktopScanPanel;
+class BuildCacheScanPanel;
 class LibraryCategoryCard;
 
 class DesktopLibraryOverview : public QWidget {
@@ -43,7 +43,7 @@ public:
     LibraryCategoryCard* card(int index) const { return cards_[std::size_t(index)]; }
     ColumnGrid* grid() const { return grid_; }
     QPushButton* viewAllButton() const { return viewAll_; }
-    DesktopScanPanel* scanPanel() const { return panel_; }
+    BuildCacheScanPanel* scanPanel() const { return panel_; }
     QLabel* messageLabel() const { return message_; }
 
 protected:
@@ -57,7 +57,7 @@ private:
     QPushButton* viewAll_ = nullptr;
     ColumnGrid* grid_;
     std::array<LibraryCategoryCard*, 4> cards_{};
-    DesktopScanPanel* panel_;
+    BuildCacheScanPanel* panel_;
     QLabel* message_;
     std::shared_ptr<const DesktopLibraryState> unshown_;  // the latest state while covered
 };

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop gateway that talks to the host over the desktop channel
+// (protocol::kDesktopChannel). Replies arrive on the main thread; removal
+// checks (re-measuring the folder) and writing the saved scan's document run
+// on a thread-pool thread first and never block the UI.
+#include <QThreadPool>
+#include <memory>
+
+#include "app/features/desktop/data/FolderScanner.h"
+#include "app/features/desktop/domain/BuildCacheGateway.h"
+#include "engine/BinaryMessenger.h"
+#include "engine/Value.h"
+
+namespace bn {
+
+class HostBuildCacheGateway : public BuildCacheGateway, public PermanentBuildCacheGateway {
+public:
+    // A null messenger answers every call with an Io error. `pool` defaults
+    // to the global pool.
+    explicit HostBuildCacheGateway(std::shared_ptr<engine::BinaryMessenger> messenger,
+                                   std::shared_ptr<const FolderScanner> scanner = std::make_shared<FolderScanner>(),
+                                   QThreadPool* pool = nullptr);
+
+    void load(DesktopCallback<Result<DesktopSetup>> done) override;
+    void settingsNotice(DesktopCallback<Result<std::optional<QString>>> done) override;
+    void grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done) override;
+    void forget(const std::string& id, DesktopCallback<Result<void>> done) override;
+    void saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
+                  DesktopCallback<Result<void>> done) override;
+    void trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done) override;
+    void restore(const std::string& token, DesktopCallback<Result<void>> done) override;
+    void deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done) override;
+
+    // Reads a "load" reply (exposed for tests).
+    static Result<DesktopSetup> readSetup(const engine::Value& reply);
+    // Reads a "settingsNotice" reply: null is none, a text the notice.
+    static Result<std::optional<QString>> readSettingsNotice(const Result<engine::Value>& reply);
+
+private:
+    using RawCallback = std::function<void(Result<engine::Value>)>;
+    void call(const std::string& method, const engine::Value& arguments, RawCallback done) const;
+    // Runs bindForRemoval off the UI thread, then (on the UI thread) either
+    // reports the refusal or sends the request bound to the measured identity.
+    void checkThenSend(const GeneratedFolder& folder, const std::string& method,
+                       std::function<void(std::optional<FolderRemovalRefusal>, Result<engine::Value>)> done) const;
+
+    std::shared_ptr<engine::BinaryMessenger> messenger_;
+    std::shared_ptr<const FolderScanner> scanner_;
+    QThreadPool* pool_;
+};
+
+}  // namespace bn

@@ -1,0 +1,91 @@
+#pragma once
+// The Build caches page's only way to the host: folder grants, the stored
+// folder scan, and the removal and restore of generated folders. Every
+// operation answers once, later, on the main thread; nothing throws.
+//
+// Failures arrive as bn::Error:
+//   ErrorKind::Host            the host's error code and message ("busy", "access", ...)
+//   ErrorKind::NotImplemented  the host lacks the method (no desktop host: treat as absent)
+//   ErrorKind::Type / Format   the reply had the wrong shape ("Invalid saved folder", ...)
+#include <QDateTime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/core/utils/Result.h"
+#include "app/features/desktop/domain/DesktopLocation.h"
+#include "app/features/desktop/domain/FolderErrors.h"
+#include "app/features/desktop/domain/GeneratedFolder.h"
+
+namespace bn {
+
+// The reply of `load`.
+struct DesktopSetup {
+    std::vector<DesktopLocation> locations;  // host order
+    std::vector<GeneratedFolder> folders;    // stored order
+    std::optional<QDateTime> scannedAt;      // local date and time
+    // Why no grant is listed when the host could not read its settings file
+    // (names the file, says it was kept, what to do); nullopt when it is fine.
+    std::optional<QString> settingsNotice;
+};
+
+// The outcome of a removal request: refused before anything was sent (the
+// folder changed since the scan, is gone, ...), or the host's answer.
+template <class T>
+class RemovalResult {
+public:
+    static RemovalResult refusedWith(FolderRemovalRefusal refusal) { return RemovalResult(std::move(refusal)); }
+    static RemovalResult answered(Result<T> result) { return RemovalResult(std::move(result)); }
+
+    bool refused() const { return data_.index() == 1; }
+    bool ok() const { return !refused() && std::get<0>(data_).ok(); }
+    const FolderRemovalRefusal& refusal() const { return std::get<1>(data_); }  // only when refused()
+    const Result<T>& answer() const { return std::get<0>(data_); }              // only when !refused()
+
+private:
+    explicit RemovalResult(FolderRemovalRefusal refusal) : data_(std::move(refusal)) {}
+    explicit RemovalResult(Result<T> result) : data_(std::move(result)) {}
+    std::variant<Result<T>, FolderRemovalRefusal> data_;
+};
+
+template <class T>
+using DesktopCallback = std::function<void(T)>;
+
+class BuildCacheGateway {
+public:
+    virtual ~BuildCacheGateway() = default;
+
+    // "load": grants and the stored folder scan; a null reply is a Type error.
+    // Then "settingsNotice" fills DesktopSetup::settingsNotice (a failure of
+    // that second call only leaves it out).
+    virtual void load(DesktopCallback<Result<DesktopSetup>> done) = 0;
+    // "settingsNotice": the host's sentence about an unreadable settings
+    // file, nullopt (null reply) when the file is fine.
+    virtual void settingsNotice(DesktopCallback<Result<std::optional<QString>>> done) = 0;
+    // "grantAccess" {"kind": "developer"|"projects", "reuse": developer}; nullopt
+    // when the user closed the folder panel (null reply).
+    virtual void grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done) = 0;
+    // "forgetAccess" {"id"}.
+    virtual void forget(const std::string& id, DesktopCallback<Result<void>> done) = 0;
+    // "saveScan" with the folder scan document.
+    virtual void saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
+                          DesktopCallback<Result<void>> done) = 0;
+    // Re-measures the folder off the UI thread; only when its stamp still
+    // matches is "trash" {"path","project","kind","root"} sent. Answers the undo
+    // token (a null reply is a Type error).
+    virtual void trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done) = 0;
+    // "restore" {"token"}.
+    virtual void restore(const std::string& token, DesktopCallback<Result<void>> done) = 0;
+};
+
+class PermanentBuildCacheGateway {
+public:
+    virtual ~PermanentBuildCacheGateway() = default;
+    // Same check as `trash`, then "deletePermanently" {"path","project","kind","root"}.
+    virtual void deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done) = 0;
+};
+
+}  // namespace bn

@@ -1,0 +1,51 @@
+#pragma once
+// LibraryAnalysis: the per-category work of a check on demand: content
+// digests for exact duplicates, visual fingerprints for similar photos, and
+// sizes for large files. One is made for every check.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/core/state/Future.h"
+#include "app/features/photo_scan/domain/ScanResult.h"
+#include "app/features/photo_similar/domain/AnalysisCache.h"
+#include "app/features/photo_similar/domain/SimilarPhotos.h"
+#include "app/services/media/MediaGateway.h"
+#include "app/services/media/ScanCancelled.h"
+
+namespace bn {
+
+using AnalysisItemCallback = std::function<void(const MediaItem& item)>;
+using AnalysisProgress = std::function<void(const QString& stage, qint64 done, qint64 total)>;
+
+inline const QString kComparingStage = QStringLiteral("Comparing file contents");
+inline const QString kSimilarStage = QStringLiteral("Finding similar photos");
+inline const QString kMeasuringStage = QStringLiteral("Measuring file sizes");
+
+class LibraryAnalysis {
+public:
+    LibraryAnalysis(std::shared_ptr<MediaGateway> gateway, std::shared_ptr<AnalysisCache> cache)
+        : gateway_(std::move(gateway)),
+          cache_(std::move(cache))
+    {}
+
+    Future<ScanResultPtr> run(const ScanResultPtr& result, CleanupCategory category, const QString& token,
+                              CancelCheck cancel, AnalysisItemCallback onItem, AnalysisProgress onProgress);
+
+    // Cache first, else the host's thumbnail reduced to a fingerprint. A
+    // failed request is not cached (it is tried again next time).
+    FingerprintLookup fingerprintLookup(CancelCheck cancel) const;
+
+private:
+    Future<ScanResultPtr> duplicates(const ScanResultPtr& result, const QString& token, CancelCheck cancel,
+                                     AnalysisItemCallback onItem, AnalysisProgress onProgress);
+    Future<ScanResultPtr> similar(const ScanResultPtr& result, CancelCheck cancel, AnalysisItemCallback onItem,
+                                  AnalysisProgress onProgress);
+    Future<ScanResultPtr> sizes(const ScanResultPtr& result, const QString& token, CancelCheck cancel,
+                                AnalysisItemCallback onItem, AnalysisProgress onProgress);
+
+    std::shared_ptr<MediaGateway> gateway_;
+    std::shared_ptr<AnalysisCache> cache_;
+};
+
+}  // namespace bn

@@ -1,0 +1,35 @@
+#include "app/features/photo_scan/presentation/clean/CategoryStatus.h"
+
+#include <algorithm>
+
+#include "app/core/utils/ByteFormat.h"
+
+namespace bn {
+
+QString categoryStatusLine(const ScanResult* result, CleanupCategory category, const IdSet& protectedIds,
+                           qint64 nowSecs)
+{
+    if (!result)
+        return QStringLiteral("Scan to review");
+    if (category == CleanupCategory::Duplicates && !result->duplicatesChecked())
+        return QStringLiteral("Check exact copies");
+    if (category == CleanupCategory::Similar && !result->similarChecked())
+        return QStringLiteral("Find visual matches");
+    if (category == CleanupCategory::LargeFiles && !result->sizesChecked())
+        return QStringLiteral("Measure sizes");
+    const MediaItems items = result->categoryItems(category, nowSecs);
+    qint64 count = 0;
+    qint64 bytes = 0;
+    for (const MediaItem& item : items) {
+        if (protectedIds.contains(item.uri))
+            continue;
+        ++count;
+        bytes = saturatingAdd(bytes, item.size);
+    }
+    const bool unknownSize = std::any_of(items.begin(), items.end(), [](const MediaItem& i) { return !i.sizeKnown; });
+    if (unknownSize)
+        return QString::number(count) + QStringLiteral(" items");
+    return QString::number(count) + QStringLiteral(" items \u00b7 ") + formatBytes(bytes);
+}
+
+}  // namespace bn

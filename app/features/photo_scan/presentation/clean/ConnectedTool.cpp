@@ -1,0 +1,79 @@
+#include "app/features/photo_scan/presentation/clean/ConnectedTool.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <memory>
+
+#include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/PageBar.h"
+#include "app/core/widgets/PageStack.h"
+#include "app/features/contacts/application/ContactsController.h"
+#include "app/features/contacts/presentation/ContactsConsentDialog.h"
+#include "app/features/contacts/presentation/ContactsScreen.h"
+#include "app/features/mail/application/MailController.h"
+#include "app/features/mail/presentation/MailScreen.h"
+
+namespace bn {
+
+ConnectedTool::ConnectedTool(ProviderContainer& container, bool contacts, QWidget* parent)
+    : ListRow(contacts ? QStringLiteral("contacts_outlined") : QStringLiteral("mail_outline"),
+              contacts ? QStringLiteral("Contacts") : QStringLiteral("Gmail"), QString(),
+              new AppIcon(QStringLiteral("chevron_right_rounded")), parent),
+      container_(container),
+      contacts_(contacts)
+{
+    setObjectName(contacts ? QStringLiteral("contacts-tool") : QStringLiteral("mail-tool"));
+    // One line, cut with an ellipsis (an account name can be long).
+    subtitleLabel()->setWordWrap(false);
+    subtitleLabel()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    connect(this, &ListRow::clicked, this, &ConnectedTool::open);
+    if (contacts) {
+        container.watch(contactsControllerProvider, this, [this](const auto& state) {
+            showSubtitle(state->allowed() ? QString::number(state->contacts.size()) + QStringLiteral(" contacts")
+                                          : QStringLiteral("Duplicates & missing details"));
+        });
+    } else {
+        container.watch(mailControllerProvider, this, [this](const auto& state) {
+            showSubtitle(state->account ? *state->account : QStringLiteral("Large mail & attachments"));
+        });
+    }
+}
+
+void ConnectedTool::showSubtitle(const QString& text)
+{
+    subtitle_ = text;
+    setSubtitle(text);
+    elideSubtitle();
+}
+
+void ConnectedTool::elideSubtitle()
+{
+    const int width = subtitleLabel()->width();
+    if (width > 0)
+        subtitleLabel()->setText(subtitleLabel()->fontMetrics().elidedText(subtitle_, Qt::ElideRight, width));
+}
+
+void ConnectedTool::resizeEvent(QResizeEvent* event)
+{
+    ListRow::resizeEvent(event);
+    elideSubtitle();
+}
+
+void ConnectedTool::open()
+{
+    PageStack* stack = PageStack::of(this);
+    if (!stack)
+        return;
+    // Each screen's back (or close) takes its own page off the stack.
+    auto page = std::make_shared<QPointer<QWidget>>();
+    const auto close = [page] {
+        if (*page)
+            closePageOf(*page);
+    };
+    QWidget* screen = contacts_ ? static_cast<QWidget*>(new ContactsScreen(container_, {.onBack = close}))
+                                : static_cast<QWidget*>(new MailScreen(container_, {.close = close}));
+    *page = screen;
+    stack->push(screen);
+}
+
+}  // namespace bn

@@ -1,0 +1,39 @@
+#include "app/features/photo_screenshots/domain/MediaFlags.h"
+
+#include <QRegularExpression>
+
+namespace bn {
+
+namespace {
+constexpr qint64 kYearSeconds = 31'536'000;
+}
+
+bool isScreenshot(const MediaItem& item)
+{
+    if (!item.isImage() || item.isDocument)
+        return false;
+    if (item.screenshot)
+        return true;
+    static const QRegularExpression folder(QStringLiteral("(^|/)(screenshots?|screen[_ ]?captures?)(/|$)"));
+    static const QRegularExpression name(QStringLiteral("^screenshot([_ .-]|\\d|$)"));
+    return folder.match(item.path.toLower()).hasMatch() || name.match(item.name.toLower()).hasMatch();
+}
+
+bool isScreenRecording(const MediaItem& item)
+{
+    if (!item.isVideo() || item.isDocument)
+        return false;
+    if (item.screenRecording)
+        return true;
+    static const QRegularExpression pattern(QStringLiteral("screen[ _-]?(record|capture)|recording[ _-]?screen"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(item.name + u' ' + item.path).hasMatch();
+}
+
+bool isOlderPhoto(const MediaItem& item, qint64 nowSecs)
+{
+    return item.isImage() && !item.isDocument && !isScreenshot(item) && item.date > 0
+           && item.date < nowSecs - kYearSeconds;
+}
+
+}  // namespace bn

@@ -1,0 +1,475 @@
+#include "host/src/bridge/HostBridge.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <variant>
+
+#include "base/Logging.h"
+#include "base/MainThread.h"
+#include "base/UserFolders.h"
+#include "engine/MethodCall.h"
+#include "engine/StandardCodec.h"
+#include "host/src/bridge/Failure.h"
+#include "host/src/bridge/ScanProgressStream.h"
+#include "host/src/bridge/SerialWorker.h"
+#include "host/src/grants/FolderPicker.h"
+#include "host/src/storage/StorageAndStateMethods.h"
+#include "host/src/system/FreedesktopOpener.h"
+#include "host/src/system/SystemOpener.h"
+#include "protocol/DesktopMethods.h"
+#include "protocol/ErrorCodes.h"
+#include "protocol/FolderItem.h"
+#include "protocol/LibraryRemoval.h"
+#include "protocol/LoadReply.h"
+#include "protocol/SystemMethods.h"
+
+namespace bnhost {
+namespace {
+
+namespace method = protocol::desktop_method;
+namespace key = protocol::desktop_key;
+
+std::optional<std::string> textArgument(const engine::Value& arguments, const char* name)
+{
+    const engine::Value* value = arguments.find(name);
+    if (value && value->isString())
+        return *value->asString();
+    return std::nullopt;
+}
+
+constexpr const char* kDeniedMessage = "Access could not be saved. Please try again.";
+
+// A folder item the host cannot read is answered as one that changed.
+Job refusedItem()
+{
+    return []() -> engine::Value { throw DesktopFailure(DesktopError::changed); };
+}
+
+}  // namespace
+
+// One row of the desktop channel's method table.
+struct HostBridge::Route {
+    // probe: answered even while another operation runs; busy: refused then
+    // with the "busy" error.
+    enum class Gate { probe, busy };
+    // no: the access store is used as it is; first: the worker reloads it
+    // before the job; byHandler: the handler reloads it on the main thread
+    // once it accepted the arguments.
+    enum class Reload { no, first, byHandler };
+    using Answers = void (HostBridge::*)(const engine::Value& arguments, engine::MethodReply reply);
+    using Works = std::optional<Job> (HostBridge::*)(const engine::Value& arguments);
+    using Encodes = std::optional<EncodedJob> (HostBridge::*)(const engine::Value& arguments);
+
+    std::string_view method;
+    Gate gate;
+    Reload reload;
+    std::variant<Answers, Works, Encodes> handler;
+};
+
+const HostBridge::Route* HostBridge::routeFor(const std::string& name)
+{
+    using B = HostBridge;
+    using Gate = Route::Gate;
+    using Reload = Route::Reload;
+    static const Route routes[] = {
+        // method                            gate         access store       handler
+        {method::libraryProgressAvailable, Gate::probe, Reload::no, &B::answerProgressAvailable},
+        {method::libraryCancel, Gate::probe, Reload::no, &B::cancelLibrary},
+        {method::libraryLoad, Gate::busy, Reload::first, &B::loadLibrary},
+        {method::libraryScan, Gate::busy, Reload::first, &B::scanLibrary},
+        {method::libraryHash, Gate::busy, Reload::no, &B::hashInLibrary},
+        {method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
+        {method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
+        {method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
+        {method::libraryDeletePermanently, Gate::busy, Reload::no, &B::deleteInLibrary},
+        {method::libraryRestore, Gate::busy, Reload::no, &B::restoreInLibrary},
+        {method::libraryReveal, Gate::busy, Reload::no, &B::revealInLibrary},
+        {method::load, Gate::busy, Reload::first, &B::load},
+        {method::grantAccess, Gate::busy, Reload::byHandler, &B::grantAccess},
+        {method::forgetAccess, Gate::busy, Reload::no, &B::forgetAccess},
+        {method::settingsNotice, Gate::busy, Reload::first, &B::settingsNotice},
+        {method::saveScan, Gate::busy, Reload::no, &B::saveScan},
+        {method::trash, Gate::busy, Reload::no, &B::trashFolder},
+        {method::deletePermanently, Gate::busy, Reload::no, &B::deleteFolder},
+        {method::restore, Gate::busy, Reload::no, &B::restoreFolder},
+    };
+    for (const Route& route : routes)
+        if (route.method == name)
+            return &route;
+    return nullptr;
+}
+
+HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      messenger_(std::move(messenger)),
+      progress_(std::make_shared<ScanProgressStream>()),
+      access_(options_.home, options_.settingsPath),
+      opener_(options_.opener ? options_.opener : std::make_shared<FreedesktopOpener>()),
+      picker_(options_.picker),
+      worker_(std::make_unique<SerialWorker>()),
+      desktop_(messenger_, protocol::kDesktopChannel),
+      media_(messenger_, protocol::kMediaChannel),
+      system_(messenger_, protocol::kSystemChannel),
+      progressChannel_(messenger_, protocol::kScanProgressChannel)
+{
+    if (!options_.findProgram)
+        options_.findProgram = defaultProgramFinder();
+    // Both handlers exist from the start, so the main thread and the worker
+    // never race to create them.
+    const BridgeServices services{access_, stop_, *opener_, options_};
+    library_ = options_.makeLibrary ? options_.makeLibrary(services) : makeLibraryMethods(services);
+    folders_ = options_.makeFolders ? options_.makeFolders(services) : makeFolderMethods(services);
+    if (!library_)
+        library_ = std::make_unique<LibraryMethods>();
+    if (!folders_)
+        folders_ = std::make_unique<FolderMethods>();
+
+    progressChannel_.setStreamHandler(progress_);
+
+    QPointer<HostBridge> self(this);
+    system_.setMethodCallHandler([self](const engine::MethodCall& call, engine::MethodReply reply) {
+        if (!self) {
+            reply.success(false);
+            return;
+        }
+        self->openSystemTool(call, std::move(reply));
+    });
+    messenger_->setMessageHandler(desktop_.name(), [self](const engine::Bytes& message, engine::ReplyPtr reply) {
+        if (self)
+            self->receive(message, std::move(reply));
+    });
+    media_.setMethodCallHandler(storageAndStateMethods(options_.home ? access_.home() : bn::fs::homeFolder()));
+}
+
+HostBridge::~HostBridge()
+{
+    // A running library operation stops at its next check; then the worker
+    // is joined before anything it uses goes away.
+    stop_.set(true);
+    worker_.reset();
+}
+
+void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
+{
+    if (message.size() >= kWorkerDecodedBytes) {
+        // Only the method's name is read here; a library document is
+        // decoded, handled and dropped on the worker.
+        const auto first = engine::decodeValues(message, 0, 1);
+        const auto* values = std::get_if<std::vector<engine::Value>>(&first);
+        const std::string* name = values && values->size() == 1 ? values->front().asString() : nullptr;
+        const Route* route = name ? routeFor(*name) : nullptr;
+        if (route && (route->method == method::librarySave || route->method == method::libraryLoad)) {
+            engine::MethodReply answer(std::move(reply));
+            if (busy_) {
+                answer.error(protocol::error_code::busy, kBusyMessage);
+                return;
+            }
+            background(std::move(answer), [this, route, message]() -> Answer {
+                auto decoded = engine::decodeMethodCall(message);
+                const auto* call = std::get_if<engine::MethodCall>(&decoded);
+                if (!call)
+                    throw DesktopFailure(DesktopError::invalidCache);
+                if (route->reload == Route::Reload::first)
+                    access_.reload();
+                if (const auto* encodes = std::get_if<Route::Encodes>(&route->handler)) {
+                    std::optional<EncodedJob> job = (this->*(*encodes))(call->arguments);
+                    if (!job || !*job)
+                        throw DesktopFailure(DesktopError::invalidCache);
+                    return Encoded{(*job)()};
+                }
+                std::optional<Job> job = (this->*std::get<Route::Works>(route->handler))(call->arguments);
+                if (!job || !*job)
+                    throw DesktopFailure(DesktopError::invalidCache);
+                return (*job)();
+            });
+            return;
+        }
+    }
+    // Everything else as a method channel handles it.
+    auto decoded = engine::decodeMethodCall(message);
+    if (const auto* error = std::get_if<engine::DecodeError>(&decoded)) {
+        reply->send(
+            engine::encodeErrorEnvelope(engine::MethodError{"decode", "Malformed method call: " + error->message, {}}));
+        return;
+    }
+    try {
+        handle(std::get<engine::MethodCall>(decoded), engine::MethodReply(reply));
+    } catch (const std::exception& e) {
+        qCWarning(bn::lcHost, "desktop method '%s' threw: %s", std::get<engine::MethodCall>(decoded).method.c_str(),
+                  e.what());
+        reply->send(engine::encodeErrorEnvelope(engine::MethodError{"exception", e.what(), {}}));
+    }
+}
+
+void HostBridge::handle(const engine::MethodCall& call, engine::MethodReply reply)
+{
+    const Route* route = routeFor(call.method);
+    // An unknown method waits at the gate like the others.
+    if (busy_ && !(route && route->gate == Route::Gate::probe)) {
+        reply.error(protocol::error_code::busy, kBusyMessage);
+        return;
+    }
+    if (!route) {
+        reply.notImplemented();
+        return;
+    }
+    if (const auto* answers = std::get_if<Route::Answers>(&route->handler)) {
+        (this->*(*answers))(call.arguments, std::move(reply));
+        return;
+    }
+    // An empty job leaves the answer empty: not implemented.
+    AnswerJob job;
+    if (const auto* encodes = std::get_if<Route::Encodes>(&route->handler)) {
+        if (std::optional<EncodedJob> encoded = (this->*(*encodes))(call.arguments); encoded && *encoded)
+            job = [encoded = std::move(*encoded)]() -> Answer { return Encoded{encoded()}; };
+    } else if (std::optional<Job> works = (this->*std::get<Route::Works>(route->handler))(call.arguments);
+               works && *works) {
+        job = [works = std::move(*works)]() -> Answer { return works(); };
+    }
+    runOrNotImplemented(std::move(reply), std::move(job), route->reload == Route::Reload::first);
+}
+
+void HostBridge::answerProgressAvailable(const engine::Value&, engine::MethodReply reply) { reply.success(true); }
+
+void HostBridge::cancelLibrary(const engine::Value&, engine::MethodReply reply)
+{
+    stop_.set(true);
+    reply.success();
+}
+
+void HostBridge::beginLibrary(const engine::Value&, engine::MethodReply reply)
+{
+    stop_.set(false);
+    reply.success();
+}
+
+void HostBridge::revealInLibrary(const engine::Value& arguments, engine::MethodReply reply)
+{
+    const engine::Value* entry = arguments.find(key::entry);
+    if (!entry || !entry->isMap()) {
+        reply.success(false);
+        return;
+    }
+    const std::optional<bool> revealed = library_->reveal(*entry);
+    if (revealed)
+        reply.success(*revealed);
+    else
+        reply.notImplemented();
+}
+
+std::optional<EncodedJob> HostBridge::loadLibrary(const engine::Value& arguments)
+{
+    std::optional<engine::Value> current;
+    if (const engine::Value* value = arguments.find(key::current))
+        current = *value;
+    std::optional<Job> load = library_->load(std::move(current));
+    if (!load || !*load)
+        return std::nullopt;
+    // The reply holds the whole library: encoded on the worker, not on the main thread.
+    return EncodedJob([load = std::move(*load)] { return engine::encode(load()); });
+}
+
+std::optional<EncodedJob> HostBridge::scanLibrary(const engine::Value& arguments)
+{
+    stop_.set(false);
+    const std::string session = textArgument(arguments, key::session).value_or("");
+    const std::shared_ptr<ScanProgressStream> stream = progress_;
+    ProgressSend send = [stream](const engine::Value& progress) { stream->send(progress); };
+    return library_->scan(session, std::move(send));
+}
+
+std::optional<Job> HostBridge::hashInLibrary(const engine::Value& arguments)
+{
+    const engine::Value* entry = arguments.find(key::entry);
+    return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
+}
+
+std::optional<Job> HostBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }
+
+std::optional<Job> HostBridge::trashInLibrary(const engine::Value& arguments)
+{
+    return library_->trash(protocol::LibraryRemoval::fromValue(arguments));
+}
+
+std::optional<Job> HostBridge::deleteInLibrary(const engine::Value& arguments)
+{
+    return library_->deletePermanently(protocol::LibraryRemoval::fromValue(arguments));
+}
+
+std::optional<Job> HostBridge::restoreInLibrary(const engine::Value& arguments)
+{
+    return library_->restore(textArgument(arguments, key::token).value_or(""));
+}
+
+std::optional<Job> HostBridge::forgetAccess(const engine::Value& arguments)
+{
+    const auto id = textArgument(arguments, key::id);
+    if (!id)
+        return std::nullopt;
+    return Job([this, id = *id] {
+        access_.forget(id);
+        return engine::Value();
+    });
+}
+
+std::optional<Job> HostBridge::saveScan(const engine::Value& arguments) { return folders_->saveScan(arguments); }
+
+std::optional<Job> HostBridge::trashFolder(const engine::Value& arguments)
+{
+    const auto item = protocol::FolderItem::fromValue(arguments);
+    return item ? folders_->trash(*item) : refusedItem();
+}
+
+std::optional<Job> HostBridge::deleteFolder(const engine::Value& arguments)
+{
+    const auto item = protocol::FolderItem::fromValue(arguments);
+    return item ? folders_->deletePermanently(*item) : refusedItem();
+}
+
+std::optional<Job> HostBridge::restoreFolder(const engine::Value& arguments)
+{
+    const auto token = textArgument(arguments, key::token);
+    if (!token)
+        return std::nullopt;
+    return folders_->restore(*token);
+}
+
+void HostBridge::runOrNotImplemented(engine::MethodReply reply, AnswerJob job, bool reloadFirst)
+{
+    if (!job) {
+        reply.notImplemented();
+        return;
+    }
+    if (!reloadFirst) {
+        background(std::move(reply), std::move(job));
+        return;
+    }
+    background(std::move(reply), [this, job = std::move(job)] {
+        access_.reload();
+        return job();
+    });
+}
+
+void HostBridge::background(engine::MethodReply reply, AnswerJob action)
+{
+    busy_ = true;
+    worker_->post([this, reply = std::move(reply), action = std::move(action)]() mutable {
+        std::variant<engine::Value, Encoded, engine::MethodError> outcome;
+        try {
+            std::visit([&outcome](auto&& answer) { outcome = std::move(answer); }, action());
+            // The envelope of an encoded answer (a whole library) is made
+            // here: on the main thread it would move every byte once more.
+            if (auto* encoded = std::get_if<Encoded>(&outcome))
+                encoded->bytes = engine::encodedSuccessEnvelope(std::move(encoded->bytes));
+        } catch (...) {
+            outcome = failure(std::current_exception());
+        }
+        // Queued to the bridge: dropped (and the reply with it) if the bridge
+        // is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, reply = std::move(reply), outcome = std::move(outcome)]() mutable {
+                busy_ = false;
+                if (const auto* value = std::get_if<engine::Value>(&outcome))
+                    reply.success(*value);
+                else if (auto* encoded = std::get_if<Encoded>(&outcome))
+                    reply.sendEnvelope(std::move(encoded->bytes));
+                else {
+                    const auto& error = std::get<engine::MethodError>(outcome);
+                    reply.error(error.code, error.message);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<Job> HostBridge::settingsNotice(const engine::Value&)
+{
+    return Job([this] {
+        const std::optional<std::string> notice = access_.settingsNotice();
+        return notice ? engine::Value(*notice) : engine::Value();
+    });
+}
+
+std::optional<Job> HostBridge::load(const engine::Value&)
+{
+    return Job([this] {
+        protocol::LoadReply result{access_.locations(), std::nullopt};
+        try {
+            result.scan = folders_->storedScan();
+        } catch (...) {
+            // "load" never fails: a problem with the stored scan leaves it out.
+        }
+        return result.toValue();
+    });
+}
+
+void HostBridge::grantAccess(const engine::Value& arguments, engine::MethodReply reply)
+{
+    const std::string kind = textArgument(arguments, key::kind).value_or(protocol::location_kind::projects);
+    if (!GrantStore::isKind(kind)) {
+        reply.notImplemented();
+        return;
+    }
+    access_.reload();
+    const engine::Value* reuse = arguments.find(key::reuse);
+    if (reuse && reuse->asBool() == std::optional<bool>(true)) {
+        if (auto existing = access_.existingGrant(kind)) {
+            reply.success(existing->toValue());
+            return;
+        }
+    }
+    if (!picker_) {
+        reply.success();
+        return;
+    }
+    busy_ = true;
+    QPointer<HostBridge> self(this);
+    picker_->open(folderPanelFor(kind, access_.home()), [self, kind, reply](std::optional<std::string> folder) mutable {
+        if (!self)
+            return;
+        self->busy_ = false;
+        if (!folder) {
+            reply.success();
+            return;
+        }
+        try {
+            reply.success(self->access_.grant(*folder, kind).toValue());
+        } catch (const DesktopFailure& e) {
+            if (e.error() == DesktopError::wrongLocation)
+                reply.error(protocol::error_code::wrongLocation, wrongLocationMessage(kind));
+            else
+                reply.error(protocol::error_code::denied, kDeniedMessage);
+        } catch (...) {
+            reply.error(protocol::error_code::denied, kDeniedMessage);
+        }
+    });
+}
+
+void HostBridge::openSystemTool(const engine::MethodCall& call, engine::MethodReply reply)
+{
+    const auto tool = call.method == protocol::system_method::open && call.arguments.isMap()
+                          ? textArgument(call.arguments, protocol::system_key::tool)
+                          : std::nullopt;
+    if (!tool) {
+        reply.success(false);
+        return;
+    }
+    if (!busy_ && (*tool == protocol::system_tool::trash || *tool == protocol::system_tool::downloads))
+        access_.reload();
+    const auto target = systemTargetFor(*tool, access_.home(), options_.findProgram);
+    if (!target) {
+        if (*tool == protocol::system_tool::storage)
+            qCWarning(bn::lcHost,
+                      "BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
+        reply.success(false);
+        return;
+    }
+    opener_->open(*target, [reply](bool opened) mutable {
+        bn::postToMain([reply, opened]() mutable { reply.success(opened); });
+    });
+}
+
+}  // namespace bnhost

@@ -1,0 +1,112 @@
+#include "host/src/bridge/HostLibraryMethods.h"
+
+#include "base/UserFolders.h"
+#include "host/src/bridge/HostOptions.h"
+#include "host/src/grants/GrantStore.h"
+#include "host/src/library/ContentHash.h"
+#include "host/src/library/LibraryIndex.h"
+#include "host/src/library/LibraryRemovals.h"
+#include "host/src/library/LibraryScanner.h"
+#include "host/src/library/LibraryWalk.h"
+#include "host/src/storage/HostPaths.h"
+#include "host/src/system/SystemOpener.h"
+
+namespace bnhost {
+
+namespace {
+
+using namespace library;
+
+ScannerSettings settingsFor(const HostOptions& options)
+{
+    ScannerSettings settings;
+    settings.nowMs = [&options] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(options.now().time_since_epoch()).count();
+    };
+    settings.ownBundle = options.programFolder ? *options.programFolder : hostProgramFolder();
+    settings.running = runningFromProc(options.runningApps);
+    return settings;
+}
+
+class HostLibraryMethods : public LibraryMethods {
+public:
+    explicit HostLibraryMethods(const BridgeServices& services)
+        : access_(services.access),
+          opener_(services.opener),
+          scanner_(services.access, services.stop, settingsFor(services.options)),
+          hasher_(scanner_),
+          index_(scanner_, bn::fs::dataHome()),
+          removals_(scanner_, hasher_)
+    {}
+
+    std::optional<Job> load(std::optional<engine::Value> current) override
+    {
+        return Job([this, current = std::move(current)] {
+            scanner_.beginOperation();
+            return index_.load(current, access_.locations());
+        });
+    }
+    std::optional<EncodedJob> scan(std::string session, ProgressSend progress) override
+    {
+        return EncodedJob([this, session = std::move(session), progress = std::move(progress)] {
+            return scanLibrary(scanner_, session, progress).encode();
+        });
+    }
+    std::optional<Job> hash(engine::Value entry) override
+    {
+        return Job([this, entry = std::move(entry)] {
+            scanner_.beginOperation();
+            return engine::Value(hasher_.hash(entry));
+        });
+    }
+    std::optional<Job> save(engine::Value document) override
+    {
+        return Job([this, document = std::move(document)] {
+            scanner_.beginOperation();
+            index_.save(document);
+            return engine::Value();
+        });
+    }
+    std::optional<Job> trash(protocol::LibraryRemoval request) override
+    {
+        return Job([this, request = std::move(request)] {
+            scanner_.beginOperation();
+            return engine::Value(removals_.trash(request));
+        });
+    }
+    std::optional<Job> deletePermanently(protocol::LibraryRemoval request) override
+    {
+        return Job([this, request = std::move(request)] {
+            scanner_.beginOperation();
+            removals_.deletePermanently(request);
+            return engine::Value();
+        });
+    }
+    std::optional<Job> restore(std::string token) override
+    {
+        return Job([this, token = std::move(token)] { return removals_.restore(token); });
+    }
+    std::optional<bool> reveal(const engine::Value& entry) override
+    {
+        scanner_.beginOperation();
+        const std::optional<std::string> path = scanner_.authorizedPath(entry);
+        return path && opener_.reveal(*path);
+    }
+
+private:
+    GrantStore& access_;
+    SystemOpener& opener_;
+    LibraryScanner scanner_;
+    ContentHasher hasher_;
+    LibraryIndex index_;
+    LibraryRemovals removals_;
+};
+
+}  // namespace
+
+std::unique_ptr<LibraryMethods> makeHostLibraryMethods(const BridgeServices& services)
+{
+    return std::make_unique<HostLibraryMethods>(services);
+}
+
+}  // namespace bnhost
