@@ -19,7 +19,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBN_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target brightnook App bench-bare-window bench-window-mapped >/dev/null
+cmake --build "$build" --target brightnook App bench-bare-window bench-window-probe >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,16 +29,17 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
   XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state" XDG_RUNTIME_DIR="$work/runtime"
 unset QT_QPA_PLATFORM
 
-probe="$build/bin/bench-window-mapped"
-"$probe" 1 "$build/bin/brightnook" > /dev/null  # warm the page cache
-"$probe" 1 "$build/bin/bench-bare-window" > /dev/null
+probe="$build/bin/bench-window-probe"
+mapped() { "$probe" --timeout 60 -- "$1" 2>/dev/null | python3 -c 'import json, sys; print(json.loads(sys.stdin.readline())["mapped_ms"])'; }
+mapped "$build/bin/brightnook" > /dev/null  # warm the page cache
+mapped "$build/bin/bench-bare-window" > /dev/null
 bare=()
 ours=()
 for _ in $(seq "$runs"); do
-  bare+=("$("$probe" 1 "$build/bin/bench-bare-window" | awk '/median/ {print $2}')")
-  ours+=("$("$probe" 1 "$build/bin/brightnook" | awk '/median/ {print $2}')")
+  bare+=("$(mapped "$build/bin/bench-bare-window")")
+  ours+=("$(mapped "$build/bin/brightnook")")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 bare_ms=$(median "${bare[@]}")
 ours_ms=$(median "${ours[@]}")
 printf 'window mapped, bare Qt window: %s ms (median of %s)\n' "$bare_ms" "$runs"

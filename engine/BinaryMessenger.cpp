@@ -48,7 +48,7 @@ struct MessengerState {
 
 class QueuedReply final : public Reply {
 public:
-    QueuedReply(std::weak_ptr<MessengerState> messenger, std::string channel, ReplyCallback onReply)
+    QueuedReply(std::weak_ptr<MessengerState> messenger, std::string channel, TakingReplyCallback onReply)
         : messenger_(std::move(messenger)),
           channel_(std::move(channel)),
           onReply_(std::move(onReply))
@@ -67,25 +67,33 @@ public:
             return;
         if (!onReply_)
             return;
-        postToMain(
-            [messenger = messenger_, channel = channel_, onReply = std::move(onReply_), reply = std::move(reply)] {
-                // The sender's messenger is gone: nobody is waiting for this.
-                if (!messenger.lock())
-                    return;
-                runGuarded("reply callback", channel, [&] { onReply(reply); });
-            });
+        postToMain([messenger = messenger_, channel = channel_, onReply = std::move(onReply_),
+                    reply = std::move(reply)]() mutable {
+            // The sender's messenger is gone: nobody is waiting for this.
+            if (!messenger.lock())
+                return;
+            runGuarded("reply callback", channel, [&] { onReply(std::move(reply)); });
+        });
     }
 
 private:
     std::weak_ptr<MessengerState> messenger_;
     std::string channel_;
-    ReplyCallback onReply_;
+    TakingReplyCallback onReply_;
     std::atomic<bool> replied_{false};
 };
 
 class InProcessMessenger final : public BinaryMessenger {
 public:
     void send(const std::string& channel, Bytes message, ReplyCallback onReply) override
+    {
+        TakingReplyCallback taking;
+        if (onReply)
+            taking = [onReply = std::move(onReply)](Bytes reply) { onReply(reply); };
+        sendTakingReply(channel, std::move(message), std::move(taking));
+    }
+
+    void sendTakingReply(const std::string& channel, Bytes message, TakingReplyCallback onReply) override
     {
         std::weak_ptr<MessengerState> weak = state_;
         postToMain([weak, channel, message = std::move(message), onReply = std::move(onReply)]() mutable {

@@ -26,6 +26,8 @@ using ReplyPtr = std::shared_ptr<Reply>;
 
 using MessageHandler = std::function<void(const Bytes& message, ReplyPtr reply)>;
 using ReplyCallback = std::function<void(const Bytes& reply)>;
+// A reply callback that takes the reply's bytes over (for large replies).
+using TakingReplyCallback = std::function<void(Bytes reply)>;
 
 class BinaryMessenger {
 public:
@@ -33,6 +35,12 @@ public:
     // Send a message on a channel; the callback (may be empty) gets the reply,
     // an empty reply when no handler is set for the channel.
     virtual void send(const std::string& channel, Bytes message, ReplyCallback onReply) = 0;
+    // The same, handing the reply's bytes to the callback instead of lending
+    // them: a reply of many megabytes is not copied on the main thread.
+    virtual void sendTakingReply(const std::string& channel, Bytes message, TakingReplyCallback onReply)
+    {
+        send(channel, std::move(message), [onReply = std::move(onReply)](const Bytes& reply) { onReply(reply); });
+    }
     // Set (or with an empty handler, clear) the handler of a channel.
     virtual void setMessageHandler(const std::string& channel, MessageHandler handler) = 0;
 };

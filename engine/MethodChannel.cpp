@@ -13,6 +13,8 @@ void MethodReply::successEncoded(Bytes encodedResult)
     reply_->send(encodedSuccessEnvelope(std::move(encodedResult)));
 }
 
+void MethodReply::sendEnvelope(Bytes envelope) { reply_->send(std::move(envelope)); }
+
 void MethodReply::error(const std::string& code, const std::string& message, const Value& details)
 {
     if (errorObserver_)

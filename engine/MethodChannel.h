@@ -16,6 +16,8 @@ public:
     void success(const Value& value = {});
     // Success with a result already encoded (see encodedSuccessEnvelope).
     void successEncoded(Bytes encodedResult);
+    // A whole reply envelope already made (encodedSuccessEnvelope, on any thread).
+    void sendEnvelope(Bytes envelope);
     void error(const std::string& code, const std::string& message, const Value& details = {});
     void notImplemented();
     // Called with the code and message of an error reply before it is sent

@@ -10,12 +10,15 @@
 //
 //   invokeHostMethod(messenger, protocol::kMediaChannel, protocol::media_method::storage)
 //       .then([](const Result<engine::Value>& r) { ... });
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/core/state/Future.h"
 #include "app/core/state/ProviderContainer.h"
+#include "base/MainThread.h"
 #include "engine/BinaryMessenger.h"
+#include "engine/MethodCall.h"
 #include "engine/Value.h"
 #include "protocol/Channels.h"
 
@@ -33,6 +36,19 @@ Future<engine::Value> invokeHostMethod(const std::shared_ptr<engine::BinaryMesse
                                        const std::string& channel, const std::string& method,
                                        const engine::Value& arguments = {});
 
+// The outcome of a method call as invokeHostMethod completes with it.
+Result<engine::Value> hostMethodResult(const engine::MethodResult& result, const std::string& method);
+
+// invokeHostMethod for calls whose arguments or reply are large (a library
+// scan document): `arguments` is called, and the call encoded and sent, on a
+// pool thread; the reply is decoded and given to `read` on a pool thread;
+// `done` gets the outcome on the main thread. The UI thread only hands the
+// reply's bytes over.
+template <class T>
+void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                             const std::string& method, std::function<engine::Value()> arguments,
+                             std::function<Result<T>(Result<engine::Value>)> read, std::function<void(Result<T>)> done);
+
 // invokeHostMethod, then `read` (engine::Value -> Result<T>) on a success
 // value; a failed call completes with its error unchanged.
 template <class T, class Read>
@@ -47,6 +63,39 @@ Future<T> invokeHostMethodAndRead(const std::shared_ptr<engine::BinaryMessenger>
             promise.complete(read(reply.value()));
     });
     return promise.future();
+}
+
+namespace host_channels_detail {
+// Runs `job` on a pool thread.
+void runOnPool(std::function<void()> job);
+// Sends the encoded call from any thread; `onReply` gets the reply's bytes on a pool thread.
+void sendOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                 std::function<engine::Bytes()> encode, std::function<void(engine::Bytes)> onReply);
+Result<engine::Value> decodedResult(const engine::Bytes& reply, const std::string& method);
+}  // namespace host_channels_detail
+
+template <class T>
+void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                             const std::string& method, std::function<engine::Value()> arguments,
+                             std::function<Result<T>(Result<engine::Value>)> read, std::function<void(Result<T>)> done)
+{
+    namespace detail = host_channels_detail;
+    auto finish = [done = std::move(done)](Result<T> result) mutable {
+        auto shared = std::make_shared<Result<T>>(std::move(result));
+        postToMain([done = std::move(done), shared] { done(std::move(*shared)); });
+    };
+    if (!messenger) {
+        finish(read(Error::io(QStringLiteral("The host is not connected."))));
+        return;
+    }
+    detail::sendOffMain(
+        messenger, channel,
+        [method, arguments = std::move(arguments)] {
+            return engine::encodeMethodCall(engine::MethodCall{method, arguments()});
+        },
+        [method, read = std::move(read), finish](engine::Bytes reply) mutable {
+            finish(read(detail::decodedResult(reply, method)));
+        });
 }
 
 }  // namespace bn

@@ -55,6 +55,7 @@ public:
     // load
     bn::DesktopLibrarySetup setup;
     std::optional<bn::Error> loadError;
+    bool holdLoad = false;  // keep the load's answer until release()
     // scan: the walk's answer, or an error
     std::variant<bn::ScanPtr, bn::Error> walk = bn::ScanPtr();
     bool holdScan = false;  // keep the scan's answer until release()
@@ -100,10 +101,16 @@ public:
     {
         ++loads;
         loadCurrents.push_back(current);
-        if (loadError)
-            later([done, e = *loadError] { done(e); });
+        std::function<void()> answer = [done, e = loadError, s = setup] {
+            if (e)
+                done(*e);
+            else
+                done(s);
+        };
+        if (holdLoad)
+            held.push_back(answer);
         else
-            later([done, s = setup] { done(s); });
+            later(answer);
     }
     void scan(const std::string& session, bn::DesktopCallback<bn::Result<bn::ScanPtr>> done) override
     {

@@ -146,4 +146,78 @@ TEST(LibraryReview, PlanRefusesTooManyAndLetsGoOfItemsThatCanNoLongerBeRemoved)
     EXPECT_FALSE(review.isSelected(entries[0]->path));
 }
 
+TEST(LibraryReview, AFileInTwoGroupsIsNeverTickableWhileItIsAKeptCopy)
+{
+    // c is the earliest of {a, b, c} and so its kept copy; d is the earliest
+    // of {c, d}. A saved index may hold c in both groups.
+    const QDateTime first(QDate(2023, 1, 1), QTime(8, 0)), second(QDate(2024, 1, 1), QTime(8, 0));
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4);
+    const auto c = changed(libraryEntry("c", 4), [&](auto& e) { e.created = second; });
+    const auto d = changed(libraryEntry("d", 4), [&](auto& e) { e.created = first; });
+    auto scan = libraryScan({a, b, c, d}, {{a->path, b->path, c->path}, {c->path, d->path}}, true);
+    LibraryReview review(DesktopLibraryCategory::duplicates, false);
+
+    const auto& rows = review.duplicateRows(scan);
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const auto& row : rows)
+        shown.emplace_back(row.entry ? row.entry->name : "heading", row.keeper);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"heading", false},
+                                                                {"a", false},
+                                                                {"b", false},
+                                                                {"c", true},
+                                                                {"heading", false},
+                                                                {"c", false},
+                                                                {"d", true}}));
+    EXPECT_EQ(paths(review.visible(scan, kNow)).size(), 4u) << "each file listed once";
+    EXPECT_FALSE(review.selectable(scan, *c)) << "kept in its first group";
+    review.selectExtras(scan);
+    EXPECT_EQ(review.selected(), (std::vector<std::string>{a->path, b->path}));
+
+    // Keeping a in the first group frees c there; keeping c again keeps it in both.
+    review.chooseKeeper(scan, a->path);
+    EXPECT_TRUE(review.selectable(scan, *c));
+    EXPECT_FALSE(review.isSelected(a->path));
+    review.chooseKeeper(scan, c->path);
+    EXPECT_FALSE(review.selectable(scan, *c));
+    EXPECT_TRUE(review.selectable(scan, *d)) << "no longer kept";
+    EXPECT_TRUE(review.duplicateRows(scan)[5].keeper);
+    EXPECT_FALSE(review.duplicateRows(scan)[6].keeper);
+}
+
+TEST(LibraryReview, ListsBuiltElsewhereAreTakenOnlyForTheFiltersInForce)
+{
+    const auto big = libraryEntry("big", 900 << 20), mid = libraryEntry("mid", 200 << 20);
+    auto scan = libraryScan({mid, big});
+    LibraryReview review(DesktopLibraryCategory::large, false);
+    EXPECT_FALSE(review.holds(scan));
+
+    // Built for 100 MiB, but the filter moved to 500 MiB meanwhile: not taken.
+    auto stale = LibraryReview::build(review.inputs(scan, kNow));
+    review.setMinimumBytes(500 << 20);
+    review.adopt(stale);
+    EXPECT_FALSE(review.holds(scan));
+    EXPECT_EQ(review.lists(), nullptr);
+
+    auto lists = LibraryReview::build(review.inputs(scan, kNow));
+    review.setSelected(mid->path, true);  // no longer listed: cut when the lists are taken
+    review.adopt(lists);
+    EXPECT_TRUE(review.holds(scan));
+    EXPECT_EQ(paths(review.lists()->visible), std::vector<std::string>{big->path});
+    EXPECT_EQ(review.lists()->visibleBytes, 900 << 20);
+    EXPECT_TRUE(review.selected().empty());
+
+    // A keeper chosen while lists were being built survives their arrival.
+    const auto x = libraryEntry("x", 4), y = libraryEntry("y", 4);
+    auto pair = libraryScan({x, y}, {{x->path, y->path}}, true);
+    LibraryReview duplicates(DesktopLibraryCategory::duplicates, false);
+    auto pendingLists = LibraryReview::build(duplicates.inputs(pair, kNow));
+    const std::string automatic = pendingLists->keepers.at(0);
+    const std::string other = automatic == x->path ? y->path : x->path;
+    duplicates.chooseKeeper(pair, other);
+    duplicates.adopt(pendingLists);
+    EXPECT_EQ(duplicates.keeperOf(pair, x->path), other);
+    EXPECT_TRUE(duplicates.isKept(other));
+    EXPECT_FALSE(duplicates.isKept(automatic));
+}
+
 }  // namespace

@@ -82,6 +82,30 @@ TEST(EngineMessenger, ReplyFromAWorkerThreadArrivesOnTheMainThreadOnce)
     EXPECT_TRUE(onMainThread);
 }
 
+TEST(EngineMessenger, ATakingCallbackGetsTheRepliedBufferItself)
+{
+    auto messenger = createMessenger();
+    const std::uint8_t* sent = nullptr;
+    messenger->setMessageHandler("big", [&](const Bytes& message, ReplyPtr r) {
+        Bytes reply(1 << 20, message.at(0));
+        sent = reply.data();
+        r->send(std::move(reply));
+    });
+    messenger->setMessageHandler("drops", [](const Bytes&, ReplyPtr) {});
+    std::optional<Bytes> big, dropped;
+    // Sent from another thread, as the app does with a document it encoded there.
+    std::thread sender([&] {
+        messenger->sendTakingReply("big", Bytes{5}, [&](Bytes reply) { big = std::move(reply); });
+        messenger->sendTakingReply("drops", Bytes{5}, [&](Bytes reply) { dropped = std::move(reply); });
+    });
+    sender.join();
+    ASSERT_TRUE(bntest::spinUntil([&] { return big && dropped; }));
+    EXPECT_EQ(big->size(), std::size_t(1 << 20));
+    EXPECT_EQ(big->front(), 5);
+    EXPECT_EQ(big->data(), sent) << "handed over, not copied";
+    EXPECT_TRUE(dropped->empty());
+}
+
 TEST(EngineMessenger, UnansweredMessagesGetAnEmptyReply)
 {
     auto messenger = createMessenger();

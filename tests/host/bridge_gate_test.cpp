@@ -187,6 +187,49 @@ TEST_F(GateTest, FolderItemOfAnotherShapeIsUnavailable)
     }
 }
 
+// A library document of megabytes is decoded and checked on the worker: the
+// gate, the filter's answers and the saved file are those of a small one.
+TEST_F(GateTest, LargeLibraryDocumentsGoThroughTheGateAndTheFilter)
+{
+    auto& b = start();
+    engine::List entries;
+    for (int i = 0; i < 6000; ++i)  // none names a file of this home: all dropped
+        entries.emplace_back(engine::Map{
+            {"root", home}, {"path", home + "/gone/" + std::string(150, 'x') + std::to_string(i)}, {"name", "x"}});
+    engine::Map document{{"version", 1},
+                         {"entries", entries},
+                         {"groups", engine::List{}},
+                         {"scannedAt", engine::Value::integer(1700000000000)},
+                         {"duplicatesChecked", true}};
+    ASSERT_GE(engine::encode(engine::Value(document)).size(), std::size_t(1 << 20));
+
+    const auto saved = desktopNow("librarySave", engine::Value(document));
+    ASSERT_TRUE(saved.isSuccess()) << errorCode(saved);
+    EXPECT_FALSE(b.busy());
+    const auto loaded = desktopNow("libraryLoad", engine::Value(engine::Map{{"current", document}}));
+    ASSERT_TRUE(loaded.isSuccess()) << errorCode(loaded);
+    const engine::Value* scan = loaded.value().find("scan");
+    ASSERT_TRUE(scan && scan->find("entries"));
+    EXPECT_TRUE(scan->find("entries")->asList()->empty());
+    EXPECT_EQ(*scan->find("duplicatesChecked"), engine::Value(false)) << "entries were dropped";
+    const auto stored = desktopNow("libraryLoad", engine::Value(engine::Map{}));
+    ASSERT_TRUE(stored.isSuccess());
+    ASSERT_TRUE(stored.value().find("scan"));
+
+    document[0].second = 2;  // a version the host does not know
+    EXPECT_EQ(errorCode(desktopNow("librarySave", engine::Value(document))), "unavailable");
+    EXPECT_FALSE(b.busy());
+
+    // While the folder panel is open, a large call is refused like a small one.
+    picker->answer("hold");
+    auto grant = desktop("grantAccess", engine::Value(engine::Map{{"kind", "developer"}}));
+    ASSERT_TRUE(bntest::spinUntil([&] { return b.busy(); }));
+    document[0].second = 1;
+    EXPECT_EQ(errorCode(desktopNow("librarySave", engine::Value(document))), "busy");
+    picker->answer("cancel");
+    EXPECT_TRUE(grant.get().isSuccess());
+}
+
 TEST_F(GateTest, LoadAnswersLocationsAndNoScan)
 {
     start();

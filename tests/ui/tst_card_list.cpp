@@ -182,6 +182,34 @@ private Q_SLOTS:
         QCOMPARE(model.indexOf(next.back().key), int(next.size()) - 1);
     }
 
+    // Ticks alone: one signal over the changed span, texts kept, nothing
+    // when nothing changed.
+    void setTicksChangesOnlyTheTicks()
+    {
+        CardRowModel model;
+        model.setRows(rows(4));
+        std::vector<std::pair<bool, bool>> ticks;
+        for (const CardRow& r : model.rows())
+            ticks.emplace_back(r.checked, r.checkable);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setTicks(ticks);
+        QCOMPARE(changes.size(), 0);
+
+        auto expected = model.rows();
+        ticks[1] = {!ticks[1].first, ticks[1].second};
+        ticks[2] = {ticks[2].first, !ticks[2].second};
+        std::tie(expected[1].checked, expected[1].checkable) = ticks[1];
+        std::tie(expected[2].checked, expected[2].checkable) = ticks[2];
+        model.setTicks(ticks);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes[0][0].toModelIndex().row(), 1);
+        QCOMPARE(changes[0][1].toModelIndex().row(), 2);
+        QCOMPARE(changes[0][2].value<QList<int>>(), QList<int>{Qt::CheckStateRole});
+        QVERIFY(model.rows() == expected);
+    }
+
     void rowsAnswerAccessibilityAndTickQuestions()
     {
         CardRowModel model;

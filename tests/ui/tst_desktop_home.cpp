@@ -3,7 +3,9 @@
 // shell's page factory, the desktop library's numbers and reviews, and
 // refreshing the storage reading.
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -448,6 +450,95 @@ private Q_SLOTS:
         QTest::mouseClick(hub.otherToolsRow(), Qt::LeftButton);
         QCOMPARE(calls, QStringList({"apps", "build caches", "other tools"}));
         QCOMPARE(toolsContext, static_cast<QWidget*>(&hub));
+    }
+
+    // Behind another page the cards are not redrawn; shown again, they show
+    // the library as it is then.
+    void coveredOverviewCatchesUpWhenShown()
+    {
+        auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
+        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("a2", 1)},
+                                                  {{bntest::docPath("a"), bntest::docPath("a2")}}, true);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopLibraryGatewayProvider.overrideWithValue(gateway),
+        });
+        QStackedWidget window;
+        auto* overview = new DesktopLibraryOverview(*container, {});
+        auto* review = new QWidget;
+        window.addWidget(overview);
+        window.addWidget(review);
+        window.resize(1000, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setCurrentWidget(review);
+        container->notifier(desktopLibraryControllerProvider)->load();
+        QTRY_VERIFY(container->read(desktopLibraryControllerProvider)->scan);
+        bntest::drainEvents(3);
+        QCOMPARE(overview->card(0)->countLabel()->text(), noSizeText());
+        window.setCurrentWidget(overview);
+        QCOMPARE(overview->card(0)->countLabel()->text(), QStringLiteral("1"));
+    }
+
+    // Before the saved library is asked for, while it is read and once it is in.
+    void overviewBeforeWhileAndAfterTheSavedLibraryLoads()
+    {
+        auto gateway = std::make_shared<bntest::FakeLibraryGateway>();
+        gateway->holdLoad = true;
+        gateway->setup.scan = bntest::libraryScan({bntest::libraryEntry("a", 1), bntest::libraryEntry("a2", 1)},
+                                                  {{bntest::docPath("a"), bntest::docPath("a2")}}, true);
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            desktopLibraryGatewayProvider.overrideWithValue(gateway),
+        });
+        DesktopLibraryOverview overview(*container, {});
+        auto cards = [&] {
+            QStringList out;
+            for (int i = 0; i < 4; ++i)
+                out << overview.card(i)->countLabel()->text() + (overview.card(i)->isEnabled() ? "" : " (off)");
+            return out;
+        };
+        QCOMPARE(cards(), QStringList(4, noSizeText()));
+        QVERIFY(overview.scanPanel()->isHidden());
+
+        container->notifier(desktopLibraryControllerProvider)->load();
+        QTRY_COMPARE(gateway->loads, 1);
+        QCOMPARE(cards(), QStringList(4, noSizeText() + " (off)"));
+        QVERIFY(!overview.scanPanel()->isHidden());
+        QCOMPARE(overview.scanPanel()->titleLabel()->text(), QStringLiteral("Reading saved files"));
+        QVERIFY2(overview.scanPanel()->stopButton()->isHidden(), "reading cannot be stopped");
+
+        gateway->release();
+        QTRY_COMPARE(cards().at(0), QStringLiteral("1"));
+        QCOMPARE(cards().at(1), QStringLiteral("0"));
+        QVERIFY(overview.scanPanel()->isHidden());
+    }
+
+    // New paths take the panel's rows as they are; a shorter list drops the rest.
+    void scanPanelUpdatesItsRowsInPlace()
+    {
+        BuildCacheScanPanel panel;
+        panel.resize(600, 300);
+        panel.show();
+        auto show = [&](const QStringList& paths) {
+            BuildCacheScanPanelModel model;
+            model.title = QStringLiteral("Scanning files & applications");
+            model.activity = ScanActivity{QStringLiteral("s"), paths, 1};
+            panel.setModel(model);
+            return panel.findChildren<QLabel*>(QStringLiteral("scan-panel-path"));
+        };
+        const auto first = show({QStringLiteral("/home/ada/a.txt"), QStringLiteral("/home/ada/b.txt")});
+        QCOMPARE(first.size(), 2);
+        const QPointer<QLabel> newest = first[0], older = first[1];
+        const auto next = show({QStringLiteral("/home/ada/c.txt"), QStringLiteral("/home/ada/a.txt")});
+        QVERIFY(newest && older);
+        QCOMPARE(next, first);
+        QCOMPARE(next[0]->text(), QStringLiteral("c.txt"));
+        QCOMPARE(next[0]->toolTip(), QStringLiteral("/home/ada/c.txt"));
+        QCOMPARE(next[1]->text(), QStringLiteral("a.txt"));
+        const auto last = show({QStringLiteral("/srv/d.txt")});
+        QCOMPARE(last.size(), 1);
+        QVERIFY(newest && !older);
+        QCOMPARE(last[0], newest.data());
+        QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("scan-panel-parent"))->text(), QStringLiteral("/srv"));
     }
 
     void cardColumnsFollowTheWidth_data()

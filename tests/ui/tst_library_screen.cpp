@@ -2,6 +2,7 @@
 // duplicate rows with kept copies, filters, the review with its refusals and
 // removal choice, reveal, the access states and the information sheets.
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -298,6 +299,35 @@ private Q_SLOTS:
         QVERIFY(apps->chipRow()->findChild<QPushButton*>(QStringLiteral("days--1"))->isChecked());
         QCOMPARE(apps->rowPaths(), std::vector<std::string>{app->path});
         QCOMPARE(apps->button("add-folder-button")->text(), QStringLiteral("Choose Applications folder"));
+    }
+
+    void aLargeScanIsListedFromAnotherThreadAndFollowsItsFilter()
+    {
+        grantFiles();
+        // Half the files of 600 MiB, half of 200 MiB: more than the page derives in place.
+        const int count = int(DesktopLibraryScreen::kInlineEntries) + 1000;
+        std::vector<EntryPtr> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back(libraryEntry("f" + std::to_string(i), std::int64_t(i % 2 ? 600 : 200) << 20));
+        gateway->setup.scan = libraryScan(entries);
+        auto page = makePage(library_review::large);
+        waitIdle();
+        QTRY_COMPARE(page->rowModel()->rowCount(), count);
+        QCOMPARE(page->rowPaths().front().substr(0, 21), std::string("/home/ada/Documents/f"));
+        QVERIFY(page->header()->subtitleLabel()->text().startsWith(QStringLiteral("%1 files").arg(count)));
+        tick(*page, 0);
+        QVERIFY(page->rowModel()->row(0).checked);
+        QCOMPARE(page->reviewState().selected(), std::vector<std::string>{page->rowPaths().front()});
+
+        // A new minimum clears the selection; the rows follow once derived.
+        page->sizeFilter()->click();
+        QVERIFY(page->sizeFilter()->openMenu());
+        page->sizeFilter()->openMenu()->actions().at(1)->trigger();  // 500 MiB
+        page->sizeFilter()->openMenu()->close();
+        QTRY_COMPARE(page->rowModel()->rowCount(), count / 2);
+        QVERIFY(page->reviewState().selected().empty());
+        QVERIFY(!page->rowModel()->row(0).checked);
+        QVERIFY(page->rowModel()->row(0).checkable);
     }
 
     void revealFailureAndInformationSheets()

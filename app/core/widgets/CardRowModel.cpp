@@ -51,6 +51,23 @@ void CardRowModel::setRows(std::vector<CardRow> rows)
     endResetModel();
 }
 
+void CardRowModel::setTicks(const std::vector<std::pair<bool, bool>>& ticks)
+{
+    int first = -1;
+    int last = -1;
+    for (std::size_t i = 0; i < rows_.size() && i < ticks.size(); ++i) {
+        CardRow& row = rows_[i];
+        if (row.checked == ticks[i].first && row.checkable == ticks[i].second)
+            continue;
+        row.checked = ticks[i].first;
+        row.checkable = ticks[i].second;
+        first = first < 0 ? int(i) : first;
+        last = int(i);
+    }
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first), index(last), {Qt::CheckStateRole});
+}
+
 void CardRowModel::indexPictures()
 {
     byPicture_.clear();

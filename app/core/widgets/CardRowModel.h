@@ -19,6 +19,7 @@
 #include <QMultiHash>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace bn {
@@ -58,6 +59,11 @@ public:
     // with only the check-state role when nothing else changed); anything
     // else resets the model.
     void setRows(std::vector<CardRow> rows);
+    // Changes only the ticks of the rows shown: for each row, its tick and
+    // whether it may be changed now (rows().size() pairs). One dataChanged
+    // over the changed span, with the check-state role; nothing when none
+    // changed. Linear in the rows, without touching their texts.
+    void setTicks(const std::vector<std::pair<bool, bool>>& ticks);
     const std::vector<CardRow>& rows() const { return rows_; }
     const CardRow& row(int index) const { return rows_[std::size_t(index)]; }
     // The (first) row with this key, else -1.

@@ -9,6 +9,8 @@
 #include "base/MainThread.h"
 #include "base/Paths.h"
 #include "base/UserFolders.h"
+#include "engine/MethodCall.h"
+#include "engine/StandardCodec.h"
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/SerialWorker.h"
@@ -139,7 +141,7 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
 
     mediaHome_ = options_.home ? access_.home() : bn::fs::homeFolder();
     QPointer<HostBridge> self(this);
-    for (engine::MethodChannel* channel : {&desktop_, &media_, &system_}) {
+    for (engine::MethodChannel* channel : {&media_, &system_}) {
         const std::string name = channel->name();
         channel->setMethodCallHandler([self, name](const engine::MethodCall& call, engine::MethodReply reply) {
             if (self)
@@ -148,6 +150,12 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
                 reply.success(false);
         });
     }
+    // The desktop channel takes the raw message, so that a large library
+    // document is decoded on the worker rather than on the main thread.
+    messenger_->setMessageHandler(desktop_.name(), [self](const engine::Bytes& message, engine::ReplyPtr reply) {
+        if (self)
+            self->receive(message, std::move(reply));
+    });
     // Before the first request: what removals of an earlier run left.
     recovery_ = std::make_unique<StartupRecovery>(*worker_, bn::fs::dataHome(), options_.home, options_.settingsPath);
 }
@@ -161,13 +169,70 @@ HostBridge::~HostBridge()
     worker_.reset();
 }
 
-void HostBridge::handle(std::string_view channel, const engine::MethodCall& call, engine::MethodReply reply)
+void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
 {
-    reply.observeErrors([channel = std::string(channel), method = call.method](const std::string& code,
-                                                                               const std::string& message) {
+    if (message.size() >= kWorkerDecodedBytes) {
+        // Only the method's name is read here; a library document is
+        // decoded, handled and dropped on the worker.
+        const auto first = engine::decodeValues(message, 0, 1);
+        const auto* values = std::get_if<std::vector<engine::Value>>(&first);
+        const std::string* name = values && values->size() == 1 ? values->front().asString() : nullptr;
+        const Route* route = name ? routeFor(protocol::kDesktopChannel, *name) : nullptr;
+        if (route && (route->method == method::librarySave || route->method == method::libraryLoad)) {
+            engine::MethodReply answer(std::move(reply));
+            observeErrors(protocol::kDesktopChannel, *name, answer);
+            if (busy_) {
+                answer.error(protocol::error_code::busy, kBusyMessage);
+                return;
+            }
+            background(std::move(answer), [this, route, message]() -> Answer {
+                auto decoded = engine::decodeMethodCall(message);
+                const auto* call = std::get_if<engine::MethodCall>(&decoded);
+                if (!call)
+                    throw DesktopFailure(DesktopError::invalidCache);
+                if (route->reload == Route::Reload::first)
+                    access_.reload();
+                if (const auto* encodes = std::get_if<Route::Encodes>(&route->handler)) {
+                    std::optional<EncodedJob> job = (this->*(*encodes))(call->arguments);
+                    if (!job || !*job)
+                        throw DesktopFailure(DesktopError::invalidCache);
+                    return Encoded{(*job)()};
+                }
+                std::optional<Job> job = (this->*std::get<Route::Works>(route->handler))(call->arguments);
+                if (!job || !*job)
+                    throw DesktopFailure(DesktopError::invalidCache);
+                return (*job)();
+            });
+            return;
+        }
+    }
+    // Everything else as a method channel handles it.
+    auto decoded = engine::decodeMethodCall(message);
+    if (const auto* error = std::get_if<engine::DecodeError>(&decoded)) {
+        reply->send(
+            engine::encodeErrorEnvelope(engine::MethodError{"decode", "Malformed method call: " + error->message, {}}));
+        return;
+    }
+    try {
+        handle(protocol::kDesktopChannel, std::get<engine::MethodCall>(decoded), engine::MethodReply(reply));
+    } catch (const std::exception& e) {
+        qCWarning(bn::lcHost, "desktop method '%s' threw: %s", std::get<engine::MethodCall>(decoded).method.c_str(),
+                  e.what());
+        reply->send(engine::encodeErrorEnvelope(engine::MethodError{"exception", e.what(), {}}));
+    }
+}
+
+void HostBridge::observeErrors(std::string_view channel, const std::string& method, engine::MethodReply& reply)
+{
+    reply.observeErrors([channel = std::string(channel), method](const std::string& code, const std::string& message) {
         qCWarning(bn::lcHost).noquote() << QString::fromStdString(channel) << QString::fromStdString(method)
                                         << "failed:" << QString::fromStdString(code) << QString::fromStdString(message);
     });
+}
+
+void HostBridge::handle(std::string_view channel, const engine::MethodCall& call, engine::MethodReply reply)
+{
+    observeErrors(channel, call.method, reply);
     const Route* route = routeFor(channel, call.method);
     // On the desktop channel an unknown method waits at the gate like the others.
     if (busy_ && channel == protocol::kDesktopChannel && !(route && route->gate == Route::Gate::probe)) {
@@ -253,12 +318,16 @@ void HostBridge::revealInLibrary(const engine::Value& arguments, engine::MethodR
         });
 }
 
-std::optional<Job> HostBridge::loadLibrary(const engine::Value& arguments)
+std::optional<EncodedJob> HostBridge::loadLibrary(const engine::Value& arguments)
 {
     std::optional<engine::Value> current;
     if (const engine::Value* value = arguments.find(key::current))
         current = *value;
-    return library_->load(std::move(current));
+    std::optional<Job> load = library_->load(std::move(current));
+    if (!load || !*load)
+        return std::nullopt;
+    // The reply holds the whole library: encoded on the worker, not on the main thread.
+    return EncodedJob([load = std::move(*load)] { return engine::encode(load()); });
 }
 
 std::optional<EncodedJob> HostBridge::scanLibrary(const engine::Value& arguments)
@@ -354,6 +423,10 @@ void HostBridge::background(engine::MethodReply reply, AnswerJob action)
         std::variant<engine::Value, Encoded, engine::MethodError> outcome;
         try {
             std::visit([&outcome](auto&& answer) { outcome = std::move(answer); }, action());
+            // The envelope of an encoded answer (a whole library) is made
+            // here: on the main thread it would move every byte once more.
+            if (auto* encoded = std::get_if<Encoded>(&outcome))
+                encoded->bytes = engine::encodedSuccessEnvelope(std::move(encoded->bytes));
         } catch (...) {
             outcome = failure(std::current_exception());
         }
@@ -366,7 +439,7 @@ void HostBridge::background(engine::MethodReply reply, AnswerJob action)
                 if (const auto* value = std::get_if<engine::Value>(&outcome))
                     reply.success(*value);
                 else if (auto* encoded = std::get_if<Encoded>(&outcome))
-                    reply.successEncoded(std::move(encoded->bytes));
+                    reply.sendEnvelope(std::move(encoded->bytes));
                 else {
                     const auto& error = std::get<engine::MethodError>(outcome);
                     reply.error(error.code, error.message);

@@ -53,6 +53,14 @@ private:
     struct Route;
     static const Route* routeFor(std::string_view channel, const std::string& name);
 
+    // Calls of this size or more that carry a library document ("librarySave",
+    // "libraryLoad" with the current scan) are decoded on the worker.
+    static constexpr std::size_t kWorkerDecodedBytes = 1 << 20;
+    // The desktop channel's messages (main thread): decodes and handles them.
+    void receive(const engine::Bytes& message, engine::ReplyPtr reply);
+    // Logs each error `reply` sends under "brightnook.host" with its channel and method.
+    static void observeErrors(std::string_view channel, const std::string& method, engine::MethodReply& reply);
+
     // What a job answers: the reply value, or that value already encoded.
     struct Encoded {
         engine::Bytes bytes;
@@ -69,7 +77,7 @@ private:
     void beginLibrary(const engine::Value& arguments, engine::MethodReply reply);
     void revealInLibrary(const engine::Value& arguments, engine::MethodReply reply);
     void grantAccess(const engine::Value& arguments, engine::MethodReply reply);
-    std::optional<Job> loadLibrary(const engine::Value& arguments);
+    std::optional<EncodedJob> loadLibrary(const engine::Value& arguments);
     std::optional<EncodedJob> scanLibrary(const engine::Value& arguments);
     std::optional<Job> hashInLibrary(const engine::Value& arguments);
     std::optional<Job> compareInLibrary(const engine::Value& arguments);

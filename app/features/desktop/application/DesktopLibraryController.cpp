@@ -10,6 +10,7 @@
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
 #include "app/services/StorageService.h"
+#include "base/FreeMemory.h"
 #include "base/MainThread.h"
 
 namespace bn {
@@ -171,8 +172,16 @@ void DesktopLibraryController::loadSaved(Promise<void> done)
         }
         inFlightLoad_.reset();
         end();
+        releaseFreeMemoryLater();
         done.complete(ok());
     });
+}
+
+void DesktopLibraryController::releaseFreeMemoryLater()
+{
+    // The documents of a load or save (read, encoded and decoded by the app
+    // and the host) are gone by now; their pages go back.
+    QThreadPool::globalInstance()->start([] { releaseFreeMemory(); });
 }
 
 // --- scan ---
@@ -276,7 +285,11 @@ void DesktopLibraryController::endScan(const Promise<bool>& done, bool result)
 Future<bool> DesktopLibraryController::save(const ScanPtr& scan)
 {
     Promise<bool> done;
-    gateway_->save(scan, [done](Result<void> saved) { done.complete(saved.ok()); });
+    gateway_->save(scan, [this, token = aliveToken(), done](Result<void> saved) {
+        if (token.alive())
+            releaseFreeMemoryLater();  // after a scan's or a comparison's save
+        done.complete(saved.ok());
+    });
     return done.future();
 }
 

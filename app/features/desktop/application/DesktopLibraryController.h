@@ -135,6 +135,7 @@ private:
     void publishIdleIfBusy();
     void invalidateStorage();
     void runPendingLoad();
+    void releaseFreeMemoryLater();
 
     void loadSaved(Promise<void> done);
     void runScan(Promise<bool> done);

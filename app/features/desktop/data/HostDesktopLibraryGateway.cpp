@@ -1,7 +1,5 @@
 #include "app/features/desktop/data/HostDesktopLibraryGateway.h"
 
-#include <QThreadPool>
-
 #include "app/services/HostChannels.h"
 #include "base/MainThread.h"
 #include "protocol/Channels.h"
@@ -24,18 +22,6 @@ Result<void> asVoid(const Result<engine::Value>& reply)
     if (!reply)
         return reply.error();
     return ok();
-}
-
-// Runs `work` on a pool thread and gives its result to `done` on the main
-// thread: reading or writing a library of 100,000 entries takes a good part
-// of a second, which the window must not wait for.
-template <class T>
-void offMainThread(std::function<T()> work, std::function<void(T)> done)
-{
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
-        auto result = std::make_shared<T>(work());
-        postToMain([done = std::move(done), result] { done(std::move(*result)); });
-    });
 }
 
 Error missingReply(const char* what)
@@ -61,7 +47,9 @@ Result<ScanPtr> HostDesktopLibraryGateway::readScan(const engine::Value& reply)
     auto scan = DesktopLibraryScan::fromMap(reply);
     if (!scan)
         return scan.error();
-    return ScanPtr(std::make_shared<const DesktopLibraryScan>(std::move(scan).value()));
+    auto read = std::make_shared<const DesktopLibraryScan>(std::move(scan).value());
+    read->byPath();  // built here, off the UI thread, before any screen needs it
+    return ScanPtr(std::move(read));
 }
 
 Result<DesktopLibrarySetup> HostDesktopLibraryGateway::readSetup(const engine::Value& reply)
@@ -98,33 +86,47 @@ engine::Value HostDesktopLibraryGateway::removalArguments(const DesktopFileEntry
     return engine::Value(std::move(map));
 }
 
+// The scan documents (up to 100,000 entries) are written, encoded, decoded
+// and read on pool threads: the UI thread only hands bytes over.
+
 void HostDesktopLibraryGateway::load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done)
 {
-    engine::Map arguments;
-    if (current)
-        arguments.emplace_back(key::current, current->toJson());
-    call(method::libraryLoad, engine::Value(std::move(arguments)),
-         [done = std::move(done)](Result<engine::Value> reply) {
-             if (!reply)
-                 return done(reply.error());
-             done(readSetup(reply.value()));
-         });
+    invokeHostMethodOffMain<DesktopLibrarySetup>(
+        messenger_, protocol::kDesktopChannel, method::libraryLoad,
+        [current] {
+            engine::Map arguments;
+            if (current)
+                arguments.emplace_back(key::current, current->toJson());
+            return engine::Value(std::move(arguments));
+        },
+        [](Result<engine::Value> reply) -> Result<DesktopLibrarySetup> {
+            if (!reply)
+                return reply.error();
+            return readSetup(reply.value());
+        },
+        std::move(done));
 }
 
 void HostDesktopLibraryGateway::scan(const std::string& session, DesktopCallback<Result<ScanPtr>> done)
 {
-    call(method::libraryScan, engine::Map{{key::session, session}},
-         [done = std::move(done)](Result<engine::Value> reply) {
-             if (!reply)
-                 return done(reply.error());
-             done(readScan(reply.value()));
-         });
+    invokeHostMethodOffMain<ScanPtr>(
+        messenger_, protocol::kDesktopChannel, method::libraryScan,
+        [session] {
+            return engine::Value(engine::Map{{key::session, session}});
+        },
+        [](Result<engine::Value> reply) -> Result<ScanPtr> {
+            if (!reply)
+                return reply.error();
+            return readScan(reply.value());
+        },
+        std::move(done));
 }
 
 void HostDesktopLibraryGateway::save(const ScanPtr& scan, DesktopCallback<Result<void>> done)
 {
-    call(method::librarySave, scan->toJson(),
-         [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+    invokeHostMethodOffMain<void>(
+        messenger_, protocol::kDesktopChannel, method::librarySave, [scan] { return scan->toJson(); },
+        [](Result<engine::Value> reply) { return asVoid(reply); }, std::move(done));
 }
 
 void HostDesktopLibraryGateway::grant(const std::string& kind, bool additional, DesktopCallback<Result<bool>> done)

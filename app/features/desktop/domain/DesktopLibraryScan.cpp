@@ -51,6 +51,8 @@ const char* label(DesktopLibraryCategory category)
 struct DesktopLibraryScan::Cache {
     std::once_flag pathsOnce;
     std::unordered_map<std::string, EntryPtr> byPath;
+    std::once_flag groupedOnce;
+    std::unordered_set<std::string> grouped;
     std::once_flag countsOnce;
     std::array<std::int64_t, 4> counts{};
     std::once_flag freeableOnce;
@@ -75,6 +77,15 @@ const std::unordered_map<std::string, EntryPtr>& DesktopLibraryScan::byPath() co
             cache_->byPath[entry->path] = entry;
     });
     return cache_->byPath;
+}
+
+bool DesktopLibraryScan::grouped(const std::string& path) const
+{
+    std::call_once(cache_->groupedOnce, [this] {
+        for (const DuplicateGroup& group : groups_)
+            cache_->grouped.insert(group.begin(), group.end());
+    });
+    return cache_->grouped.count(path) != 0;
 }
 
 engine::Value DesktopLibraryScan::toJson() const
@@ -201,12 +212,7 @@ bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFil
     const auto byAge = [&] { return days == 0 ? !entry.opened.has_value() : entry.inactive(days, now); };
     switch (category) {
     case DesktopLibraryCategory::duplicates:
-        if (entry.app)
-            return false;
-        for (const DuplicateGroup& group : groups_)
-            if (std::find(group.begin(), group.end(), entry.path) != group.end())
-                return true;
-        return false;
+        return !entry.app && grouped(entry.path);
     case DesktopLibraryCategory::large:
         return !entry.app && entry.bytes >= minimumBytes;
     case DesktopLibraryCategory::inactive:

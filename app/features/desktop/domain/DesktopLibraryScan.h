@@ -1,8 +1,9 @@
 #pragma once
 // One desktop library index: the entries in the host's order, the duplicate
 // groups found by a content comparison, and how the walk went. Immutable;
-// derived scans share the unchanged entry objects. The path lookup and the
-// overview counts are built on first use and kept with the scan.
+// derived scans share the unchanged entry objects. The path lookup, the set
+// of grouped paths and the overview counts are built on first use (on any
+// thread) and kept with the scan.
 #include <QDateTime>
 #include <array>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     std::int64_t skipped() const { return skipped_; }
     // Path -> entry (a later entry wins where a path repeats).
     const std::unordered_map<std::string, EntryPtr>& byPath() const;
+    // Whether some duplicate group holds the path.
+    bool grouped(const std::string& path) const;
 
     engine::Value toJson() const;
     // Format errors "Invalid library index", "Repeated library entry" and

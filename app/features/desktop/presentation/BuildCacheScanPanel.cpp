@@ -28,6 +28,15 @@ public:
           mode_(mode)
     {}
 
+    void setFullText(const QString& text)
+    {
+        if (text == full_)
+            return;
+        full_ = text;
+        updateGeometry();
+        elide();
+    }
+
     QSize sizeHint() const override
     {
         return {fontMetrics().horizontalAdvance(full_) + horizontalPadding(), QLabel::sizeHint().height()};
@@ -144,7 +153,9 @@ void BuildCacheScanPanel::showPaths(const QStringList& paths)
         return;  // the common case while counting: nothing to redraw
     pathsShown_ = true;
     shownPaths_ = paths;
-    while (QLayoutItem* item = pathsLayout_->takeAt(0)) {
+    // The rows stay and take the new paths; only a shorter list removes rows.
+    while (pathsLayout_->count() > paths.size()) {
+        QLayoutItem* item = pathsLayout_->takeAt(pathsLayout_->count() - 1);
         delete item->widget();
         delete item;
     }
@@ -152,6 +163,17 @@ void BuildCacheScanPanel::showPaths(const QStringList& paths)
     for (int i = 0; i < paths.size(); ++i) {
         const bool newest = i == 0;
         const QFileInfo info(paths[i]);
+        const QString name = info.fileName().isEmpty() ? paths[i] : info.fileName();
+        if (i < pathsLayout_->count()) {
+            QWidget* row = pathsLayout_->itemAt(i)->widget();
+            if (auto* label = row->findChild<ElidedLabel*>(QStringLiteral("scan-panel-path"))) {
+                label->setFullText(name);
+                label->setToolTip(paths[i]);
+            }
+            if (auto* parent = row->findChild<ElidedLabel*>(QStringLiteral("scan-panel-parent")))
+                parent->setFullText(info.path());
+            continue;
+        }
         auto* row = new QWidget(paths_);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -161,11 +183,11 @@ void BuildCacheScanPanel::showPaths(const QStringList& paths)
                              0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new ElidedLabel(info.fileName().isEmpty() ? paths[i] : info.fileName(), Qt::ElideRight, row);
-        name->setObjectName(QStringLiteral("scan-panel-path"));
-        applyTextStyle(name, TextStyle::BodyMedium, newest ? colors.onSurface : colors.onSurfaceVariant);
-        name->setToolTip(paths[i]);
-        texts->addWidget(name);
+        auto* label = new ElidedLabel(name, Qt::ElideRight, row);
+        label->setObjectName(QStringLiteral("scan-panel-path"));
+        applyTextStyle(label, TextStyle::BodyMedium, newest ? colors.onSurface : colors.onSurfaceVariant);
+        label->setToolTip(paths[i]);
+        texts->addWidget(label);
         if (newest) {
             auto* parent = new ElidedLabel(info.path(), Qt::ElideMiddle, row);
             parent->setObjectName(QStringLiteral("scan-panel-parent"));

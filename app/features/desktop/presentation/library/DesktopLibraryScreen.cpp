@@ -2,10 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <thread>
+#include <unordered_map>
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
@@ -29,6 +33,7 @@
 #include "app/features/desktop/presentation/library/LibraryScanPanel.h"
 #include "app/features/desktop/presentation/library/LibraryTexts.h"
 #include "app/features/desktop/presentation/overview/LibraryOverviewCards.h"
+#include "base/MainThread.h"
 #include "protocol/Location.h"
 
 namespace bn {
@@ -41,6 +46,84 @@ namespace kind = protocol::location_kind;
 constexpr int kNoticeMs = 4000;
 
 QString plural(qint64 count, const char* one, const char* many) { return QString::fromLatin1(count == 1 ? one : many); }
+
+// The rows of the lists, unticked, and the entry path of each ("" for a
+// heading); safe on any thread. Long lists are turned into rows on a few
+// threads at once.
+std::vector<CardRow> cardRows(const LibraryReview::Lists& lists, bool duplicates, bool dated,
+                              std::vector<std::string>& paths)
+{
+    // Local dates by quarter hour (every time zone's offset is a whole
+    // number of quarter hours): converting each time to local time is slow,
+    // and the times of a library cluster.
+    using Dates = std::unordered_map<qint64, QString>;
+    auto dateOf = [](Dates& dates, const QDateTime& time) -> const QString& {
+        const qint64 quarter = time.toMSecsSinceEpoch() / 900000 - (time.toMSecsSinceEpoch() % 900000 < 0);
+        auto [at, added] = dates.try_emplace(quarter);
+        if (added)
+            at->second = text::shortDateWithYear(time);
+        return at->second;
+    };
+    auto cardOf = [dated, dateOf](const DesktopFileEntry& entry, Dates& dates) {
+        CardRow row;
+        row.key = QString::fromStdString(entry.path);
+        row.icon = entry.app ? QStringLiteral("apps_outlined") : QStringLiteral("description_outlined");
+        row.title = QString::fromStdString(entry.name);
+        QString facts = formatBytes(entry.bytes);
+        if (!entry.complete)
+            facts += QStringLiteral(" · Incomplete");
+        if (dated)
+            facts += QStringLiteral(" · ")
+                     + (entry.opened ? QStringLiteral("Opened ") + dateOf(dates, *entry.opened)
+                                     : QStringLiteral("History unavailable"));
+        row.lines = {facts, row.key};
+        return row;
+    };
+    // The entry of each row; null for a heading.
+    std::vector<const DesktopFileEntry*> entries;
+    std::vector<QString> headings;
+    if (duplicates) {
+        entries.reserve(lists.rows.size());
+        for (const auto& item : lists.rows) {
+            entries.push_back(item.entry.get());
+            if (!item.entry)
+                headings.push_back(item.heading);
+        }
+    } else {
+        entries.reserve(lists.visible.size());
+        for (const EntryPtr& entry : lists.visible)
+            entries.push_back(entry.get());
+    }
+    paths.assign(entries.size(), std::string());
+    std::vector<CardRow> rows(entries.size());
+    auto fill = [&](std::size_t from, std::size_t to) {
+        Dates dates;
+        for (std::size_t i = from; i < to; ++i)
+            if (entries[i]) {
+                rows[i] = cardOf(*entries[i], dates);
+                paths[i] = entries[i]->path;
+            }
+    };
+    constexpr std::size_t kPerThread = 4000;
+    const std::size_t threads = std::min<std::size_t>(4, (entries.size() + kPerThread - 1) / kPerThread);
+    if (threads <= 1) {
+        fill(0, entries.size());
+    } else {
+        std::vector<std::thread> helpers;
+        const std::size_t chunk = (entries.size() + threads - 1) / threads;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(fill, t * chunk, std::min(entries.size(), (t + 1) * chunk));
+        fill(0, chunk);
+        for (auto& helper : helpers)
+            helper.join();
+    }
+    for (std::size_t i = 0, heading = 0; i < entries.size(); ++i)
+        if (!entries[i]) {
+            rows[i].key = QStringLiteral("heading:%1").arg(heading);
+            rows[i].title = headings[heading++];
+        }
+    return rows;
+}
 
 }  // namespace
 
@@ -229,21 +312,20 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
             look.heading = path.empty();
             look.enabled = !busy();
             look.path = QString::fromStdString(path);
-            if (duplicates_ && !path.empty())
-                look.kept = review_.keeperOf(controller_->state()->scan, path) == path;
+            const LibraryReview::Lists* lists = review_.lists();
+            if (duplicates_ && !path.empty() && lists == cardsOf_ && std::size_t(row) < lists->rows.size())
+                look.kept = lists->rows[std::size_t(row)].keeper;
             return look;
         },
         view_);
     view_->setItemDelegate(delegate_);
     view_->setCardModel(rows_);
     connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
-        if (row < 0 || std::size_t(row) >= rowPaths_.size() || busy())
+        if (row < 0 || std::size_t(row) >= rowPaths_.size() || busy() || pending())
             return;
-        const std::string& path = rowPaths_[std::size_t(row)];
-        const DesktopFileEntry* entry = entryAt(path);
-        if (on && (!entry || !review_.selectable(controller_->state()->scan, *entry)))
+        if (on && !rowCheckable(std::size_t(row)))
             return render();
-        review_.setSelected(path, on);
+        review_.setSelected(rowPaths_[std::size_t(row)], on);
         render();
     });
     connect(delegate_, &LibraryRowDelegate::actionClicked, this, [this](int row, LibraryRowDelegate::Action action) {
@@ -338,6 +420,78 @@ const DesktopFileEntry* DesktopLibraryScreen::entryAt(const std::string& path) c
     return found == scan->byPath().end() ? nullptr : found->second.get();
 }
 
+bool DesktopLibraryScreen::pending() const
+{
+    const ScanPtr& scan = controller_->state()->scan;
+    return scan && !review_.holds(scan);
+}
+
+bool DesktopLibraryScreen::rowCheckable(std::size_t row) const
+{
+    const LibraryReview::Lists* lists = review_.lists();
+    if (!lists || lists != cardsOf_ || row >= rowPaths_.size() || rowPaths_[row].empty())
+        return false;
+    const DesktopFileEntry* entry = nullptr;
+    if (duplicates_)
+        entry = lists->rows[row].entry.get();
+    else
+        entry = lists->visible[row].get();
+    return entry && entry->canTrash && entry->complete && !(duplicates_ && review_.isKept(rowPaths_[row]));
+}
+
+void DesktopLibraryScreen::prepareLists(const ScanPtr& scan)
+{
+    if (review_.holds(scan)) {
+        building_.reset();
+    } else if (!scan || scan->entries().size() <= kInlineEntries) {
+        building_.reset();
+        ++generation_;  // a build still running is no longer wanted
+        review_.adopt(LibraryReview::build(review_.inputs(scan, now_)));
+    } else {
+        const std::tuple key{scan.get(), review_.minimumBytes(), review_.days()};
+        if (building_ == key)
+            return;
+        building_ = key;
+        const std::uint64_t generation = ++generation_;
+        QPointer<DesktopLibraryScreen> self(this);
+        const bool dated = apps_ || review_.category() == DesktopLibraryCategory::inactive;
+        QThreadPool::globalInstance()->start(
+            [self, generation, inputs = review_.inputs(scan, now_), duplicates = duplicates_, dated] {
+                auto lists = LibraryReview::build(inputs);
+                std::vector<std::string> paths;
+                auto cards = cardRows(*lists, duplicates, dated, paths);
+                postToMain([self, generation, lists = std::move(lists), cards = std::move(cards),
+                            paths = std::move(paths)]() mutable {
+                    if (!self || generation != self->generation_)
+                        return;
+                    self->building_.reset();
+                    self->takeLists(std::move(lists), std::move(cards), std::move(paths));
+                    self->render();
+                });
+            });
+        return;
+    }
+    // Lists derived here get their rows here.
+    const LibraryReview::Lists* lists = review_.lists();
+    if (lists && lists != cardsOf_) {
+        cards_ =
+            cardRows(*lists, duplicates_, apps_ || review_.category() == DesktopLibraryCategory::inactive, rowPaths_);
+        cardsOf_ = lists;
+    }
+}
+
+void DesktopLibraryScreen::takeLists(std::shared_ptr<LibraryReview::Lists> lists, std::vector<CardRow> cards,
+                                     std::vector<std::string> paths)
+{
+    const LibraryReview::Lists* taken = lists.get();
+    review_.adopt(std::move(lists));
+    if (review_.lists() != taken)
+        return;  // the filters changed meanwhile
+    cards_ = std::move(cards);
+    rowPaths_ = std::move(paths);
+    cardsOf_ = taken;
+}
+
 // --- operations ---
 
 void DesktopLibraryScreen::open()
@@ -387,13 +541,15 @@ void DesktopLibraryScreen::access(const std::string& kind, bool additional)
 
 void DesktopLibraryScreen::selectExtras()
 {
+    if (pending())
+        return;
     review_.selectExtras(controller_->state()->scan);
     render();
 }
 
 void DesktopLibraryScreen::keep(const std::string& path)
 {
-    if (busy())
+    if (busy() || pending())
         return;
     review_.chooseKeeper(controller_->state()->scan, path);
     render();
@@ -439,7 +595,7 @@ void DesktopLibraryScreen::showNotice(const QString& message)
 void DesktopLibraryScreen::review()
 {
     const ScanPtr scan = controller_->state()->scan;
-    if (!scan || busy())
+    if (!scan || busy() || pending())
         return;
     LibraryReview::Plan plan = review_.plan(scan, controller_->now());
     render();
@@ -486,6 +642,7 @@ void DesktopLibraryScreen::render()
 {
     const auto state = controller_->state();
     now_ = controller_->now();
+    prepareLists(state->scan);
     renderControls(*state);
     renderList(*state);
     renderSelection(*state);
@@ -497,14 +654,17 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
     const bool access = hasAccess(state);
     const ScanPtr& scan = state.scan;
 
+    // The lists held: the scan's, or while its own are being derived, the
+    // previous ones.
+    const LibraryReview::Lists* lists = scan ? review_.lists() : nullptr;
+    const bool listed = lists && lists->scan;
     QString subtitle = QStringLiteral("Your review starts here.");
-    if (scan) {
-        const auto& visible = review_.visible(scan, now_);
-        const qint64 count = qint64(visible.size());
+    if (listed) {
+        const qint64 count = qint64(lists->visible.size());
         subtitle = QStringLiteral("%1 %2 · %3")
                        .arg(count)
                        .arg(apps_ ? plural(count, "application", "applications") : plural(count, "file", "files"))
-                       .arg(formatBytes(review_.visibleBytes(scan, now_)));
+                       .arg(formatBytes(lists->visibleBytes));
     }
     header_->setSubtitle(subtitle);
     if (freeable_) {
@@ -572,8 +732,8 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
     }
     incomplete_->setVisible(scan && (!scan->complete() || scan->skipped() > 0));
 
-    const bool emptyList = scan ? review_.visible(scan, now_).empty() : true;
-    empty_->setVisible(emptyList && !state.busy);
+    const bool emptyList = listed ? lists->visible.empty() : !scan;
+    empty_->setVisible(emptyList && !state.busy && !pending());
     if (access) {
         empty_->iconView()->setIcon(QStringLiteral("search"));
         empty_->titleLabel()->setText(scan ? QStringLiteral("No matching items") : QStringLiteral("Ready to scan"));
@@ -583,66 +743,39 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
     }
 }
 
-void DesktopLibraryScreen::renderList(const DesktopLibraryState& state)
+void DesktopLibraryScreen::renderList(const DesktopLibraryState&)
 {
-    const ScanPtr& scan = state.scan;
-    const auto& visible = review_.visible(scan, now_);  // also cuts the selection
+    const LibraryReview::Lists* lists = cardsOf_ == review_.lists() ? cardsOf_ : nullptr;
     const int isBusy = busy() ? 1 : 0;
-    const std::uint64_t rowsVersion = duplicates_ ? (review_.duplicateRows(scan), review_.rowsVersion()) : 0;
-    if (scan == shownScan_ && review_.selectionVersion() == shownSelection_ && rowsVersion == shownRows_
-        && review_.minimumBytes() == shownMinimum_ && review_.days() == shownDays_ && isBusy == shownBusy_)
+    if (lists == shownLists_ && review_.selectionVersion() == shownSelection_ && review_.rowsVersion() == shownRows_
+        && isBusy == shownBusy_)
         return;
-    shownScan_ = scan;
+    const bool sameRows = lists && lists == shownLists_;
+    shownLists_ = lists;
     shownSelection_ = review_.selectionVersion();
-    shownRows_ = rowsVersion;
-    shownMinimum_ = review_.minimumBytes();
-    shownDays_ = review_.days();
+    shownRows_ = review_.rowsVersion();
     shownBusy_ = isBusy;
 
-    const bool datedReview = apps_ || review_.category() == DesktopLibraryCategory::inactive;
-    auto cardOf = [&](const EntryPtr& entry) {
-        CardRow row;
-        row.key = QString::fromStdString(entry->path);
-        row.icon = entry->app ? QStringLiteral("apps_outlined") : QStringLiteral("description_outlined");
-        row.title = QString::fromStdString(entry->name);
-        QString facts = formatBytes(entry->bytes);
-        if (!entry->complete)
-            facts += QStringLiteral(" · Incomplete");
-        if (datedReview)
-            facts += QStringLiteral(" · ")
-                     + (entry->opened ? QStringLiteral("Opened ") + text::shortDateWithYear(*entry->opened)
-                                      : QStringLiteral("History unavailable"));
-        row.lines = {facts, QString::fromStdString(entry->path)};
-        row.checked = review_.isSelected(entry->path);
-        row.checkable = !isBusy && review_.selectable(scan, *entry);
-        return row;
-    };
-
-    std::vector<CardRow> rows;
-    rowPaths_.clear();
-    if (duplicates_) {
-        const auto& groups = review_.duplicateRows(scan);
-        rows.reserve(groups.size());
-        int heading = 0;
-        for (const auto& item : groups) {
-            if (!item.entry) {
-                CardRow row;
-                row.key = QStringLiteral("heading:%1").arg(heading++);
-                row.title = item.heading;
-                rows.push_back(std::move(row));
-                rowPaths_.emplace_back();
-                continue;
-            }
-            rows.push_back(cardOf(item.entry));
-            rowPaths_.push_back(item.entry->path);
-        }
-    } else {
-        rows.reserve(visible.size());
-        for (const EntryPtr& entry : visible) {
-            rows.push_back(cardOf(entry));
-            rowPaths_.push_back(entry->path);
-        }
+    if (!lists) {
+        cardsOf_ = nullptr;
+        cards_.clear();
+        rowPaths_.clear();
+        rows_->setRows({});
+        view_->setVisible(false);
+        return;
     }
+    // This moment's ticks; the rows shown keep their texts.
+    std::vector<std::pair<bool, bool>> ticks(cards_.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        if (!rowPaths_[i].empty())
+            ticks[i] = {review_.isSelected(rowPaths_[i]), !isBusy && rowCheckable(i)};
+    if (sameRows) {
+        rows_->setTicks(ticks);
+        return;
+    }
+    std::vector<CardRow> rows = cards_;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        std::tie(rows[i].checked, rows[i].checkable) = ticks[i];
     rows_->setRows(std::move(rows));
     view_->setVisible(!rowPaths_.empty());
 }
@@ -653,8 +786,9 @@ void DesktopLibraryScreen::renderSelection(const DesktopLibraryState& state)
     selectionBar_->setVisible(count > 0);
     if (count == 0)
         return;
-    selectionBar_->setSummary(
-        QStringLiteral("%1 selected · %2").arg(count).arg(formatBytes(review_.selectedBytes(state.scan, now_))));
+    if (!pending())
+        selectionBar_->setSummary(
+            QStringLiteral("%1 selected · %2").arg(count).arg(formatBytes(review_.selectedBytes(state.scan, now_))));
     const bool enabled = !busy();
     selectionBar_->setDeselectAction(enabled ? ProductSelectionBar::Action([this] {
         review_.clearSelection();

@@ -10,13 +10,19 @@
 //   auto* page = new DesktopLibraryScreen(container, {DesktopLibraryCategory::duplicates});
 //
 // Opening loads the library, scans when there is no scan and access, and on
-// the duplicates review compares a scan not yet compared.
+// the duplicates review compares a scan not yet compared. The lists of a
+// large scan are derived on a pool thread whenever the scan or a filter
+// changes; the page shows the previous lists until the new ones replace
+// them in one model change.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "app/core/state/ProviderContainer.h"
+#include "app/core/widgets/CardRowModel.h"
 #include "app/features/desktop/application/DesktopLibraryController.h"
 #include "app/features/desktop/presentation/library/LibraryReview.h"
 
@@ -28,7 +34,6 @@ class QToolButton;
 namespace bn {
 
 class CardListView;
-class CardRowModel;
 class BuildCacheScanPanel;
 class EmptyPanel;
 class FilterControl;
@@ -84,10 +89,19 @@ public:
     ProductSelectionBar* selectionBar() const { return selectionBar_; }
     // The entry path of each row ("" for a heading).
     const std::vector<std::string>& rowPaths() const { return rowPaths_; }
+    // Lists of scans with more entries than this are derived off the UI thread.
+    static constexpr std::size_t kInlineEntries = 5000;
 
 private:
     bool hasAccess(const DesktopLibraryState& state) const;
     bool busy() const;
+    // The current scan's lists under the current filters are not in yet.
+    bool pending() const;
+    // Derives the lists of `scan` in place or starts deriving them.
+    void prepareLists(const ScanPtr& scan);
+    void takeLists(std::shared_ptr<LibraryReview::Lists> lists, std::vector<CardRow> cards,
+                   std::vector<std::string> paths);
+    bool rowCheckable(std::size_t row) const;
     void open();
     void compareIfDue();
     void render();
@@ -106,14 +120,18 @@ private:
     QString scope_;  // this review's outcomes and Undo (library_scope)
     QDateTime now_;  // read once per list build
 
+    // The rows of the lists held, without their ticks, and their paths.
+    const LibraryReview::Lists* cardsOf_ = nullptr;
+    std::vector<CardRow> cards_;
+    std::vector<std::string> rowPaths_;
+    // The lists being derived off the UI thread.
+    std::uint64_t generation_ = 0;
+    std::optional<std::tuple<const DesktopLibraryScan*, std::int64_t, int>> building_;
     // What the list was last built from.
-    ScanPtr shownScan_;
+    const LibraryReview::Lists* shownLists_ = nullptr;
     std::uint64_t shownSelection_ = ~0ull;
     std::uint64_t shownRows_ = ~0ull;
-    std::int64_t shownMinimum_ = -2;
-    int shownDays_ = -2;
     int shownBusy_ = -1;
-    std::vector<std::string> rowPaths_;
 
     PageContent* content_ = nullptr;
     QLabel* appBar_ = nullptr;

@@ -7,6 +7,54 @@
 
 namespace bn {
 
+namespace {
+
+// The kept copy of a group: the user's choice while it is still a member,
+// else, of the members that name entries, an untrashable one first, then
+// the earliest created, then by path.
+std::string keeperOfGroup(const DesktopLibraryScan& scan, const DuplicateGroup& group,
+                          const std::unordered_map<std::string, std::string>& chosenKeepers)
+{
+    if (const auto chosen = chosenKeepers.find(group.front()); chosen != chosenKeepers.end())
+        if (std::find(group.begin(), group.end(), chosen->second) != group.end())
+            return chosen->second;
+    const auto& byPath = scan.byPath();
+    const DesktopFileEntry* best = nullptr;
+    const auto key = [](const DesktopFileEntry* x) { return std::tie(x->canTrash, x->created, x->path); };
+    for (const std::string& path : group) {
+        const auto found = byPath.find(path);
+        if (found == byPath.end())
+            continue;
+        const DesktopFileEntry* e = found->second.get();
+        if (!best || key(e) < key(best))
+            best = e;
+    }
+    return best ? best->path : std::string();
+}
+
+// Marks the rows of group `g` after its keeper changed.
+void markKeeper(LibraryReview::Lists& lists, std::size_t g)
+{
+    const std::string& kept = lists.keepers[g];
+    for (std::size_t row = lists.headingRow[g] + 1; row < lists.rows.size() && lists.rows[row].entry; ++row)
+        lists.rows[row].keeper = lists.rows[row].entry->path == kept;
+}
+
+// The groups holding `path`, first one first.
+template <typename F>
+void forGroupsOf(const LibraryReview::Lists& lists, const std::string& path, F f)
+{
+    const auto first = lists.groupOf.find(path);
+    if (first == lists.groupOf.end())
+        return;
+    f(first->second);
+    const auto [from, to] = lists.alsoIn.equal_range(path);
+    for (auto it = from; it != to; ++it)
+        f(it->second);
+}
+
+}  // namespace
+
 LibraryReview::LibraryReview(DesktopLibraryCategory category, bool downloadsOnly)
     : category_(category),
       downloadsOnly_(downloadsOnly),
@@ -43,36 +91,105 @@ std::vector<int> LibraryReview::dayChoices() const
     return days;
 }
 
+// --- the lists ---
+
+LibraryReview::Inputs LibraryReview::inputs(const ScanPtr& scan, const QDateTime& now) const
+{
+    return {scan, category_, downloadsOnly_, minimumBytes_, days_, now, chosenKeepers_};
+}
+
+std::shared_ptr<LibraryReview::Lists> LibraryReview::build(const Inputs& in)
+{
+    auto lists = std::make_shared<Lists>();
+    lists->scan = in.scan;
+    lists->minimumBytes = in.minimumBytes;
+    lists->days = in.days;
+    if (!in.scan)
+        return lists;
+    const DesktopLibraryScan& scan = *in.scan;
+    for (const EntryPtr& entry : scan.entries())
+        if (scan.shows(in.category, *entry, in.minimumBytes, in.days, in.downloadsOnly, in.now))
+            lists->visible.push_back(entry);
+    std::stable_sort(lists->visible.begin(), lists->visible.end(),
+                     [](const EntryPtr& a, const EntryPtr& b) { return a->bytes > b->bytes; });
+    lists->visiblePaths.reserve(lists->visible.size());
+    for (const EntryPtr& entry : lists->visible) {
+        lists->visiblePaths.insert(entry->path);
+        lists->visibleBytes = saturatingAdd(lists->visibleBytes, entry->bytes);
+    }
+    if (in.category != DesktopLibraryCategory::duplicates)
+        return lists;
+
+    const auto& byPath = scan.byPath();
+    const auto& groups = scan.groups();
+    lists->headingRow.reserve(groups.size());
+    lists->keepers.reserve(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const DuplicateGroup& group = groups[g];
+        std::string kept = keeperOfGroup(scan, group, in.chosenKeepers);
+        lists->headingRow.push_back(lists->rows.size());
+        lists->rows.push_back({QStringLiteral("Matching files · %1").arg(group.size()), nullptr, false});
+        for (const std::string& path : group) {
+            if (!lists->groupOf.try_emplace(path, g).second)
+                lists->alsoIn.emplace(path, g);
+            if (const auto entry = byPath.find(path); entry != byPath.end())
+                lists->rows.push_back({QString(), entry->second, path == kept});
+        }
+        lists->keepers.push_back(std::move(kept));
+    }
+    return lists;
+}
+
+bool LibraryReview::holds(const ScanPtr& scan) const
+{
+    return lists_ && lists_->scan == scan && lists_->minimumBytes == minimumBytes_ && lists_->days == days_;
+}
+
+void LibraryReview::adopt(std::shared_ptr<Lists> lists)
+{
+    if (!lists || lists->minimumBytes != minimumBytes_ || lists->days != days_)
+        return;
+    lists_ = std::move(lists);
+    // Keepers chosen while the lists were being built.
+    if (!lists_->rows.empty())
+        for (const auto& [first, path] : chosenKeepers_)
+            forGroupsOf(*lists_, first, [&](std::size_t g) {
+                const DuplicateGroup& group = lists_->scan->groups()[g];
+                if (group.front() != first || lists_->keepers[g] == path)
+                    return;
+                lists_->keepers[g] = keeperOfGroup(*lists_->scan, group, chosenKeepers_);
+                markKeeper(*lists_, g);
+            });
+    ++rowsVersion_;
+    cutSelection(lists_->visiblePaths);
+}
+
+void LibraryReview::ensure(const ScanPtr& scan, const QDateTime& now)
+{
+    if (!holds(scan))
+        adopt(build(inputs(scan, now)));
+}
+
 const std::vector<EntryPtr>& LibraryReview::visible(const ScanPtr& scan, const QDateTime& now)
 {
-    if (scan == visibleScan_ && visibleMinimum_ == minimumBytes_ && visibleDays_ == days_ && (scan || visible_.empty()))
-        return visible_;
-    visibleScan_ = scan;
-    visibleMinimum_ = minimumBytes_;
-    visibleDays_ = days_;
-    visible_.clear();
-    visiblePaths_.clear();
-    if (scan) {
-        for (const EntryPtr& entry : scan->entries())
-            if (scan->shows(category_, *entry, minimumBytes_, days_, downloadsOnly_, now))
-                visible_.push_back(entry);
-        std::stable_sort(visible_.begin(), visible_.end(),
-                         [](const EntryPtr& a, const EntryPtr& b) { return a->bytes > b->bytes; });
-        for (const EntryPtr& entry : visible_)
-            visiblePaths_.insert(entry->path);
-    }
-    visibleBytes_ = 0;
-    for (const EntryPtr& entry : visible_)
-        visibleBytes_ = saturatingAdd(visibleBytes_, entry->bytes);
-    ++visibleVersion_;
-    cutSelection(visiblePaths_);
-    return visible_;
+    ensure(scan, now);
+    return lists_->visible;
 }
 
 std::int64_t LibraryReview::visibleBytes(const ScanPtr& scan, const QDateTime& now)
 {
-    visible(scan, now);
-    return visibleBytes_;
+    ensure(scan, now);
+    return lists_->visibleBytes;
+}
+
+const std::vector<LibraryReview::DuplicateRow>& LibraryReview::duplicateRows(const ScanPtr& scan)
+{
+    static const std::vector<DuplicateRow> none;
+    if (category_ != DesktopLibraryCategory::duplicates)
+        return none;
+    // The duplicates review does not depend on the time.
+    ensure(scan, QDateTime());
+    return lists_->rows;
 }
 
 void LibraryReview::cutSelection(const std::unordered_set<std::string>& keep)
@@ -85,75 +202,40 @@ void LibraryReview::cutSelection(const std::unordered_set<std::string>& keep)
     ++selectionVersion_;
 }
 
-void LibraryReview::buildGroups(const ScanPtr& scan)
-{
-    if (scan == groupsScan_ && (scan || rows_.empty()))
-        return;
-    groupsScan_ = scan;
-    groupOf_.clear();
-    keeperFlags_.clear();
-    rows_.clear();
-    ++rowsVersion_;
-    if (!scan)
-        return;
-    const auto& byPath = scan->byPath();
-    for (std::size_t g = 0; g < scan->groups().size(); ++g) {
-        const DuplicateGroup& group = scan->groups()[g];
-        const std::string kept = keeperOfGroup(scan, g);
-        rows_.push_back({QStringLiteral("Matching files · %1").arg(group.size()), nullptr, false});
-        for (const std::string& path : group) {
-            groupOf_[path] = g;
-            keeperFlags_[path] = path == kept;
-            if (const auto entry = byPath.find(path); entry != byPath.end())
-                rows_.push_back({QString(), entry->second, path == kept});
-        }
-    }
-}
-
-std::string LibraryReview::keeperOfGroup(const ScanPtr& scan, std::size_t g) const
-{
-    const DuplicateGroup& group = scan->groups()[g];
-    if (const auto chosen = chosenKeepers_.find(group.front()); chosen != chosenKeepers_.end())
-        if (std::find(group.begin(), group.end(), chosen->second) != group.end())
-            return chosen->second;
-    const auto& byPath = scan->byPath();
-    const DesktopFileEntry* best = nullptr;
-    for (const std::string& path : group) {
-        const auto found = byPath.find(path);
-        if (found == byPath.end())
-            continue;
-        const DesktopFileEntry* e = found->second.get();
-        // Untrashable first, then the earliest created, then by path.
-        const auto key = [](const DesktopFileEntry* x) { return std::tuple(x->canTrash, x->created, x->path); };
-        if (!best || key(e) < key(best))
-            best = e;
-    }
-    return best ? best->path : std::string();
-}
-
-const std::vector<LibraryReview::DuplicateRow>& LibraryReview::duplicateRows(const ScanPtr& scan)
-{
-    buildGroups(scan);
-    return rows_;
-}
+// --- kept copies ---
 
 std::string LibraryReview::keeperOf(const ScanPtr& scan, const std::string& path)
 {
-    buildGroups(scan);
-    const auto group = groupOf_.find(path);
-    return group == groupOf_.end() ? std::string() : keeperOfGroup(scan, group->second);
+    if (category_ != DesktopLibraryCategory::duplicates)
+        return std::string();
+    duplicateRows(scan);
+    const auto group = lists_->groupOf.find(path);
+    return group == lists_->groupOf.end() ? std::string() : lists_->keepers[group->second];
+}
+
+bool LibraryReview::isKept(const std::string& path) const
+{
+    if (!lists_)
+        return false;
+    bool result = false;
+    forGroupsOf(*lists_, path, [&](std::size_t g) { result = result || lists_->keepers[g] == path; });
+    return result;
 }
 
 void LibraryReview::chooseKeeper(const ScanPtr& scan, const std::string& path)
 {
-    buildGroups(scan);
-    const auto group = groupOf_.find(path);
-    if (group == groupOf_.end())
+    if (category_ != DesktopLibraryCategory::duplicates)
         return;
-    chosenKeepers_[scan->groups()[group->second].front()] = path;
+    duplicateRows(scan);
+    if (!lists_->groupOf.count(path))
+        return;
     setSelected(path, false);
-    groupsScan_.reset();  // rebuilt with the new keeper
-    buildGroups(scan);
+    forGroupsOf(*lists_, path, [&](std::size_t g) {
+        chosenKeepers_[scan->groups()[g].front()] = path;
+        lists_->keepers[g] = path;
+        markKeeper(*lists_, g);
+    });
+    ++rowsVersion_;
 }
 
 bool LibraryReview::selectable(const ScanPtr& scan, const DesktopFileEntry& entry)
@@ -161,13 +243,13 @@ bool LibraryReview::selectable(const ScanPtr& scan, const DesktopFileEntry& entr
     if (!entry.canTrash || !entry.complete)
         return false;
     if (category_ == DesktopLibraryCategory::duplicates) {
-        buildGroups(scan);
-        const auto flag = keeperFlags_.find(entry.path);
-        if (flag != keeperFlags_.end() && flag->second)
-            return false;
+        duplicateRows(scan);
+        return !isKept(entry.path);
     }
     return true;
 }
+
+// --- selection ---
 
 void LibraryReview::setSelected(const std::string& path, bool on)
 {
@@ -194,8 +276,8 @@ void LibraryReview::clearSelection()
 
 std::int64_t LibraryReview::selectedBytes(const ScanPtr& scan, const QDateTime& now)
 {
-    visible(scan, now);
-    const std::pair key{visibleVersion_, selectionVersion_};
+    ensure(scan, now);
+    const std::pair key{rowsVersion_, selectionVersion_};
     if (selectedBytesFor_ != key) {
         selectedBytes_ = 0;
         if (scan)
@@ -210,17 +292,16 @@ std::int64_t LibraryReview::selectedBytes(const ScanPtr& scan, const QDateTime& 
 void LibraryReview::selectExtras(const ScanPtr& scan)
 {
     clearSelection();
-    if (!scan)
+    if (!scan || category_ != DesktopLibraryCategory::duplicates)
         return;
-    buildGroups(scan);
+    duplicateRows(scan);
     const auto& byPath = scan->byPath();
     for (std::size_t g = 0; g < scan->groups().size() && selected_.size() < kMaxItems; ++g) {
-        const std::string kept = keeperOfGroup(scan, g);
         for (const std::string& path : scan->groups()[g]) {
             if (selected_.size() >= kMaxItems)
                 break;
             const auto entry = byPath.find(path);
-            if (path != kept && entry != byPath.end() && entry->second->canTrash && entry->second->complete)
+            if (!isKept(path) && entry != byPath.end() && entry->second->canTrash && entry->second->complete)
                 setSelected(path, true);
         }
     }

@@ -10,12 +10,16 @@
 //   review.selectExtras(scan);                          // "Select extra copies"
 //   auto plan = review.plan(scan, now);                 // "Review selection"
 //
-// The visible list is filtered and sorted only when the scan object, the
-// minimum or the days change; the duplicate rows only when the scan changes
-// or a keeper is chosen.
+// The lists (the visible entries and, on the duplicates review, the group
+// rows) are derived only when the scan object, the minimum or the days
+// change. Deriving them is linear in the scan and needs nothing of the
+// review but its inputs, so a page may build them on another thread and
+// hand them over (`inputs`, `build`, `adopt`); the calls below build them in
+// place when they are not there yet.
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -44,6 +48,33 @@ public:
         QString refusal;               // a sentence for the message bar; empty: go on
     };
 
+    // Everything the lists depend on.
+    struct Inputs {
+        ScanPtr scan;
+        DesktopLibraryCategory category = DesktopLibraryCategory::duplicates;
+        bool downloadsOnly = false;
+        std::int64_t minimumBytes = 0;
+        int days = 0;
+        QDateTime now;
+        std::unordered_map<std::string, std::string> chosenKeepers;  // group's first path -> kept path
+    };
+
+    // The lists of one scan under one set of filters.
+    struct Lists {
+        ScanPtr scan;
+        std::int64_t minimumBytes = 0;
+        int days = 0;
+        std::vector<EntryPtr> visible;  // largest first
+        std::unordered_set<std::string> visiblePaths;
+        std::int64_t visibleBytes = 0;
+        // The duplicates review only:
+        std::vector<DuplicateRow> rows;                            // each group's heading, then its entries
+        std::vector<std::size_t> headingRow;                       // per group: the row of its heading
+        std::vector<std::string> keepers;                          // per group: its kept copy ("" when none)
+        std::unordered_map<std::string, std::size_t> groupOf;      // path -> the first group holding it
+        std::unordered_multimap<std::string, std::size_t> alsoIn;  // path -> later groups holding it too
+    };
+
     LibraryReview(DesktopLibraryCategory category, bool downloadsOnly);
 
     DesktopLibraryCategory category() const { return category_; }
@@ -57,23 +88,40 @@ public:
     std::vector<std::int64_t> minimumChoices() const;
     std::vector<int> dayChoices() const;
 
+    // The inputs of the lists of `scan` under the current filters.
+    Inputs inputs(const ScanPtr& scan, const QDateTime& now) const;
+    // Derives the lists; linear in the scan; safe on any thread.
+    static std::shared_ptr<Lists> build(const Inputs& inputs);
+    // Whether the lists held are those of `scan` under the current filters.
+    bool holds(const ScanPtr& scan) const;
+    // Takes lists built from `inputs(...)`; ignored when the filters changed
+    // since. Cuts the selection to the new visible list.
+    void adopt(std::shared_ptr<Lists> lists);
+    // The lists held (possibly of an older scan or filter); null before any.
+    const Lists* lists() const { return lists_.get(); }
+
     // The entries of the scan this review lists, largest first. Rebuilding
     // cuts the selection to them.
     const std::vector<EntryPtr>& visible(const ScanPtr& scan, const QDateTime& now);
     std::int64_t visibleBytes(const ScanPtr& scan, const QDateTime& now);
     const std::vector<DuplicateRow>& duplicateRows(const ScanPtr& scan);
 
-    // The kept copy of the group `path` belongs to; empty when none.
+    // The kept copy of the (first) group `path` belongs to; empty when none.
     std::string keeperOf(const ScanPtr& scan, const std::string& path);
+    // Makes `path` the kept copy of every group holding it.
     void chooseKeeper(const ScanPtr& scan, const std::string& path);
-    // Whether the entry's tick may be changed (busy aside).
+    // Whether the entry's tick may be changed (busy aside): never for the
+    // kept copy of any group.
     bool selectable(const ScanPtr& scan, const DesktopFileEntry& entry);
+    // Whether the lists held keep `path` as the copy of one of its groups.
+    bool isKept(const std::string& path) const;
 
     const std::vector<std::string>& selected() const { return selected_; }
     bool isSelected(const std::string& path) const { return selectedSet_.count(path) != 0; }
     void setSelected(const std::string& path, bool on);
     void clearSelection();
     std::uint64_t selectionVersion() const { return selectionVersion_; }
+    // Changes with every new list and every keeper choice.
     std::uint64_t rowsVersion() const { return rowsVersion_; }
     // The total size of the ticked visible entries.
     std::int64_t selectedBytes(const ScanPtr& scan, const QDateTime& now);
@@ -82,8 +130,7 @@ public:
     Plan plan(const ScanPtr& scan, const QDateTime& now);
 
 private:
-    void buildGroups(const ScanPtr& scan);
-    std::string keeperOfGroup(const ScanPtr& scan, std::size_t group) const;
+    void ensure(const ScanPtr& scan, const QDateTime& now);
     void cutSelection(const std::unordered_set<std::string>& keep);
 
     DesktopLibraryCategory category_;
@@ -95,23 +142,10 @@ private:
     std::unordered_set<std::string> selectedSet_;
     std::uint64_t selectionVersion_ = 0;
 
-    // The visible-list cache.
-    ScanPtr visibleScan_;
-    std::optional<std::int64_t> visibleMinimum_;
-    std::optional<int> visibleDays_;
-    std::vector<EntryPtr> visible_;
-    std::unordered_set<std::string> visiblePaths_;
-    std::int64_t visibleBytes_ = 0;
-    std::uint64_t visibleVersion_ = 0;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> selectedBytesFor_;  // visible and selection versions
-    std::int64_t selectedBytes_ = 0;
-
-    // The duplicate-group cache.
-    ScanPtr groupsScan_;
-    std::unordered_map<std::string, std::size_t> groupOf_;
-    std::unordered_map<std::string, bool> keeperFlags_;
-    std::vector<DuplicateRow> rows_;
+    std::shared_ptr<Lists> lists_;
     std::uint64_t rowsVersion_ = 0;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> selectedBytesFor_;  // rows and selection versions
+    std::int64_t selectedBytes_ = 0;
     std::unordered_map<std::string, std::string> chosenKeepers_;  // group's first path -> kept path
 };
 

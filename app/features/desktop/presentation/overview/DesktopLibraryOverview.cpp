@@ -89,7 +89,23 @@ DesktopLibraryOverview::DesktopLibraryOverview(ProviderContainer& container, Act
     column->addWidget(message_);
 
     container_.watch(desktopLibraryControllerProvider, this,
-                     [this](const std::shared_ptr<const DesktopLibraryState>& state) { render(*state); });
+                     [this](const std::shared_ptr<const DesktopLibraryState>& state) {
+                         if (window()->isVisible() && !isVisible()) {
+                             unshown_ = state;  // covered by another page: drawn when shown
+                             return;
+                         }
+                         unshown_.reset();
+                         render(*state);
+                     });
+}
+
+void DesktopLibraryOverview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (const auto state = std::move(unshown_)) {
+        unshown_.reset();
+        render(*state);
+    }
 }
 
 void DesktopLibraryOverview::render(const DesktopLibraryState& state)

@@ -9,10 +9,12 @@
 //   auto* overview = new DesktopLibraryOverview(container, actions);
 //
 // It watches desktopLibraryControllerProvider. The cards do not react while
-// the controller is busy.
+// the controller is busy. While its window shows another page over it, it
+// does not redraw; it catches up when it is shown again.
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/desktop/application/DesktopLibraryState.h"
@@ -44,6 +46,9 @@ public:
     BuildCacheScanPanel* scanPanel() const { return panel_; }
     QLabel* messageLabel() const { return message_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void render(const DesktopLibraryState& state);
 
@@ -54,6 +59,7 @@ private:
     std::array<LibraryCategoryCard*, 4> cards_{};
     BuildCacheScanPanel* panel_;
     QLabel* message_;
+    std::shared_ptr<const DesktopLibraryState> unshown_;  // the latest state while covered
 };
 
 }  // namespace bn

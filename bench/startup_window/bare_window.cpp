@@ -1,5 +1,5 @@
-// The smallest Qt Widgets program with a window: what start-up costs
-// before any code of ours runs.
+// The reference of the start-up benchmark: a Qt window with nothing in it,
+// the size of BrightNook's, started the same way.
 #include <QApplication>
 #include <QWidget>
 
@@ -7,8 +7,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QWidget window;
+    window.setWindowTitle(QStringLiteral("Bare window"));
     window.resize(1100, 760);
-    window.setWindowTitle(QStringLiteral("bare"));
     window.show();
     return app.exec();
 }
