@@ -114,7 +114,8 @@ private:
 // A promise shared by the steps of one run that completes with `fallback`
 // when its last copy goes before anything completed it: a run whose
 // continuation was dropped (its owner died, see then(AliveToken, ...)) still
-// answers its caller, on the call stack that dropped it.
+// answers its caller, on the call stack that dropped it. Main thread only:
+// no copy may be held by work on another thread, where the last one could go.
 template <class T>
 class PromiseGuard {
 public:

@@ -9,7 +9,6 @@
 //   ErrorKind::NotImplemented  the host lacks the method (no desktop host: treat as absent)
 //   ErrorKind::Type / Format   the reply had the wrong shape ("Invalid saved folder", ...)
 #include <QDateTime>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,9 +52,6 @@ private:
     explicit RemovalResult(Result<T> result) : data_(std::move(result)) {}
     std::variant<Result<T>, FolderRemovalRefusal> data_;
 };
-
-template <class T>
-using DesktopCallback = std::function<void(T)>;
 
 class BuildCacheGateway {
 public:
