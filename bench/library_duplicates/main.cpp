@@ -168,37 +168,36 @@ int compareHome(int argc, char** argv)
 class HeldLibrary : public bn::DesktopLibraryGateway {
 public:
     explicit HeldLibrary(bn::DesktopLibrarySetup setup) : setup_(std::move(setup)) {}
-    void load(const bn::ScanPtr&, bn::DesktopCallback<bn::Result<bn::DesktopLibrarySetup>> done) override
+    bn::Future<bn::DesktopLibrarySetup> load(const bn::ScanPtr&) override
     {
-        bn::postToMain([done, setup = setup_] { done(setup); });
+        bn::Promise<bn::DesktopLibrarySetup> done;
+        bn::postToMain([done, setup = setup_] { done.complete(setup); });
+        return done.future();
     }
-    void scan(const std::string&, bn::DesktopCallback<bn::Result<bn::ScanPtr>> done) override { refuse(done); }
-    void save(const bn::ScanPtr&, bn::DesktopCallback<bn::Result<void>> done) override { refuse(done); }
-    void grant(const std::string&, bool, bn::DesktopCallback<bn::Result<bool>> done) override { refuse(done); }
-    void cancel(bn::DesktopCallback<bn::Result<void>> done) override { refuse(done); }
-    void begin(bn::DesktopCallback<bn::Result<void>> done) override { refuse(done); }
-    void trash(const bn::DesktopFileEntry&, const bn::DesktopLibraryRemovalTerms&,
-               bn::DesktopCallback<bn::Result<std::string>> done) override
+    bn::Future<bn::ScanPtr> scan(const std::string&) override { return refuse<bn::ScanPtr>(); }
+    bn::Future<void> save(const bn::ScanPtr&) override { return refuse<void>(); }
+    bn::Future<bool> grant(const std::string&, bool) override { return refuse<bool>(); }
+    bn::Future<void> cancel() override { return refuse<void>(); }
+    bn::Future<void> begin() override { return refuse<void>(); }
+    bn::Future<std::string> trash(const bn::DesktopFileEntry&, const bn::DesktopLibraryRemovalTerms&) override
     {
-        refuse(done);
+        return refuse<std::string>();
     }
-    void restore(const std::string&, bn::DesktopCallback<bn::Result<bn::DesktopFileEntry>> done) override
+    bn::Future<bn::DesktopFileEntry> restore(const std::string&) override { return refuse<bn::DesktopFileEntry>(); }
+    bn::Future<bool> reveal(const bn::DesktopFileEntry&) override { return refuse<bool>(); }
+    bn::Future<std::string> hash(const bn::DesktopFileEntry&) override { return refuse<std::string>(); }
+    bn::Future<std::vector<bn::ContentDigest>> compare(const std::vector<bn::EntryPtr>&, bool) override
     {
-        refuse(done);
-    }
-    void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override { refuse(done); }
-    void hash(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<std::string>> done) override { refuse(done); }
-    void compare(const std::vector<bn::EntryPtr>&, bool,
-                 bn::DesktopCallback<bn::Result<std::vector<bn::ContentDigest>>> done) override
-    {
-        refuse(done);
+        return refuse<std::vector<bn::ContentDigest>>();
     }
 
 private:
-    template <class Callback>
-    static void refuse(Callback done)
+    template <class T>
+    static bn::Future<T> refuse()
     {
-        bn::postToMain([done] { done(bn::Error::host("unavailable", "Not in this benchmark.")); });
+        bn::Promise<T> done;
+        bn::postToMain([done] { done.complete(bn::Error::host("unavailable", "Not in this benchmark.")); });
+        return done.future();
     }
     bn::DesktopLibrarySetup setup_;
 };

@@ -71,7 +71,7 @@ class HeldLibraryGateway : public bn::DesktopLibraryGateway {
 public:
     explicit HeldLibraryGateway(bn::ScanPtr scan) : scan_(std::move(scan)) {}
 
-    void load(const bn::ScanPtr&, bn::DesktopCallback<bn::Result<bn::DesktopLibrarySetup>> done) override
+    bn::Future<bn::DesktopLibrarySetup> load(const bn::ScanPtr&) override
     {
         bn::DesktopLibrarySetup setup;
         setup.scan = scan_;
@@ -81,31 +81,31 @@ public:
         home.path = "/home/ada";
         home.available = true;
         setup.locations = {home};
-        QTimer::singleShot(0, [done, setup] { done(setup); });
+        bn::Promise<bn::DesktopLibrarySetup> done;
+        QTimer::singleShot(0, [done, setup] { done.complete(setup); });
+        return done.future();
     }
-    void scan(const std::string&, bn::DesktopCallback<bn::Result<bn::ScanPtr>> done) override { done(refused()); }
-    void save(const bn::ScanPtr&, bn::DesktopCallback<bn::Result<void>> done) override { done(bn::ok()); }
-    void grant(const std::string&, bool, bn::DesktopCallback<bn::Result<bool>> done) override { done(false); }
-    void cancel(bn::DesktopCallback<bn::Result<void>> done) override { done(bn::ok()); }
-    void begin(bn::DesktopCallback<bn::Result<void>> done) override { done(bn::ok()); }
-    void trash(const bn::DesktopFileEntry&, const bn::DesktopLibraryRemovalTerms&,
-               bn::DesktopCallback<bn::Result<std::string>> done) override
+    bn::Future<bn::ScanPtr> scan(const std::string&) override { return bn::Future<bn::ScanPtr>::ready(refused()); }
+    bn::Future<void> save(const bn::ScanPtr&) override { return bn::Future<void>::ready(bn::ok()); }
+    bn::Future<bool> grant(const std::string&, bool) override { return bn::Future<bool>::ready(false); }
+    bn::Future<void> cancel() override { return bn::Future<void>::ready(bn::ok()); }
+    bn::Future<void> begin() override { return bn::Future<void>::ready(bn::ok()); }
+    bn::Future<std::string> trash(const bn::DesktopFileEntry&, const bn::DesktopLibraryRemovalTerms&) override
     {
-        done(refused());
+        return bn::Future<std::string>::ready(refused());
     }
-    void restore(const std::string&, bn::DesktopCallback<bn::Result<bn::DesktopFileEntry>> done) override
+    bn::Future<bn::DesktopFileEntry> restore(const std::string&) override
     {
-        done(refused());
+        return bn::Future<bn::DesktopFileEntry>::ready(refused());
     }
-    void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override { done(false); }
-    void hash(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<std::string>> done) override
+    bn::Future<bool> reveal(const bn::DesktopFileEntry&) override { return bn::Future<bool>::ready(false); }
+    bn::Future<std::string> hash(const bn::DesktopFileEntry&) override
     {
-        done(refused());
+        return bn::Future<std::string>::ready(refused());
     }
-    void compare(const std::vector<bn::EntryPtr>&, bool,
-                 bn::DesktopCallback<bn::Result<std::vector<bn::ContentDigest>>> done) override
+    bn::Future<std::vector<bn::ContentDigest>> compare(const std::vector<bn::EntryPtr>&, bool) override
     {
-        done(refused());
+        return bn::Future<std::vector<bn::ContentDigest>>::ready(refused());
     }
 
 private:

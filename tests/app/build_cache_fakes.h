@@ -25,6 +25,16 @@ inline void later(std::function<void()> fn)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
 }
 
+// A future that completes with `result` on a later event loop turn, as the
+// host's answers do.
+template <class T>
+bn::Future<T> answerLater(bn::Result<T> result)
+{
+    bn::Promise<T> promise;
+    later([promise, result = std::move(result)] { promise.complete(result); });
+    return promise.future();
+}
+
 inline bn::DesktopLocation location(const std::string& id, const std::string& path, const std::string& kind,
                                     bool available = true)
 {
@@ -71,70 +81,62 @@ public:
     std::vector<std::string> restores;  // tokens, in order
     std::deque<std::function<void()>> held;
 
-    void load(bn::DesktopCallback<bn::Result<bn::DesktopSetup>> done) override
+    bn::Future<bn::DesktopSetup> load() override
     {
         ++loads;
         if (loadError)
-            later([done, e = *loadError] { done(e); });
-        else
-            later([done, s = setup] { done(s); });
+            return answerLater<bn::DesktopSetup>(*loadError);
+        return answerLater<bn::DesktopSetup>(setup);
     }
     // Answers the notice that `load` gives too.
-    void settingsNotice(bn::DesktopCallback<bn::Result<std::optional<QString>>> done) override
+    bn::Future<std::optional<QString>> settingsNotice() override
     {
-        later([done, notice = setup.settingsNotice] { done(notice); });
+        return answerLater<std::optional<QString>>(setup.settingsNotice);
     }
-    void grant(bool developer, bn::DesktopCallback<bn::Result<std::optional<bn::DesktopLocation>>> done) override
+    bn::Future<std::optional<bn::DesktopLocation>> grant(bool developer) override
     {
         grants.push_back(developer);
-        if (auto* error = std::get_if<bn::Error>(&grantAnswer)) {
-            later([done, e = *error] { done(e); });
-            return;
-        }
+        if (auto* error = std::get_if<bn::Error>(&grantAnswer))
+            return answerLater<std::optional<bn::DesktopLocation>>(*error);
         auto granted = std::get<0>(grantAnswer);
         if (granted)
             setup.locations.push_back(*granted);
-        later([done, granted] { done(granted); });
+        return answerLater<std::optional<bn::DesktopLocation>>(granted);
     }
-    void forget(const std::string& id, bn::DesktopCallback<bn::Result<void>> done) override
+    bn::Future<void> forget(const std::string& id) override
     {
         std::erase_if(setup.locations, [&](const bn::DesktopLocation& l) { return l.id == id; });
-        later([done] { done(bn::ok()); });
+        return answerLater<void>(bn::ok());
     }
-    void saveScan(const std::vector<bn::GeneratedFolder>& folders, const QDateTime& scannedAt,
-                  bn::DesktopCallback<bn::Result<void>> done) override
+    bn::Future<void> saveScan(const std::vector<bn::GeneratedFolder>& folders, const QDateTime& scannedAt) override
     {
         saves.push_back(folders);
-        if (saveError) {
-            later([done, e = *saveError] { done(e); });
-            return;
-        }
+        if (saveError)
+            return answerLater<void>(*saveError);
         setup.folders = folders;
         setup.scannedAt = scannedAt;
-        later([done] { done(bn::ok()); });
+        return answerLater<void>(bn::ok());
     }
-    void trash(const bn::GeneratedFolder& folder, bn::DesktopCallback<bn::RemovalResult<std::string>> done) override
+    bn::Future<bn::RemovalResult<std::string>> trash(const bn::GeneratedFolder& folder) override
     {
         removed.push_back(folder.path);
-        answer<std::string>(folder, done, [](const std::string& token) { return bn::Result<std::string>(token); });
+        return answer<std::string>(folder, [](const std::string& token) { return bn::Result<std::string>(token); });
     }
-    void restore(const std::string& token, bn::DesktopCallback<bn::Result<void>> done) override
+    bn::Future<void> restore(const std::string& token) override
     {
         restores.push_back(token);
-        const bool fails = failingRestores.count(token) != 0;
-        const bool emptied = emptiedRestores.count(token) != 0;
-        later([done, fails, emptied] {
-            if (emptied)
-                return done(bn::Error::host("gone", "This item is no longer in the Trash, so it cannot be put back."));
-            done(fails ? bn::Result<void>(bn::Error::host("conflict", "Exists")) : bn::Result<void>(bn::ok()));
-        });
+        if (emptiedRestores.count(token) != 0)
+            return answerLater<void>(
+                bn::Error::host("gone", "This item is no longer in the Trash, so it cannot be put back."));
+        if (failingRestores.count(token) != 0)
+            return answerLater<void>(bn::Error::host("conflict", "Exists"));
+        return answerLater<void>(bn::ok());
     }
-    void deletePermanently(const bn::GeneratedFolder& folder,
-                           bn::DesktopCallback<bn::RemovalResult<void>> done) override
+    bn::Future<bn::RemovalResult<void>> deletePermanently(const bn::GeneratedFolder& folder) override
     {
         removed.push_back(folder.path);
         permanentlyRemoved.push_back(folder.path);
-        answer<void>(folder, done, [](const std::string&) { return bn::Result<void>(bn::ok()); });
+        return answer<void>(folder, [](const std::string&) { return bn::Result<void>(bn::ok()); });
     }
 
     // Lets the next held removal answer.
@@ -149,24 +151,26 @@ public:
 
 private:
     template <class T, class Success>
-    void answer(const bn::GeneratedFolder& folder, bn::DesktopCallback<bn::RemovalResult<T>> done, Success success)
+    bn::Future<bn::RemovalResult<T>> answer(const bn::GeneratedFolder& folder, Success success)
     {
+        bn::Promise<bn::RemovalResult<T>> done;
         RemovalAnswer planned;
         planned.outcome = "undo:" + folder.path;
         if (auto it = removals.find(folder.path); it != removals.end())
             planned = it->second;
         auto deliver = [done, planned, success] {
             if (auto* token = std::get_if<std::string>(&planned.outcome))
-                done(bn::RemovalResult<T>::answered(success(*token)));
+                done.complete(bn::RemovalResult<T>::answered(success(*token)));
             else if (auto* refusal = std::get_if<bn::FolderRemovalRefusal>(&planned.outcome))
-                done(bn::RemovalResult<T>::refusedWith(*refusal));
+                done.complete(bn::RemovalResult<T>::refusedWith(*refusal));
             else
-                done(bn::RemovalResult<T>::answered(std::get<bn::Error>(planned.outcome)));
+                done.complete(bn::RemovalResult<T>::answered(std::get<bn::Error>(planned.outcome)));
         };
         if (holdRemovals)
             held.push_back(deliver);
         else
             later(deliver);
+        return done.future();
     }
 };
 

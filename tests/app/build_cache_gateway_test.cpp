@@ -49,12 +49,10 @@ public:
 };
 
 template <class T>
-T await(std::function<void(std::function<void(T)>)> start)
+bn::Result<T> await(const bn::Future<T>& future)
 {
-    std::optional<T> out;
-    start([&](T value) { out.emplace(std::move(value)); });
-    EXPECT_TRUE(bntest::spinUntil([&] { return out.has_value(); }));
-    return std::move(*out);
+    EXPECT_TRUE(bntest::spinUntil([&] { return future.isReady(); }));
+    return *future.result();
 }
 
 Map folderItem(const std::string& root, const std::string& path, const std::string& project, std::int64_t bytes)
@@ -74,7 +72,7 @@ TEST(BuildCacheGateway, LoadReadsGrantsAndTheStoredScan)
                          {"scannedAt", engine::Value::integer(1700000000000)},
                          {"folders", engine::List{Value(folderItem("/h", "/h/a/build", "/h/a", 5))}}}}};
     HostBuildCacheGateway gateway(host.messenger);
-    auto setup = await<bn::Result<bn::DesktopSetup>>([&](auto done) { gateway.load(done); });
+    auto setup = await(gateway.load());
     ASSERT_TRUE(setup) << setup.error().message.toStdString();
     ASSERT_EQ(setup->locations.size(), 2u);
     EXPECT_EQ(setup->locations[0].kind, "developer");
@@ -112,13 +110,13 @@ TEST(BuildCacheGateway, LoadAsksForTheSettingsNoticeAndAnUnanswerableOneLeavesIt
         if (c.answer)
             host.answers["settingsNotice"] = *c.answer;
         HostBuildCacheGateway gateway(host.messenger);
-        auto setup = await<bn::Result<bn::DesktopSetup>>([&](auto done) { gateway.load(done); });
+        auto setup = await(gateway.load());
         ASSERT_TRUE(setup);
         EXPECT_EQ(setup->settingsNotice, c.loaded);
         ASSERT_EQ(host.calls.size(), 2u);
         EXPECT_EQ(host.calls[1].method, "settingsNotice");
 
-        auto asked = await<bn::Result<std::optional<QString>>>([&](auto done) { gateway.settingsNotice(done); });
+        auto asked = await(gateway.settingsNotice());
         if (c.asked) {
             ASSERT_FALSE(asked);
             EXPECT_EQ(asked.error().kind, *c.asked);
@@ -161,7 +159,7 @@ TEST(BuildCacheGateway, LoadFailures)
         FakeHost host;
         host.answers["load"] = c.answer;
         HostBuildCacheGateway gateway(host.messenger);
-        auto setup = await<bn::Result<bn::DesktopSetup>>([&](auto done) { gateway.load(done); });
+        auto setup = await(gateway.load());
         if (c.kind == ErrorKind::Argument) {  // success expected
             ASSERT_TRUE(setup) << c.name;
             EXPECT_TRUE(setup->folders.empty());
@@ -182,12 +180,12 @@ TEST(BuildCacheGateway, LoadFailures)
 TEST(BuildCacheGateway, NoMessengerIsAnIoErrorAnsweredLater)
 {
     HostBuildCacheGateway gateway(nullptr);
-    std::optional<bn::Result<void>> forgot;
-    gateway.forget("9", [&](bn::Result<void> r) { forgot.emplace(std::move(r)); });
-    EXPECT_FALSE(forgot) << "answered inside the call";
-    ASSERT_TRUE(bntest::spinUntil([&] { return forgot.has_value(); }));
-    ASSERT_FALSE(*forgot);
-    EXPECT_EQ(forgot->error().kind, ErrorKind::Io);
+    const auto forgetting = gateway.forget("9");
+    EXPECT_FALSE(forgetting.isReady()) << "answered inside the call";
+    ASSERT_TRUE(bntest::spinUntil([&] { return forgetting.isReady(); }));
+    const auto forgot = *forgetting.result();
+    ASSERT_FALSE(forgot);
+    EXPECT_EQ(forgot.error().kind, ErrorKind::Io);
 }
 
 TEST(BuildCacheGateway, GrantForgetSaveAndRestoreArguments)
@@ -199,30 +197,30 @@ TEST(BuildCacheGateway, GrantForgetSaveAndRestoreArguments)
     host.answers["restore"] = {FakeHost::Kind::Error, {}, "unavailable", "Contents or access changed."};
     HostBuildCacheGateway gateway(host.messenger);
 
-    auto granted = await<bn::Result<std::optional<bn::DesktopLocation>>>([&](auto d) { gateway.grant(true, d); });
+    auto granted = await(gateway.grant(true));
     ASSERT_TRUE(granted);
     ASSERT_TRUE(granted.value());
     EXPECT_EQ(granted.value()->id, "9");
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"kind", "developer"}, {"reuse", true}}));
 
     host.answers["grantAccess"].value = Value();  // the user closed the panel
-    auto closed = await<bn::Result<std::optional<bn::DesktopLocation>>>([&](auto d) { gateway.grant(false, d); });
+    auto closed = await(gateway.grant(false));
     ASSERT_TRUE(closed);
     EXPECT_FALSE(closed.value());
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"kind", "projects"}, {"reuse", false}}));
 
-    EXPECT_TRUE(await<bn::Result<void>>([&](auto d) { gateway.forget("9", d); }));
+    EXPECT_TRUE(await(gateway.forget("9")));
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"id", "9"}}));
 
     auto folder = GeneratedFolder::fromJson(folderItem("/h", "/h/a/build", "/h/a", 5));
     ASSERT_TRUE(folder);
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(42);
-    EXPECT_TRUE(await<bn::Result<void>>([&](auto d) { gateway.saveScan({folder.value()}, at, d); }));
+    EXPECT_TRUE(await(gateway.saveScan({folder.value()}, at)));
     EXPECT_EQ(host.calls.back().method, "saveScan");
     EXPECT_EQ(host.calls.back().arguments,
               Value(Map{{"version", 1}, {"scannedAt", 42}, {"folders", engine::List{folder->toJson()}}}));
 
-    auto restored = await<bn::Result<void>>([&](auto d) { gateway.restore("tok", d); });
+    auto restored = await(gateway.restore("tok"));
     ASSERT_FALSE(restored);
     EXPECT_EQ(restored.error().kind, ErrorKind::Host);
     EXPECT_EQ(restored.error().code, "unavailable");
@@ -247,19 +245,19 @@ protected:
 TEST_F(BuildCacheGatewayRemoval, UnchangedFolderIsSentAndAnswersTheToken)
 {
     host.answers["trash"].value = "undo-1";
-    auto result = await<bn::RemovalResult<std::string>>([&](auto d) { gateway.trash(folder, d); });
+    auto result = await(gateway.trash(folder)).value();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.answer().value(), "undo-1");
     ASSERT_EQ(host.calls.size(), 1u);
     EXPECT_EQ(host.calls[0].arguments, folder.toRemovalMap());
 
     host.answers["trash"].value = Value();  // a null token is an error
-    auto empty = await<bn::RemovalResult<std::string>>([&](auto d) { gateway.trash(folder, d); });
+    auto empty = await(gateway.trash(folder)).value();
     ASSERT_FALSE(empty.refused());
     EXPECT_EQ(empty.answer().error().kind, ErrorKind::Type);
 
     host.answers["deletePermanently"] = {FakeHost::Kind::Error, {}, "access", "The system denied access."};
-    auto denied = await<bn::RemovalResult<void>>([&](auto d) { gateway.deletePermanently(folder, d); });
+    auto denied = await(gateway.deletePermanently(folder)).value();
     ASSERT_FALSE(denied.refused());
     EXPECT_EQ(denied.answer().error().code, "access");
     EXPECT_EQ(host.calls.back().method, "deletePermanently");
@@ -269,7 +267,7 @@ TEST_F(BuildCacheGatewayRemoval, ChangedFolderNeverReachesTheHost)
 {
     host.answers["trash"].value = "undo-1";
     tree.file("p/build/new", "56");
-    auto result = await<bn::RemovalResult<std::string>>([&](auto d) { gateway.trash(folder, d); });
+    auto result = await(gateway.trash(folder)).value();
     ASSERT_TRUE(result.refused());
     EXPECT_EQ(result.refusal().message,
               "Changed since scan. Updated size shown. Close active builds and select again.");
@@ -278,7 +276,7 @@ TEST_F(BuildCacheGatewayRemoval, ChangedFolderNeverReachesTheHost)
     EXPECT_TRUE(host.calls.empty());
 
     ::system(("rm -rf '" + tree.path("p/build") + "'").c_str());
-    auto gone = await<bn::RemovalResult<void>>([&](auto d) { gateway.deletePermanently(folder, d); });
+    auto gone = await(gateway.deletePermanently(folder)).value();
     ASSERT_TRUE(gone.refused());
     EXPECT_TRUE(gone.refusal().gone);
     EXPECT_TRUE(host.calls.empty());
@@ -293,7 +291,7 @@ TEST(BuildCacheGateway, MissingRemovalMethodIsNotImplemented)
     const auto folder = scanner->measure(tree.root(), tree.path("p/build"), tree.path("p"), "Flutter build", {});
     FakeHost host;  // answers nothing
     HostBuildCacheGateway gateway(host.messenger, scanner);
-    auto result = await<bn::RemovalResult<std::string>>([&](auto d) { gateway.trash(folder, d); });
+    auto result = await(gateway.trash(folder)).value();
     ASSERT_FALSE(result.refused());
     EXPECT_EQ(result.answer().error().kind, ErrorKind::NotImplemented);
 }

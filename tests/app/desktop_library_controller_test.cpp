@@ -206,6 +206,61 @@ TEST_F(LibraryControllerTest, GrantLoadsAgainWhenGrantedAndStaysQuietWhenThePane
     EXPECT_EQ(state()->message, "Access could not be saved.");
 }
 
+// What an operation's future answers: true when a void operation ended, else its value.
+template <class T>
+bn::Future<bool> answerOf(const bn::Future<T>& future)
+{
+    bn::Promise<bool> answer;
+    future.then([answer](const bn::Result<T>& r) {
+        if constexpr (std::is_void_v<T>)
+            answer.complete(r.ok());
+        else
+            answer.complete(r.value());
+    });
+    return answer.future();
+}
+
+TEST_F(LibraryControllerTest, AnOperationCutShortByTheControllersEndStillAnswersAndAsksNoMore)
+{
+    using Controller = bn::DesktopLibraryController;
+    struct Case {
+        const char* name;
+        bool moveFirst;  // an earlier Trash move gives Undo something to restore
+        std::function<bn::Future<bool>(Controller&)> start;
+        bool answer;  // the fallback: a scan or grant that did not finish did nothing
+    };
+    const Case cases[] = {
+        {"load", false, [](Controller& c) { return answerOf(c.load(true)); }, true},
+        {"scan", false, [](Controller& c) { return answerOf(c.scan()); }, false},
+        {"grant", false, [](Controller& c) { return answerOf(c.grant("files")); }, false},
+        {"duplicate check", false, [](Controller& c) { return answerOf(c.checkDuplicates()); }, true},
+        {"trash", false, [](Controller& c) { return answerOf(c.trash({docPath("a")})); }, true},
+        {"undo", true, [](Controller& c) { return answerOf(c.undo()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.reset();
+        gateway = std::make_shared<FakeLibraryGateway>();
+        gateway->walk = libraryScan({libraryEntry("a", 5)});
+        holding(libraryScan({libraryEntry("a", 5), libraryEntry("b", 5)}));
+        if (c.moveFirst)
+            await(library()->trash({docPath("b")}));
+        auto controller = library();
+        auto calls = [&] {
+            return gateway->loads + gateway->scans + gateway->begins + int(gateway->saves.size())
+                   + int(gateway->grants.size()) + int(gateway->compares.size()) + int(gateway->removed.size())
+                   + int(gateway->restores.size());
+        };
+        const bn::Future<bool> answer = c.start(*controller);
+        const int asked = calls();
+        container.reset();  // disposes the controller while its first step waits
+        ASSERT_TRUE(spinUntil([&] { return answer.isReady(); })) << "the caller was left waiting";
+        EXPECT_EQ(answer.result()->value(), c.answer);
+        drainEvents(5);
+        EXPECT_EQ(calls(), asked) << "a step after the controller's end reached the host";
+    }
+}
+
 TEST_F(LibraryControllerTest, ShareTheDesktopOperationLock)
 {
     auto lock = library();  // created first

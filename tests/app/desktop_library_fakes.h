@@ -97,111 +97,105 @@ public:
             f();
     }
 
-    void load(const bn::ScanPtr& current, bn::DesktopCallback<bn::Result<bn::DesktopLibrarySetup>> done) override
+    bn::Future<bn::DesktopLibrarySetup> load(const bn::ScanPtr& current) override
     {
         ++loads;
         loadCurrents.push_back(current);
+        bn::Promise<bn::DesktopLibrarySetup> done;
         std::function<void()> answer = [done, e = loadError, s = setup] {
             if (e)
-                done(*e);
+                done.complete(*e);
             else
-                done(s);
+                done.complete(s);
         };
         if (holdLoad)
             held.push_back(answer);
         else
             later(answer);
+        return done.future();
     }
-    void scan(const std::string& session, bn::DesktopCallback<bn::Result<bn::ScanPtr>> done) override
+    bn::Future<bn::ScanPtr> scan(const std::string& session) override
     {
         ++scans;
         sessions.push_back(session);
+        bn::Promise<bn::ScanPtr> done;
         auto answer = [done, w = walk] {
             if (std::holds_alternative<bn::Error>(w))
-                done(std::get<bn::Error>(w));
+                done.complete(std::get<bn::Error>(w));
             else
-                done(std::get<bn::ScanPtr>(w));
+                done.complete(std::get<bn::ScanPtr>(w));
         };
         if (holdScan)
             held.push_back(answer);
         else
             later(answer);
+        return done.future();
     }
-    void save(const bn::ScanPtr& scan, bn::DesktopCallback<bn::Result<void>> done) override
+    bn::Future<void> save(const bn::ScanPtr& scan) override
     {
         saves.push_back(scan);
         if (saveError)
-            later([done, e = *saveError] { done(e); });
-        else
-            later([done] { done(bn::ok()); });
+            return answerLater<void>(*saveError);
+        return answerLater<void>(bn::ok());
     }
-    void grant(const std::string& kind, bool additional, bn::DesktopCallback<bn::Result<bool>> done) override
+    bn::Future<bool> grant(const std::string& kind, bool additional) override
     {
         grants.emplace_back(kind, additional);
-        later([done, a = grantAnswer] {
-            if (std::holds_alternative<bn::Error>(a))
-                done(std::get<bn::Error>(a));
-            else
-                done(std::get<bool>(a));
-        });
+        if (std::holds_alternative<bn::Error>(grantAnswer))
+            return answerLater<bool>(std::get<bn::Error>(grantAnswer));
+        return answerLater<bool>(std::get<bool>(grantAnswer));
     }
-    void cancel(bn::DesktopCallback<bn::Result<void>> done) override
+    bn::Future<void> cancel() override
     {
         ++cancels;
-        later([done] { done(bn::ok()); });
+        return answerLater<void>(bn::ok());
     }
-    void begin(bn::DesktopCallback<bn::Result<void>> done) override
+    bn::Future<void> begin() override
     {
         ++begins;
         if (beginError)
-            later([done, e = *beginError] { done(e); });
-        else
-            later([done] { done(bn::ok()); });
+            return answerLater<void>(*beginError);
+        return answerLater<void>(bn::ok());
     }
-    void trash(const bn::DesktopFileEntry& entry, const bn::DesktopLibraryRemovalTerms& t,
-               bn::DesktopCallback<bn::Result<std::string>> done) override
+    bn::Future<std::string> trash(const bn::DesktopFileEntry& entry, const bn::DesktopLibraryRemovalTerms& t) override
     {
         removed.push_back(entry.path);
         terms.push_back(t);
         if (onRemove)
             onRemove(entry.path);
         if (auto e = removalErrors.find(entry.path); e != removalErrors.end())
-            return later([done, err = e->second] { done(err); });
+            return answerLater<std::string>(e->second);
         const std::string token = emptyTokens.count(entry.path) ? "" : "undo:" + entry.path;
-        later([done, token] { done(token); });
+        return answerLater<std::string>(token);
     }
-    void deletePermanently(const bn::DesktopFileEntry& entry, const bn::DesktopLibraryRemovalTerms& t,
-                           bn::DesktopCallback<bn::Result<void>> done) override
+    bn::Future<void> deletePermanently(const bn::DesktopFileEntry& entry,
+                                       const bn::DesktopLibraryRemovalTerms& t) override
     {
         removed.push_back(entry.path);
         terms.push_back(t);
         if (auto e = removalErrors.find(entry.path); e != removalErrors.end())
-            return later([done, err = e->second] { done(err); });
-        later([done] { done(bn::ok()); });
+            return answerLater<void>(e->second);
+        return answerLater<void>(bn::ok());
     }
     // Restores "undo:" + path as the entry at that path (bytes 1).
-    void restore(const std::string& token, bn::DesktopCallback<bn::Result<bn::DesktopFileEntry>> done) override
+    bn::Future<bn::DesktopFileEntry> restore(const std::string& token) override
     {
         restores.push_back(token);
         if (failingRestores.count(token))
-            return later([done] { done(bn::Error::host("conflict", "An item already exists there.")); });
+            return answerLater<bn::DesktopFileEntry>(bn::Error::host("conflict", "An item already exists there."));
         if (emptiedRestores.count(token))
-            return later([done] { done(bn::Error::host("gone", "This item is no longer in the Trash.")); });
+            return answerLater<bn::DesktopFileEntry>(bn::Error::host("gone", "This item is no longer in the Trash."));
         const std::string path = token.substr(5);
         auto entry = *libraryEntry(path.substr(path.rfind('/') + 1), 1);
         entry.stamp = "restored";
         if (auto as = restoredEntries.find(path); as != restoredEntries.end())
             entry = as->second;
-        later([done, entry] { done(entry); });
+        return answerLater<bn::DesktopFileEntry>(entry);
     }
-    void reveal(const bn::DesktopFileEntry&, bn::DesktopCallback<bn::Result<bool>> done) override
-    {
-        later([done, answer = revealAnswer] { done(answer); });
-    }
+    bn::Future<bool> reveal(const bn::DesktopFileEntry&) override { return answerLater<bool>(revealAnswer); }
     // One call answers every file; a host error of "busy" or "cancelled" for
     // any of them fails the whole call, as the host would.
-    void compare(const std::vector<bn::EntryPtr>& entries, bool whole,
-                 bn::DesktopCallback<bn::Result<std::vector<bn::ContentDigest>>> done) override
+    bn::Future<std::vector<bn::ContentDigest>> compare(const std::vector<bn::EntryPtr>& entries, bool whole) override
     {
         std::vector<std::string> paths;
         std::vector<bn::ContentDigest> answers;
@@ -230,23 +224,20 @@ public:
         }
         compares.emplace_back(std::move(paths), whole);
         if (refusal)
-            return later([done, e = *refusal] { done(e); });
-        later([done, answers] { done(answers); });
+            return answerLater<std::vector<bn::ContentDigest>>(*refusal);
+        return answerLater<std::vector<bn::ContentDigest>>(answers);
     }
-    void hash(const bn::DesktopFileEntry& entry, bn::DesktopCallback<bn::Result<std::string>> done) override
+    bn::Future<std::string> hash(const bn::DesktopFileEntry& entry) override
     {
         hashed.push_back(entry.path);
         if (onHash)
             onHash(entry.path);
         auto found = hashes.find(entry.path);
         if (found == hashes.end())
-            return later([done] { done(bn::Error::host("changed", "The file changed.")); });
-        later([done, answer = found->second] {
-            if (std::holds_alternative<bn::Error>(answer))
-                done(std::get<bn::Error>(answer));
-            else
-                done(std::get<std::string>(answer));
-        });
+            return answerLater<std::string>(bn::Error::host("changed", "The file changed."));
+        if (const auto* error = std::get_if<bn::Error>(&found->second))
+            return answerLater<std::string>(*error);
+        return answerLater<std::string>(std::get<std::string>(found->second));
     }
 };
 

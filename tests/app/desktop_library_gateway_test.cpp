@@ -38,12 +38,10 @@ public:
 };
 
 template <class T>
-T await(const std::function<void(std::function<void(T)>)>& start)
+bn::Result<T> await(const bn::Future<T>& future)
 {
-    std::optional<T> out;
-    start([&](T value) { out.emplace(std::move(value)); });
-    EXPECT_TRUE(bntest::spinUntil([&] { return out.has_value(); }));
-    return std::move(*out);
+    EXPECT_TRUE(bntest::spinUntil([&] { return future.isReady(); }));
+    return *future.result();
 }
 
 Value document(std::vector<Value> entries)
@@ -58,15 +56,14 @@ TEST(DesktopLibraryGateway, LoadSendsTheHeldScanAndReadsTheReply)
     host.answers["libraryLoad"] =
         Map{{"locations", List{Value(Map{{"id", "1"}, {"path", "/home/ada"}, {"kind", "files"}, {"available", true}})}},
             {"scan", document({entry->toJson()})}};
-    using R = bn::Result<bn::DesktopLibrarySetup>;
-    auto none = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+    auto none = await(host.gateway.load(nullptr));
     ASSERT_TRUE(none);
     EXPECT_EQ(host.calls.back().arguments, Value(Map{}));
     ASSERT_TRUE(none->scan);
     EXPECT_EQ(none->scan->entries().at(0)->path, entry->path);
     EXPECT_EQ(none->locations.at(0).kind, "files");
 
-    auto held = await<R>([&](auto done) { host.gateway.load(none->scan, done); });
+    auto held = await(host.gateway.load(none->scan));
     ASSERT_TRUE(held);
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"current", none->scan->toJson()}}));
 
@@ -84,17 +81,17 @@ TEST(DesktopLibraryGateway, LoadSendsTheHeldScanAndReadsTheReply)
     for (const Case& c : bad) {
         SCOPED_TRACE(c.name);
         host.answers["libraryLoad"] = c.reply;
-        auto r = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+        auto r = await(host.gateway.load(nullptr));
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().kind, c.kind);
     }
     host.answers["libraryLoad"] = Map{{"locations", List{}}, {"scan", Value()}};
-    auto empty = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+    auto empty = await(host.gateway.load(nullptr));
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->scan);
 
     host.answers.erase("libraryLoad");
-    auto absent = await<R>([&](auto done) { host.gateway.load(nullptr, done); });
+    auto absent = await(host.gateway.load(nullptr));
     ASSERT_FALSE(absent);
     EXPECT_EQ(absent.error().kind, ErrorKind::NotImplemented);
 }
@@ -126,32 +123,32 @@ TEST(DesktopLibraryGateway, RepliesOfEachMethod)
     host.answers["libraryScan"] = document({});
     host.errors["libraryBegin"] = "busy";
 
-    auto token = await<bn::Result<std::string>>([&](auto done) { host.gateway.trash(*entry, {}, done); });
+    auto token = await(host.gateway.trash(*entry, {}));
     ASSERT_TRUE(token);
     EXPECT_EQ(token.value(), "") << "an empty token is accepted";
-    auto hash = await<bn::Result<std::string>>([&](auto done) { host.gateway.hash(*entry, done); });
+    auto hash = await(host.gateway.hash(*entry));
     EXPECT_EQ(hash.value(), std::string(64, 'a'));
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"entry", entry->toJson()}}));
-    auto shown = await<bn::Result<bool>>([&](auto done) { host.gateway.reveal(*entry, done); });
+    auto shown = await(host.gateway.reveal(*entry));
     EXPECT_FALSE(shown.value()) << "no reply counts as false";
-    auto back = await<bn::Result<bn::DesktopFileEntry>>([&](auto done) { host.gateway.restore("t1", done); });
+    auto back = await(host.gateway.restore("t1"));
     EXPECT_EQ(back.value().path, entry->path);
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"token", "t1"}}));
-    auto granted = await<bn::Result<bool>>([&](auto done) { host.gateway.grant("downloads", true, done); });
+    auto granted = await(host.gateway.grant("downloads", true));
     EXPECT_FALSE(granted.value()) << "the panel was closed";
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"kind", "downloads"}, {"reuse", false}}));
-    auto walked = await<bn::Result<bn::ScanPtr>>([&](auto done) { host.gateway.scan("42", done); });
+    auto walked = await(host.gateway.scan("42"));
     EXPECT_TRUE(walked.value()->entries().empty());
     EXPECT_EQ(host.calls.back().arguments, Value(Map{{"session", "42"}}));
-    auto begun = await<bn::Result<void>>([&](auto done) { host.gateway.begin(done); });
+    auto begun = await(host.gateway.begin());
     ASSERT_FALSE(begun);
     EXPECT_EQ(begun.error().code, "busy");
 
     host.answers["libraryHash"] = Value(5);
-    auto wrong = await<bn::Result<std::string>>([&](auto done) { host.gateway.hash(*entry, done); });
+    auto wrong = await(host.gateway.hash(*entry));
     EXPECT_EQ(wrong.error().kind, ErrorKind::Type);
     host.answers["libraryRestore"] = Value();
-    auto missing = await<bn::Result<bn::DesktopFileEntry>>([&](auto done) { host.gateway.restore("t1", done); });
+    auto missing = await(host.gateway.restore("t1"));
     EXPECT_FALSE(missing);
 }
 

@@ -204,6 +204,70 @@ TEST(FutureTest, CallbacksRunOnceInOrderAndAfterCompletionAtOnce)
     EXPECT_EQ(order, (std::vector<int>{5, 6, 7}));
 }
 
+TEST(FutureTest, ThenWithAnOwnerRunsOnlyWhileTheOwnerLives)
+{
+    struct Case {
+        const char* name;
+        bool completeFirst;  // the future is complete before the continuation is added
+        bool ownerDies;      // the owner dies before the future completes (or before then, when complete)
+        bool runs;
+    };
+    const Case cases[] = {
+        {"pending, owner alive", false, false, true},
+        {"pending, owner died before the result", false, true, false},
+        {"complete, owner alive", true, false, true},
+        {"complete, owner already gone", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Promise<int> promise;
+        auto owner = std::make_unique<AliveFlag>();
+        const AliveToken token = owner->token();
+        auto held = std::make_shared<int>(0);  // what the continuation holds
+        std::weak_ptr<int> watch = held;
+        std::vector<int> seen;
+        if (c.completeFirst)
+            promise.complete(4);
+        if (c.ownerDies && c.completeFirst)
+            owner.reset();
+        promise.future().then(token,
+                              [&seen, held = std::move(held)](const Result<int>& r) { seen.push_back(r.value()); });
+        if (c.ownerDies && !c.completeFirst)
+            owner.reset();
+        promise.complete(4);
+        EXPECT_EQ(seen, c.runs ? std::vector<int>{4} : std::vector<int>{});
+        EXPECT_TRUE(watch.expired()) << "a continuation that ran or was dropped keeps nothing alive";
+    }
+}
+
+TEST(FutureTest, PromiseGuardCompletesWithTheFallbackOnlyWhenDroppedUnfinished)
+{
+    std::vector<bool> seen;
+    Future<bool> finished = Future<bool>::ready(false);
+    {
+        PromiseGuard<bool> run(false);
+        run.future().then([&](const Result<bool>& r) { seen.push_back(r.value()); });
+        EXPECT_TRUE(run.complete(true));
+        auto step = [run] {};  // a later step that still holds the run
+        (void)step;
+    }
+    EXPECT_EQ(seen, std::vector<bool>{true}) << "a completed run is not completed again";
+
+    // A run whose last step was dropped unrun: its owner died mid-way.
+    Promise<int> reply;
+    {
+        auto owner = std::make_unique<AliveFlag>();
+        PromiseGuard<bool> run(false);
+        finished = run.future();
+        reply.future().then(owner->token(), [run](const Result<int>&) { run.complete(true); });
+        owner.reset();
+    }
+    EXPECT_FALSE(finished.isReady()) << "the step still waits for the reply";
+    reply.complete(1);
+    ASSERT_TRUE(finished.isReady());
+    EXPECT_FALSE(finished.result()->value());
+}
+
 TEST(LifetimeTest, AliveTokenAndGenerationGuardLateWork)
 {
     AliveToken token;

@@ -28,10 +28,10 @@ public:
     explicit SharedGrantsLibraryGateway(std::shared_ptr<bntest::FakeBuildCacheGateway> folders)
         : folders_(std::move(folders))
     {}
-    void load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done) override
+    Future<DesktopLibrarySetup> load(const ScanPtr& current) override
     {
         setup.locations = folders_->setup.locations;
-        FakeLibraryGateway::load(current, std::move(done));
+        return FakeLibraryGateway::load(current);
     }
 
 private:

@@ -11,17 +11,23 @@
 //
 //   Future<void> f = Future<void>::ready(ok());  // an already completed future
 //
+//   // In a controller: the continuation runs only while the controller lives.
+//   askName().then(aliveToken(), [this](const Result<QString>& name) { show(name); });
+//
 // then() runs the callback at once when the future is already complete, else
 // on the call stack of Promise::complete(). Several callbacks may be added;
 // they run in the order added. A promise completes at most once (later
 // completions are ignored); a promise dropped without completing leaves its
-// future pending forever, so every code path must complete it.
+// future pending forever, so every code path must complete it. When the
+// steps of a run may be dropped half-way (an owner that died), PromiseGuard
+// completes the run's promise with a fallback as its last step goes.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/core/state/Lifetime.h"
 #include "app/core/utils/Result.h"
 
 namespace bn {
@@ -62,6 +68,15 @@ public:
         }
         state_->callbacks.push_back(std::move(callback));
     }
+    // Runs `callback` only while `owner` is alive; a callback whose owner has
+    // gone is dropped unrun, and what it holds is released with the result.
+    void then(AliveToken owner, Callback callback) const
+    {
+        then([owner = std::move(owner), callback = std::move(callback)](const Result<T>& result) {
+            if (owner.alive())
+                callback(result);
+        });
+    }
 
 private:
     friend class Promise<T>;
@@ -94,6 +109,31 @@ public:
 
 private:
     std::shared_ptr<detail::FutureState<T>> state_;
+};
+
+// A promise shared by the steps of one run that completes with `fallback`
+// when its last copy goes before anything completed it: a run whose
+// continuation was dropped (its owner died, see then(AliveToken, ...)) still
+// answers its caller, on the call stack that dropped it. Main thread only:
+// no copy may be held by work on another thread, where the last one could go.
+template <class T>
+class PromiseGuard {
+public:
+    explicit PromiseGuard(Result<T> fallback) : guard_(std::make_shared<Guard>(std::move(fallback))) {}
+
+    Future<T> future() const { return guard_->promise.future(); }
+    bool complete(Result<T> result) const { return guard_->promise.complete(std::move(result)); }
+
+private:
+    struct Guard {
+        explicit Guard(Result<T> fallback) : fallback(std::move(fallback)) {}
+        ~Guard() { promise.complete(std::move(fallback)); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        Promise<T> promise;
+        Result<T> fallback;
+    };
+    std::shared_ptr<Guard> guard_;
 };
 
 }  // namespace bn

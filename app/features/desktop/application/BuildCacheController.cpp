@@ -178,9 +178,7 @@ void BuildCacheController::load()
 
 void BuildCacheController::runLoad(Step done)
 {
-    gateway_->load([this, token = aliveToken(), done](Result<DesktopSetup> reply) {
-        if (!token.alive())
-            return;
+    gateway_->load().then(aliveToken(), [this, done](Result<DesktopSetup> reply) {
         if (!reply) {
             if (reply.error().kind == ErrorKind::NotImplemented)
                 update([](BuildCacheState& s) { s.loaded = true; });
@@ -193,7 +191,7 @@ void BuildCacheController::runLoad(Step done)
         std::vector<std::string> candidates;
         for (const auto& folder : state()->loaded ? state()->folders : setup->folders)
             candidates.push_back(folder.path);
-        presence_->findMissing(candidates, [this, token, done, setup](std::set<std::string> missing) {
+        presence_->findMissing(candidates, [this, token = aliveToken(), done, setup](std::set<std::string> missing) {
             if (!token.alive())
                 return;
             update([&](BuildCacheState& s) {
@@ -238,9 +236,7 @@ void BuildCacheController::runSave(Step done)
         done();
         return;
     }
-    gateway_->saveScan(state()->folders, *state()->scannedAt, [this, token = aliveToken(), done](Result<void> saved) {
-        if (!token.alive())
-            return;
+    gateway_->saveScan(state()->folders, *state()->scannedAt).then(aliveToken(), [this, done](Result<void> saved) {
         if (!saved)
             update([](BuildCacheState& s) { s.message = text::notSaved(); });
         done();
@@ -273,9 +269,7 @@ void BuildCacheController::runGrant(bool developer, std::function<void(bool)> do
         return;
     }
     update([](BuildCacheState& s) { s.message.clear(); });
-    gateway_->grant(developer, [this, token = aliveToken(), done](Result<std::optional<DesktopLocation>> reply) {
-        if (!token.alive())
-            return;
+    gateway_->grant(developer).then(aliveToken(), [this, done](Result<std::optional<DesktopLocation>> reply) {
         if (!reply) {
             refuseGrant(reply.error(), done);
             return;
@@ -298,9 +292,7 @@ void BuildCacheController::refuseGrant(const Error& error, std::function<void(bo
     }
     // An unreadable settings file refuses every grant of this run: "try
     // again" would not help, the host's notice says what would.
-    gateway_->settingsNotice([this, token = aliveToken(), error, done](Result<std::optional<QString>> notice) {
-        if (!token.alive())
-            return;
+    gateway_->settingsNotice().then(aliveToken(), [this, error, done](Result<std::optional<QString>> notice) {
         const bool known = notice && notice.value();
         update([&](BuildCacheState& s) {
             s.message = known ? *notice.value() : text::grantFailed(error);
@@ -327,9 +319,7 @@ void BuildCacheController::forget(const std::string& id)
         update([](BuildCacheState& s) { s.message = text::hostBusy(); });
         return;
     }
-    gateway_->forget(id, [this, token = aliveToken()](Result<void> forgotten) {
-        if (!token.alive())
-            return;
+    gateway_->forget(id).then(aliveToken(), [this](Result<void> forgotten) {
         // What was said about the list before no longer applies.
         update([&](BuildCacheState& s) { s.message = forgotten ? QString() : text::accessNotRemoved(); });
         runLoad([this] {

@@ -71,11 +71,12 @@ void BuildCacheController::removeNext()
         s.errors.erase(target.path);
     });
 
-    const AliveToken token = aliveToken();
     // Applies one folder's outcome, then goes on with the next on a later turn.
-    auto settle = [this, token, run, target](std::optional<std::string> undoToken,
-                                             std::optional<FolderRemovalRefusal> refusal, std::optional<Error> error) {
-        if (!token.alive() || removal_ != run)
+    // It runs only while this controller lives (the answers come through
+    // then() with its alive token), and only for the current run.
+    auto settle = [this, run, target](std::optional<std::string> undoToken, std::optional<FolderRemovalRefusal> refusal,
+                                      std::optional<Error> error) {
+        if (removal_ != run)
             return;
         update([&](BuildCacheState& s) {
             if (undoToken) {
@@ -116,7 +117,8 @@ void BuildCacheController::removeNext()
             settle(std::nullopt, std::nullopt, Error::notImplemented(QStringLiteral("No permanent removal")));
             return;
         }
-        permanent_->deletePermanently(target, [settle](RemovalResult<void> result) {
+        permanent_->deletePermanently(target).then(aliveToken(), [settle](const Result<RemovalResult<void>>& answer) {
+            const RemovalResult<void>& result = answer.value();
             if (result.refused())
                 settle(std::nullopt, result.refusal(), std::nullopt);
             else if (result.answer())
@@ -126,7 +128,8 @@ void BuildCacheController::removeNext()
         });
         return;
     }
-    gateway_->trash(target, [settle](RemovalResult<std::string> result) {
+    gateway_->trash(target).then(aliveToken(), [settle](const Result<RemovalResult<std::string>>& answer) {
+        const RemovalResult<std::string>& result = answer.value();
         if (result.refused())
             settle(std::nullopt, result.refusal(), std::nullopt);
         else if (result.answer())
@@ -181,8 +184,8 @@ void BuildCacheController::restoreNext()
         return;
     }
     const BuildCacheUndoRecord record = run->records[run->next++];
-    gateway_->restore(record.token, [this, token = aliveToken(), run, record](Result<void> restored) {
-        if (!token.alive() || restoring_ != run)
+    gateway_->restore(record.token).then(aliveToken(), [this, run, record](Result<void> restored) {
+        if (restoring_ != run)
             return;
         if (restored) {
             run->restored += 1;

@@ -41,9 +41,7 @@ void BuildCacheController::scan()
 {
     if (!beginOperation())
         return;
-    gateway_->load([this, token = aliveToken()](Result<DesktopSetup> reply) {
-        if (!token.alive())
-            return;
+    gateway_->load().then(aliveToken(), [this](Result<DesktopSetup> reply) {
         if (!reply) {
             update([](BuildCacheState& s) { s.message = text::scanAccessUnreadable(); });
             endOperation();

@@ -3,10 +3,10 @@
 // DesktopLibraryDuplicates.cpp, removal and Undo in DesktopLibraryRemoval.cpp.
 #include "app/features/desktop/application/DesktopLibraryController.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 
+#include "app/core/state/OffMainThread.h"
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/application/DesktopScanActivityFeed.h"
 #include "app/services/StorageService.h"
@@ -125,7 +125,7 @@ Future<void> DesktopLibraryController::load(bool force)
         return Future<void>::ready(ok());
     if (!begin())
         return Future<void>::ready(ok());
-    Promise<void> done;
+    PromiseGuard<void> done(ok());
     inFlightLoad_ = done.future();
     loadSaved(done);
     return done.future();
@@ -149,12 +149,10 @@ void DesktopLibraryController::runPendingLoad()
     load(true);
 }
 
-void DesktopLibraryController::loadSaved(Promise<void> done)
+void DesktopLibraryController::loadSaved(PromiseGuard<void> done)
 {
     publishState({.busy = true, .stage = text::readingStage()});
-    gateway_->load(state()->scan, [this, token = aliveToken(), done](Result<DesktopLibrarySetup> reply) {
-        if (!token.alive())
-            return void(done.complete(ok()));
+    gateway_->load(state()->scan).then(aliveToken(), [this, done](const Result<DesktopLibrarySetup>& reply) {
         if (reply) {
             loaded_ = true;
             DesktopLibraryState next;
@@ -188,7 +186,7 @@ void DesktopLibraryController::releaseFreeMemoryLater()
 
 Future<bool> DesktopLibraryController::scan()
 {
-    Promise<bool> done;
+    PromiseGuard<bool> done(false);
     if (!begin())
         return Future<bool>::ready(false);
     runScan(done);
@@ -201,12 +199,12 @@ void DesktopLibraryController::scanUnderLease(std::function<void()> done)
         done();
         return;
     }
-    Promise<bool> finished;
+    PromiseGuard<bool> finished(false);
     finished.future().then([done = std::move(done)](const Result<bool>&) { done(); });
     runScan(finished);
 }
 
-void DesktopLibraryController::runScan(Promise<bool> done)
+void DesktopLibraryController::runScan(PromiseGuard<bool> done)
 {
     cancelRequested_ = false;
     const ScanPtr previous = state()->scan;
@@ -219,9 +217,7 @@ void DesktopLibraryController::runScan(Promise<bool> done)
     publishState({.activity = ScanActivity{QString::fromStdString(*session_), {}, 0},
                   .busy = true,
                   .stage = text::scanningStage()});
-    gateway_->scan(*session_, [this, token = aliveToken(), done, previous](Result<ScanPtr> reply) {
-        if (!token.alive())
-            return void(done.complete(false));
+    gateway_->scan(*session_).then(aliveToken(), [this, done, previous](const Result<ScanPtr>& reply) {
         if (cancelRequested_) {
             publishState({.message = text::scanStopped()});
             return endScan(done, false);
@@ -251,31 +247,24 @@ ScanPtr merge(const ScanPtr& previous, const ScanPtr& next)
 
 }  // namespace
 
-void DesktopLibraryController::finishScan(const Promise<bool>& done, const ScanPtr& previous, const ScanPtr& next)
+void DesktopLibraryController::finishScan(const PromiseGuard<bool>& done, const ScanPtr& previous, const ScanPtr& next)
 {
     publishState({.busy = true, .stage = text::savingScanStage()});
     // Merging 100,000 entries takes a while: off the UI thread.
-    QThreadPool::globalInstance()->start([this, token = aliveToken(), done, previous, next] {
-        ScanPtr merged = merge(previous, next);
-        postToMain([this, token, done, merged] {
-            if (!token.alive())
-                return void(done.complete(false));
-            saveMerged(done, merged);
-        });
-    });
+    offMainThread<ScanPtr>([previous, next] {
+        return Result<ScanPtr>(merge(previous, next));
+    }).then(aliveToken(), [this, done](const Result<ScanPtr>& merged) { saveMerged(done, merged.value()); });
 }
 
-void DesktopLibraryController::saveMerged(const Promise<bool>& done, const ScanPtr& merged)
+void DesktopLibraryController::saveMerged(const PromiseGuard<bool>& done, const ScanPtr& merged)
 {
-    save(merged).then([this, token = aliveToken(), done, merged](const Result<bool>& saved) {
-        if (!token.alive())
-            return void(done.complete(false));
+    save(merged).then(aliveToken(), [this, done, merged](const Result<bool>& saved) {
         publishState({.message = saved.value() ? QString() : text::savingFailed(), .scan = merged});
         endScan(done, true);
     });
 }
 
-void DesktopLibraryController::endScan(const Promise<bool>& done, bool result)
+void DesktopLibraryController::endScan(const PromiseGuard<bool>& done, bool result)
 {
     session_.reset();
     end();
@@ -285,7 +274,7 @@ void DesktopLibraryController::endScan(const Promise<bool>& done, bool result)
 Future<bool> DesktopLibraryController::save(const ScanPtr& scan)
 {
     Promise<bool> done;
-    gateway_->save(scan, [this, token = aliveToken(), done](Result<void> saved) {
+    gateway_->save(scan).then([this, token = aliveToken(), done](const Result<void>& saved) {
         if (token.alive())
             releaseFreeMemoryLater();  // after a scan's or a comparison's save
         done.complete(saved.ok());
@@ -299,11 +288,9 @@ Future<bool> DesktopLibraryController::grant(const std::string& kind, bool addit
 {
     if (!begin())
         return Future<bool>::ready(false);
-    Promise<bool> done;
+    PromiseGuard<bool> done(false);
     publishState({.busy = true, .stage = text::accessStage()});
-    gateway_->grant(kind, additional, [this, token = aliveToken(), done](Result<bool> reply) {
-        if (!token.alive())
-            return void(done.complete(false));
+    gateway_->grant(kind, additional).then(aliveToken(), [this, done](const Result<bool>& reply) {
         const bool granted = reply.ok() && reply.value();
         end();
         if (!reply)
@@ -322,15 +309,10 @@ void DesktopLibraryController::cancel()
     if (!running_)
         return;
     cancelRequested_ = true;
-    gateway_->cancel([](Result<void>) {});
+    gateway_->cancel();  // its answer changes nothing: the running work ends as stopped
 }
 
-Future<bool> DesktopLibraryController::reveal(const DesktopFileEntry& entry)
-{
-    Promise<bool> done;
-    gateway_->reveal(entry, [done](Result<bool> shown) { done.complete(std::move(shown)); });
-    return done.future();
-}
+Future<bool> DesktopLibraryController::reveal(const DesktopFileEntry& entry) { return gateway_->reveal(entry); }
 
 const NotifierProvider<DesktopLibraryController> desktopLibraryControllerProvider{
     "desktopLibraryController", [](Ref& ref) { return std::make_shared<DesktopLibraryController>(ref); }};

@@ -137,11 +137,16 @@ private:
     void runPendingLoad();
     void releaseFreeMemoryLater();
 
-    void loadSaved(Promise<void> done);
-    void runScan(Promise<bool> done);
-    void finishScan(const Promise<bool>& done, const ScanPtr& previous, const ScanPtr& next);
-    void saveMerged(const Promise<bool>& done, const ScanPtr& merged);
-    void endScan(const Promise<bool>& done, bool result);
+    // The steps of an operation add their continuations with this
+    // controller's alive token and hand its PromiseGuard on: when the
+    // controller dies mid-way, the dropped step releases the guard, which
+    // completes the operation's future with its fallback (a load: done; a
+    // scan or grant: false).
+    void loadSaved(PromiseGuard<void> done);
+    void runScan(PromiseGuard<bool> done);
+    void finishScan(const PromiseGuard<bool>& done, const ScanPtr& previous, const ScanPtr& next);
+    void saveMerged(const PromiseGuard<bool>& done, const ScanPtr& merged);
+    void endScan(const PromiseGuard<bool>& done, bool result);
 
     void startComparison(const std::shared_ptr<Comparison>& run);
     void compareNext(const std::shared_ptr<Comparison>& run);

@@ -8,14 +8,13 @@
 #include "app/features/desktop/application/DesktopLibraryController.h"
 
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 
+#include "app/core/state/OffMainThread.h"
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/features/desktop/application/DuplicateRounds.h"
 #include "base/Logging.h"
-#include "base/MainThread.h"
 #include "protocol/ErrorCodes.h"
 
 namespace bn {
@@ -27,19 +26,24 @@ namespace {
 
 constexpr qint64 kProgressIntervalMs = 100;
 
-// Runs `work` on a pool thread, then `then` on the main thread.
-void inBackground(std::function<void()> work, std::function<void()> then)
+// Runs `work` on a pool thread; the future completes on the main thread.
+// The work reaches its run through a plain pointer: the run's guard must be
+// released on the main thread, and the continuation holds the run there
+// until the work has ended.
+Future<void> inBackground(std::function<void()> work)
 {
-    QThreadPool::globalInstance()->start([work = std::move(work), then = std::move(then)]() mutable {
+    return offMainThread<void>([work = std::move(work)] {
         work();
-        postToMain(std::move(then));
+        return ok();
     });
 }
 
 }  // namespace
 
 struct DesktopLibraryController::Comparison {
-    Promise<void> done;
+    // Every step holds the run; a step dropped because the controller died
+    // releases it, and the guard then completes the comparison's future.
+    PromiseGuard<void> done{ok()};
     ScanPtr scan;  // the scan the comparison started from
     std::vector<EntryPtr> candidates;
     std::vector<std::string> parts;    // per candidate: the digest of its start (and end)
@@ -63,12 +67,9 @@ Future<void> DesktopLibraryController::checkDuplicates(const QString& scope)
     run->scan = state()->scan;
     run->scope = scope;
     publishState({.busy = true, .stage = text::comparingStage()});
-    inBackground([run] { run->candidates = rounds::candidates(*run->scan); },
-                 [this, token = aliveToken(), run] {
-                     if (!token.alive())
-                         return void(run->done.complete(ok()));
-                     startComparison(run);
-                 });
+    inBackground([r = run.get()] {
+        r->candidates = rounds::candidates(*r->scan);
+    }).then(aliveToken(), [this, run](const Result<void>&) { startComparison(run); });
     return run->done.future();
 }
 
@@ -83,9 +84,7 @@ void DesktopLibraryController::startComparison(const std::shared_ptr<Comparison>
     run->sincePublish.start();
     publishState(
         {.activity = ScanActivity{}, .busy = true, .stage = text::comparingStage(), .total = static_cast<qint64>(n)});
-    gateway_->begin([this, token = aliveToken(), run](Result<void> begun) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    gateway_->begin().then(aliveToken(), [this, run](const Result<void>& begun) {
         if (!begun) {
             qCWarning(lcApp, "Comparison did not start: %s", qUtf8Printable(begun.error().message));
             return endComparison(run, text::comparisonNotStarted());
@@ -106,29 +105,27 @@ void DesktopLibraryController::compareNext(const std::shared_ptr<Comparison>& ru
     batch.reserve(to - from);
     for (std::size_t k = from; k < to; ++k)
         batch.push_back(run->candidates[run->round[k]]);
-    gateway_->compare(batch, run->whole,
-                      [this, token = aliveToken(), run, from, to](Result<std::vector<ContentDigest>> reply) {
-                          if (!token.alive())
-                              return void(run->done.complete(ok()));
-                          if (cancelRequested_)
-                              return endComparison(run, text::comparisonStopped());
-                          if (!reply) {
-                              const Error& e = reply.error();
-                              if (e.kind == ErrorKind::Host
-                                  && (e.code == QLatin1String(protocol::error_code::busy)
-                                      || e.code == QLatin1String(protocol::error_code::cancelled)))
-                                  // Not files that failed: the host refused or stopped the work,
-                                  // so the comparison is incomplete and must not be published.
-                                  return endComparison(run, text::comparisonFailed());
-                              run->failed += static_cast<std::int64_t>(to - from);
-                              run->settled += static_cast<qint64>(to - from);
-                          } else {
-                              takeAnswers(run, from, reply.value());
-                          }
-                          run->next = to;
-                          publishComparisonProgress(run, to >= run->round.size());
-                          compareNext(run);
-                      });
+    gateway_->compare(batch, run->whole)
+        .then(aliveToken(), [this, run, from, to](const Result<std::vector<ContentDigest>>& reply) {
+            if (cancelRequested_)
+                return endComparison(run, text::comparisonStopped());
+            if (!reply) {
+                const Error& e = reply.error();
+                if (e.kind == ErrorKind::Host
+                    && (e.code == QLatin1String(protocol::error_code::busy)
+                        || e.code == QLatin1String(protocol::error_code::cancelled)))
+                    // Not files that failed: the host refused or stopped the work,
+                    // so the comparison is incomplete and must not be published.
+                    return endComparison(run, text::comparisonFailed());
+                run->failed += static_cast<std::int64_t>(to - from);
+                run->settled += static_cast<qint64>(to - from);
+            } else {
+                takeAnswers(run, from, reply.value());
+            }
+            run->next = to;
+            publishComparisonProgress(run, to >= run->round.size());
+            compareNext(run);
+        });
 }
 
 void DesktopLibraryController::takeAnswers(const std::shared_ptr<Comparison>& run, std::size_t from,
@@ -173,44 +170,37 @@ void DesktopLibraryController::publishComparisonProgress(const std::shared_ptr<C
 void DesktopLibraryController::endRound(const std::shared_ptr<Comparison>& run)
 {
     if (run->whole)
-        return inBackground(
-            [run] {
-                run->compared = std::make_shared<const DesktopLibraryScan>(
-                    run->scan->copy({.groups = rounds::groupsByDigest(run->candidates, run->digests),
-                                     .duplicatesChecked = true,
-                                     .skipped = run->scan->skipped() + run->failed}));
-                // The reviews look files up by path: that index is made here too.
-                run->compared->byPath();
-            },
-            [this, token = aliveToken(), run] {
-                if (!token.alive())
-                    return void(run->done.complete(ok()));
+        return inBackground([r = run.get()] {
+                   r->compared = std::make_shared<const DesktopLibraryScan>(
+                       r->scan->copy({.groups = rounds::groupsByDigest(r->candidates, r->digests),
+                                      .duplicatesChecked = true,
+                                      .skipped = r->scan->skipped() + r->failed}));
+                   // The reviews look files up by path: that index is made here too.
+                   r->compared->byPath();
+               })
+            .then(aliveToken(), [this, run](const Result<void>&) {
                 if (cancelRequested_)
                     return endComparison(run, text::comparisonStopped());
                 finishComparison(run);
             });
-    inBackground(
-        [run] {
-            run->round = rounds::needWholeRead(run->candidates, run->parts);
-            // Largest first, so the host's readers end together rather than
-            // one of them reading the largest file alone at the end.
-            std::stable_sort(run->round.begin(), run->round.end(), [&](std::size_t a, std::size_t b) {
-                return run->candidates[a]->bytes > run->candidates[b]->bytes;
-            });
-            // A part digest no other file shares settles its file: no copies.
-            std::size_t parted = 0;
-            for (const std::string& part : run->parts)
-                parted += part.empty() ? 0 : 1;
-            run->settled += static_cast<qint64>(parted - run->round.size());
-            run->parts = {};
-        },
-        [this, token = aliveToken(), run] {
-            if (!token.alive())
-                return void(run->done.complete(ok()));
-            run->whole = true;
-            run->next = 0;
-            compareNext(run);
+    inBackground([r = run.get()] {
+        r->round = rounds::needWholeRead(r->candidates, r->parts);
+        // Largest first, so the host's readers end together rather than
+        // one of them reading the largest file alone at the end.
+        std::stable_sort(r->round.begin(), r->round.end(), [&](std::size_t a, std::size_t b) {
+            return r->candidates[a]->bytes > r->candidates[b]->bytes;
         });
+        // A part digest no other file shares settles its file: no copies.
+        std::size_t parted = 0;
+        for (const std::string& part : r->parts)
+            parted += part.empty() ? 0 : 1;
+        r->settled += static_cast<qint64>(parted - r->round.size());
+        r->parts = {};
+    }).then(aliveToken(), [this, run](const Result<void>&) {
+        run->whole = true;
+        run->next = 0;
+        compareNext(run);
+    });
 }
 
 void DesktopLibraryController::finishComparison(const std::shared_ptr<Comparison>& run)
@@ -218,9 +208,7 @@ void DesktopLibraryController::finishComparison(const std::shared_ptr<Comparison
     const ScanPtr compared = run->compared;
     const auto total = static_cast<qint64>(run->candidates.size());
     publishState({.busy = true, .processed = total, .stage = text::savingComparisonStage(), .total = total});
-    save(compared).then([this, token = aliveToken(), run, compared](const Result<bool>& saved) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    save(compared).then(aliveToken(), [this, run, compared](const Result<bool>& saved) {
         QString message;
         if (!saved.value())
             message = text::savingFailed();

@@ -25,7 +25,9 @@ bool isNotInTrash(const Error& error)
 }  // namespace
 
 struct DesktopLibraryController::Removal {
-    Promise<void> done;
+    // Every step holds the run; a step dropped because the controller died
+    // releases it, and the guard then completes the removal's future.
+    PromiseGuard<void> done{ok()};
     ScanPtr scan;  // the scan the removal started from
     bool permanent = false;
     DesktopLibraryRemovalOptions options;
@@ -40,7 +42,7 @@ struct DesktopLibraryController::Removal {
 };
 
 struct DesktopLibraryController::Restore {
-    Promise<void> done;
+    PromiseGuard<void> done{ok()};  // completed by its guard too, as a Removal's
     ScanPtr scan;
     std::optional<QString> scope;                     // the review whose moves are restored; none: all
     std::vector<EntryPtr> entries;                    // the scan's entries, restored ones replaced or appended
@@ -189,9 +191,7 @@ Future<void> DesktopLibraryController::remove(const std::vector<std::string>& pa
         for (const std::string& member : scan->groups()[g])
             run->groupOf[member] = g;
     publishState({.busy = true, .stage = text::removalStage(permanent), .total = qint64(run->entries.size())});
-    gateway_->begin([this, token = aliveToken(), run](Result<void> begun) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    gateway_->begin().then(aliveToken(), [this, run](const Result<void>& begun) {
         if (!begun) {
             end();
             publishState({.message = text::removalNotStarted(), .scope = run->options.scope});
@@ -222,10 +222,9 @@ void DesktopLibraryController::removeNext(const std::shared_ptr<Removal>& run)
     terms.unknown = run->options.unknown;
     if (const auto keeper = run->keepers.find(entry->path); keeper != run->keepers.end())
         terms.keeper = *keeper->second;
-    auto answered = [this, token = aliveToken(), run, entry, i, total, stage](std::optional<Error> error,
-                                                                              const std::string& undoToken) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    // Runs only while this controller lives: the answers come through then()
+    // with its alive token.
+    auto answered = [this, run, entry, i, total, stage](std::optional<Error> error, const std::string& undoToken) {
         if (!error) {
             run->removed.insert(entry->path);
             run->removedBytes += entry->bytes;
@@ -249,11 +248,11 @@ void DesktopLibraryController::removeNext(const std::shared_ptr<Removal>& run)
         removeNext(run);
     };
     if (run->permanent)
-        permanent_->deletePermanently(*entry, terms, [answered](Result<void> r) {
+        permanent_->deletePermanently(*entry, terms).then(aliveToken(), [answered](const Result<void>& r) {
             answered(r ? std::nullopt : std::optional<Error>(r.error()), std::string());
         });
     else
-        gateway_->trash(*entry, terms, [answered](Result<std::string> r) {
+        gateway_->trash(*entry, terms).then(aliveToken(), [answered](const Result<std::string>& r) {
             answered(r ? std::nullopt : std::optional<Error>(r.error()), r ? r.value() : std::string());
         });
 }
@@ -270,9 +269,7 @@ void DesktopLibraryController::finishRemoval(const std::shared_ptr<Removal>& run
                 qCWarning(lcApp, "Cleanup totals not recorded: %s", qUtf8Printable(recorded.error().message));
         });
     auto next = std::make_shared<const DesktopLibraryScan>(run->scan->without(run->removed));
-    save(next).then([this, token = aliveToken(), run, next, removed](const Result<bool>& saved) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    save(next).then(aliveToken(), [this, run, next, removed](const Result<bool>& saved) {
         const QString message = text::removalSummary(removed, run->permanent, run->stopped || cancelRequested_,
                                                      int(run->failures.size()), !saved.value());
         end();
@@ -303,9 +300,7 @@ Future<void> DesktopLibraryController::restore(std::optional<QString> scope)
         if (!scope || undo->scope == *scope)
             run->tokens.push_back(*undo);
     publishState({.busy = true, .stage = text::restoringStage()});
-    gateway_->begin([this, token = aliveToken(), run](Result<void> begun) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    gateway_->begin().then(aliveToken(), [this, run](const Result<void>& begun) {
         if (!begun) {
             end();
             publishState({.message = text::restoreNotStarted(), .scope = run->scope.value_or(QString())});
@@ -321,9 +316,7 @@ void DesktopLibraryController::restoreNext(const std::shared_ptr<Restore>& run)
     if (run->next >= run->tokens.size())
         return finishRestore(run);
     const UndoEntry undo = run->tokens[run->next];
-    gateway_->restore(undo.token, [this, token = aliveToken(), run, undo](Result<DesktopFileEntry> back) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    gateway_->restore(undo.token).then(aliveToken(), [this, run, undo](const Result<DesktopFileEntry>& back) {
         if (back) {
             auto entry = std::make_shared<const DesktopFileEntry>(back.value());
             if (const auto at = run->at.find(entry->path); at != run->at.end()) {
@@ -362,9 +355,7 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
     if (!stillCompared)
         changes.duplicatesChecked = false;
     auto next = std::make_shared<const DesktopLibraryScan>(run->scan->copy(std::move(changes)));
-    save(next).then([this, token = aliveToken(), run, next, stillCompared](const Result<bool>& saved) {
-        if (!token.alive())
-            return void(run->done.complete(ok()));
+    save(next).then(aliveToken(), [this, run, next, stillCompared](const Result<bool>& saved) {
         const bool left = std::any_of(undoEntries_.begin(), undoEntries_.end(),
                                       [&](const UndoEntry& undo) { return !run->scope || undo.scope == *run->scope; });
         // "Compare again" names a button of the duplicates review: said there,

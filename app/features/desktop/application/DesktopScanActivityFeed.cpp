@@ -6,9 +6,7 @@ DesktopScanActivityFeed::DesktopScanActivityFeed(std::shared_ptr<ScanProgressSou
     : Notifier(std::make_shared<const DesktopScanActivityFeedState>()),
       source_(std::move(source))
 {
-    source_->available().then([this, token = aliveToken()](const Result<engine::Value>& answer) {
-        if (!token.alive())
-            return;
+    source_->available().then(aliveToken(), [this](const Result<engine::Value>& answer) {
         if (!answer) {
             const ErrorKind kind = answer.error().kind;
             if (kind == ErrorKind::Host || kind == ErrorKind::NotImplemented || kind == ErrorKind::Io)

@@ -51,21 +51,23 @@ Result<DesktopSetup> HostBuildCacheGateway::readSetup(const engine::Value& reply
     return setup;
 }
 
-void HostBuildCacheGateway::load(DesktopCallback<Result<DesktopSetup>> done)
+Future<DesktopSetup> HostBuildCacheGateway::load()
 {
-    call(method::load, {}, [messenger = messenger_, done = std::move(done)](Result<engine::Value> reply) {
+    Promise<DesktopSetup> done;
+    call(method::load, {}, [messenger = messenger_, done](Result<engine::Value> reply) {
         if (!reply)
-            return done(reply.error());
+            return void(done.complete(reply.error()));
         auto setup = readSetup(reply.value());
         if (!setup)
-            return done(setup.error());
+            return void(done.complete(setup.error()));
         invokeHostMethod(messenger, protocol::kDesktopChannel, method::settingsNotice, {})
             .then([done, setup = std::move(setup).value()](const Result<engine::Value>& reply) mutable {
                 if (auto notice = readSettingsNotice(reply))
                     setup.settingsNotice = std::move(notice).value();
-                done(std::move(setup));
+                done.complete(std::move(setup));
             });
     });
+    return done.future();
 }
 
 Result<std::optional<QString>> HostBuildCacheGateway::readSettingsNotice(const Result<engine::Value>& reply)
@@ -80,53 +82,61 @@ Result<std::optional<QString>> HostBuildCacheGateway::readSettingsNotice(const R
     return std::optional<QString>(QString::fromStdString(*text));
 }
 
-void HostBuildCacheGateway::settingsNotice(DesktopCallback<Result<std::optional<QString>>> done)
+Future<std::optional<QString>> HostBuildCacheGateway::settingsNotice()
 {
-    call(method::settingsNotice, {},
-         [done = std::move(done)](Result<engine::Value> reply) { done(readSettingsNotice(reply)); });
+    Promise<std::optional<QString>> done;
+    call(method::settingsNotice, {}, [done](Result<engine::Value> reply) { done.complete(readSettingsNotice(reply)); });
+    return done.future();
 }
 
-void HostBuildCacheGateway::grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done)
+Future<std::optional<DesktopLocation>> HostBuildCacheGateway::grant(bool developer)
 {
+    Promise<std::optional<DesktopLocation>> done;
     const engine::Value arguments =
         engine::Map{{key::kind, developer ? protocol::location_kind::developer : protocol::location_kind::projects},
                     {key::reuse, developer}};
-    call(method::grantAccess, arguments, [done = std::move(done)](Result<engine::Value> reply) {
+    call(method::grantAccess, arguments, [done](Result<engine::Value> reply) {
         if (!reply)
-            return done(reply.error());
+            return void(done.complete(reply.error()));
         if (reply.value().isNull())
-            return done(std::optional<DesktopLocation>());
+            return void(done.complete(std::optional<DesktopLocation>()));
         auto location = DesktopLocation::fromMap(reply.value());
         if (!location)
-            return done(location.error());
-        done(std::optional<DesktopLocation>(std::move(location).value()));
+            return void(done.complete(location.error()));
+        done.complete(std::optional<DesktopLocation>(std::move(location).value()));
     });
+    return done.future();
 }
 
-void HostBuildCacheGateway::forget(const std::string& id, DesktopCallback<Result<void>> done)
+Future<void> HostBuildCacheGateway::forget(const std::string& id)
 {
+    Promise<void> done;
     call(method::forgetAccess, engine::Map{{key::id, id}},
-         [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+         [done](Result<engine::Value> reply) { done.complete(asVoid(reply)); });
+    return done.future();
 }
 
-void HostBuildCacheGateway::saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
-                                     DesktopCallback<Result<void>> done)
+Future<void> HostBuildCacheGateway::saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt)
 {
+    Promise<void> done;
     // Thousands of folders make a large document: it is written on the pool,
     // and the call leaves from the main thread.
-    pool_->start([messenger = messenger_, folders, scannedAt, done = std::move(done)] {
+    pool_->start([messenger = messenger_, folders, scannedAt, done] {
         auto document = std::make_shared<const engine::Value>(folderScanDocument(folders, scannedAt));
         postToMain([messenger, document, done] {
             invokeHostMethod(messenger, protocol::kDesktopChannel, method::saveScan, *document)
-                .then([done](Result<engine::Value> reply) { done(asVoid(reply)); });
+                .then([done](Result<engine::Value> reply) { done.complete(asVoid(reply)); });
         });
     });
+    return done.future();
 }
 
-void HostBuildCacheGateway::restore(const std::string& token, DesktopCallback<Result<void>> done)
+Future<void> HostBuildCacheGateway::restore(const std::string& token)
 {
+    Promise<void> done;
     call(method::restore, engine::Map{{key::token, token}},
-         [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+         [done](Result<engine::Value> reply) { done.complete(asVoid(reply)); });
+    return done.future();
 }
 
 void HostBuildCacheGateway::checkThenSend(
@@ -159,32 +169,36 @@ void HostBuildCacheGateway::checkThenSend(
     pool_->start(std::move(task));
 }
 
-void HostBuildCacheGateway::trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done)
+Future<RemovalResult<std::string>> HostBuildCacheGateway::trash(const GeneratedFolder& folder)
 {
+    Promise<RemovalResult<std::string>> done;
     checkThenSend(
-        folder, method::trash,
-        [done = std::move(done)](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
+        folder, method::trash, [done](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
             using R = RemovalResult<std::string>;
             if (refusal)
-                return done(R::refusedWith(std::move(*refusal)));
+                return void(done.complete(R::refusedWith(std::move(*refusal))));
             if (!reply)
-                return done(R::answered(reply.error()));
+                return void(done.complete(R::answered(reply.error())));
             const std::string* token = reply.value().asString();
             if (!token)
-                return done(R::answered(Error::type(QStringLiteral("The trash reply must be an undo token"))));
-            done(R::answered(*token));
+                return void(
+                    done.complete(R::answered(Error::type(QStringLiteral("The trash reply must be an undo token")))));
+            done.complete(R::answered(*token));
         });
+    return done.future();
 }
 
-void HostBuildCacheGateway::deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done)
+Future<RemovalResult<void>> HostBuildCacheGateway::deletePermanently(const GeneratedFolder& folder)
 {
+    Promise<RemovalResult<void>> done;
     checkThenSend(folder, method::deletePermanently,
-                  [done = std::move(done)](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
+                  [done](std::optional<FolderRemovalRefusal> refusal, Result<engine::Value> reply) {
                       using R = RemovalResult<void>;
                       if (refusal)
-                          return done(R::refusedWith(std::move(*refusal)));
-                      done(R::answered(asVoid(reply)));
+                          return void(done.complete(R::refusedWith(std::move(*refusal))));
+                      done.complete(R::answered(asVoid(reply)));
                   });
+    return done.future();
 }
 
 }  // namespace bn

@@ -21,15 +21,14 @@ public:
                                    std::shared_ptr<const FolderScanner> scanner = std::make_shared<FolderScanner>(),
                                    QThreadPool* pool = nullptr);
 
-    void load(DesktopCallback<Result<DesktopSetup>> done) override;
-    void settingsNotice(DesktopCallback<Result<std::optional<QString>>> done) override;
-    void grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done) override;
-    void forget(const std::string& id, DesktopCallback<Result<void>> done) override;
-    void saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
-                  DesktopCallback<Result<void>> done) override;
-    void trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done) override;
-    void restore(const std::string& token, DesktopCallback<Result<void>> done) override;
-    void deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done) override;
+    Future<DesktopSetup> load() override;
+    Future<std::optional<QString>> settingsNotice() override;
+    Future<std::optional<DesktopLocation>> grant(bool developer) override;
+    Future<void> forget(const std::string& id) override;
+    Future<void> saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt) override;
+    Future<RemovalResult<std::string>> trash(const GeneratedFolder& folder) override;
+    Future<void> restore(const std::string& token) override;
+    Future<RemovalResult<void>> deletePermanently(const GeneratedFolder& folder) override;
 
     // Reads a "load" reply (exposed for tests).
     static Result<DesktopSetup> readSetup(const engine::Value& reply);

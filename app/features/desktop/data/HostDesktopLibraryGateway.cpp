@@ -89,8 +89,9 @@ engine::Value HostDesktopLibraryGateway::removalArguments(const DesktopFileEntry
 // The scan documents (up to 100,000 entries) are written, encoded, decoded
 // and read on pool threads: the UI thread only hands bytes over.
 
-void HostDesktopLibraryGateway::load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done)
+Future<DesktopLibrarySetup> HostDesktopLibraryGateway::load(const ScanPtr& current)
 {
+    Promise<DesktopLibrarySetup> done;
     invokeHostMethodOffMain<DesktopLibrarySetup>(
         messenger_, protocol::kDesktopChannel, method::libraryLoad,
         [current] {
@@ -104,11 +105,13 @@ void HostDesktopLibraryGateway::load(const ScanPtr& current, DesktopCallback<Res
                 return reply.error();
             return readSetup(reply.value());
         },
-        std::move(done));
+        [done](Result<DesktopLibrarySetup> setup) { done.complete(std::move(setup)); });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::scan(const std::string& session, DesktopCallback<Result<ScanPtr>> done)
+Future<ScanPtr> HostDesktopLibraryGateway::scan(const std::string& session)
 {
+    Promise<ScanPtr> done;
     invokeHostMethodOffMain<ScanPtr>(
         messenger_, protocol::kDesktopChannel, method::libraryScan,
         [session] {
@@ -119,90 +122,106 @@ void HostDesktopLibraryGateway::scan(const std::string& session, DesktopCallback
                 return reply.error();
             return readScan(reply.value());
         },
-        std::move(done));
+        [done](Result<ScanPtr> scan) { done.complete(std::move(scan)); });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::save(const ScanPtr& scan, DesktopCallback<Result<void>> done)
+Future<void> HostDesktopLibraryGateway::save(const ScanPtr& scan)
 {
+    Promise<void> done;
     invokeHostMethodOffMain<void>(
         messenger_, protocol::kDesktopChannel, method::librarySave, [scan] { return scan->toJson(); },
-        [](Result<engine::Value> reply) { return asVoid(reply); }, std::move(done));
+        [](Result<engine::Value> reply) { return asVoid(reply); },
+        [done](Result<void> saved) { done.complete(std::move(saved)); });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::grant(const std::string& kind, bool additional, DesktopCallback<Result<bool>> done)
+Future<bool> HostDesktopLibraryGateway::grant(const std::string& kind, bool additional)
 {
+    Promise<bool> done;
     call(method::grantAccess, engine::Map{{key::kind, kind}, {key::reuse, !additional}},
-         [done = std::move(done)](Result<engine::Value> reply) {
+         [done](Result<engine::Value> reply) {
              if (!reply)
-                 return done(reply.error());
-             done(!reply.value().isNull());
+                 return void(done.complete(reply.error()));
+             done.complete(!reply.value().isNull());
          });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::cancel(DesktopCallback<Result<void>> done)
+Future<void> HostDesktopLibraryGateway::cancel()
 {
-    call(method::libraryCancel, {}, [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+    Promise<void> done;
+    call(method::libraryCancel, {}, [done](Result<engine::Value> reply) { done.complete(asVoid(reply)); });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::begin(DesktopCallback<Result<void>> done)
+Future<void> HostDesktopLibraryGateway::begin()
 {
-    call(method::libraryBegin, {}, [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+    Promise<void> done;
+    call(method::libraryBegin, {}, [done](Result<engine::Value> reply) { done.complete(asVoid(reply)); });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::trash(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms,
-                                      DesktopCallback<Result<std::string>> done)
+Future<std::string> HostDesktopLibraryGateway::trash(const DesktopFileEntry& entry,
+                                                     const DesktopLibraryRemovalTerms& terms)
 {
-    call(method::libraryTrash, removalArguments(entry, terms), [done = std::move(done)](Result<engine::Value> reply) {
+    Promise<std::string> done;
+    call(method::libraryTrash, removalArguments(entry, terms), [done](Result<engine::Value> reply) {
         if (!reply)
-            return done(reply.error());
+            return void(done.complete(reply.error()));
         const std::string* token = reply.value().asString();
         if (!token)
-            return done(Error::type(QStringLiteral("The trash reply must be an undo token")));
-        done(*token);
+            return void(done.complete(Error::type(QStringLiteral("The trash reply must be an undo token"))));
+        done.complete(*token);
     });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::deletePermanently(const DesktopFileEntry& entry,
-                                                  const DesktopLibraryRemovalTerms& terms,
-                                                  DesktopCallback<Result<void>> done)
+Future<void> HostDesktopLibraryGateway::deletePermanently(const DesktopFileEntry& entry,
+                                                          const DesktopLibraryRemovalTerms& terms)
 {
+    Promise<void> done;
     call(method::libraryDeletePermanently, removalArguments(entry, terms),
-         [done = std::move(done)](Result<engine::Value> reply) { done(asVoid(reply)); });
+         [done](Result<engine::Value> reply) { done.complete(asVoid(reply)); });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::restore(const std::string& token, DesktopCallback<Result<DesktopFileEntry>> done)
+Future<DesktopFileEntry> HostDesktopLibraryGateway::restore(const std::string& token)
 {
-    call(method::libraryRestore, engine::Map{{key::token, token}},
-         [done = std::move(done)](Result<engine::Value> reply) {
-             if (!reply)
-                 return done(reply.error());
-             if (reply.value().isNull())
-                 return done(missingReply("restore"));
-             done(DesktopFileEntry::fromMap(reply.value()));
-         });
+    Promise<DesktopFileEntry> done;
+    call(method::libraryRestore, engine::Map{{key::token, token}}, [done](Result<engine::Value> reply) {
+        if (!reply)
+            return void(done.complete(reply.error()));
+        if (reply.value().isNull())
+            return void(done.complete(missingReply("restore")));
+        done.complete(DesktopFileEntry::fromMap(reply.value()));
+    });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::reveal(const DesktopFileEntry& entry, DesktopCallback<Result<bool>> done)
+Future<bool> HostDesktopLibraryGateway::reveal(const DesktopFileEntry& entry)
 {
-    call(method::libraryReveal, engine::Map{{key::entry, entry.toJson()}},
-         [done = std::move(done)](Result<engine::Value> reply) {
-             if (!reply)
-                 return done(reply.error());
-             done(reply.value().asBool() == std::optional<bool>(true));
-         });
+    Promise<bool> done;
+    call(method::libraryReveal, engine::Map{{key::entry, entry.toJson()}}, [done](Result<engine::Value> reply) {
+        if (!reply)
+            return void(done.complete(reply.error()));
+        done.complete(reply.value().asBool() == std::optional<bool>(true));
+    });
+    return done.future();
 }
 
-void HostDesktopLibraryGateway::hash(const DesktopFileEntry& entry, DesktopCallback<Result<std::string>> done)
+Future<std::string> HostDesktopLibraryGateway::hash(const DesktopFileEntry& entry)
 {
-    call(method::libraryHash, engine::Map{{key::entry, entry.toJson()}},
-         [done = std::move(done)](Result<engine::Value> reply) {
-             if (!reply)
-                 return done(reply.error());
-             const std::string* hash = reply.value().asString();
-             if (!hash)
-                 return done(Error::type(QStringLiteral("The hash reply must be text")));
-             done(*hash);
-         });
+    Promise<std::string> done;
+    call(method::libraryHash, engine::Map{{key::entry, entry.toJson()}}, [done](Result<engine::Value> reply) {
+        if (!reply)
+            return void(done.complete(reply.error()));
+        const std::string* hash = reply.value().asString();
+        if (!hash)
+            return void(done.complete(Error::type(QStringLiteral("The hash reply must be text"))));
+        done.complete(*hash);
+    });
+    return done.future();
 }
 
 engine::Value HostDesktopLibraryGateway::compareArguments(const std::vector<EntryPtr>& entries, bool whole)
@@ -235,15 +254,16 @@ Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const 
     return digests;
 }
 
-void HostDesktopLibraryGateway::compare(const std::vector<EntryPtr>& entries, bool whole,
-                                        DesktopCallback<Result<std::vector<ContentDigest>>> done)
+Future<std::vector<ContentDigest>> HostDesktopLibraryGateway::compare(const std::vector<EntryPtr>& entries, bool whole)
 {
+    Promise<std::vector<ContentDigest>> done;
     call(method::libraryCompare, compareArguments(entries, whole),
-         [done = std::move(done), expected = entries.size()](Result<engine::Value> reply) {
+         [done, expected = entries.size()](Result<engine::Value> reply) {
              if (!reply)
-                 return done(reply.error());
-             done(readDigests(reply.value(), expected));
+                 return void(done.complete(reply.error()));
+             done.complete(readDigests(reply.value(), expected));
          });
+    return done.future();
 }
 
 }  // namespace bn

@@ -15,21 +15,18 @@ public:
     // A null messenger answers every call with an Io error.
     explicit HostDesktopLibraryGateway(std::shared_ptr<engine::BinaryMessenger> messenger);
 
-    void load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done) override;
-    void scan(const std::string& session, DesktopCallback<Result<ScanPtr>> done) override;
-    void save(const ScanPtr& scan, DesktopCallback<Result<void>> done) override;
-    void grant(const std::string& kind, bool additional, DesktopCallback<Result<bool>> done) override;
-    void cancel(DesktopCallback<Result<void>> done) override;
-    void begin(DesktopCallback<Result<void>> done) override;
-    void trash(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms,
-               DesktopCallback<Result<std::string>> done) override;
-    void restore(const std::string& token, DesktopCallback<Result<DesktopFileEntry>> done) override;
-    void reveal(const DesktopFileEntry& entry, DesktopCallback<Result<bool>> done) override;
-    void hash(const DesktopFileEntry& entry, DesktopCallback<Result<std::string>> done) override;
-    void compare(const std::vector<EntryPtr>& entries, bool whole,
-                 DesktopCallback<Result<std::vector<ContentDigest>>> done) override;
-    void deletePermanently(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms,
-                           DesktopCallback<Result<void>> done) override;
+    Future<DesktopLibrarySetup> load(const ScanPtr& current) override;
+    Future<ScanPtr> scan(const std::string& session) override;
+    Future<void> save(const ScanPtr& scan) override;
+    Future<bool> grant(const std::string& kind, bool additional) override;
+    Future<void> cancel() override;
+    Future<void> begin() override;
+    Future<std::string> trash(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms) override;
+    Future<DesktopFileEntry> restore(const std::string& token) override;
+    Future<bool> reveal(const DesktopFileEntry& entry) override;
+    Future<std::string> hash(const DesktopFileEntry& entry) override;
+    Future<std::vector<ContentDigest>> compare(const std::vector<EntryPtr>& entries, bool whole) override;
+    Future<void> deletePermanently(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms) override;
 
     // Readers of the replies (exposed for tests).
     static Result<DesktopLibrarySetup> readSetup(const engine::Value& reply);

@@ -1,20 +1,21 @@
 #pragma once
 // The Build caches page's only way to the host: folder grants, the stored
 // folder scan, and the removal and restore of generated folders. Every
-// operation answers once, later, on the main thread; nothing throws.
+// operation's future completes once, later, on the main thread; nothing
+// throws.
 //
 // Failures arrive as bn::Error:
 //   ErrorKind::Host            the host's error code and message ("busy", "access", ...)
 //   ErrorKind::NotImplemented  the host lacks the method (no desktop host: treat as absent)
 //   ErrorKind::Type / Format   the reply had the wrong shape ("Invalid saved folder", ...)
 #include <QDateTime>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "app/core/state/Future.h"
 #include "app/core/utils/Result.h"
 #include "app/features/desktop/domain/DesktopLocation.h"
 #include "app/features/desktop/domain/FolderErrors.h"
@@ -33,7 +34,8 @@ struct DesktopSetup {
 };
 
 // The outcome of a removal request: refused before anything was sent (the
-// folder changed since the scan, is gone, ...), or the host's answer.
+// folder changed since the scan, is gone, ...), or the host's answer. A
+// removal's future always completes with one (never with an error).
 template <class T>
 class RemovalResult {
 public:
@@ -51,9 +53,6 @@ private:
     std::variant<Result<T>, FolderRemovalRefusal> data_;
 };
 
-template <class T>
-using DesktopCallback = std::function<void(T)>;
-
 class BuildCacheGateway {
 public:
     virtual ~BuildCacheGateway() = default;
@@ -61,31 +60,30 @@ public:
     // "load": grants and the stored folder scan; a null reply is a Type error.
     // Then "settingsNotice" fills DesktopSetup::settingsNotice (a failure of
     // that second call only leaves it out).
-    virtual void load(DesktopCallback<Result<DesktopSetup>> done) = 0;
+    virtual Future<DesktopSetup> load() = 0;
     // "settingsNotice": the host's sentence about an unreadable settings
     // file, nullopt (null reply) when the file is fine.
-    virtual void settingsNotice(DesktopCallback<Result<std::optional<QString>>> done) = 0;
+    virtual Future<std::optional<QString>> settingsNotice() = 0;
     // "grantAccess" {"kind": "developer"|"projects", "reuse": developer}; nullopt
     // when the user closed the folder panel (null reply).
-    virtual void grant(bool developer, DesktopCallback<Result<std::optional<DesktopLocation>>> done) = 0;
+    virtual Future<std::optional<DesktopLocation>> grant(bool developer) = 0;
     // "forgetAccess" {"id"}.
-    virtual void forget(const std::string& id, DesktopCallback<Result<void>> done) = 0;
+    virtual Future<void> forget(const std::string& id) = 0;
     // "saveScan" with the folder scan document.
-    virtual void saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt,
-                          DesktopCallback<Result<void>> done) = 0;
+    virtual Future<void> saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt) = 0;
     // Re-measures the folder off the UI thread; only when its stamp still
     // matches is "trash" {"path","project","kind","root"} sent. Answers the undo
     // token (a null reply is a Type error).
-    virtual void trash(const GeneratedFolder& folder, DesktopCallback<RemovalResult<std::string>> done) = 0;
+    virtual Future<RemovalResult<std::string>> trash(const GeneratedFolder& folder) = 0;
     // "restore" {"token"}.
-    virtual void restore(const std::string& token, DesktopCallback<Result<void>> done) = 0;
+    virtual Future<void> restore(const std::string& token) = 0;
 };
 
 class PermanentBuildCacheGateway {
 public:
     virtual ~PermanentBuildCacheGateway() = default;
     // Same check as `trash`, then "deletePermanently" {"path","project","kind","root"}.
-    virtual void deletePermanently(const GeneratedFolder& folder, DesktopCallback<RemovalResult<void>> done) = 0;
+    virtual Future<RemovalResult<void>> deletePermanently(const GeneratedFolder& folder) = 0;
 };
 
 }  // namespace bn

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop library's only way to the host: the walk, the stored index,
 // grants of library locations, content hashes, removal, restore and reveal.
-// Each operation is one call on the desktop channel and answers once, later,
-// on the main thread; nothing throws and nothing is caught on the way.
+// Each operation is one call on the desktop channel whose future completes
+// once, later, on the main thread; nothing throws and nothing is caught on
+// the way.
 //
 // Failures arrive as bn::Error, unchanged:
 //   ErrorKind::Host            the host's error code and message ("busy", "cancelled", "changed", ...)
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/state/Future.h"
 #include "app/features/desktop/domain/BuildCacheGateway.h"
 #include "app/features/desktop/domain/DesktopLibraryScan.h"
 #include "app/features/desktop/domain/DesktopLocation.h"
@@ -49,34 +51,32 @@ public:
     virtual ~DesktopLibraryGateway() = default;
 
     // "libraryLoad" {} or {"current": the scan document the app holds}.
-    virtual void load(const ScanPtr& current, DesktopCallback<Result<DesktopLibrarySetup>> done) = 0;
+    virtual Future<DesktopLibrarySetup> load(const ScanPtr& current) = 0;
     // "libraryScan" {"session"}: the walk's scan document.
-    virtual void scan(const std::string& session, DesktopCallback<Result<ScanPtr>> done) = 0;
+    virtual Future<ScanPtr> scan(const std::string& session) = 0;
     // "librarySave" with the scan document itself.
-    virtual void save(const ScanPtr& scan, DesktopCallback<Result<void>> done) = 0;
+    virtual Future<void> save(const ScanPtr& scan) = 0;
     // "grantAccess" {"kind", "reuse": !additional}: true when a location came
     // back, false when the user closed the folder panel.
-    virtual void grant(const std::string& kind, bool additional, DesktopCallback<Result<bool>> done) = 0;
+    virtual Future<bool> grant(const std::string& kind, bool additional) = 0;
     // "libraryCancel".
-    virtual void cancel(DesktopCallback<Result<void>> done) = 0;
+    virtual Future<void> cancel() = 0;
     // "libraryBegin": an earlier stop request no longer applies.
-    virtual void begin(DesktopCallback<Result<void>> done) = 0;
+    virtual Future<void> begin() = 0;
     // "libraryTrash" {"entry", "keeper"?, "days"?, "unknown"}: the undo token
     // (empty: nothing to undo).
-    virtual void trash(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms,
-                       DesktopCallback<Result<std::string>> done) = 0;
+    virtual Future<std::string> trash(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms) = 0;
     // "libraryRestore" {"token"}: the restored item as it is now.
-    virtual void restore(const std::string& token, DesktopCallback<Result<DesktopFileEntry>> done) = 0;
+    virtual Future<DesktopFileEntry> restore(const std::string& token) = 0;
     // "libraryReveal" {"entry"}: false when the item could not be shown.
-    virtual void reveal(const DesktopFileEntry& entry, DesktopCallback<Result<bool>> done) = 0;
+    virtual Future<bool> reveal(const DesktopFileEntry& entry) = 0;
     // "libraryHash" {"entry"}: the content hash as the host sent it (the
     // caller checks its form).
-    virtual void hash(const DesktopFileEntry& entry, DesktopCallback<Result<std::string>> done) = 0;
+    virtual Future<std::string> hash(const DesktopFileEntry& entry) = 0;
     // "libraryCompare" {"entries", "whole"}: one answer per entry, in order.
     // Without `whole` the host may read only part of a large file (its
     // answer's `whole` is false then): equal part digests prove nothing.
-    virtual void compare(const std::vector<EntryPtr>& entries, bool whole,
-                         DesktopCallback<Result<std::vector<ContentDigest>>> done) = 0;
+    virtual Future<std::vector<ContentDigest>> compare(const std::vector<EntryPtr>& entries, bool whole) = 0;
 };
 
 // A library gateway that can also delete permanently; the review offers the
@@ -85,8 +85,7 @@ class PermanentDesktopLibraryGateway {
 public:
     virtual ~PermanentDesktopLibraryGateway() = default;
     // "libraryDeletePermanently" with the same map as trash.
-    virtual void deletePermanently(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms,
-                                   DesktopCallback<Result<void>> done) = 0;
+    virtual Future<void> deletePermanently(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms) = 0;
 };
 
 }  // namespace bn
