@@ -11,6 +11,7 @@
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/BodyScroll.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
@@ -25,6 +26,7 @@
 #include "app/features/cleanup/presentation/MediaRows.h"
 #include "app/features/cleanup/presentation/ProtectConfirmation.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
+#include "app/features/cleanup/presentation/ReviewDeletionBar.h"
 #include "app/features/photo_duplicates/domain/ExactDuplicates.h"
 #include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/features/photo_scan/application/ScanCache.h"
@@ -126,21 +128,13 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     column->addLayout(emptySlot_);
     column->addWidget(list_);
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
+    QScrollArea* scroll = makeBodyScroll(body, this);
 
     // The bottom bar while something is ticked.
-    bottomBar_ = new QWidget(this);
-    selectedText_ = new QLabel(bottomBar_);
-    review_ = makeFilledButton(QStringLiteral("Review deletion"), bottomBar_);
-    review_->setIcon(appQIcon(QStringLiteral("delete_outline"), AppTheme::colors().onPrimary, 18));
-    auto* bottom = new QHBoxLayout(bottomBar_);
-    bottom->setContentsMargins(16, 8, 16, 12);
-    bottom->addWidget(selectedText_, 1);
-    bottom->addWidget(review_);
+    const ReviewDeletionBar bottom = makeReviewDeletionBar(this);
+    bottomBar_ = bottom.bar;
+    selectedText_ = bottom.summary;
+    review_ = bottom.review;
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,5 @@
 #include "app/features/cleanup/presentation/MarkedReviewScreen.h"
 
-#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -10,8 +9,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
-#include "app/core/widgets/AppIcon.h"
-#include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/BodyScroll.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
 #include "app/core/widgets/CardRowDelegate.h"
@@ -19,6 +17,7 @@
 #include "app/core/widgets/PageBar.h"
 #include "app/features/cleanup/presentation/MediaRows.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
+#include "app/features/cleanup/presentation/ReviewDeletionBar.h"
 #include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/LocalDataProviders.h"
@@ -58,20 +57,12 @@ MarkedReviewScreen::MarkedReviewScreen(ProviderContainer& container, QStringList
     column->addWidget(empty_);
     column->addWidget(list_);
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
+    QScrollArea* scroll = makeBodyScroll(body, this);
 
-    auto* bottomBar = new QWidget(this);
-    summary_ = new QLabel(bottomBar);
-    review_ = makeFilledButton(QStringLiteral("Review deletion"), bottomBar);
-    review_->setIcon(appQIcon(QStringLiteral("delete_outline"), AppTheme::colors().onPrimary, 18));
-    auto* bottom = new QHBoxLayout(bottomBar);
-    bottom->setContentsMargins(16, 8, 16, 12);
-    bottom->addWidget(summary_, 1);
-    bottom->addWidget(review_);
+    const ReviewDeletionBar bottom = makeReviewDeletionBar(this);
+    QWidget* bottomBar = bottom.bar;
+    summary_ = bottom.summary;
+    review_ = bottom.review;
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

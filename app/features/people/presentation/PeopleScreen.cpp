@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/BodyScroll.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardPictures.h"
@@ -98,11 +99,7 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     column->addWidget(unavailable_);
     column->addWidget(list_);
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
+    QScrollArea* scroll = makeBodyScroll(body, this);
 
     bottomBar_ = new QWidget(this);
     review_ = makeFilledButton(QString(), bottomBar_);

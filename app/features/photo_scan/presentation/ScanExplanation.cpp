@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/state/ProviderContainer.h"
+#include "app/core/widgets/BodyScroll.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/features/photo_scan/application/ScanController.h"
 #include "app/services/media/MediaProviders.h"
@@ -59,11 +60,7 @@ ScanExplanationDialog::ScanExplanationDialog(bool manageOnly, QWidget* parent) :
     column->addWidget(toggle_);
     column->addWidget(details_);
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
+    QScrollArea* scroll = makeBodyScroll(body, this);
 
     notNow_ = makeTextButton(QStringLiteral("Not now"), this);
     continue_ = makeFilledButton(manageOnly ? QStringLiteral("Change access") : QStringLiteral("Continue"), this);

@@ -1,0 +1,26 @@
+#include "app/features/cleanup/presentation/ReviewDeletionBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/Buttons.h"
+
+namespace bn {
+
+ReviewDeletionBar makeReviewDeletionBar(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    auto* summary = new QLabel(bar);
+    auto* review = makeFilledButton(QStringLiteral("Review deletion"), bar);
+    review->setIcon(appQIcon(QStringLiteral("delete_outline"), AppTheme::colors().onPrimary, 18));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 16, 12);
+    row->addWidget(summary, 1);
+    row->addWidget(review);
+    return {bar, summary, review};
+}
+
+}  // namespace bn
