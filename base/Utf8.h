@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace bn {
@@ -52,6 +53,18 @@ inline std::size_t decodeUtf8Sequence(std::string_view bytes, char32_t& cp)
     if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return len;
+}
+
+// The first `limit` bytes of `name`, not cutting a UTF-8 sequence (the
+// sequence the limit would cut is left out whole).
+inline std::string utf8Prefix(std::string_view name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return std::string(name);
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(name.substr(0, cut));
 }
 
 }  // namespace bn

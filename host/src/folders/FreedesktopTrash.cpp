@@ -12,6 +12,7 @@
 #include "base/Folders.h"
 #include "base/Paths.h"
 #include "base/PercentEncoding.h"
+#include "base/Utf8.h"
 #include "host/src/folders/RemovalJournal.h"
 
 namespace bnhost {
@@ -122,17 +123,6 @@ FolderResult<TrashTarget> mountTrash(const bn::fs::FileIdentity& item, const std
     return TrashTarget{prefix + "/.Trash-" + uid, std::move(std::get<UniqueFd>(own)), pathText};
 }
 
-// The first `limit` bytes of `name`, not cutting a UTF-8 sequence.
-std::string shortened(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
-}
-
 // The name in Trash/files for `name` with `suffix` (".2" for a second item of
 // that name): the name and suffix as they are when they fit; otherwise the
 // part before the extension is shortened, so "report ... .pdf" stays a PDF.
@@ -145,7 +135,7 @@ std::string trashNameFor(const std::string& name, const std::string& suffix, std
     const bool extension = dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxExtension;
     const std::string tail = extension ? suffix + name.substr(dot) : suffix;
     const std::string stem = extension ? name.substr(0, dot) : name;
-    return shortened(stem, limit - tail.size()) + tail;
+    return bn::utf8Prefix(stem, limit - tail.size()) + tail;
 }
 
 // The Path= value of the info file `infoName` in `infoFd`; nullopt when it

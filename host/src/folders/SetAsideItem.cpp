@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/Paths.h"
+#include "base/Utf8.h"
 
 namespace bnhost {
 
@@ -16,17 +17,6 @@ namespace {
 
 constexpr const char* kStagingPrefix = ".brightnook-removing-";
 constexpr int kMaxVisibleNames = 1000;
-
-// The first `limit` bytes of `name`, not cutting a UTF-8 sequence.
-std::string shortened(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
-}
 
 }  // namespace
 
@@ -47,7 +37,7 @@ std::optional<std::string> putBackVisibly(int fromFd, const std::string& from, i
         return std::nullopt;
     for (int n = 1; n <= kMaxVisibleNames; ++n) {
         const std::string suffix = n == 1 ? " (not removed)" : " (not removed " + std::to_string(n) + ")";
-        const std::string other = shortened(name, 255 - suffix.size()) + suffix;
+        const std::string other = bn::utf8Prefix(name, 255 - suffix.size()) + suffix;
         if (::renameat2(fromFd, from.c_str(), parentFd, other.c_str(), RENAME_NOREPLACE) == 0)
             return other;
         if (errno != EEXIST)
