@@ -192,16 +192,10 @@ void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
                     throw DesktopFailure(DesktopError::invalidCache);
                 if (route->reload == Route::Reload::first)
                     access_.reload();
-                if (const auto* encodes = std::get_if<Route::Encodes>(&route->handler)) {
-                    std::optional<EncodedJob> job = (this->*(*encodes))(call->arguments);
-                    if (!job || !*job)
-                        throw DesktopFailure(DesktopError::invalidCache);
-                    return Encoded{(*job)()};
-                }
-                std::optional<Job> job = (this->*std::get<Route::Works>(route->handler))(call->arguments);
-                if (!job || !*job)
+                const AnswerJob job = jobFor(*route, call->arguments);
+                if (!job)
                     throw DesktopFailure(DesktopError::invalidCache);
-                return (*job)();
+                return job();
             });
             return;
         }
@@ -252,15 +246,19 @@ void HostBridge::handle(std::string_view channel, const engine::MethodCall& call
         return;
     }
     // An empty job leaves the answer empty: not implemented.
-    AnswerJob job;
-    if (const auto* encodes = std::get_if<Route::Encodes>(&route->handler)) {
-        if (std::optional<EncodedJob> encoded = (this->*(*encodes))(call.arguments); encoded && *encoded)
-            job = [encoded = std::move(*encoded)]() -> Answer { return Encoded{encoded()}; };
-    } else if (std::optional<Job> works = (this->*std::get<Route::Works>(route->handler))(call.arguments);
-               works && *works) {
-        job = [works = std::move(*works)]() -> Answer { return works(); };
+    runOrNotImplemented(std::move(reply), jobFor(*route, call.arguments), route->reload == Route::Reload::first);
+}
+
+HostBridge::AnswerJob HostBridge::jobFor(const Route& route, const engine::Value& arguments)
+{
+    if (const auto* encodes = std::get_if<Route::Encodes>(&route.handler)) {
+        if (std::optional<EncodedJob> encoded = (this->*(*encodes))(arguments); encoded && *encoded)
+            return [encoded = std::move(*encoded)]() -> Answer { return Encoded{encoded()}; };
+        return {};
     }
-    runOrNotImplemented(std::move(reply), std::move(job), route->reload == Route::Reload::first);
+    if (std::optional<Job> works = (this->*std::get<Route::Works>(route.handler))(arguments); works && *works)
+        return [works = std::move(*works)]() -> Answer { return works(); };
+    return {};
 }
 
 void HostBridge::answerProgressAvailable(const engine::Value&, engine::MethodReply reply) { reply.success(true); }

@@ -69,6 +69,9 @@ private:
     using AnswerJob = std::function<Answer()>;
     void background(engine::MethodReply reply, AnswerJob action);
     void runOrNotImplemented(engine::MethodReply reply, AnswerJob job, bool reloadFirst);
+    // The worker job of a route that returns one (Works or Encodes) for these
+    // arguments; empty when the route has none for them.
+    AnswerJob jobFor(const Route& route, const engine::Value& arguments);
 
     // The desktop methods. Those that take the reply answer it themselves;
     // the others return the job for the worker (nullopt: not implemented).
