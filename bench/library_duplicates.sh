@@ -21,13 +21,14 @@
 # saves of the library index, the channel's encoding on the main thread) and
 # the peers only walk and compare. The comparison itself reads the start of
 # each same-size file (and its end, for a large one) and reads whole only
-# the files whose parts agree, many files per host call; a device the system
-# calls rotational (virtual disks often say so) is read by one thread. What
+# the files whose parts agree, many files per host call, four readers per
+# device (on a disk the system calls rotational, what is not in the page
+# cache is read one file at a time). What
 # bounds the many-small-files trees is the per-file work outside the reads:
 # the walk's two status reads, the scan document written, read back and
 # stored twice (the UI thread encodes and decodes it), and six system calls
 # per compared file (open, fork attribute, status, read, status, close); the
-# large tree is bound by SHA-256 of every byte of the copies.
+# large tree is bound by SHA-256 of the largest copy (one thread per file).
 #
 #   bash bench/library_duplicates.sh [BUILD_DIR] [TREES...]   (default: build-bench, every tree)
 set -euo pipefail

@@ -70,7 +70,9 @@ public:
     {}
 
     // nullopt: a stop was requested meanwhile.
-    std::optional<protocol::ComparedFile> read(const Pending& file)
+    // `turn`: the disk's turn for whole reads that are not in the cache
+    // (a spinning disk), or null.
+    std::optional<protocol::ComparedFile> read(const Pending& file, std::mutex* turn)
     {
         // The lookup of the path for its grant's rules: no link on the way,
         // a regular file, and still the entry's identity.
@@ -92,7 +94,7 @@ public:
         if (whole) {
             if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
                 ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-            if (!readAll(fd.get(), opened->size, problem))
+            if (!readAll(TurnTakingRead(fd.get(), turn), opened->size, problem))
                 return std::nullopt;
         } else {
             problem = readPart(fd.get(), 0);
@@ -126,10 +128,10 @@ private:
     // False when a stop was requested; `problem` set for a failed read. Ends
     // after `size` bytes without asking for more: a file that grew meanwhile
     // shows in its status after the read.
-    bool readAll(int fd, std::int64_t size, std::optional<LibraryError>& problem)
+    bool readAll(TurnTakingRead reads, std::int64_t size, std::optional<LibraryError>& problem)
     {
         for (std::int64_t got = 0; got < size || size == 0;) {
-            const ssize_t n = ::read(fd, buffer(), ContentComparer::kReadSize);
+            const long n = reads.next(buffer(), ContentComparer::kReadSize);
             if (n == 0)
                 return true;
             if (n > 0) {
@@ -183,8 +185,8 @@ private:
 struct DeviceQueue {
     std::vector<Pending> files;
     std::size_t next = 0;
-    std::size_t expected = 0;  // entries listed on this device
-    std::int64_t largest = 0;  // the largest of them
+    std::size_t expected = 0;              // entries listed on this device
+    std::unique_ptr<std::mutex> diskTurn;  // for whole reads of a spinning disk
 };
 
 // Files checked before the readers of their device are woken.
@@ -210,8 +212,8 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
         std::int64_t size = 0;
         if (identity && identity->isString() && parseIdentity(*identity->asString(), device, size)) {
             DeviceQueue& queue = devices[device];
-            ++queue.expected;
-            queue.largest = std::max(queue.largest, size);
+            if (queue.expected++ == 0 && whole && rotational(device))
+                queue.diskTurn = std::make_unique<std::mutex>();
         }
     }
 
@@ -236,7 +238,7 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
                 stopped = true;
                 break;
             }
-            std::optional<protocol::ComparedFile> answer = reader.read(file);
+            std::optional<protocol::ComparedFile> answer = reader.read(file, queue.diskTurn.get());
             if (!answer) {
                 stopped = true;
                 break;
@@ -247,10 +249,7 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
     };
     std::vector<std::jthread> threads;
     for (auto& [device, queue] : devices) {
-        // Whole reads of large files are long and sequential; a part read is
-        // two short reads.
-        const bool longReads = whole && queue.largest > kEndFrom;
-        for (std::size_t n = std::min<std::size_t>(readersFor(device, longReads), queue.expected); n > 0; --n)
+        for (std::size_t n = std::min<std::size_t>(kReadersPerDevice, queue.expected); n > 0; --n)
             threads.emplace_back([&work, &queue] { work(queue); });
     }
     const auto release = [&](bool stop) {

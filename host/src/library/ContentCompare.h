@@ -1,7 +1,8 @@
 #pragma once
 // The duplicate check's reads: digests of many library files in one call,
-// on several threads per call (each storage device by as many threads as
-// suits it and the reads, DeviceReaders), each file either in part (its
+// on several threads per storage device (what the page cache holds is read
+// side by side; on a spinning disk, reads that reach the disk take turns:
+// DeviceReaders), each file either in part (its
 // start, and its end when it is large) or whole. A part digest only tells
 // files apart; equality is proven by the digest of the whole content.
 //

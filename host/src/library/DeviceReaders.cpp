@@ -1,9 +1,11 @@
 #include "host/src/library/DeviceReaders.h"
 
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
-#include <optional>
 #include <string>
 
 namespace bnhost::library {
@@ -30,6 +32,18 @@ bool rotational(dev_t device)
     return flagIn(block + "/../queue/rotational").value_or(false);
 }
 
-unsigned readersFor(dev_t device, bool longReads) { return longReads && rotational(device) ? 1 : kSolidStateReaders; }
+long TurnTakingRead::next(unsigned char* buffer, unsigned long size)
+{
+    if (turn_ && cacheOnly_) {
+        iovec part{buffer, size};
+        const ssize_t n = ::preadv2(fd_, &part, 1, -1, RWF_NOWAIT);
+        // EAGAIN: not all in the cache. EOPNOTSUPP: a file system that cannot tell.
+        if (n >= 0 || (errno != EAGAIN && errno != EOPNOTSUPP))
+            return n;
+        cacheOnly_ = false;
+        held_.emplace(*turn_);
+    }
+    return ::read(fd_, buffer, size);
+}
 
 }  // namespace bnhost::library
