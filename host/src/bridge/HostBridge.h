@@ -53,9 +53,10 @@ private:
     struct Route;
     static const Route* routeFor(std::string_view channel, const std::string& name);
 
-    // Calls of this size or more that carry a library document ("librarySave",
-    // "libraryLoad" with the current scan) are decoded on the worker.
-    static constexpr std::size_t kWorkerDecodedBytes = 1 << 20;
+    // Calls of this size or more that carry library entries ("librarySave",
+    // "libraryLoad" with the current scan, a batch of "libraryCompare") are
+    // decoded on the worker.
+    static constexpr std::size_t kWorkerDecodedBytes = 64 * 1024;
     // The desktop channel's messages (main thread): decodes and handles them.
     void receive(const engine::Bytes& message, engine::ReplyPtr reply);
     // Logs each error `reply` sends under "brightnook.host" with its channel and method.

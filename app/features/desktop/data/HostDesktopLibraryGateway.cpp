@@ -256,13 +256,17 @@ Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const 
 
 Future<std::vector<ContentDigest>> HostDesktopLibraryGateway::compare(const std::vector<EntryPtr>& entries, bool whole)
 {
+    // Up to thousands of files a call: written and read on pool threads too.
     Promise<std::vector<ContentDigest>> done;
-    call(method::libraryCompare, compareArguments(entries, whole),
-         [done, expected = entries.size()](Result<engine::Value> reply) {
-             if (!reply)
-                 return void(done.complete(reply.error()));
-             done.complete(readDigests(reply.value(), expected));
-         });
+    invokeHostMethodOffMain<std::vector<ContentDigest>>(
+        messenger_, protocol::kDesktopChannel, method::libraryCompare,
+        [entries, whole] { return compareArguments(entries, whole); },
+        [expected = entries.size()](Result<engine::Value> reply) -> Result<std::vector<ContentDigest>> {
+            if (!reply)
+                return reply.error();
+            return readDigests(reply.value(), expected);
+        },
+        [done](Result<std::vector<ContentDigest>> digests) { done.complete(std::move(digests)); });
     return done.future();
 }
 
