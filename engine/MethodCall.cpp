@@ -32,6 +32,14 @@ std::variant<MethodCall, DecodeError> decodeMethodCall(const Bytes& bytes)
     return MethodCall{*method, std::move(values[1])};
 }
 
+std::optional<std::string> methodNameOf(const Bytes& bytes)
+{
+    auto decoded = decodeLeadingValues(bytes, 0, 1);
+    const auto* values = std::get_if<std::vector<Value>>(&decoded);
+    const std::string* name = values ? values->front().asString() : nullptr;
+    return name ? std::optional<std::string>(*name) : std::nullopt;
+}
+
 Bytes encodeSuccessEnvelope(const Value& result)
 {
     Bytes out{kSuccessEnvelope};

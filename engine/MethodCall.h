@@ -1,5 +1,6 @@
 #pragma once
 // Method channel envelopes: a call, and its reply (success, error or not implemented).
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -45,6 +46,9 @@ private:
 // Wire format of calls and envelopes. An empty reply means not implemented.
 Bytes encodeMethodCall(const MethodCall& call);
 std::variant<MethodCall, DecodeError> decodeMethodCall(const Bytes& bytes);
+// The method's name alone, without decoding the arguments; nullopt when the
+// call does not start with a name.
+std::optional<std::string> methodNameOf(const Bytes& bytes);
 Bytes encodeSuccessEnvelope(const Value& result);
 // The same for a result already encoded (encode() of the value, or the
 // piecewise writers); reuses its buffer.

@@ -315,7 +315,10 @@ Bytes encode(const Value& value)
     return out;
 }
 
-std::variant<std::vector<Value>, DecodeError> decodeValues(const Bytes& bytes, std::size_t offset, std::size_t count)
+namespace {
+
+std::variant<std::vector<Value>, DecodeError> readValues(const Bytes& bytes, std::size_t offset, std::size_t count,
+                                                         bool toTheEnd)
 {
     if (offset > bytes.size())
         return DecodeError{"offset past the end of the data"};
@@ -327,9 +330,22 @@ std::variant<std::vector<Value>, DecodeError> decodeValues(const Bytes& bytes, s
             return DecodeError{reader.error()};
         values.push_back(std::move(v));
     }
-    if (reader.remaining() != 0)
+    if (toTheEnd && reader.remaining() != 0)
         return DecodeError{std::to_string(reader.remaining()) + " trailing bytes after the data"};
     return values;
+}
+
+}  // namespace
+
+std::variant<std::vector<Value>, DecodeError> decodeValues(const Bytes& bytes, std::size_t offset, std::size_t count)
+{
+    return readValues(bytes, offset, count, true);
+}
+
+std::variant<std::vector<Value>, DecodeError> decodeLeadingValues(const Bytes& bytes, std::size_t offset,
+                                                                  std::size_t count)
+{
+    return readValues(bytes, offset, count, false);
 }
 
 std::variant<Value, DecodeError> decode(const Bytes& bytes)

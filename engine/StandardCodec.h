@@ -34,5 +34,8 @@ void encodeText(Bytes& out, std::string_view text);
 void encodeInteger(Bytes& out, std::int64_t value);
 void encodeBool(Bytes& out, bool value);
 std::variant<std::vector<Value>, DecodeError> decodeValues(const Bytes& bytes, std::size_t offset, std::size_t count);
+// The first `count` values from `offset`, whatever follows them.
+std::variant<std::vector<Value>, DecodeError> decodeLeadingValues(const Bytes& bytes, std::size_t offset,
+                                                                  std::size_t count);
 
 }  // namespace engine

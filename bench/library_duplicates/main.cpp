@@ -228,7 +228,9 @@ bn::ScanPtr heldScan(int entries, int groups)
         }
         list.push_back(std::move(e));
     }
-    return std::make_shared<const bn::DesktopLibraryScan>(std::move(list), std::move(copies), when, true, true, 0);
+    auto scan = std::make_shared<const bn::DesktopLibraryScan>(std::move(list), std::move(copies), when, true, true, 0);
+    scan->prepare();  // as the gateway does with a scan it read, off the UI thread
+    return scan;
 }
 
 int openReview(int argc, char** argv)

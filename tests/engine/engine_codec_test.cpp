@@ -258,6 +258,12 @@ TEST(EngineMethodCodec, CallsAndEnvelopesRoundTrip)
     EXPECT_EQ(failed.error().details, Value(3));
 
     EXPECT_TRUE(decodeEnvelope({}).isNotImplemented());
+
+    // The name alone, read before the arguments are decoded.
+    EXPECT_EQ(methodNameOf(encodeMethodCall({"librarySave", Value(List{1, 2, 3})})), "librarySave");
+    EXPECT_EQ(methodNameOf(encodeMethodCall({"libraryLoad", Value()})), "libraryLoad");
+    EXPECT_EQ(methodNameOf(encode(Value(7))), std::nullopt);
+    EXPECT_EQ(methodNameOf({}), std::nullopt);
 }
 
 TEST(EngineMethodCodec, MalformedCallsAndRepliesAreRefused)

@@ -27,4 +27,16 @@ Future<T> offMainThread(std::function<Result<T>()> work)
     return promise.future();
 }
 
+// Drops `held` on a pool thread after the main thread's current turn, when
+// what still referred to it there (the previous state, its watchers) is gone:
+// for large records whose freeing would stall the window.
+template <class T>
+void releaseOffMain(std::shared_ptr<T> held)
+{
+    if (!held)
+        return;
+    postToMain(
+        [held = std::move(held)]() mutable { QThreadPool::globalInstance()->start([last = std::move(held)] {}); });
+}
+
 }  // namespace bn

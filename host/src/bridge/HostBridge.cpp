@@ -174,9 +174,7 @@ void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
     if (message.size() >= kWorkerDecodedBytes) {
         // Only the method's name is read here; library entries are decoded,
         // handled and dropped on the worker.
-        const auto first = engine::decodeValues(message, 0, 1);
-        const auto* values = std::get_if<std::vector<engine::Value>>(&first);
-        const std::string* name = values && values->size() == 1 ? values->front().asString() : nullptr;
+        const std::optional<std::string> name = engine::methodNameOf(message);
         const Route* route = name ? routeFor(protocol::kDesktopChannel, *name) : nullptr;
         if (route
             && (route->method == method::librarySave || route->method == method::libraryLoad

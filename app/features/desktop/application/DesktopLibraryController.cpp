@@ -72,7 +72,10 @@ void DesktopLibraryController::publishState(Publish values)
     next.total = values.total;
     next.messageScope = std::move(values.scope);
     setUndoState(next);
+    ScanPtr replaced = next.scan != state()->scan ? state()->scan : nullptr;
     setState(std::move(next));
+    // A scan of 100,000 entries takes tens of milliseconds to free.
+    releaseOffMain(std::move(replaced));
 }
 
 void DesktopLibraryController::setUndoState(DesktopLibraryState& next) const
@@ -242,7 +245,9 @@ ScanPtr merge(const ScanPtr& previous, const ScanPtr& next)
     // not be compared must not count as compared after a rescan.
     if (refreshed.duplicatesChecked() && previous->skipped() > next->skipped())
         refreshed = refreshed.copy({.duplicatesChecked = false});
-    return std::make_shared<const DesktopLibraryScan>(std::move(refreshed));
+    auto merged = std::make_shared<const DesktopLibraryScan>(std::move(refreshed));
+    merged->prepare();
+    return merged;
 }
 
 }  // namespace

@@ -175,8 +175,8 @@ void DesktopLibraryController::endRound(const std::shared_ptr<Comparison>& run)
                        r->scan->copy({.groups = rounds::groupsByDigest(r->candidates, r->digests),
                                       .duplicatesChecked = true,
                                       .skipped = r->scan->skipped() + r->failed}));
-                   // The reviews look files up by path: that index is made here too.
-                   r->compared->byPath();
+                   // What the reviews look up is made here too.
+                   r->compared->prepare();
                })
             .then(aliveToken(), [this, run](const Result<void>&) {
                 if (cancelRequested_)

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/core/state/OffMainThread.h"
 #include "app/features/desktop/application/DesktopLibraryMessages.h"
 #include "app/services/LocalDataProviders.h"
 #include "base/Logging.h"
@@ -268,14 +269,21 @@ void DesktopLibraryController::finishRemoval(const std::shared_ptr<Removal>& run
             if (!recorded)
                 qCWarning(lcApp, "Cleanup totals not recorded: %s", qUtf8Printable(recorded.error().message));
         });
-    auto next = std::make_shared<const DesktopLibraryScan>(run->scan->without(run->removed));
-    save(next).then(aliveToken(), [this, run, next, removed](const Result<bool>& saved) {
-        const QString message = text::removalSummary(removed, run->permanent, run->stopped || cancelRequested_,
-                                                     int(run->failures.size()), !saved.value());
-        end();
-        publishState({.failures = run->failures, .message = message, .scan = next, .scope = run->options.scope});
-        invalidateStorage();
-        run->done.complete(ok());
+    // The scan without what went: 100,000 entries are copied off the UI thread.
+    offMainThread<ScanPtr>([scan = run->scan, gone = run->removed] {
+        auto next = std::make_shared<const DesktopLibraryScan>(scan->without(gone));
+        next->prepare();
+        return Result<ScanPtr>(std::move(next));
+    }).then(aliveToken(), [this, run, removed](const Result<ScanPtr>& built) {
+        const ScanPtr next = built.value();
+        save(next).then(aliveToken(), [this, run, next, removed](const Result<bool>& saved) {
+            const QString message = text::removalSummary(removed, run->permanent, run->stopped || cancelRequested_,
+                                                         int(run->failures.size()), !saved.value());
+            end();
+            publishState({.failures = run->failures, .message = message, .scan = next, .scope = run->options.scope});
+            invalidateStorage();
+            run->done.complete(ok());
+        });
     });
 }
 
@@ -347,27 +355,42 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
             if (!recorded)
                 qCWarning(lcApp, "Cleanup totals not reduced: %s", qUtf8Printable(recorded.error().message));
         });
-    DesktopLibraryScan::Changes changes;
-    std::vector<DuplicateGroup> groups = run->scan->groups();
-    const bool stillCompared = regroup(groups, run->back, run->entries, run->at);
-    changes.entries = run->entries;
-    changes.groups = std::move(groups);
-    if (!stillCompared)
-        changes.duplicatesChecked = false;
-    auto next = std::make_shared<const DesktopLibraryScan>(run->scan->copy(std::move(changes)));
-    save(next).then(aliveToken(), [this, run, next, stillCompared](const Result<bool>& saved) {
-        const bool left = std::any_of(undoEntries_.begin(), undoEntries_.end(),
-                                      [&](const UndoEntry& undo) { return !run->scope || undo.scope == *run->scope; });
-        // "Compare again" names a button of the duplicates review: said there,
-        // or where Undo restored everything.
-        const bool comparePage = !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
-        const QString message =
-            text::restoreSummary(run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(), left,
-                                 run->emptied, !saved.value());
-        end();
-        publishState({.message = message, .scan = next, .scope = run->scope.value_or(QString())});
-        invalidateStorage();
-        run->done.complete(ok());
+    // The scan with what came back, regrouped: off the UI thread. Until it
+    // is done nothing on the main thread touches the run.
+    struct Rebuilt {
+        ScanPtr next;
+        bool stillCompared = false;
+    };
+    offMainThread<Rebuilt>([run] {
+        DesktopLibraryScan::Changes changes;
+        std::vector<DuplicateGroup> groups = run->scan->groups();
+        const bool stillCompared = regroup(groups, run->back, run->entries, run->at);
+        changes.entries = run->entries;
+        changes.groups = std::move(groups);
+        if (!stillCompared)
+            changes.duplicatesChecked = false;
+        auto next = std::make_shared<const DesktopLibraryScan>(run->scan->copy(std::move(changes)));
+        next->prepare();
+        return Result<Rebuilt>(Rebuilt{std::move(next), stillCompared});
+    }).then(aliveToken(), [this, run](const Result<Rebuilt>& rebuilt) {
+        const ScanPtr next = rebuilt.value().next;
+        const bool stillCompared = rebuilt.value().stillCompared;
+        save(next).then(aliveToken(), [this, run, next, stillCompared](const Result<bool>& saved) {
+            const bool left = std::any_of(undoEntries_.begin(), undoEntries_.end(), [&](const UndoEntry& undo) {
+                return !run->scope || undo.scope == *run->scope;
+            });
+            // "Compare again" names a button of the duplicates review: said there,
+            // or where Undo restored everything.
+            const bool comparePage =
+                !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
+            const QString message =
+                text::restoreSummary(run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(),
+                                     left, run->emptied, !saved.value());
+            end();
+            publishState({.message = message, .scan = next, .scope = run->scope.value_or(QString())});
+            invalidateStorage();
+            run->done.complete(ok());
+        });
     });
 }
 

@@ -48,7 +48,7 @@ Result<ScanPtr> HostDesktopLibraryGateway::readScan(const engine::Value& reply)
     if (!scan)
         return scan.error();
     auto read = std::make_shared<const DesktopLibraryScan>(std::move(scan).value());
-    read->byPath();  // built here, off the UI thread, before any screen needs it
+    read->prepare();  // here, off the UI thread, before any screen needs it
     return ScanPtr(std::move(read));
 }
 

@@ -263,4 +263,10 @@ std::int64_t DesktopLibraryScan::freeableDuplicateBytes() const
     return cache_->freeable;
 }
 
+void DesktopLibraryScan::prepare() const
+{
+    byPath();
+    freeableDuplicateBytes();
+}
+
 }  // namespace bn
