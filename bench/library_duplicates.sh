@@ -15,7 +15,9 @@
 # each peer's time, the ratio ours / peer, and whether the peer found the
 # same groups as we did (jdupes is the reference). Then the longest stall
 # while the duplicates review of a 100,000-file, 10,000-group library opens.
-# Peers that are missing are installed with apt when possible.
+# Peers that are missing are installed with apt when possible. Where this
+# user may drop the page cache (root), each tree also runs once cold, ours
+# against rmlint.
 #
 # Reading the ratios: ours is the whole path the window takes (walk, two
 # saves of the library index, the channel's encoding on the main thread) and
@@ -180,6 +182,16 @@ for tree in "${trees[@]}"; do
     printf '   %-7s %8.3f s   ours/%s = %5.2f   same groups: %s (%d groups)\n' "$peer" "$t" "$peer" "$ratio" "$same" \
       "$(grep -c '^$' "$work/$tree/$peer.canon" || true)"
   done
+  # Cold cache, where this user may drop it: ours and rmlint once each.
+  if [ -w /proc/sys/vm/drop_caches ] && command -v rmlint >/dev/null; then
+    drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+    drop; state="$work/$tree/state-cold"; mkdir -p "$state"
+    cold=$(json "$("$ours" "$home" "$work/$tree/ours-cold.txt" "$state" 2>/dev/null)" total_s)
+    drop; t0=$(now); rmlint -T df -o fdupes:/dev/null "$home/Documents" >/dev/null 2>&1 || true; t1=$(now)
+    peerCold=$(echo "$t1 - $t0" | bc -l)
+    printf '   cold cache: ours %.3f s, rmlint %.3f s   ours/rmlint = %5.2f\n' "$cold" "$peerCold" \
+      "$(echo "$cold / $peerCold" | bc -l)"
+  fi
   rm -rf "$work/$tree/home"
 done
 
