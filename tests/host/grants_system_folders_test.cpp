@@ -28,6 +28,7 @@ TEST(SystemFolders, RefusedAndAllowedPaths)
         {"/sys/class", true},
         {"/run/user/1000", true},
         {"/run/media/bob/USB", true},
+        {"/run/media/adam/USB", true},
         {"/boot/efi", true},
         {"/lib64/x", true},
         {"/libexec", true},

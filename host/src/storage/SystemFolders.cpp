@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <vector>
 
 #include "base/Paths.h"
 
@@ -20,9 +19,24 @@ constexpr std::array<std::string_view, 18> kTrees = {
     "/bin",  "/sbin",   "/dev",     "/var/lib",     "/var/log",        "/var/cache",
     "/snap", "/System", "/Library", "/private/etc", "/private/var/db", "/private/var/root"};
 
-bool under(std::string_view path, std::string_view folder)
+// Whether `path` is `folder`, a slash and more: inside it, for a path
+// already known to be clean. Called for every file a library check meets,
+// so it neither checks the path again nor allocates.
+bool inside(std::string_view path, std::string_view folder)
 {
-    return path == folder || bn::isStrictlyInside(path, folder);
+    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+bool under(std::string_view path, std::string_view folder) { return path == folder || inside(path, folder); }
+
+// `path` is `prefix` followed by the user's name, and then by nothing
+// (`orBelow` false) or by a folder inside it (`orBelow` true).
+bool userFolder(std::string_view path, std::string_view prefix, std::string_view user, bool orBelow)
+{
+    if (!path.starts_with(prefix))
+        return false;
+    const std::string_view rest = path.substr(prefix.size());
+    return orBelow ? inside(rest, user) : rest == user;
 }
 
 // A volume the desktop mounted for the user: /run/media/USER/NAME or below.
@@ -30,8 +44,7 @@ bool userVolume(std::string_view path, std::string_view user)
 {
     if (user.empty() || user.find('/') != std::string_view::npos || user == "." || user == "..")
         return false;
-    const std::string mounts = "/run/media/" + std::string(user);
-    return bn::isStrictlyInside(path, mounts);
+    return userFolder(path, "/run/media/", user, true);
 }
 
 }  // namespace
@@ -45,7 +58,7 @@ bool isSystemFolder(std::string_view path, std::string_view user)
     for (const std::string_view folder : kExact)
         if (path == folder)
             return true;
-    if (!user.empty() && (path == "/media/" + std::string(user) || path == "/run/media/" + std::string(user)))
+    if (!user.empty() && (userFolder(path, "/media/", user, false) || userFolder(path, "/run/media/", user, false)))
         return true;
     if (userVolume(path, user))
         return false;
@@ -53,8 +66,7 @@ bool isSystemFolder(std::string_view path, std::string_view user)
         if (under(path, tree))
             return true;
     // /lib, /lib32, /lib64, /libexec, ... and everything inside them.
-    const std::vector<std::string_view> parts = bn::pathComponents(path);
-    return !parts.empty() && parts.front().starts_with("lib");
+    return path.substr(1).starts_with("lib");
 }
 
 const std::string& accountName()
