@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <vector>
 
 #include "base/Paths.h"
 
@@ -20,9 +19,11 @@ constexpr std::array<std::string_view, 18> kTrees = {
     "/bin",  "/sbin",   "/dev",     "/var/lib",     "/var/log",        "/var/cache",
     "/snap", "/System", "/Library", "/private/etc", "/private/var/db", "/private/var/root"};
 
+// `path` and `folder` are clean absolute paths, so a plain prefix test at a
+// component boundary decides it.
 bool under(std::string_view path, std::string_view folder)
 {
-    return path == folder || bn::isStrictlyInside(path, folder);
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 // A volume the desktop mounted for the user: /run/media/USER/NAME or below.
@@ -53,8 +54,7 @@ bool isSystemFolder(std::string_view path, std::string_view user)
         if (under(path, tree))
             return true;
     // /lib, /lib32, /lib64, /libexec, ... and everything inside them.
-    const std::vector<std::string_view> parts = bn::pathComponents(path);
-    return !parts.empty() && parts.front().starts_with("lib");
+    return path.substr(1).starts_with("lib");
 }
 
 const std::string& accountName()
