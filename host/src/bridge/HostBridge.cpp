@@ -89,6 +89,7 @@ const HostBridge::Route* HostBridge::routeFor(std::string_view channel, const st
         {desktop, method::libraryCompare, Gate::busy, Reload::no, &B::compareInLibrary},
         {desktop, method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
         {desktop, method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
+        {desktop, method::librarySaveWalk, Gate::busy, Reload::no, &B::saveLibraryWalk},
         {desktop, method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
         {desktop, method::libraryDeletePermanently, Gate::busy, Reload::no, &B::deleteInLibrary},
         {desktop, method::libraryRestore, Gate::busy, Reload::no, &B::restoreInLibrary},
@@ -178,7 +179,9 @@ void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
         const auto* values = std::get_if<std::vector<engine::Value>>(&first);
         const std::string* name = values && values->size() == 1 ? values->front().asString() : nullptr;
         const Route* route = name ? routeFor(protocol::kDesktopChannel, *name) : nullptr;
-        if (route && (route->method == method::librarySave || route->method == method::libraryLoad)) {
+        if (route
+            && (route->method == method::librarySave || route->method == method::librarySaveWalk
+                || route->method == method::libraryLoad)) {
             engine::MethodReply answer(std::move(reply));
             observeErrors(protocol::kDesktopChannel, *name, answer);
             if (busy_) {
@@ -349,6 +352,14 @@ std::optional<Job> HostBridge::compareInLibrary(const engine::Value& arguments)
 }
 
 std::optional<Job> HostBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }
+
+std::optional<Job> HostBridge::saveLibraryWalk(const engine::Value& arguments)
+{
+    auto request = protocol::LibraryWalkSave::fromValue(arguments);
+    if (!request)
+        return Job([]() -> engine::Value { throw DesktopFailure(DesktopError::invalidCache); });
+    return library_->saveWalk(std::move(request).value());
+}
 
 std::optional<Job> HostBridge::trashInLibrary(const engine::Value& arguments)
 {

@@ -85,6 +85,7 @@ private:
     std::optional<Job> hashInLibrary(const engine::Value& arguments);
     std::optional<Job> compareInLibrary(const engine::Value& arguments);
     std::optional<Job> saveLibrary(const engine::Value& arguments);
+    std::optional<Job> saveLibraryWalk(const engine::Value& arguments);
     std::optional<Job> trashInLibrary(const engine::Value& arguments);
     std::optional<Job> deleteInLibrary(const engine::Value& arguments);
     std::optional<Job> restoreInLibrary(const engine::Value& arguments);

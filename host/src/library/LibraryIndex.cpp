@@ -184,9 +184,71 @@ engine::Value LibraryIndex::filter(const engine::Value& document, bool trustChec
     return engine::Value(std::move(map));
 }
 
-void LibraryIndex::save(const engine::Value& document)
+void LibraryIndex::hold(std::string session, protocol::LibraryScanRows walk)
 {
-    const engine::Value kept = filter(document, true);
+    vouch(walk);
+    held_ = HeldWalk{std::move(session), std::move(walk)};
+}
+
+bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
+{
+    if (!held_ || held_->session != request.session)
+        return false;
+    if (request.scannedAt < 1)
+        invalid();
+    // The filter of save() over the held entries: what it keeps replaces
+    // what was checked before.
+    std::unordered_set<std::uint64_t> vouched;
+    vouched.swap(vouched_);
+    protocol::LibraryScanDocument result;
+    result.entries.reserve(held_->rows.entries.size());
+    std::unordered_set<std::string_view> keptPaths;
+    const LibraryScanner::SharedFolderChecks shared(scanner_);
+    bool dropped = false;
+    for (const protocol::LibraryEntry& row : held_->rows.entries) {
+        engine::Value entry = row.toValue();
+        const std::uint64_t key = vouchKey(row.path, row.identity);
+        if (row.app || !vouched.count(key)) {
+            try {
+                scanner_.current(entry, false);
+            } catch (...) {
+                dropped = true;
+                continue;
+            }
+        }
+        if (!row.app)
+            vouched_.insert(key);
+        keptPaths.insert(row.path);
+        // The area is the host's to say, as in filter().
+        const std::string area = scanner_.area(row.path);
+        if (area == row.area) {
+            result.entries.push_back(std::move(entry));
+            continue;
+        }
+        protocol::LibraryEntry moved = row;
+        moved.area = area;
+        result.entries.push_back(moved.toValue());
+    }
+    for (const std::vector<std::string>& group : request.groups) {
+        std::vector<std::string> left;
+        for (const std::string& path : group)
+            if (keptPaths.count(path))
+                left.push_back(path);
+        if (left.size() >= 2)
+            result.groups.push_back(std::move(left));
+    }
+    result.scannedAt = request.scannedAt;
+    result.duplicatesChecked = !dropped && request.duplicatesChecked;
+    result.skipped = request.skipped;
+    result.complete = request.complete;
+    write(result.toValue());
+    return true;
+}
+
+void LibraryIndex::save(const engine::Value& document) { write(filter(document, true)); }
+
+void LibraryIndex::write(const engine::Value& kept)
+{
     const std::optional<std::string> text = encodeJson(kept);
     if (!text)
         invalid();
