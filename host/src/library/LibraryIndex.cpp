@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <deque>
 #include <system_error>
 #include <unordered_set>
 
@@ -15,6 +16,7 @@
 #include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
+#include "host/src/library/LibraryJson.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
 
@@ -200,17 +202,18 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     // what was checked before.
     std::unordered_set<std::uint64_t> vouched;
     vouched.swap(vouched_);
-    protocol::LibraryScanDocument result;
-    result.entries.reserve(held_->rows.entries.size());
+    std::vector<const protocol::LibraryEntry*> kept;
+    kept.reserve(held_->rows.entries.size());
+    std::deque<protocol::LibraryEntry> moved;  // kept entries whose area changed
     std::unordered_set<std::string_view> keptPaths;
+    keptPaths.reserve(held_->rows.entries.size());
     const LibraryScanner::SharedFolderChecks shared(scanner_);
     bool dropped = false;
     for (const protocol::LibraryEntry& row : held_->rows.entries) {
-        engine::Value entry = row.toValue();
         const std::uint64_t key = vouchKey(row.path, row.identity);
         if (row.app || !vouched.count(key)) {
             try {
-                scanner_.current(entry, false);
+                scanner_.current(row.toValue(), false);
             } catch (...) {
                 dropped = true;
                 continue;
@@ -220,39 +223,45 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
             vouched_.insert(key);
         keptPaths.insert(row.path);
         // The area is the host's to say, as in filter().
-        const std::string area = scanner_.area(row.path);
-        if (area == row.area) {
-            result.entries.push_back(std::move(entry));
-            continue;
+        if (std::string area = scanner_.area(row.path); area != row.area) {
+            moved.push_back(row);
+            moved.back().area = std::move(area);
+            kept.push_back(&moved.back());
+        } else {
+            kept.push_back(&row);
         }
-        protocol::LibraryEntry moved = row;
-        moved.area = area;
-        result.entries.push_back(moved.toValue());
     }
+    protocol::LibraryScanDocument frame;
     for (const std::vector<std::string>& group : request.groups) {
         std::vector<std::string> left;
         for (const std::string& path : group)
             if (keptPaths.count(path))
                 left.push_back(path);
         if (left.size() >= 2)
-            result.groups.push_back(std::move(left));
+            frame.groups.push_back(std::move(left));
     }
-    result.scannedAt = request.scannedAt;
-    result.duplicatesChecked = !dropped && request.duplicatesChecked;
-    result.skipped = request.skipped;
-    result.complete = request.complete;
-    write(result.toValue());
+    frame.scannedAt = request.scannedAt;
+    frame.duplicatesChecked = !dropped && request.duplicatesChecked;
+    frame.skipped = request.skipped;
+    frame.complete = request.complete;
+    const std::optional<std::string> text = libraryJson(kept, frame);
+    if (!text)
+        invalid();
+    store(*text);
     return true;
 }
 
-void LibraryIndex::save(const engine::Value& document) { write(filter(document, true)); }
-
-void LibraryIndex::write(const engine::Value& kept)
+void LibraryIndex::save(const engine::Value& document)
 {
-    const std::optional<std::string> text = encodeJson(kept);
+    const std::optional<std::string> text = encodeJson(filter(document, true));
     if (!text)
         invalid();
-    if (text->size() > kMaxBytes)
+    store(*text);
+}
+
+void LibraryIndex::store(const std::string& text)
+{
+    if (text.size() > kMaxBytes)
         throw DesktopFailure(DesktopError::tooLarge);
     const std::string file = cacheFile();
     // The folder's lock (the folder scan file takes it too) lets each save
@@ -265,7 +274,7 @@ void LibraryIndex::write(const engine::Value& kept)
     const std::optional<std::string> target = bn::fs::fileToReplace(file);
     if (!target)
         throw std::system_error(errno, std::generic_category(), "library index link");
-    const auto failure = bn::fs::writeFileAtomically(*target, *text, {.mode = 0600, .lockHeld = true});
+    const auto failure = bn::fs::writeFileAtomically(*target, text, {.mode = 0600, .lockHeld = true});
     // Once renamed the new file is in place; only a failed flush of the
     // folder comes after that.
     if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)

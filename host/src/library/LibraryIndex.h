@@ -69,8 +69,8 @@ private:
     // `trustChecked`: entries checked last pass without a new check.
     engine::Value filter(const engine::Value& document, bool trustChecked);
     static std::uint64_t vouchKey(const std::string& path, const std::string& identity);
-    // Encodes and writes a filtered document.
-    void write(const engine::Value& kept);
+    // Writes the JSON text of a filtered document.
+    void store(const std::string& text);
 
     struct HeldWalk {
         std::string session;
