@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <deque>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/AtomicFile.h"
@@ -205,8 +206,11 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     std::vector<const protocol::LibraryEntry*> kept;
     kept.reserve(held_->rows.entries.size());
     std::deque<protocol::LibraryEntry> moved;  // kept entries whose area changed
-    std::unordered_set<std::string_view> keptPaths;
-    keptPaths.reserve(held_->rows.entries.size());
+    // The paths of the groups, each found when its entry is kept.
+    std::unordered_map<std::string_view, bool> grouped;
+    for (const std::vector<std::string>& group : request.groups)
+        for (const std::string& path : group)
+            grouped.emplace(path, false);
     const LibraryScanner::SharedFolderChecks shared(scanner_);
     bool dropped = false;
     for (const protocol::LibraryEntry& row : held_->rows.entries) {
@@ -221,7 +225,8 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
         }
         if (!row.app)
             vouched_.insert(key);
-        keptPaths.insert(row.path);
+        if (const auto found = grouped.find(row.path); found != grouped.end())
+            found->second = true;
         // The area is the host's to say, as in filter().
         if (std::string area = scanner_.area(row.path); area != row.area) {
             moved.push_back(row);
@@ -235,7 +240,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     for (const std::vector<std::string>& group : request.groups) {
         std::vector<std::string> left;
         for (const std::string& path : group)
-            if (keptPaths.count(path))
+            if (grouped.at(path))
                 left.push_back(path);
         if (left.size() >= 2)
             frame.groups.push_back(std::move(left));

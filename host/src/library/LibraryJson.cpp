@@ -19,8 +19,10 @@ bool appendEntry(std::string& out, const protocol::LibraryEntry& entry)
         if (!first)
             out.push_back(',');
         first = false;
-        sound = sound && appendJsonText(out, key);
-        out.push_back(':');
+        // The keys are plain ASCII names: nothing to escape.
+        out.push_back('"');
+        out += key;
+        out += "\":";
         if constexpr (std::is_same_v<T, std::string>) {
             sound = sound && appendJsonText(out, value);
         } else if constexpr (std::is_same_v<T, bool>) {
