@@ -173,15 +173,16 @@ HostBridge::~HostBridge()
 void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
 {
     if (message.size() >= kWorkerDecodedBytes) {
-        // Only the method's name is read here; a library document is
-        // decoded, handled and dropped on the worker.
+        // Only the method's name is read here; a library document, or the
+        // entries of a comparison, are decoded, handled and dropped on the
+        // worker.
         const auto first = engine::decodeValues(message, 0, 1);
         const auto* values = std::get_if<std::vector<engine::Value>>(&first);
         const std::string* name = values && values->size() == 1 ? values->front().asString() : nullptr;
         const Route* route = name ? routeFor(protocol::kDesktopChannel, *name) : nullptr;
         if (route
             && (route->method == method::librarySave || route->method == method::librarySaveWalk
-                || route->method == method::libraryLoad)) {
+                || route->method == method::libraryLoad || route->method == method::libraryCompare)) {
             engine::MethodReply answer(std::move(reply));
             observeErrors(protocol::kDesktopChannel, *name, answer);
             if (busy_) {
@@ -346,9 +347,13 @@ std::optional<Job> HostBridge::hashInLibrary(const engine::Value& arguments)
     return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
 }
 
-std::optional<Job> HostBridge::compareInLibrary(const engine::Value& arguments)
+std::optional<EncodedJob> HostBridge::compareInLibrary(const engine::Value& arguments)
 {
-    return library_->compare(protocol::LibraryCompareRequest::fromValue(arguments));
+    std::optional<Job> compare = library_->compare(protocol::LibraryCompareRequest::fromValue(arguments));
+    if (!compare || !*compare)
+        return std::nullopt;
+    // An answer per file, thousands of them: encoded on the worker too.
+    return EncodedJob([compare = std::move(*compare)] { return engine::encode(compare()); });
 }
 
 std::optional<Job> HostBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }

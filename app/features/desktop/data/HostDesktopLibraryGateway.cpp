@@ -300,12 +300,17 @@ Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const 
 Future<std::vector<ContentDigest>> HostDesktopLibraryGateway::compare(const std::vector<EntryPtr>& entries, bool whole)
 {
     Promise<std::vector<ContentDigest>> done;
-    call(method::libraryCompare, compareArguments(entries, whole),
-         [done, expected = entries.size()](Result<engine::Value> reply) {
-             if (!reply)
-                 return void(done.complete(reply.error()));
-             done.complete(readDigests(reply.value(), expected));
-         });
+    // Thousands of files a call: the arguments are built and encoded, and the
+    // reply read, on pool threads.
+    invokeHostMethodOffMain<std::vector<ContentDigest>>(
+        messenger_, protocol::kDesktopChannel, method::libraryCompare,
+        [entries, whole] { return compareArguments(entries, whole); },
+        [expected = entries.size()](Result<engine::Value> reply) -> Result<std::vector<ContentDigest>> {
+            if (!reply)
+                return reply.error();
+            return readDigests(reply.value(), expected);
+        },
+        [done](Result<std::vector<ContentDigest>> digests) { done.complete(std::move(digests)); });
     return done.future();
 }
 
