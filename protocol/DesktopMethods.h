@@ -3,7 +3,7 @@
 // Records with more keys have their own types: FolderItem (trash,
 // deletePermanently), Location (grantAccess, load), LoadReply (load),
 // LibraryRemoval (libraryTrash, libraryDeletePermanently), LibraryCompareRequest
-// and ComparedFile (libraryCompare), LibraryEntry and
+// and ComparedFile (libraryCompare), LibraryWalkSave (librarySaveWalk), LibraryEntry and
 // LibraryScanDocument (the library methods), FolderScanDocument keys
 // (saveScan, load).
 namespace protocol {
@@ -26,12 +26,13 @@ inline constexpr const char* restore = "restore";                      // {token
 inline constexpr const char* libraryProgressAvailable = "libraryProgressAvailable";  // -> true
 inline constexpr const char* libraryCancel = "libraryCancel";
 inline constexpr const char* libraryBegin = "libraryBegin";
-inline constexpr const char* libraryLoad = "libraryLoad";        // {current}
-inline constexpr const char* libraryScan = "libraryScan";        // {session}
-inline constexpr const char* libraryHash = "libraryHash";        // {entry}
-inline constexpr const char* libraryCompare = "libraryCompare";  // LibraryCompareRequest -> [ComparedFile]
-inline constexpr const char* librarySave = "librarySave";        // the document itself
-inline constexpr const char* libraryTrash = "libraryTrash";      // LibraryRemoval
+inline constexpr const char* libraryLoad = "libraryLoad";          // {current}
+inline constexpr const char* libraryScan = "libraryScan";          // {session}
+inline constexpr const char* libraryHash = "libraryHash";          // {entry}
+inline constexpr const char* libraryCompare = "libraryCompare";    // LibraryCompareRequest -> [ComparedFile]
+inline constexpr const char* librarySave = "librarySave";          // the document itself
+inline constexpr const char* librarySaveWalk = "librarySaveWalk";  // LibraryWalkSave -> bool
+inline constexpr const char* libraryTrash = "libraryTrash";        // LibraryRemoval
 inline constexpr const char* libraryDeletePermanently = "libraryDeletePermanently";  // LibraryRemoval
 inline constexpr const char* libraryRestore = "libraryRestore";                      // {token}
 inline constexpr const char* libraryReveal = "libraryReveal";                        // {entry} -> bool

@@ -1,6 +1,7 @@
 #include "protocol/LibraryEntry.h"
 
 #include <type_traits>
+#include <utility>
 
 #include "engine/StandardCodec.h"
 
@@ -12,28 +13,11 @@ namespace {
 struct EntriesSlot {};
 struct GroupsSlot {};
 
-// The keys and values of an entry in entry_key order, each given to
-// put(key, value) with a text, an integer (std::int64_t) or a bool. The map
-// and the encoded bytes are both written from here.
+// The map and the encoded bytes are both written from forEachField.
 template <typename Put>
 void eachField(const LibraryEntry& e, Put&& put)
 {
-    put(entry_key::root, e.root);
-    put(entry_key::path, e.path);
-    put(entry_key::name, e.name);
-    put(entry_key::bytes, e.bytes);
-    put(entry_key::identity, e.identity);
-    put(entry_key::stamp, e.stamp);
-    put(entry_key::fileId, e.fileId);
-    put(entry_key::created, e.created);
-    put(entry_key::modified, e.modified);
-    if (e.opened)
-        put(entry_key::opened, *e.opened);
-    put(entry_key::app, e.app);
-    put(entry_key::links, e.links);
-    put(entry_key::canTrash, e.canTrash);
-    put(entry_key::complete, e.complete);
-    put(entry_key::area, e.area);
+    e.forEachField(std::forward<Put>(put));
 }
 
 // The keys of a scan document in library_scan_key order, the same way.

@@ -55,6 +55,30 @@ struct LibraryEntry {
     bool complete = true;
     std::string area = library_area::files;
 
+    // The keys and values in entry_key order, each given to put(key, value)
+    // with a text (std::string), an integer (std::int64_t) or a bool;
+    // "opened" only when known.
+    template <typename Put>
+    void forEachField(Put&& put) const
+    {
+        put(entry_key::root, root);
+        put(entry_key::path, path);
+        put(entry_key::name, name);
+        put(entry_key::bytes, bytes);
+        put(entry_key::identity, identity);
+        put(entry_key::stamp, stamp);
+        put(entry_key::fileId, fileId);
+        put(entry_key::created, created);
+        put(entry_key::modified, modified);
+        if (opened)
+            put(entry_key::opened, *opened);
+        put(entry_key::app, app);
+        put(entry_key::links, links);
+        put(entry_key::canTrash, canTrash);
+        put(entry_key::complete, complete);
+        put(entry_key::area, area);
+    }
+
     // The entry map, keys in entry_key order; "opened" only when known.
     engine::Value toValue() const;
     // The same map written straight to the codec's bytes.

@@ -2,6 +2,7 @@
 // host's digests become groups, and how failures and stops end a run.
 #include <gtest/gtest.h>
 
+#include "app/features/desktop/application/DuplicateRounds.h"
 #include "tests/app/desktop_library_fakes.h"
 
 namespace {
@@ -229,9 +230,11 @@ TEST_F(LibraryComparisonTest, FailuresOfEitherReadAndOfAWholeCallAreCounted)
 
 TEST_F(LibraryComparisonTest, ProgressIsPublishedPerCallNotPerFileAndGroupsOnce)
 {
+    // One call's worth of files and half as many again.
+    const std::size_t count = bn::duplicate_rounds::kBatchFiles * 3 / 2;
     std::vector<bn::EntryPtr> entries;
-    for (int i = 0; i < 10000; ++i)
-        entries.push_back(libraryEntry("f" + std::to_string(i), 100 + i / 2));
+    for (std::size_t i = 0; i < count; ++i)
+        entries.push_back(libraryEntry("f" + std::to_string(i), static_cast<std::int64_t>(100 + i / 2)));
     holding(libraryScan(entries));
     for (const auto& e : entries)
         gateway->hashes[e->path] = digestOf(e->bytes % 2 ? 'a' : 'b');
@@ -241,10 +244,10 @@ TEST_F(LibraryComparisonTest, ProgressIsPublishedPerCallNotPerFileAndGroupsOnce)
         withGroups += !s->busy && s->scan && !s->scan->groups().empty() ? 1 : 0;
     });
     await(library()->checkDuplicates());
-    EXPECT_EQ(gateway->compares.size(), 3u) << "10,000 files in calls of at most 4,096";
+    EXPECT_EQ(gateway->compares.size(), 2u) << "the files in as few calls as their cap allows";
     EXPECT_LE(busy, 8) << "a bounded number of progress states, not two per file";
     EXPECT_EQ(withGroups, 1);
-    EXPECT_EQ(state()->scan->groups().size(), 5000u);
+    EXPECT_EQ(state()->scan->groups().size(), count / 2);
 }
 
 }  // namespace

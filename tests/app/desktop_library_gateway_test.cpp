@@ -152,4 +152,73 @@ TEST(DesktopLibraryGateway, RepliesOfEachMethod)
     EXPECT_FALSE(missing);
 }
 
+TEST(DesktopLibraryGateway, AScanOfTheWalksOwnEntriesIsSavedWithoutThem)
+{
+    LibraryHost host;
+    const auto a = bntest::libraryEntry("a", 3), b = bntest::libraryEntry("b", 3);
+    host.answers["libraryScan"] = document({a->toJson(), b->toJson()});
+    host.answers["librarySave"] = Value();
+    const auto methods = [&] {
+        std::vector<std::string> names;
+        for (const engine::MethodCall& call : host.calls)
+            names.push_back(call.method);
+        host.calls.clear();
+        return names;
+    };
+    const bn::ScanPtr walked = await(host.gateway.scan("s7")).value();
+    const auto compared = std::make_shared<const bn::DesktopLibraryScan>(
+        walked->copy({.groups = std::vector<bn::DuplicateGroup>{{a->path, b->path}}, .duplicatesChecked = true}));
+    methods();
+
+    struct Case {
+        const char* name;
+        std::optional<Value> walkReply;  // none: the host does not know the method
+        bn::ScanPtr scan;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"held walk", Value(true), compared, {"librarySaveWalk"}},
+        {"host let go of the walk", Value(false), compared, {"librarySaveWalk", "librarySave"}},
+        {"older host", std::nullopt, compared, {"librarySaveWalk", "librarySave"}},
+        {"entries changed",
+         Value(true),
+         std::make_shared<const bn::DesktopLibraryScan>(walked->without({a->path})),
+         {"librarySave"}},
+        {"not the walk's any more", Value(true), compared, {"librarySave"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.answers.erase("librarySaveWalk");
+        if (c.walkReply)
+            host.answers["librarySaveWalk"] = *c.walkReply;
+        ASSERT_TRUE(await(host.gateway.save(c.scan)));
+        const std::vector<std::string> sent = methods();
+        EXPECT_EQ(sent, c.sent);
+    }
+
+    // What crosses: the session, the groups and the flags; the whole document otherwise.
+    auto again = await(host.gateway.scan("s8")).value();
+    const auto grouped = std::make_shared<const bn::DesktopLibraryScan>(
+        again->copy({.groups = std::vector<bn::DuplicateGroup>{{a->path, b->path}}, .skipped = 4}));
+    host.calls.clear();
+    host.answers["librarySaveWalk"] = Value(true);
+    ASSERT_TRUE(await(host.gateway.save(grouped)));
+    EXPECT_EQ(host.calls.at(0).arguments, Value(Map{{"session", "s8"},
+                                                    {"groups", List{List{a->path, b->path}}},
+                                                    {"scannedAt", Value::integer(1000)},
+                                                    {"duplicatesChecked", false},
+                                                    {"skipped", Value::integer(4)},
+                                                    {"complete", false}}));
+    host.errors["librarySaveWalk"] = "busy";
+    auto refused = await(host.gateway.save(grouped));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "busy");
+    host.errors.clear();
+    await(host.gateway.load(nullptr));
+    host.calls.clear();
+    ASSERT_TRUE(await(host.gateway.save(grouped)));
+    EXPECT_EQ(host.calls.at(0).method, "librarySave");
+    EXPECT_EQ(host.calls.at(0).arguments, grouped->toJson());
+}
+
 }  // namespace

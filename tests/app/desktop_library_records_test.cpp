@@ -155,6 +155,19 @@ TEST(DesktopLibraryRecords, MergeWithoutAndCounts)
     EXPECT_EQ(less.entries().size(), 4u);
     EXPECT_EQ(less.groups(), (std::vector<bn::DuplicateGroup>{{p + "c", p + "d"}}));
 
+    // The path lookup follows the entries of each derived scan, whichever
+    // was built first.
+    const auto next =
+        std::make_shared<DesktopLibraryScan>(DesktopLibraryScan({entry("a"), entry("n")}, {}, now, false, true, 0));
+    ASSERT_EQ(previous.byPath().size(), 5u);
+    ASSERT_EQ(next->byPath().size(), 2u);
+    EXPECT_EQ(less.byPath().count(p + "a"), 0u);
+    EXPECT_EQ(previous.copy({.groups = std::vector<bn::DuplicateGroup>{}}).byPath().size(), 5u);
+    EXPECT_EQ(previous.copy({.entries = next->entries()}).byPath().size(), 2u);
+    const DesktopLibraryScan merged = previous.refreshed(*next);
+    EXPECT_EQ(merged.byPath().count(p + "n"), 1u);
+    EXPECT_EQ(merged.byPath().count(p + "b"), 0u);
+
     const DesktopLibraryScan three({entry("a"), entry("b"), entry("c"), entry("d"), entry("e")},
                                    {{p + "a", p + "b"}, {p + "c", p + "d", p + "e"}}, now, true, true, 0);
     EXPECT_EQ(three.counts(now)[0], 3);

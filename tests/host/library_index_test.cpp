@@ -230,4 +230,58 @@ TEST_F(LibraryIndexTest, AWalksEntriesAreCheckedOnceOnTheirWayToTheFileAndEveryL
     EXPECT_EQ(written(), (std::vector<std::string>{pa}));
 }
 
+TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
+{
+    // Names that need escaping in JSON, a file that was opened, one in Downloads.
+    for (const char* name : {"a", "b \"quoted\"\\tab\t", "c"})
+        write(home + "/Documents/" + name, "same");
+    write(home + "/Downloads/d", "x");
+    protocol::LibraryScanRows walk;
+    for (const std::string path :
+         {home + "/Documents/a", home + "/Documents/b \"quoted\"\\tab\t", home + "/Documents/c", home + "/Downloads/d"})
+        walk.entries.push_back(scanner().row(path, home, false));
+    walk.entries[0].opened = now - 5;
+    walk.scannedAt = now;
+    List maps;
+    for (const protocol::LibraryEntry& entry : walk.entries)
+        maps.push_back(entry.toValue());
+    const std::string pa = walk.entries[0].path, pb = walk.entries[1].path, pc = walk.entries[2].path;
+    const std::string file = data + "/BrightNook/SavedScans/library-scan.json";
+    protocol::LibraryWalkSave request{.session = "s1",
+                                      .groups = {{pa, pb}, {pc, home + "/Documents/never walked"}},
+                                      .scannedAt = now,
+                                      .duplicatesChecked = true,
+                                      .skipped = 2,
+                                      .complete = true};
+
+    // Nothing held yet, or another walk's session: nothing is written.
+    EXPECT_FALSE(index().saveWalk(request));
+    index().hold("s0", walk);
+    EXPECT_FALSE(index().saveWalk(request));
+    EXPECT_FALSE(bnhost::decodeJson(read(file)));
+
+    // The same text the whole document's save writes, groups cut to the walk.
+    index().save(document(maps, Value(List{List{pa, pb}}), true));
+    const std::string whole = read(file);
+    index().hold("s1", walk);
+    EXPECT_TRUE(index().saveWalk(request));
+    EXPECT_EQ(read(file), whole);
+    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), *bnhost::decodeJson(whole));
+
+    // Entries no longer vouched for are checked again: a removal in between
+    // lets go of the walk, and after a load a vanished file is dropped, its
+    // group and the checked flag with it.
+    index().hold("s1", walk);
+    index().forgetChecked();
+    EXPECT_FALSE(index().saveWalk(request));
+    index().hold("s1", walk);
+    ::unlink(pb.c_str());
+    index().load(std::nullopt, {});
+    EXPECT_TRUE(index().saveWalk(request));
+    const Value stored = *bnhost::decodeJson(read(file));
+    EXPECT_EQ(paths(stored), (std::vector<std::string>{pa, pc, home + "/Downloads/d"}));
+    EXPECT_EQ(at(stored, "groups"), Value(List{}));
+    EXPECT_EQ(at(stored, "duplicatesChecked"), Value(false));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "protocol/FolderItem.h"
 #include "protocol/LibraryComparison.h"
 #include "protocol/LibraryRemoval.h"
+#include "protocol/LibraryWalkSave.h"
 
 namespace bnhost {
 
@@ -49,6 +50,8 @@ public:
     virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
     virtual std::optional<Job> compare(protocol::LibraryCompareRequest) { return std::nullopt; }
     virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
+    // The job answers true when the walk was held and stored, else false.
+    virtual std::optional<Job> saveWalk(protocol::LibraryWalkSave) { return std::nullopt; }
     virtual std::optional<Job> trash(protocol::LibraryRemoval) { return std::nullopt; }
     virtual std::optional<Job> deletePermanently(protocol::LibraryRemoval) { return std::nullopt; }
     virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }

@@ -89,6 +89,7 @@ const HostBridge::Route* HostBridge::routeFor(std::string_view channel, const st
         {desktop, method::libraryCompare, Gate::busy, Reload::no, &B::compareInLibrary},
         {desktop, method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
         {desktop, method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
+        {desktop, method::librarySaveWalk, Gate::busy, Reload::no, &B::saveLibraryWalk},
         {desktop, method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
         {desktop, method::libraryDeletePermanently, Gate::busy, Reload::no, &B::deleteInLibrary},
         {desktop, method::libraryRestore, Gate::busy, Reload::no, &B::restoreInLibrary},
@@ -172,13 +173,14 @@ HostBridge::~HostBridge()
 void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
 {
     if (message.size() >= kWorkerDecodedBytes) {
-        // Only the method's name is read here; library entries are decoded,
-        // handled and dropped on the worker.
+        // Only the method's name is read here; a library document, or the
+        // entries of a comparison, are decoded, handled and dropped on the
+        // worker.
         const std::optional<std::string> name = engine::methodNameOf(message);
         const Route* route = name ? routeFor(protocol::kDesktopChannel, *name) : nullptr;
         if (route
-            && (route->method == method::librarySave || route->method == method::libraryLoad
-                || route->method == method::libraryCompare)) {
+            && (route->method == method::librarySave || route->method == method::librarySaveWalk
+                || route->method == method::libraryLoad || route->method == method::libraryCompare)) {
             engine::MethodReply answer(std::move(reply));
             observeErrors(protocol::kDesktopChannel, *name, answer);
             if (busy_) {
@@ -343,12 +345,24 @@ std::optional<Job> HostBridge::hashInLibrary(const engine::Value& arguments)
     return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
 }
 
-std::optional<Job> HostBridge::compareInLibrary(const engine::Value& arguments)
+std::optional<EncodedJob> HostBridge::compareInLibrary(const engine::Value& arguments)
 {
-    return library_->compare(protocol::LibraryCompareRequest::fromValue(arguments));
+    std::optional<Job> compare = library_->compare(protocol::LibraryCompareRequest::fromValue(arguments));
+    if (!compare || !*compare)
+        return std::nullopt;
+    // An answer per file, thousands of them: encoded on the worker too.
+    return EncodedJob([compare = std::move(*compare)] { return engine::encode(compare()); });
 }
 
 std::optional<Job> HostBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }
+
+std::optional<Job> HostBridge::saveLibraryWalk(const engine::Value& arguments)
+{
+    auto request = protocol::LibraryWalkSave::fromValue(arguments);
+    if (!request)
+        return Job([]() -> engine::Value { throw DesktopFailure(DesktopError::invalidCache); });
+    return library_->saveWalk(std::move(request).value());
+}
 
 std::optional<Job> HostBridge::trashInLibrary(const engine::Value& arguments)
 {

@@ -84,8 +84,9 @@ private:
     std::optional<EncodedJob> loadLibrary(const engine::Value& arguments);
     std::optional<EncodedJob> scanLibrary(const engine::Value& arguments);
     std::optional<Job> hashInLibrary(const engine::Value& arguments);
-    std::optional<Job> compareInLibrary(const engine::Value& arguments);
+    std::optional<EncodedJob> compareInLibrary(const engine::Value& arguments);
     std::optional<Job> saveLibrary(const engine::Value& arguments);
+    std::optional<Job> saveLibraryWalk(const engine::Value& arguments);
     std::optional<Job> trashInLibrary(const engine::Value& arguments);
     std::optional<Job> deleteInLibrary(const engine::Value& arguments);
     std::optional<Job> restoreInLibrary(const engine::Value& arguments);

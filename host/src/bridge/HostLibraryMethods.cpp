@@ -46,15 +46,17 @@ public:
     {
         return Job([this, current = std::move(current)] {
             scanner_.beginOperation();
+            index_.forgetWalk();
             return index_.load(current, access_.locations());
         });
     }
     std::optional<EncodedJob> scan(std::string session, ProgressSend progress) override
     {
         return EncodedJob([this, session = std::move(session), progress = std::move(progress)] {
-            const protocol::LibraryScanRows walk = scanLibrary(scanner_, session, progress);
-            index_.vouch(walk);
-            return walk.encode();
+            protocol::LibraryScanRows walk = scanLibrary(scanner_, session, progress);
+            engine::Bytes encoded = walk.encode();
+            index_.hold(session, std::move(walk));
+            return encoded;
         });
     }
     std::optional<Job> hash(engine::Value entry) override
@@ -77,6 +79,13 @@ public:
             scanner_.beginOperation();
             index_.save(document);
             return engine::Value();
+        });
+    }
+    std::optional<Job> saveWalk(protocol::LibraryWalkSave request) override
+    {
+        return Job([this, request = std::move(request)] {
+            scanner_.beginOperation();
+            return engine::Value(index_.saveWalk(request));
         });
     }
     std::optional<Job> trash(protocol::LibraryRemoval request) override

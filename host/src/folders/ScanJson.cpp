@@ -13,6 +13,52 @@
 
 namespace bnhost {
 
+bool appendJsonText(std::string& out, std::string_view text)
+{
+    if (!bn::isValidUtf8(text))
+        return false;
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xF]);
+        }
+    }
+    out.append(text.substr(plain));
+    out.push_back('"');
+    return true;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -107,51 +153,7 @@ private:
         return true;
     }
 
-    bool text(const std::string& t)
-    {
-        if (!bn::isValidUtf8(t))
-            return false;
-        static constexpr char hex[] = "0123456789abcdef";
-        out_.push_back('"');
-        std::size_t plain = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const auto c = static_cast<unsigned char>(t[i]);
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
-            out_.append(t, plain, i - plain);
-            plain = i + 1;
-            switch (c) {
-            case '"':
-                out_ += "\\\"";
-                break;
-            case '\\':
-                out_ += "\\\\";
-                break;
-            case '\b':
-                out_ += "\\b";
-                break;
-            case '\f':
-                out_ += "\\f";
-                break;
-            case '\n':
-                out_ += "\\n";
-                break;
-            case '\r':
-                out_ += "\\r";
-                break;
-            case '\t':
-                out_ += "\\t";
-                break;
-            default:
-                out_ += "\\u00";
-                out_.push_back(hex[c >> 4]);
-                out_.push_back(hex[c & 0xF]);
-            }
-        }
-        out_.append(t, plain, t.size() - plain);
-        out_.push_back('"');
-        return true;
-    }
+    bool text(const std::string& t) { return appendJsonText(out_, t); }
 
     std::string& out_;
 };

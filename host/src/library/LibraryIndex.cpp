@@ -3,7 +3,9 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <deque>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/AtomicFile.h"
@@ -15,6 +17,7 @@
 #include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
+#include "host/src/library/LibraryJson.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
 
@@ -184,13 +187,86 @@ engine::Value LibraryIndex::filter(const engine::Value& document, bool trustChec
     return engine::Value(std::move(map));
 }
 
-void LibraryIndex::save(const engine::Value& document)
+void LibraryIndex::hold(std::string session, protocol::LibraryScanRows walk)
 {
-    const engine::Value kept = filter(document, true);
-    const std::optional<std::string> text = encodeJson(kept);
+    vouch(walk);
+    held_ = HeldWalk{std::move(session), std::move(walk)};
+}
+
+bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
+{
+    if (!held_ || held_->session != request.session)
+        return false;
+    if (request.scannedAt < 1)
+        invalid();
+    // The filter of save() over the held entries: what it keeps replaces
+    // what was checked before.
+    std::unordered_set<std::uint64_t> vouched;
+    vouched.swap(vouched_);
+    std::vector<const protocol::LibraryEntry*> kept;
+    kept.reserve(held_->rows.entries.size());
+    std::deque<protocol::LibraryEntry> moved;  // kept entries whose area changed
+    // The paths of the groups, each found when its entry is kept.
+    std::unordered_map<std::string_view, bool> grouped;
+    for (const std::vector<std::string>& group : request.groups)
+        for (const std::string& path : group)
+            grouped.emplace(path, false);
+    const LibraryScanner::SharedFolderChecks shared(scanner_);
+    bool dropped = false;
+    for (const protocol::LibraryEntry& row : held_->rows.entries) {
+        const std::uint64_t key = vouchKey(row.path, row.identity);
+        if (row.app || !vouched.count(key)) {
+            try {
+                scanner_.current(row.toValue(), false);
+            } catch (...) {
+                dropped = true;
+                continue;
+            }
+        }
+        if (!row.app)
+            vouched_.insert(key);
+        if (const auto found = grouped.find(row.path); found != grouped.end())
+            found->second = true;
+        // The area is the host's to say, as in filter().
+        if (std::string area = scanner_.area(row.path); area != row.area) {
+            moved.push_back(row);
+            moved.back().area = std::move(area);
+            kept.push_back(&moved.back());
+        } else {
+            kept.push_back(&row);
+        }
+    }
+    protocol::LibraryScanDocument frame;
+    for (const std::vector<std::string>& group : request.groups) {
+        std::vector<std::string> left;
+        for (const std::string& path : group)
+            if (grouped.at(path))
+                left.push_back(path);
+        if (left.size() >= 2)
+            frame.groups.push_back(std::move(left));
+    }
+    frame.scannedAt = request.scannedAt;
+    frame.duplicatesChecked = !dropped && request.duplicatesChecked;
+    frame.skipped = request.skipped;
+    frame.complete = request.complete;
+    const std::optional<std::string> text = libraryJson(kept, frame);
     if (!text)
         invalid();
-    if (text->size() > kMaxBytes)
+    store(*text);
+    return true;
+}
+
+void LibraryIndex::save(const engine::Value& document)
+{
+    const std::optional<std::string> text = encodeJson(filter(document, true));
+    if (!text)
+        invalid();
+    store(*text);
+}
+
+void LibraryIndex::store(const std::string& text)
+{
+    if (text.size() > kMaxBytes)
         throw DesktopFailure(DesktopError::tooLarge);
     const std::string file = cacheFile();
     // The folder's lock (the folder scan file takes it too) lets each save
@@ -203,7 +279,7 @@ void LibraryIndex::save(const engine::Value& document)
     const std::optional<std::string> target = bn::fs::fileToReplace(file);
     if (!target)
         throw std::system_error(errno, std::generic_category(), "library index link");
-    const auto failure = bn::fs::writeFileAtomically(*target, *text, {.mode = 0600, .lockHeld = true});
+    const auto failure = bn::fs::writeFileAtomically(*target, text, {.mode = 0600, .lockHeld = true});
     // Once renamed the new file is in place; only a failed flush of the
     // folder comes after that.
     if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)

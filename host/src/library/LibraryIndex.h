@@ -13,6 +13,7 @@
 #include "engine/Value.h"
 #include "host/src/library/LibraryScanner.h"
 #include "protocol/LibraryEntry.h"
+#include "protocol/LibraryWalkSave.h"
 #include "protocol/Location.h"
 
 namespace bnhost::library {
@@ -36,12 +37,27 @@ public:
     // checked twice on its way to the file. Any other entry is checked as
     // always, and every load checks all of them.
     void vouch(const protocol::LibraryScanRows& walk);
-    // Before anything changes files: what was checked counts no more.
-    void forgetChecked() { vouched_.clear(); }
+    // vouch(walk), and the walk's entries are kept under `session` for
+    // saveWalk (until the next walk or forgetChecked).
+    void hold(std::string session, protocol::LibraryScanRows walk);
+    // A load replaces the app's scan: the held walk can no longer be saved.
+    void forgetWalk() { held_.reset(); }
+    // Before anything changes files: what was checked counts no more, and no
+    // walk is held.
+    void forgetChecked()
+    {
+        vouched_.clear();
+        held_.reset();
+    }
     // Filters, encodes and writes; throws DesktopFailure(invalidCache) for a
     // malformed or unencodable document, DesktopFailure(tooLarge) for one
     // past kMaxBytes, or the system's error.
     void save(const engine::Value& document);
+    // save() of the held walk of `request.session` with the request's groups
+    // and flags, its entries passing the same filter (those checked last
+    // pass without a new check); false, and nothing written, when no walk of
+    // that session is held. Throws as save() does.
+    bool saveWalk(const protocol::LibraryWalkSave& request);
     // {"locations", "scan" when there is one}. With `current`, the scan is
     // that document filtered (its error passes); without, the stored file
     // filtered, left out for any problem.
@@ -53,9 +69,17 @@ private:
     // `trustChecked`: entries checked last pass without a new check.
     engine::Value filter(const engine::Value& document, bool trustChecked);
     static std::uint64_t vouchKey(const std::string& path, const std::string& identity);
+    // Writes the JSON text of a filtered document.
+    void store(const std::string& text);
+
+    struct HeldWalk {
+        std::string session;
+        protocol::LibraryScanRows rows;
+    };
 
     LibraryScanner& scanner_;
     std::unordered_set<std::uint64_t> vouched_;
+    std::optional<HeldWalk> held_;
     std::string dataHome_;
     std::optional<std::string> override_;
 };

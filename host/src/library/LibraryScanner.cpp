@@ -395,37 +395,39 @@ protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::s
     const std::optional<ItemStatus> first = statusOf(path);
     if (!first)
         fail(LibraryError::changed);
-    return describe(path, root, app, *first, ItemPlace{AT_FDCWD, path});
+    protocol::LibraryEntry entry = describe(path, root, app, *first);
+    const std::optional<ItemStatus> second = statusOf(path);
+    if (!second || !second->sameContent(*first))
+        fail(LibraryError::changed);
+    entry.identity = second->identity();
+    entry.stamp = entry.identity;
+    return entry;
 }
 
-protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::string& root, const ItemStatus& first,
-                                           ItemPlace place)
+protocol::LibraryEntry LibraryScanner::row(const std::string& path, const std::string& root, const ItemStatus& status)
 {
-    return describe(path, root, false, first, place);
+    return describe(path, root, false, status);
 }
 
 protocol::LibraryEntry LibraryScanner::describe(const std::string& path, const std::string& root, bool app,
-                                                const ItemStatus& first, ItemPlace place)
+                                                const ItemStatus& status)
 {
     const std::int64_t now = nowMs();
     protocol::LibraryEntry entry;
     entry.root = root;
     entry.path = path;
     entry.name = std::string(bn::lastComponent(path));
-    entry.bytes = first.size > 0 ? first.size : 0;
-    entry.created = first.created().milliseconds();
-    entry.modified = first.modified.milliseconds();
+    entry.bytes = status.size > 0 ? status.size : 0;
+    entry.created = status.created().milliseconds();
+    entry.modified = status.modified.milliseconds();
     entry.app = app;
     entry.area = area(path);
-    entry.fileId = first.fileId();
-    entry.links = first.links;
+    entry.fileId = status.fileId();
+    entry.links = status.links;
     entry.complete = true;
-    entry.canTrash = deletable(path, first);
-    entry.opened = lastOpened(path, first, app, now);
-    const std::optional<ItemStatus> second = statusAt(place.folderFd, place.name);
-    if (!second || !second->sameContent(first))
-        fail(LibraryError::changed);
-    entry.identity = second->identity();
+    entry.canTrash = deletable(path, status);
+    entry.opened = lastOpened(path, status, app, now);
+    entry.identity = status.identity();
     entry.stamp = entry.identity;
     return entry;
 }

@@ -27,13 +27,6 @@
 
 namespace bnhost::library {
 
-// Where the walk found an item: the open descriptor of its folder and its
-// name there.
-struct ItemPlace {
-    int folderFd;
-    const std::string& name;
-};
-
 struct ScannerSettings {
     std::function<std::int64_t()> nowMs;       // the host's clock, ms since 1970
     std::vector<std::string> ownPrograms;      // the host's own program files, never offered
@@ -117,14 +110,17 @@ public:
         LibraryScanner& scanner_;
     };
 
-    // The entry of a file or application found under the grant folder `root`.
-    // Throws LibraryFailure(changed) when the item cannot be read or changed
-    // while it was described.
+    // The entry of a file or application found under the grant folder `root`:
+    // its status is read before and after it is described. Throws
+    // LibraryFailure(changed) when the item cannot be read or changed while
+    // it was described.
     protocol::LibraryEntry row(const std::string& path, const std::string& root, bool app);
-    // The same for a file whose status the walk has just read (`first`, the
-    // first of the two reads); the second is taken through `place`.
-    protocol::LibraryEntry row(const std::string& path, const std::string& root, const ItemStatus& first,
-                               ItemPlace place);
+    // The entry of a file whose status the walk has just read through its
+    // folder's descriptor. Every value of the entry comes from that one
+    // status (one statx call), so a second read could not find them
+    // disagreeing; a later change shows as a different identity to every
+    // check that follows (index filter, comparison, removal).
+    protocol::LibraryEntry row(const std::string& path, const std::string& root, const ItemStatus& status);
     std::optional<std::int64_t> lastOpened(const std::string& path, const ItemStatus& status, bool app,
                                            std::int64_t nowMs);
     std::string area(const std::string& path);
@@ -155,9 +151,9 @@ private:
     bool safeFoldersFrom(std::string folder, const std::string& base);
     // One folder's own rules (inside `base`, a visible ordinary folder, no project).
     bool safeFolder(const std::string& folder, const std::string& base);
-    // The entry from the first status read; `place` reads the second.
-    protocol::LibraryEntry describe(const std::string& path, const std::string& root, bool app, const ItemStatus& first,
-                                    ItemPlace place);
+    // The entry from one status read, "identity" and "stamp" its identity.
+    protocol::LibraryEntry describe(const std::string& path, const std::string& root, bool app,
+                                    const ItemStatus& status);
     const std::vector<std::string>& runningApps();
     const std::vector<std::string>& ownIdentifiers();
     bool appAuthorized(const std::string& path, const std::string& root, const std::string& kind,

@@ -162,7 +162,7 @@ void Walk::fileRoot(const std::string& grant, const std::string& root)
             if (recorded(path) || !safeScope(path, scanner_.grants().home()) || isPackageName(name))
                 continue;
             try {
-                add(scanner_.row(path, grant, *item, ItemPlace{listing.fd.get(), name}));
+                add(scanner_.row(path, grant, *item));
             } catch (const LibraryFailure& e) {
                 if (e.error() == LibraryError::cancelled)
                     throw;

@@ -13,7 +13,7 @@
 namespace bn::duplicate_rounds {
 
 // Files per host call, and bytes per call of whole reads (at least one file).
-inline constexpr std::size_t kBatchFiles = 4096;
+inline constexpr std::size_t kBatchFiles = 16384;
 inline constexpr std::int64_t kBatchBytes = std::int64_t(1) << 30;
 
 // Exactly 64 lowercase hexadecimal digits.

@@ -7,6 +7,7 @@
 #include "protocol/LibraryComparison.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LibraryRemoval.h"
+#include "protocol/LibraryWalkSave.h"
 #include "protocol/LoadReply.h"
 
 namespace bn {
@@ -91,6 +92,8 @@ engine::Value HostDesktopLibraryGateway::removalArguments(const DesktopFileEntry
 
 Future<DesktopLibrarySetup> HostDesktopLibraryGateway::load(const ScanPtr& current)
 {
+    // The loaded scan replaces the walk's entries, and the host lets go of them.
+    *held_ = {};
     Promise<DesktopLibrarySetup> done;
     invokeHostMethodOffMain<DesktopLibrarySetup>(
         messenger_, protocol::kDesktopChannel, method::libraryLoad,
@@ -122,18 +125,58 @@ Future<ScanPtr> HostDesktopLibraryGateway::scan(const std::string& session)
                 return reply.error();
             return readScan(reply.value());
         },
-        [done](Result<ScanPtr> scan) { done.complete(std::move(scan)); });
+        [done, held = held_, session](Result<ScanPtr> scan) {
+            if (scan)
+                *held = {session, scan.value()->entries()};
+            done.complete(std::move(scan));
+        });
     return done.future();
 }
 
 Future<void> HostDesktopLibraryGateway::save(const ScanPtr& scan)
 {
     Promise<void> done;
+    if (held_->session.empty() || scan->entries() != held_->entries) {
+        // Entries of the walk never come back once the scan moved on.
+        *held_ = {};
+        saveWhole(messenger_, scan, done);
+        return done.future();
+    }
+    // Only what the app added to the walk's entries: groups and flags.
+    invokeHostMethodOffMain<bool>(
+        messenger_, protocol::kDesktopChannel, method::librarySaveWalk,
+        [scan, session = held_->session] {
+            return protocol::LibraryWalkSave{.session = session,
+                                             .groups = scan->groups(),
+                                             .scannedAt = scan->scannedAt().toMSecsSinceEpoch(),
+                                             .duplicatesChecked = scan->duplicatesChecked(),
+                                             .skipped = scan->skipped(),
+                                             .complete = scan->complete()}
+                .toValue();
+        },
+        [](Result<engine::Value> reply) -> Result<bool> {
+            if (!reply)
+                return reply.error();
+            return reply.value().asBool() == std::optional<bool>(true);
+        },
+        [messenger = messenger_, scan, done](Result<bool> stored) {
+            if (stored && stored.value())
+                return void(done.complete(ok()));
+            // The host no longer holds the walk, or has no such method.
+            if (!stored && stored.error().kind != ErrorKind::NotImplemented)
+                return void(done.complete(stored.error()));
+            saveWhole(messenger, scan, done);
+        });
+    return done.future();
+}
+
+void HostDesktopLibraryGateway::saveWhole(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                          const ScanPtr& scan, Promise<void> done)
+{
     invokeHostMethodOffMain<void>(
-        messenger_, protocol::kDesktopChannel, method::librarySave, [scan] { return scan->toJson(); },
+        messenger, protocol::kDesktopChannel, method::librarySave, [scan] { return scan->toJson(); },
         [](Result<engine::Value> reply) { return asVoid(reply); },
         [done](Result<void> saved) { done.complete(std::move(saved)); });
-    return done.future();
 }
 
 Future<bool> HostDesktopLibraryGateway::grant(const std::string& kind, bool additional)
@@ -256,8 +299,9 @@ Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const 
 
 Future<std::vector<ContentDigest>> HostDesktopLibraryGateway::compare(const std::vector<EntryPtr>& entries, bool whole)
 {
-    // Up to thousands of files a call: written and read on pool threads too.
     Promise<std::vector<ContentDigest>> done;
+    // Thousands of files a call: the arguments are built and encoded, and the
+    // reply read, on pool threads.
     invokeHostMethodOffMain<std::vector<ContentDigest>>(
         messenger_, protocol::kDesktopChannel, method::libraryCompare,
         [entries, whole] { return compareArguments(entries, whole); },

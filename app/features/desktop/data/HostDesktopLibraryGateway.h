@@ -39,8 +39,19 @@ public:
 private:
     using RawCallback = std::function<void(Result<engine::Value>)>;
     void call(const char* method, const engine::Value& arguments, RawCallback done) const;
+    // "librarySave": the whole document.
+    static void saveWhole(const std::shared_ptr<engine::BinaryMessenger>& messenger, const ScanPtr& scan,
+                          Promise<void> done);
 
+    // The last walk's session and the entries read from its reply, while
+    // the host holds that walk: a scan with exactly these entries is saved
+    // with "librarySaveWalk", without sending them back.
+    struct HeldWalk {
+        std::string session;
+        std::vector<EntryPtr> entries;
+    };
     std::shared_ptr<engine::BinaryMessenger> messenger_;
+    std::shared_ptr<HeldWalk> held_ = std::make_shared<HeldWalk>();
 };
 
 }  // namespace bn

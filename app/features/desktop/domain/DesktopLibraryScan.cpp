@@ -48,9 +48,12 @@ const char* label(DesktopLibraryCategory category)
     return "";
 }
 
-struct DesktopLibraryScan::Cache {
-    std::once_flag pathsOnce;
+struct DesktopLibraryScan::PathIndex {
+    std::once_flag once;
     std::unordered_map<std::string, EntryPtr> byPath;
+};
+
+struct DesktopLibraryScan::Cache {
     std::once_flag groupedOnce;
     std::unordered_set<std::string> grouped;
     std::once_flag countsOnce;
@@ -67,16 +70,18 @@ DesktopLibraryScan::DesktopLibraryScan(std::vector<EntryPtr> entries, std::vecto
       duplicatesChecked_(duplicatesChecked),
       complete_(complete),
       skipped_(skipped),
-      cache_(std::make_shared<Cache>())
+      cache_(std::make_shared<Cache>()),
+      paths_(std::make_shared<PathIndex>())
 {}
 
 const std::unordered_map<std::string, EntryPtr>& DesktopLibraryScan::byPath() const
 {
-    std::call_once(cache_->pathsOnce, [this] {
+    std::call_once(paths_->once, [this] {
+        paths_->byPath.reserve(entries_.size());
         for (const EntryPtr& entry : entries_)
-            cache_->byPath[entry->path] = entry;
+            paths_->byPath[entry->path] = entry;
     });
-    return cache_->byPath;
+    return paths_->byPath;
 }
 
 bool DesktopLibraryScan::grouped(const std::string& path) const
@@ -169,10 +174,14 @@ Result<DesktopLibraryScan> DesktopLibraryScan::fromMap(const engine::Value& map)
 
 DesktopLibraryScan DesktopLibraryScan::copy(Changes changes) const
 {
-    return DesktopLibraryScan(changes.entries ? std::move(*changes.entries) : entries_,
+    const bool sameEntries = !changes.entries;
+    DesktopLibraryScan result(changes.entries ? std::move(*changes.entries) : entries_,
                               changes.groups ? std::move(*changes.groups) : groups_, scannedAt_,
                               changes.duplicatesChecked.value_or(duplicatesChecked_), complete_,
                               changes.skipped.value_or(skipped_));
+    if (sameEntries)
+        result.paths_ = paths_;
+    return result;
 }
 
 DesktopLibraryScan DesktopLibraryScan::without(const std::unordered_set<std::string>& paths) const
@@ -199,9 +208,11 @@ DesktopLibraryScan DesktopLibraryScan::refreshed(const DesktopLibraryScan& next)
         else if (!entry->app)
             filesUnchanged = false;
     }
-    return DesktopLibraryScan(next.entries_,
+    DesktopLibraryScan result(next.entries_,
                               cutGroups(groups_, [&](const std::string& p) { return unchanged.count(p) > 0; }),
                               next.scannedAt_, duplicatesChecked_ && filesUnchanged, next.complete_, next.skipped_);
+    result.paths_ = next.paths_;
+    return result;
 }
 
 bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFileEntry& entry,

@@ -3,7 +3,8 @@
 // groups found by a content comparison, and how the walk went. Immutable;
 // derived scans share the unchanged entry objects. The path lookup, the set
 // of grouped paths and the overview counts are built on first use (on any
-// thread) and kept with the scan.
+// thread) and kept with the scan; a derived scan with the same entries
+// shares the path lookup.
 #include <QDateTime>
 #include <array>
 #include <memory>
@@ -72,6 +73,7 @@ public:
 
 private:
     struct Cache;
+    struct PathIndex;
     std::vector<EntryPtr> entries_;
     std::vector<DuplicateGroup> groups_;
     QDateTime scannedAt_;
@@ -79,6 +81,7 @@ private:
     bool complete_ = false;
     std::int64_t skipped_ = 0;
     std::shared_ptr<Cache> cache_;
+    std::shared_ptr<PathIndex> paths_;  // depends on the entries alone
 };
 
 }  // namespace bn
