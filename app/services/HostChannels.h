@@ -16,6 +16,7 @@
 
 #include "app/core/state/Future.h"
 #include "app/core/state/ProviderContainer.h"
+#include "base/FreeMemory.h"
 #include "base/MainThread.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/MethodCall.h"
@@ -53,7 +54,8 @@ void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& mes
 // library of 100,000 entries): once the reply's bytes are checked to be a
 // well-formed success, `read` takes its value piece by piece from a decoder
 // on a pool thread; a failed call completes with the error invokeHostMethod
-// gives, without calling `read`.
+// gives, without calling `read`. The memory freed meanwhile is given back
+// (base/FreeMemory) before `done` runs.
 template <class T>
 void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
                                   const std::string& method, std::function<engine::Value()> arguments,
@@ -138,6 +140,10 @@ void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>
             Result<T> result = read(decoder);
             // The reply's bytes are gone before the records are handed over.
             engine::Bytes().swap(reply);
+            // What the host and this reading freed goes back to the system
+            // here, before the UI thread gets busy with the records: a trim
+            // that runs while it draws them stalls it for tens of ms.
+            releaseFreeMemory();
             finish(std::move(result));
         });
 }

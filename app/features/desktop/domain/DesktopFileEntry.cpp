@@ -211,11 +211,17 @@ Result<DesktopFileEntry> DesktopFileEntry::fromFields(DesktopEntryFields&& field
 
 bool DesktopFileEntry::inactive(int days, const QDateTime& now) const
 {
-    const QDateTime utcNow = now.timeSpec() == Qt::UTC ? now : now.toUTC();
-    if (!opened || *opened > utcNow)
+    const std::int64_t nowMs = now.toMSecsSinceEpoch();
+    return inactive(nowMs - static_cast<std::int64_t>(days) * 24 * 3600 * 1000, nowMs);
+}
+
+bool DesktopFileEntry::inactive(std::int64_t cutoffMs, std::int64_t nowMs) const
+{
+    if (!opened)
         return false;
-    const QDateTime cutoff = utcNow.addMSecs(-static_cast<qint64>(days) * 24 * 3600 * 1000);
-    return *opened < cutoff && created < cutoff && modified < cutoff;
+    const std::int64_t openedMs = opened->toMSecsSinceEpoch();
+    return openedMs <= nowMs && openedMs < cutoffMs && created.toMSecsSinceEpoch() < cutoffMs
+           && modified.toMSecsSinceEpoch() < cutoffMs;
 }
 
 }  // namespace bn

@@ -70,6 +70,9 @@ struct DesktopFileEntry {
     // Not opened, created or modified within `days` days before `now`;
     // false when `opened` is unknown or later than `now`.
     bool inactive(int days, const QDateTime& now) const;
+    // The same with `now` and the cutoff (now less the days) as ms since
+    // 1970, worked out once for a whole scan.
+    bool inactive(std::int64_t cutoffMs, std::int64_t nowMs) const;
 };
 
 // A number of an entry or scan map read as a whole number (cut toward zero);

@@ -270,9 +270,13 @@ std::array<std::int64_t, 4> DesktopLibraryScan::counts(const QDateTime& now) con
         auto& c = cache_->counts;
         for (const DuplicateGroup& group : groups_)
             c[0] += static_cast<std::int64_t>(group.size()) - 1;
+        // Run on the UI thread when a library of 100,000 entries arrives:
+        // times compared as numbers, the cutoff worked out once.
+        const std::int64_t nowMs = now.toMSecsSinceEpoch();
+        const std::int64_t cutoffMs = nowMs - std::int64_t{30} * 24 * 3600 * 1000;
         for (const EntryPtr& entry : entries_) {
             c[1] += !entry->app && entry->bytes >= kLargeBytes;
-            c[2] += !entry->app && entry->inactive(30, now);
+            c[2] += !entry->app && entry->inactive(cutoffMs, nowMs);
             c[3] += entry->app;
         }
     });
