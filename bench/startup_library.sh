@@ -51,7 +51,7 @@ home=$(cd "$home" && pwd -P)
 python3 - "$home" "$entries" <<'PY'
 import os, sys
 home, total = sys.argv[1], int(sys.argv[2])
-roots = ["Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music"]
+roots = ["Desktop", "Documents", "Downloads", "Pictures", "Videos", "Music"]
 for i in range(total):
     d = os.path.join(home, roots[i % 6], "project-%03d" % (i // 6 % 300), "folder-%02d" % (i % 13))
     os.makedirs(d, exist_ok=True)

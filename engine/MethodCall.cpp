@@ -86,4 +86,13 @@ MethodResult decodeEnvelope(const Bytes& bytes)
     return decodeFailure("unknown envelope " + std::to_string(bytes[0]));
 }
 
+std::optional<MethodResult> failedEnvelope(const Bytes& bytes)
+{
+    if (bytes.empty() || bytes[0] != kSuccessEnvelope)
+        return decodeEnvelope(bytes);
+    if (const auto error = checkValues(bytes, 1, 1))
+        return decodeFailure(error->message);
+    return std::nullopt;
+}
+
 }  // namespace engine

@@ -56,5 +56,9 @@ Bytes encodedSuccessEnvelope(Bytes encodedResult);
 Bytes encodeErrorEnvelope(const MethodError& error);
 // Decodes a reply; a malformed one becomes an error result with code "decode".
 MethodResult decodeEnvelope(const Bytes& bytes);
+// For a reader that takes a success value piece by piece (Decoder, from
+// offset 1): nullopt when the reply is a well-formed success, checked
+// without building its value; otherwise what decodeEnvelope gives.
+std::optional<MethodResult> failedEnvelope(const Bytes& bytes);
 
 }  // namespace engine

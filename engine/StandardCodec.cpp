@@ -5,6 +5,7 @@
 // Sizes: below 254 one byte; 254 then a 16-bit size; 255 then a 32-bit size.
 #include "engine/StandardCodec.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -107,181 +108,256 @@ void write(Bytes& out, const Value& v)
     }
 }
 
-// Reads from a byte range; every read checks what is left, so a declared size
-// can never make it read past the end or allocate more than the input holds.
-class Reader {
-public:
-    Reader(const Bytes& bytes, std::size_t offset) : data_(bytes.data()), size_(bytes.size()), pos_(offset) {}
-
-    std::size_t remaining() const { return size_ - pos_; }
-    const std::string& error() const { return error_; }
-    bool failed() const { return !error_.empty(); }
-
-    bool fail(std::string message)
-    {
-        if (error_.empty())
-            error_ = std::move(message) + " at offset " + std::to_string(pos_);
-        return false;
-    }
-
-    bool byte(std::uint8_t& out)
-    {
-        if (remaining() < 1)
-            return fail("unexpected end of data");
-        out = data_[pos_++];
-        return true;
-    }
-
-    template <typename T>
-    bool littleEndian(T& out)
-    {
-        if (remaining() < sizeof(T))
-            return fail("unexpected end of data");
-        using U = std::make_unsigned_t<T>;
-        U bits = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            bits |= static_cast<U>(static_cast<U>(data_[pos_ + i]) << (8 * i));
-        pos_ += sizeof(T);
-        out = static_cast<T>(bits);
-        return true;
-    }
-
-    bool size(std::size_t& out)
-    {
-        std::uint8_t first = 0;
-        if (!byte(first))
-            return false;
-        if (first < 254) {
-            out = first;
-        } else if (first == 254) {
-            std::uint16_t s = 0;
-            if (!littleEndian(s))
-                return false;
-            out = s;
-        } else {
-            std::uint32_t s = 0;
-            if (!littleEndian(s))
-                return false;
-            out = s;
-        }
-        return true;
-    }
-
-    // A size followed by that many raw bytes.
-    bool blob(const std::uint8_t*& begin, std::size_t& length)
-    {
-        if (!size(length))
-            return false;
-        if (length > remaining())
-            return fail("declared size " + std::to_string(length) + " exceeds the data");
-        begin = data_ + pos_;
-        pos_ += length;
-        return true;
-    }
-
-    bool value(Value& out, int depth)
-    {
-        if (depth > kMaxDepth)
-            return fail("values nested too deeply");
-        std::uint8_t tag = 0;
-        if (!byte(tag))
-            return false;
-        switch (tag) {
-        case kNull:
-            out = Value();
-            return true;
-        case kTrue:
-            out = Value(true);
-            return true;
-        case kFalse:
-            out = Value(false);
-            return true;
-        case kInt32: {
-            std::int32_t i = 0;
-            if (!littleEndian(i))
-                return false;
-            out = Value(i);
-            return true;
-        }
-        case kInt64: {
-            std::int64_t i = 0;
-            if (!littleEndian(i))
-                return false;
-            out = Value(i);
-            return true;
-        }
-        case kDouble: {
-            std::uint64_t bits = 0;
-            if (!littleEndian(bits))
-                return false;
-            out = Value(std::bit_cast<double>(bits));
-            return true;
-        }
-        case kString: {
-            const std::uint8_t* begin = nullptr;
-            std::size_t length = 0;
-            if (!blob(begin, length))
-                return false;
-            out = Value(std::string(reinterpret_cast<const char*>(begin), length));
-            return true;
-        }
-        case kBytes: {
-            const std::uint8_t* begin = nullptr;
-            std::size_t length = 0;
-            if (!blob(begin, length))
-                return false;
-            out = Value(Bytes(begin, begin + length));
-            return true;
-        }
-        case kList: {
-            std::size_t count = 0;
-            if (!size(count))
-                return false;
-            // Every value takes at least one byte.
-            if (count > remaining())
-                return fail("declared list size " + std::to_string(count) + " exceeds the data");
-            List list;
-            list.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                Value item;
-                if (!value(item, depth + 1))
-                    return false;
-                list.push_back(std::move(item));
-            }
-            out = Value(std::move(list));
-            return true;
-        }
-        case kMap: {
-            std::size_t count = 0;
-            if (!size(count))
-                return false;
-            if (count > remaining() / 2)
-                return fail("declared map size " + std::to_string(count) + " exceeds the data");
-            Map map;
-            map.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                Value key;
-                Value item;
-                if (!value(key, depth + 1) || !value(item, depth + 1))
-                    return false;
-                map.emplace_back(std::move(key), std::move(item));
-            }
-            out = Value(std::move(map));
-            return true;
-        }
-        default:
-            return fail("unknown type byte " + std::to_string(tag));
-        }
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_;
-    std::string error_;
-};
-
 }  // namespace
+
+Decoder::Decoder(const Bytes& bytes, std::size_t offset)
+    : data_(bytes.data()),
+      size_(bytes.size()),
+      pos_(std::min(offset, bytes.size()))
+{
+    if (offset > bytes.size())
+        error_ = "offset past the end of the data";
+}
+
+// Every read checks what is left, so a declared size can never make it read
+// past the end or allocate more than the input holds.
+bool Decoder::fail(std::string message)
+{
+    if (error_.empty())
+        error_ = std::move(message) + " at offset " + std::to_string(pos_);
+    return false;
+}
+
+bool Decoder::byte(std::uint8_t& out)
+{
+    if (remaining() < 1)
+        return fail("unexpected end of data");
+    out = data_[pos_++];
+    return true;
+}
+
+template <typename T>
+bool Decoder::littleEndian(T& out)
+{
+    if (remaining() < sizeof(T))
+        return fail("unexpected end of data");
+    using U = std::make_unsigned_t<T>;
+    U bits = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bits |= static_cast<U>(static_cast<U>(data_[pos_ + i]) << (8 * i));
+    pos_ += sizeof(T);
+    out = static_cast<T>(bits);
+    return true;
+}
+
+bool Decoder::size(std::size_t& out)
+{
+    std::uint8_t first = 0;
+    if (!byte(first))
+        return false;
+    if (first < 254) {
+        out = first;
+    } else if (first == 254) {
+        std::uint16_t s = 0;
+        if (!littleEndian(s))
+            return false;
+        out = s;
+    } else {
+        std::uint32_t s = 0;
+        if (!littleEndian(s))
+            return false;
+        out = s;
+    }
+    return true;
+}
+
+// A size followed by that many raw bytes.
+bool Decoder::blob(const std::uint8_t*& begin, std::size_t& length)
+{
+    if (!size(length))
+        return false;
+    if (length > remaining())
+        return fail("declared size " + std::to_string(length) + " exceeds the data");
+    begin = data_ + pos_;
+    pos_ += length;
+    return true;
+}
+
+// The size of a list or map whose tag was read; each item takes at least
+// one byte (a map's two).
+bool Decoder::header(std::uint8_t tag, std::size_t& count)
+{
+    if (!size(count))
+        return false;
+    if (tag == kList && count > remaining())
+        return fail("declared list size " + std::to_string(count) + " exceeds the data");
+    if (tag == kMap && count > remaining() / 2)
+        return fail("declared map size " + std::to_string(count) + " exceeds the data");
+    return true;
+}
+
+Decoder::Kind Decoder::next() const
+{
+    if (failed() || atEnd())
+        return Kind::unknown;
+    switch (data_[pos_]) {
+    case kNull:
+        return Kind::null;
+    case kTrue:
+    case kFalse:
+        return Kind::boolean;
+    case kInt32:
+    case kInt64:
+        return Kind::integer;
+    case kDouble:
+        return Kind::real;
+    case kString:
+        return Kind::text;
+    case kBytes:
+        return Kind::bytes;
+    case kList:
+        return Kind::list;
+    case kMap:
+        return Kind::map;
+    default:
+        return Kind::unknown;
+    }
+}
+
+bool Decoder::listHeader(std::size_t& count)
+{
+    std::uint8_t tag = 0;
+    if (failed() || !byte(tag))
+        return false;
+    if (tag != kList)
+        return fail("expected a list");
+    return header(tag, count);
+}
+
+bool Decoder::mapHeader(std::size_t& count)
+{
+    std::uint8_t tag = 0;
+    if (failed() || !byte(tag))
+        return false;
+    if (tag != kMap)
+        return fail("expected a map");
+    return header(tag, count);
+}
+
+bool Decoder::text(std::string& out)
+{
+    std::uint8_t tag = 0;
+    if (failed() || !byte(tag))
+        return false;
+    if (tag != kString)
+        return fail("expected a text");
+    const std::uint8_t* begin = nullptr;
+    std::size_t length = 0;
+    if (!blob(begin, length))
+        return false;
+    out.assign(reinterpret_cast<const char*>(begin), length);
+    return true;
+}
+
+bool Decoder::value(Value& out) { return !failed() && read(&out, 0); }
+
+bool Decoder::skip() { return !failed() && read(nullptr, 0); }
+
+// One value into `out`, or past it when `out` is null.
+bool Decoder::read(Value* out, int depth)
+{
+    if (depth > kMaxDepth)
+        return fail("values nested too deeply");
+    std::uint8_t tag = 0;
+    if (!byte(tag))
+        return false;
+    switch (tag) {
+    case kNull:
+        if (out)
+            *out = Value();
+        return true;
+    case kTrue:
+    case kFalse:
+        if (out)
+            *out = Value(tag == kTrue);
+        return true;
+    case kInt32: {
+        std::int32_t i = 0;
+        if (!littleEndian(i))
+            return false;
+        if (out)
+            *out = Value(i);
+        return true;
+    }
+    case kInt64: {
+        std::int64_t i = 0;
+        if (!littleEndian(i))
+            return false;
+        if (out)
+            *out = Value(i);
+        return true;
+    }
+    case kDouble: {
+        std::uint64_t bits = 0;
+        if (!littleEndian(bits))
+            return false;
+        if (out)
+            *out = Value(std::bit_cast<double>(bits));
+        return true;
+    }
+    case kString:
+    case kBytes: {
+        const std::uint8_t* begin = nullptr;
+        std::size_t length = 0;
+        if (!blob(begin, length))
+            return false;
+        if (out && tag == kString)
+            *out = Value(std::string(reinterpret_cast<const char*>(begin), length));
+        else if (out)
+            *out = Value(Bytes(begin, begin + length));
+        return true;
+    }
+    case kList: {
+        std::size_t count = 0;
+        if (!header(tag, count))
+            return false;
+        List list;
+        if (out)
+            list.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Value item;
+            if (!read(out ? &item : nullptr, depth + 1))
+                return false;
+            if (out)
+                list.push_back(std::move(item));
+        }
+        if (out)
+            *out = Value(std::move(list));
+        return true;
+    }
+    case kMap: {
+        std::size_t count = 0;
+        if (!header(tag, count))
+            return false;
+        Map map;
+        if (out)
+            map.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Value key;
+            Value item;
+            if (!read(out ? &key : nullptr, depth + 1) || !read(out ? &item : nullptr, depth + 1))
+                return false;
+            if (out)
+                map.emplace_back(std::move(key), std::move(item));
+        }
+        if (out)
+            *out = Value(std::move(map));
+        return true;
+    }
+    default:
+        return fail("unknown type byte " + std::to_string(tag));
+    }
+}
 
 void encodeListHeader(Bytes& out, std::size_t size)
 {
@@ -320,18 +396,16 @@ namespace {
 std::variant<std::vector<Value>, DecodeError> readValues(const Bytes& bytes, std::size_t offset, std::size_t count,
                                                          bool toTheEnd)
 {
-    if (offset > bytes.size())
-        return DecodeError{"offset past the end of the data"};
-    Reader reader(bytes, offset);
+    Decoder decoder(bytes, offset);
     std::vector<Value> values;
     for (std::size_t i = 0; i < count; ++i) {
         Value v;
-        if (!reader.value(v, 0))
-            return DecodeError{reader.error()};
+        if (!decoder.value(v))
+            return DecodeError{decoder.error()};
         values.push_back(std::move(v));
     }
-    if (toTheEnd && reader.remaining() != 0)
-        return DecodeError{std::to_string(reader.remaining()) + " trailing bytes after the data"};
+    if (toTheEnd && !decoder.atEnd())
+        return DecodeError{std::to_string(decoder.remaining()) + " trailing bytes after the data"};
     return values;
 }
 
@@ -346,6 +420,17 @@ std::variant<std::vector<Value>, DecodeError> decodeLeadingValues(const Bytes& b
                                                                   std::size_t count)
 {
     return readValues(bytes, offset, count, false);
+}
+
+std::optional<DecodeError> checkValues(const Bytes& bytes, std::size_t offset, std::size_t count)
+{
+    Decoder decoder(bytes, offset);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!decoder.skip())
+            return DecodeError{decoder.error()};
+    if (!decoder.atEnd())
+        return DecodeError{std::to_string(decoder.remaining()) + " trailing bytes after the data"};
+    return std::nullopt;
 }
 
 std::variant<Value, DecodeError> decode(const Bytes& bytes)

@@ -59,6 +59,14 @@ Result<engine::Value> decodedResult(const engine::Bytes& reply, const std::strin
     return hostMethodResult(engine::decodeEnvelope(reply), method);
 }
 
+std::optional<Error> replyFailure(const engine::Bytes& reply, const std::string& method)
+{
+    const std::optional<engine::MethodResult> failed = engine::failedEnvelope(reply);
+    if (!failed)
+        return std::nullopt;
+    return hostMethodResult(*failed, method).error();
+}
+
 }  // namespace host_channels_detail
 
 }  // namespace bn

@@ -16,6 +16,7 @@
 
 #include "app/core/state/Future.h"
 #include "app/core/state/ProviderContainer.h"
+#include "base/FreeMemory.h"
 #include "base/MainThread.h"
 #include "engine/BinaryMessenger.h"
 #include "engine/MethodCall.h"
@@ -49,6 +50,17 @@ void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& mes
                              const std::string& method, std::function<engine::Value()> arguments,
                              std::function<Result<T>(Result<engine::Value>)> read, std::function<void(Result<T>)> done);
 
+// invokeHostMethodOffMain for a reply too large to decode as a value (a
+// library of 100,000 entries): once the reply's bytes are checked to be a
+// well-formed success, `read` takes its value piece by piece from a decoder
+// on a pool thread; a failed call completes with the error invokeHostMethod
+// gives, without calling `read`. The memory freed meanwhile is given back
+// (base/FreeMemory) before `done` runs.
+template <class T>
+void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                                  const std::string& method, std::function<engine::Value()> arguments,
+                                  std::function<Result<T>(engine::Decoder&)> read, std::function<void(Result<T>)> done);
+
 // invokeHostMethod, then `read` (engine::Value -> Result<T>) on a success
 // value; a failed call completes with its error unchanged.
 template <class T, class Read>
@@ -72,6 +84,8 @@ void runOnPool(std::function<void()> job);
 void sendOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
                  std::function<engine::Bytes()> encode, std::function<void(engine::Bytes)> onReply);
 Result<engine::Value> decodedResult(const engine::Bytes& reply, const std::string& method);
+// nullopt for a well-formed success reply, else the call's error.
+std::optional<Error> replyFailure(const engine::Bytes& reply, const std::string& method);
 }  // namespace host_channels_detail
 
 template <class T>
@@ -95,6 +109,42 @@ void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& mes
         },
         [method, read = std::move(read), finish](engine::Bytes reply) mutable {
             finish(read(detail::decodedResult(reply, method)));
+        });
+}
+
+template <class T>
+void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                                  const std::string& method, std::function<engine::Value()> arguments,
+                                  std::function<Result<T>(engine::Decoder&)> read, std::function<void(Result<T>)> done)
+{
+    namespace detail = host_channels_detail;
+    auto finish = [done = std::move(done)](Result<T> result) mutable {
+        auto shared = std::make_shared<Result<T>>(std::move(result));
+        postToMain([done = std::move(done), shared] { done(std::move(*shared)); });
+    };
+    if (!messenger) {
+        finish(Error::io(QStringLiteral("The host is not connected.")));
+        return;
+    }
+    detail::sendOffMain(
+        messenger, channel,
+        [method, arguments = std::move(arguments)] {
+            return engine::encodeMethodCall(engine::MethodCall{method, arguments()});
+        },
+        [method, read = std::move(read), finish](engine::Bytes reply) mutable {
+            if (std::optional<Error> failure = detail::replyFailure(reply, method)) {
+                finish(std::move(*failure));
+                return;
+            }
+            engine::Decoder decoder(reply, 1);
+            Result<T> result = read(decoder);
+            // The reply's bytes are gone before the records are handed over.
+            engine::Bytes().swap(reply);
+            // What the host and this reading freed goes back to the system
+            // here, before the UI thread gets busy with the records: a trim
+            // that runs while it draws them stalls it for tens of ms.
+            releaseFreeMemory();
+            finish(std::move(result));
         });
 }
 

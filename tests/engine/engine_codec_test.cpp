@@ -185,8 +185,13 @@ TEST(EngineCodec, MalformedInputGivesDecodeError)
         auto result = decode(bytes);
         ASSERT_TRUE(std::holds_alternative<DecodeError>(result)) << name;
         EXPECT_FALSE(std::get<DecodeError>(result).message.empty()) << name;
+        // The check that builds nothing finds the same fault.
+        const auto checked = checkValues(bytes, 0, 1);
+        ASSERT_TRUE(checked) << name;
+        EXPECT_EQ(checked->message, std::get<DecodeError>(result).message) << name;
     }
     EXPECT_TRUE(std::holds_alternative<Value>(decode(deepButAllowed)));
+    EXPECT_FALSE(checkValues(deepButAllowed, 0, 1));
 }
 
 TEST(EngineCodec, RandomAndMutatedInputNeverCrashes)
@@ -232,11 +237,42 @@ TEST(EngineCodec, RandomAndMutatedInputNeverCrashes)
             ++decodedOk;
             EXPECT_EQ(roundTrip(*v), *v);
         }
+        const auto checked = checkValues(input, 0, 1);
+        EXPECT_EQ(checked.has_value(), std::holds_alternative<DecodeError>(result));
         // The envelope and call decoders share the reader; they must hold too.
         (void)decodeEnvelope(input);
         (void)decodeMethodCall(input);
     }
     EXPECT_GT(decodedOk, 0);
+}
+
+TEST(EngineCodec, DecoderReadsAValuePieceByPiece)
+{
+    const Value skipped = Map{{"deep", nested(20)}, {"raw", Bytes{1, 2}}, {"d", 0.5}};
+    const Bytes bytes = encode(Value(Map{{"name", "Grüße"}, {"n", std::int64_t{1} << 40}, {"rest", skipped}}));
+    Decoder d(bytes, 0);
+    std::size_t size = 0;
+    ASSERT_EQ(d.next(), Decoder::Kind::map);
+    ASSERT_TRUE(d.mapHeader(size));
+    EXPECT_EQ(size, 3u);
+    std::string key;
+    std::string text;
+    ASSERT_TRUE(d.text(key) && d.text(text));
+    EXPECT_EQ(text, "Grüße");
+    Value n;
+    ASSERT_TRUE(d.text(key) && d.next() == Decoder::Kind::integer && d.value(n));
+    EXPECT_EQ(n, Value(std::int64_t{1} << 40));
+    ASSERT_TRUE(d.text(key) && d.skip());
+    EXPECT_TRUE(d.atEnd());
+
+    // A read of the wrong kind fails, and so does every read after it.
+    Decoder wrong(bytes, 0);
+    EXPECT_FALSE(wrong.listHeader(size));
+    EXPECT_TRUE(wrong.failed());
+    EXPECT_FALSE(wrong.mapHeader(size));
+    EXPECT_EQ(wrong.next(), Decoder::Kind::unknown);
+    Decoder truncated(Bytes(bytes.begin(), bytes.end() - 3), 0);
+    EXPECT_FALSE(truncated.skip());
 }
 
 TEST(EngineMethodCodec, CallsAndEnvelopesRoundTrip)

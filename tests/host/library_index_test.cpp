@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/StandardCodec.h"
 #include "host/src/folders/ScanJson.h"
 #include "host/src/library/LibraryIndex.h"
 #include "library_fixture.h"
+#include "protocol/LoadReply.h"
 
 namespace {
 
@@ -160,6 +163,49 @@ TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
     // With "current", the file is not read and a malformed document fails.
     EXPECT_EQ(at(index().load(document({a}), {}), "scan"), index().filtered(document({a})));
     EXPECT_TRUE(invalid(with(document({a}), "version", 2)));
+}
+
+// The stored file is read into records where entries are as the host writes
+// them and into maps where they are not; the reply is the very one the file
+// read as values and filtered would give.
+TEST_F(LibraryIndexTest, TheStoredFileLoadsAsItsValuesWouldWhateverShapeItsEntriesHave)
+{
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "gone"})
+        write(home + "/Documents/" + name, "same");
+    write(home + "/Downloads/g", "x");
+    const auto row = [&](const char* name) { return rowOf(home + "/Documents/" + name); };
+    const Value reordered = [&] {
+        Map map = *row("c").asMap();
+        std::rotate(map.begin(), map.begin() + 3, map.end());
+        return Value(std::move(map));
+    }();
+    const List entries{
+        row("a"),                                                 // a record
+        with(row("b"), "opened", Value()),                        // a record without "opened"
+        reordered,                                                // keys in another order
+        with(row("d"), "note", Value(Map{{"x", List{1, 2.5}}})),  // a key the host does not write
+        with(row("e"), "bytes", 4.0),                             // a number that is no integer
+        with(row("f"), "links", Value()),                         // a key left out
+        row("gone"),                                              // dropped
+        with(row("a"), "bytes", -1),                              // dropped
+        with(rowOf(home + "/Downloads/g"), "area", "files"),      // its area set again
+    };
+    const auto pathOf = [](const Value& e) { return at(e, "path"); };
+    const Value groups(List{List{pathOf(row("a")), pathOf(row("gone")), pathOf(row("b"))}});
+    ::unlink((home + "/Documents/gone").c_str());
+    std::string text = *bnhost::encodeJson(with(document(entries, groups), "extra", Value(Map{{"deep", List{}}})));
+    // A key given twice inside an entry: its first place, its last value.
+    const std::string nameOfA = "\"name\":\"a\"";
+    text.replace(text.find(nameOfA), nameOfA.size(), "\"name\":\"zz\",\"name\":\"a\"");
+    index().load(std::nullopt, {});
+    write(data + "/BrightNook/SavedScans/library-scan.json", text);
+
+    const std::vector<protocol::Location> grants{protocol::Location{"id", "developer", home, true}};
+    const engine::Bytes loaded = index().loadEncoded(std::nullopt, grants);
+    const Value asValues = index().filtered(*bnhost::decodeJson(text));
+    EXPECT_EQ(loaded, engine::encode(protocol::LoadReply{grants, asValues}.toValue()));
+    EXPECT_EQ(at(asValues, "entries").asList()->size(), 7u);
+    EXPECT_EQ(at(at(asValues, "entries").asList()->back(), "area"), Value("downloads"));
 }
 
 // A save replaces what an interrupted one left behind, writes a linked file

@@ -45,7 +45,8 @@ public:
     // The jobs run after the bridge has reloaded the access store where the
     // method table says so ("libraryLoad", "libraryScan").
     // "current": the argument when present (any type; the handler checks it).
-    virtual std::optional<Job> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
+    // The reply holds the whole library: the job answers it encoded.
+    virtual std::optional<EncodedJob> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
     virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
     virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
     virtual std::optional<Job> compare(protocol::LibraryCompareRequest) { return std::nullopt; }

@@ -323,11 +323,8 @@ std::optional<EncodedJob> HostBridge::loadLibrary(const engine::Value& arguments
     std::optional<engine::Value> current;
     if (const engine::Value* value = arguments.find(key::current))
         current = *value;
-    std::optional<Job> load = library_->load(std::move(current));
-    if (!load || !*load)
-        return std::nullopt;
     // The reply holds the whole library: encoded on the worker, not on the main thread.
-    return EncodedJob([load = std::move(*load)] { return engine::encode(load()); });
+    return library_->load(std::move(current));
 }
 
 std::optional<EncodedJob> HostBridge::scanLibrary(const engine::Value& arguments)

@@ -42,12 +42,12 @@ public:
           removals_(scanner_, hasher_)
     {}
 
-    std::optional<Job> load(std::optional<engine::Value> current) override
+    std::optional<EncodedJob> load(std::optional<engine::Value> current) override
     {
-        return Job([this, current = std::move(current)] {
+        return EncodedJob([this, current = std::move(current)] {
             scanner_.beginOperation();
             index_.forgetWalk();
-            return index_.load(current, access_.locations());
+            return index_.loadEncoded(current, access_.locations());
         });
     }
     std::optional<EncodedJob> scan(std::string session, ProgressSend progress) override

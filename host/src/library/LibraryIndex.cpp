@@ -14,6 +14,7 @@
 #include "base/FileLock.h"
 #include "base/LinkedFile.h"
 #include "base/Paths.h"
+#include "engine/StandardCodec.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
@@ -45,7 +46,7 @@ bool isNumber(const engine::Value& map, const char* name)
 // The groups cut to the kept paths, or nullopt when they are not a list of
 // lists of texts.
 std::optional<std::vector<std::vector<std::string>>> cutGroups(const engine::Value& groups,
-                                                               const std::unordered_set<std::string>& kept)
+                                                               const std::unordered_set<std::string_view>& kept)
 {
     const engine::List* list = groups.asList();
     if (!list)
@@ -67,6 +68,69 @@ std::optional<std::vector<std::vector<std::string>>> cutGroups(const engine::Val
             result.push_back(std::move(left));
     }
     return result;
+}
+
+// What the filter asks of an entry, a record or a map.
+struct EntryFacts {
+    // "bytes" at least 0; "stamp", "fileId" and "name" texts; "created" and
+    // "modified" numbers.
+    bool wellFormed = false;
+    // A file: "app" false and "identity" a text.
+    bool file = false;
+    const std::string* path = nullptr;      // when a text
+    const std::string* identity = nullptr;  // when a text
+    const std::string* area = nullptr;      // the stored area, when a text
+};
+
+const std::string* textAt(const engine::Value& map, const char* name)
+{
+    const engine::Value* v = map.find(name);
+    return v ? v->asString() : nullptr;
+}
+
+EntryFacts factsOf(const StoredEntry& stored)
+{
+    if (const auto* record = std::get_if<protocol::LibraryEntry>(&stored))
+        return {record->bytes >= 0, !record->app, &record->path, &record->identity, &record->area};
+    const engine::Value& entry = std::get<engine::Value>(stored);
+    EntryFacts facts;
+    const engine::Value* bytesValue = entry.find(key::bytes);
+    const std::optional<std::int64_t> bytes = bytesValue ? numberAsInt64(*bytesValue) : std::nullopt;
+    facts.wellFormed = bytes && *bytes >= 0 && isText(entry, key::stamp) && isText(entry, key::fileId)
+                       && isText(entry, key::name) && isNumber(entry, key::created) && isNumber(entry, key::modified);
+    facts.path = textAt(entry, key::path);
+    facts.identity = textAt(entry, key::identity);
+    facts.area = textAt(entry, key::area);
+    const engine::Value* app = entry.find(key::app);
+    facts.file = app && app->asBool() == std::optional<bool>(false) && facts.identity;
+    return facts;
+}
+
+// The map the scanner checks an entry by: a record's names what the rules
+// read (its grant, path, kind, identity and stamp).
+engine::Value checkedForm(const StoredEntry& stored)
+{
+    if (const auto* record = std::get_if<protocol::LibraryEntry>(&stored))
+        return engine::Map{{key::root, record->root},
+                           {key::path, record->path},
+                           {key::identity, record->identity},
+                           {key::stamp, record->stamp},
+                           {key::app, record->app}};
+    return std::get<engine::Value>(stored);
+}
+
+// Every "area" of the entry set to `area`; a map without one stays so.
+void setArea(StoredEntry& stored, const std::string& area)
+{
+    if (auto* record = std::get_if<protocol::LibraryEntry>(&stored)) {
+        record->area = area;
+        return;
+    }
+    engine::Map map = *std::get<engine::Value>(stored).asMap();
+    for (auto& [k, v] : map)
+        if (k.isString() && *k.asString() == key::area)
+            v = engine::Value(area);
+    stored = engine::Value(std::move(map));
 }
 
 }  // namespace
@@ -96,7 +160,7 @@ void LibraryIndex::vouch(const protocol::LibraryScanRows& walk)
             vouched_.insert(vouchKey(entry.path, entry.identity));
 }
 
-engine::Value LibraryIndex::filter(const engine::Value& document, bool trustChecked)
+CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
 {
     // What this filter keeps replaces what was checked before, whatever
     // happens below.
@@ -104,42 +168,33 @@ engine::Value LibraryIndex::filter(const engine::Value& document, bool trustChec
     vouched.swap(vouched_);
     if (!trustChecked)
         vouched.clear();
-    const engine::Value* version = document.find(scan_key::version);
+    const engine::Value& head = document.head;
+    const engine::Value* version = head.find(scan_key::version);
     if (!version || !version->isInt() || *version->asInt() != protocol::kLibraryScanVersion)
         invalid();
-    const engine::Value* entries = document.find(scan_key::entries);
-    const engine::List* list = entries ? entries->asList() : nullptr;
-    if (!list || list->size() > protocol::kMaxLibraryEntries)
+    if (!document.entries || document.entries->size() > protocol::kMaxLibraryEntries)
         invalid();
-    for (const engine::Value& entry : *list)
-        if (!entry.isMap())
+    for (const StoredEntry& entry : *document.entries)
+        if (const auto* map = std::get_if<engine::Value>(&entry); map && !map->isMap())
             invalid();
-    const engine::Value* scannedAt = document.find(scan_key::scannedAt);
+    const engine::Value* scannedAt = head.find(scan_key::scannedAt);
     if (!scannedAt || numberAsInt64(*scannedAt).value_or(0) < 1)
         invalid();
 
-    protocol::LibraryScanDocument result;
-    std::unordered_set<std::string> keptPaths;
+    CheckedLibrary result;
+    result.entries.reserve(document.entries->size());
     const LibraryScanner::SharedFolderChecks shared(scanner_);
     bool dropped = false;
-    for (const engine::Value& entry : *list) {
-        const std::optional<std::int64_t> bytes =
-            numberAsInt64(entry.find(key::bytes) ? *entry.find(key::bytes) : engine::Value());
-        bool keep = bytes && *bytes >= 0 && isText(entry, key::stamp) && isText(entry, key::fileId)
-                    && isText(entry, key::name) && isNumber(entry, key::created) && isNumber(entry, key::modified);
+    for (StoredEntry& entry : *document.entries) {
+        const EntryFacts facts = factsOf(entry);
+        bool keep = facts.wellFormed;
         std::string path;
-        const engine::Value* app = entry.find(key::app);
-        const engine::Value* identity = entry.find(key::identity);
-        const bool file = app && app->asBool() == std::optional<bool>(false) && identity && identity->isString();
-        if (keep && file && !vouched.empty()) {
-            const engine::Value* pathValue = entry.find(key::path);
-            if (pathValue && pathValue->isString()
-                && vouched.count(vouchKey(*pathValue->asString(), *identity->asString())))
-                path = *pathValue->asString();
-        }
+        if (keep && facts.file && !vouched.empty() && facts.path
+            && vouched.count(vouchKey(*facts.path, *facts.identity)))
+            path = *facts.path;
         if (keep && path.empty()) {
             try {
-                path = scanner_.current(entry, false);
+                path = scanner_.current(checkedForm(entry), false);
             } catch (...) {
                 keep = false;
             }
@@ -148,43 +203,36 @@ engine::Value LibraryIndex::filter(const engine::Value& document, bool trustChec
             dropped = true;
             continue;
         }
-        if (file)
-            vouched_.insert(vouchKey(path, *identity->asString()));
+        if (facts.file)
+            vouched_.insert(vouchKey(path, *facts.identity));
         // The area is the host's to say, whatever was stored. An entry that
         // says it already is kept as it came, not copied.
         const std::string area = scanner_.area(path);
-        const engine::Value* stored = entry.find(key::area);
-        keptPaths.insert(path);
-        if (stored && stored->isString() && *stored->asString() == area) {
-            result.entries.push_back(entry);
-            continue;
-        }
-        engine::Map map = *entry.asMap();
-        for (auto& [k, v] : map)
-            if (k.isString() && *k.asString() == key::area)
-                v = engine::Value(area);
-        result.entries.emplace_back(std::move(map));
+        if (!facts.area || *facts.area != area)
+            setArea(entry, area);
+        result.entries.push_back(std::move(entry));
     }
+    document.entries.reset();
+    std::unordered_set<std::string_view> keptPaths;
+    keptPaths.reserve(result.entries.size());
+    for (const StoredEntry& entry : result.entries)
+        keptPaths.insert(*factsOf(entry).path);
     bool groupsSound = true;
-    if (const engine::Value* groups = document.find(scan_key::groups)) {
-        const auto cut = cutGroups(*groups, keptPaths);
+    if (const engine::Value* groups = head.find(scan_key::groups)) {
+        auto cut = cutGroups(*groups, keptPaths);
         groupsSound = cut.has_value();
         if (cut)
             result.groups = std::move(*cut);
     }
-    const engine::Value* checked = document.find(scan_key::duplicatesChecked);
+    const engine::Value* checked = head.find(scan_key::duplicatesChecked);
     result.duplicatesChecked = !dropped && groupsSound && checked && checked->asBool() == std::optional<bool>(true);
-    const engine::Value* skipped = document.find(scan_key::skipped);
+    const engine::Value* skipped = head.find(scan_key::skipped);
     result.skipped = skipped && skipped->isInt() ? *skipped->asInt() : 0;
-    const engine::Value* complete = document.find(scan_key::complete);
+    const engine::Value* complete = head.find(scan_key::complete);
     result.complete = complete && complete->asBool() == std::optional<bool>(true);
-    engine::Value value = result.toValue();
     // "scannedAt" goes back as it was given.
-    engine::Map map = *value.asMap();
-    for (auto& [k, v] : map)
-        if (*k.asString() == scan_key::scannedAt)
-            v = *scannedAt;
-    return engine::Value(std::move(map));
+    result.scannedAt = *scannedAt;
+    return result;
 }
 
 void LibraryIndex::hold(std::string session, protocol::LibraryScanRows walk)
@@ -289,22 +337,47 @@ void LibraryIndex::store(const std::string& text)
 engine::Value LibraryIndex::load(const std::optional<engine::Value>& current,
                                  const std::vector<protocol::Location>& locations)
 {
-    protocol::LoadReply reply{locations, std::nullopt};
+    auto decoded = engine::decode(loadEncoded(current, locations));
+    return std::move(std::get<engine::Value>(decoded));
+}
+
+engine::Bytes LibraryIndex::loadEncoded(const std::optional<engine::Value>& current,
+                                        const std::vector<protocol::Location>& locations)
+{
+    std::optional<CheckedLibrary> scan;
     if (current) {
-        reply.scan = filtered(*current);
-        return reply.toValue();
+        scan = check(LibraryDocument::fromValue(*current), false);
+    } else {
+        try {
+            // Through a link the user made; only a regular file is read.
+            std::optional<LibraryDocument> document;
+            {
+                const bn::fs::UniqueFd fd(::open(cacheFile().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                const std::optional<std::string> text =
+                    fd.valid() ? bn::fs::readCappedFile(fd.get(), kMaxBytes) : std::nullopt;
+                if (text)
+                    document = LibraryDocument::fromJson(*text);
+            }  // the text is gone before the entries are checked
+            if (document)
+                scan = check(std::move(*document), false);
+        } catch (...) {
+            // Any problem with the stored file means there is no stored scan.
+        }
     }
-    try {
-        // Through a link the user made; only a regular file is read.
-        const bn::fs::UniqueFd fd(::open(cacheFile().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        const std::optional<std::string> text = fd.valid() ? bn::fs::readCappedFile(fd.get(), kMaxBytes) : std::nullopt;
-        const std::optional<engine::Value> document = text ? decodeJson(*text) : std::nullopt;
-        if (document && document->isMap())
-            reply.scan = filtered(*document);
-    } catch (...) {
-        // Any problem with the stored file means there is no stored scan.
+    // {"locations", "scan" when there is one}, as protocol::LoadReply writes it.
+    engine::List grants;
+    for (const protocol::Location& location : locations)
+        grants.push_back(location.toValue());
+    engine::Bytes out;
+    out.reserve(scan ? scan->encodedSizeHint() : 256);
+    engine::encodeMapHeader(out, scan ? 2 : 1);
+    engine::encodeText(out, protocol::load_key::locations);
+    engine::encodeTo(out, engine::Value(std::move(grants)));
+    if (scan) {
+        engine::encodeText(out, protocol::load_key::scan);
+        scan->encodeTo(out);
     }
-    return reply.toValue();
+    return out;
 }
 
 std::string LibraryIndex::cacheFile() const

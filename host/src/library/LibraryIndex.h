@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Value.h"
+#include "host/src/library/LibraryDocument.h"
 #include "host/src/library/LibraryScanner.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LibraryWalkSave.h"
@@ -62,12 +63,20 @@ public:
     // that document filtered (its error passes); without, the stored file
     // filtered, left out for any problem.
     engine::Value load(const std::optional<engine::Value>& current, const std::vector<protocol::Location>& locations);
+    // The same reply encoded (engine/StandardCodec). The stored file is read
+    // into records, not a tree of values, and the reply is written from them.
+    engine::Bytes loadEncoded(const std::optional<engine::Value>& current,
+                              const std::vector<protocol::Location>& locations);
     // The file's path (creates its folder); throws the system's error.
     std::string cacheFile() const;
 
 private:
     // `trustChecked`: entries checked last pass without a new check.
-    engine::Value filter(const engine::Value& document, bool trustChecked);
+    engine::Value filter(const engine::Value& document, bool trustChecked)
+    {
+        return check(LibraryDocument::fromValue(document), trustChecked).toValue();
+    }
+    CheckedLibrary check(LibraryDocument document, bool trustChecked);
     static std::uint64_t vouchKey(const std::string& path, const std::string& identity);
     // Writes the JSON text of a filtered document.
     void store(const std::string& text);

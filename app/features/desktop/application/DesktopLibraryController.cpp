@@ -173,15 +173,16 @@ void DesktopLibraryController::loadSaved(PromiseGuard<void> done)
         }
         inFlightLoad_.reset();
         end();
-        releaseFreeMemoryLater();
+        // The gateway gave the load's freed memory back already, off the UI
+        // thread (HostChannels' invokeHostMethodReadingBytes).
         done.complete(ok());
     });
 }
 
 void DesktopLibraryController::releaseFreeMemoryLater()
 {
-    // The documents of a load or save (read, encoded and decoded by the app
-    // and the host) are gone by now; their pages go back.
+    // The documents of a save (encoded and decoded by the app and the host)
+    // are gone by now; their pages go back.
     QThreadPool::globalInstance()->start([] { releaseFreeMemory(); });
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/desktop/data/HostDesktopLibraryGateway.h"
 
+#include "app/features/desktop/data/LibraryReplies.h"
 #include "app/services/HostChannels.h"
 #include "base/MainThread.h"
 #include "protocol/Channels.h"
@@ -8,7 +9,6 @@
 #include "protocol/LibraryEntry.h"
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LibraryWalkSave.h"
-#include "protocol/LoadReply.h"
 
 namespace bn {
 
@@ -41,39 +41,6 @@ void HostDesktopLibraryGateway::call(const char* name, const engine::Value& argu
     invokeHostMethod(messenger_, protocol::kDesktopChannel, name, arguments).then(std::move(done));
 }
 
-Result<ScanPtr> HostDesktopLibraryGateway::readScan(const engine::Value& reply)
-{
-    if (reply.isNull())
-        return missingReply("library scan");
-    auto scan = DesktopLibraryScan::fromMap(reply);
-    if (!scan)
-        return scan.error();
-    auto read = std::make_shared<const DesktopLibraryScan>(std::move(scan).value());
-    read->prepare();  // here, off the UI thread, before any screen needs it
-    return ScanPtr(std::move(read));
-}
-
-Result<DesktopLibrarySetup> HostDesktopLibraryGateway::readSetup(const engine::Value& reply)
-{
-    if (reply.isNull())
-        return missingReply("library load");
-    auto decoded = protocol::LoadReply::fromValue(reply);
-    if (!decoded)
-        return Error::type(QString::fromStdString(decoded.error().message));
-    DesktopLibrarySetup setup;
-    for (const auto& location : decoded->locations)
-        setup.locations.push_back(DesktopLocation::from(location));
-    if (decoded->scan && !decoded->scan->isNull()) {
-        if (!decoded->scan->isMap())
-            return Error::type(QStringLiteral("The stored library scan must be a map"));
-        auto scan = readScan(*decoded->scan);
-        if (!scan)
-            return scan.error();
-        setup.scan = std::move(scan).value();
-    }
-    return setup;
-}
-
 engine::Value HostDesktopLibraryGateway::removalArguments(const DesktopFileEntry& entry,
                                                           const DesktopLibraryRemovalTerms& terms)
 {
@@ -87,15 +54,16 @@ engine::Value HostDesktopLibraryGateway::removalArguments(const DesktopFileEntry
     return engine::Value(std::move(map));
 }
 
-// The scan documents (up to 100,000 entries) are written, encoded, decoded
-// and read on pool threads: the UI thread only hands bytes over.
+// The scan documents (up to 100,000 entries) are written and encoded on pool
+// threads, and the replies read there from their bytes straight into the
+// records: the UI thread only hands bytes over.
 
 Future<DesktopLibrarySetup> HostDesktopLibraryGateway::load(const ScanPtr& current)
 {
     // The loaded scan replaces the walk's entries, and the host lets go of them.
     *held_ = {};
     Promise<DesktopLibrarySetup> done;
-    invokeHostMethodOffMain<DesktopLibrarySetup>(
+    invokeHostMethodReadingBytes<DesktopLibrarySetup>(
         messenger_, protocol::kDesktopChannel, method::libraryLoad,
         [current] {
             engine::Map arguments;
@@ -103,28 +71,19 @@ Future<DesktopLibrarySetup> HostDesktopLibraryGateway::load(const ScanPtr& curre
                 arguments.emplace_back(key::current, current->toJson());
             return engine::Value(std::move(arguments));
         },
-        [](Result<engine::Value> reply) -> Result<DesktopLibrarySetup> {
-            if (!reply)
-                return reply.error();
-            return readSetup(reply.value());
-        },
-        [done](Result<DesktopLibrarySetup> setup) { done.complete(std::move(setup)); });
+        readLibrarySetupReply, [done](Result<DesktopLibrarySetup> setup) { done.complete(std::move(setup)); });
     return done.future();
 }
 
 Future<ScanPtr> HostDesktopLibraryGateway::scan(const std::string& session)
 {
     Promise<ScanPtr> done;
-    invokeHostMethodOffMain<ScanPtr>(
+    invokeHostMethodReadingBytes<ScanPtr>(
         messenger_, protocol::kDesktopChannel, method::libraryScan,
         [session] {
             return engine::Value(engine::Map{{key::session, session}});
         },
-        [](Result<engine::Value> reply) -> Result<ScanPtr> {
-            if (!reply)
-                return reply.error();
-            return readScan(reply.value());
-        },
+        readLibraryScanReply,
         [done, held = held_, session](Result<ScanPtr> scan) {
             if (scan)
                 *held = {session, scan.value()->entries()};

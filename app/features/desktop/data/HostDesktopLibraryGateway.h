@@ -28,9 +28,8 @@ public:
     Future<std::vector<ContentDigest>> compare(const std::vector<EntryPtr>& entries, bool whole) override;
     Future<void> deletePermanently(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms) override;
 
-    // Readers of the replies (exposed for tests).
-    static Result<DesktopLibrarySetup> readSetup(const engine::Value& reply);
-    static Result<ScanPtr> readScan(const engine::Value& reply);
+    // Readers and writers of the other calls (exposed for tests). The
+    // library replies are read by LibraryReplies.
     // The arguments of "libraryTrash" and "libraryDeletePermanently".
     static engine::Value compareArguments(const std::vector<EntryPtr>& entries, bool whole);
     static Result<std::vector<ContentDigest>> readDigests(const engine::Value& reply, std::size_t expected);

@@ -18,20 +18,38 @@ QString typeMessage(const char* name, const char* what)
     return QStringLiteral("Desktop entry \"%1\" must be %2").arg(QLatin1String(name), QLatin1String(what));
 }
 
-Result<std::string> textAt(const engine::Value& map, const char* name)
+// The slots of DesktopEntryFields.
+constexpr std::array<const char*, 15> kKeys{key::root,  key::path,   key::name,     key::bytes,    key::identity,
+                                            key::stamp, key::fileId, key::created,  key::modified, key::opened,
+                                            key::app,   key::links,  key::canTrash, key::complete, key::area};
+enum Slot : std::size_t {
+    root,
+    path,
+    name,
+    bytes,
+    identity,
+    stamp,
+    fileId,
+    created,
+    modified,
+    opened,
+    app,
+    links,
+    canTrash,
+    complete,
+    area
+};
+
+bool absentOrNull(const LibraryScalar& v)
 {
-    const engine::Value* v = map.find(name);
-    if (!v || !v->isString())
-        return Error::type(typeMessage(name, "text"));
-    return *v->asString();
+    return std::holds_alternative<std::monostate>(v) || std::holds_alternative<std::nullptr_t>(v);
 }
 
-Result<std::int64_t> numberAt(const engine::Value& map, const char* name)
+Result<std::int64_t> numberAt(const DesktopEntryFields& fields, std::size_t slot)
 {
-    const engine::Value* v = map.find(name);
-    const auto n = v ? libraryWholeNumber(*v) : std::nullopt;
+    const auto n = libraryWholeNumber(fields.values[slot]);
     if (!n)
-        return Error::type(typeMessage(name, "a number"));
+        return Error::type(typeMessage(kKeys[slot], "a number"));
     return *n;
 }
 
@@ -44,19 +62,54 @@ std::optional<QDateTime> timeOf(std::int64_t ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-bool isTrue(const engine::Value& map, const char* name)
+bool isTrue(const DesktopEntryFields& fields, std::size_t slot)
 {
-    const engine::Value* v = map.find(name);
-    return v && v->asBool() == std::optional<bool>(true);
+    const bool* b = std::get_if<bool>(&fields.values[slot]);
+    return b && *b;
 }
 
 }  // namespace
+
+LibraryScalar libraryScalar(const engine::Value& value)
+{
+    switch (value.type()) {
+    case engine::Value::Type::Null:
+        return nullptr;
+    case engine::Value::Type::Bool:
+        return *value.asBool();
+    case engine::Value::Type::Int32:
+    case engine::Value::Type::Int64:
+        return *value.asInt();
+    case engine::Value::Type::Double:
+        return *value.asDouble();
+    case engine::Value::Type::String:
+        return *value.asString();
+    default:
+        return LibraryOtherValue{};
+    }
+}
+
+std::optional<std::size_t> DesktopEntryFields::slotOf(std::string_view key)
+{
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        if (key == kKeys[i])
+            return i;
+    return std::nullopt;
+}
 
 std::optional<std::int64_t> libraryWholeNumber(const engine::Value& value)
 {
     if (const auto i = value.asInt())
         return *i;
     const auto d = value.asDouble();
+    return d ? libraryWholeNumber(LibraryScalar(*d)) : std::nullopt;
+}
+
+std::optional<std::int64_t> libraryWholeNumber(const LibraryScalar& value)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&value))
+        return *i;
+    const auto* d = std::get_if<double>(&value);
     // The largest doubles below 2^63 in magnitude convert exactly.
     if (!d || !std::isfinite(*d) || std::fabs(*d) >= 9223372036854775808.0)
         return std::nullopt;
@@ -90,52 +143,65 @@ Result<DesktopFileEntry> DesktopFileEntry::fromMap(const engine::Value& map)
 {
     if (!map.isMap())
         return Error::type(QStringLiteral("Desktop entry must be a map"));
-    DesktopFileEntry e;
-    for (auto [name, slot] : {std::pair{key::root, &e.root},
-                              {key::path, &e.path},
-                              {key::name, &e.name},
-                              {key::identity, &e.identity},
-                              {key::stamp, &e.stamp},
-                              {key::fileId, &e.fileId}}) {
-        auto text = textAt(map, name);
-        if (!text)
-            return text.error();
-        *slot = std::move(text).value();
+    DesktopEntryFields fields;
+    for (const auto& [k, v] : *map.asMap()) {
+        const std::string* text = k.asString();
+        const auto slot = text ? DesktopEntryFields::slotOf(*text) : std::nullopt;
+        if (slot && fields.open(*slot))
+            fields.values[*slot] = libraryScalar(v);
     }
-    auto bytes = numberAt(map, key::bytes);
-    auto created = numberAt(map, key::created);
-    auto modified = numberAt(map, key::modified);
-    for (const auto* r : {&bytes, &created, &modified})
+    return fromFields(std::move(fields));
+}
+
+Result<DesktopFileEntry> DesktopFileEntry::fromFields(DesktopEntryFields&& fields)
+{
+    DesktopFileEntry e;
+    for (auto [slot, target] : {std::pair{Slot::root, &e.root},
+                                {Slot::path, &e.path},
+                                {Slot::name, &e.name},
+                                {Slot::identity, &e.identity},
+                                {Slot::stamp, &e.stamp},
+                                {Slot::fileId, &e.fileId}}) {
+        auto* text = std::get_if<std::string>(&fields.values[slot]);
+        if (!text)
+            return Error::type(typeMessage(kKeys[slot], "text"));
+        *target = std::move(*text);
+    }
+    auto bytesValue = numberAt(fields, Slot::bytes);
+    auto createdValue = numberAt(fields, Slot::created);
+    auto modifiedValue = numberAt(fields, Slot::modified);
+    for (const auto* r : {&bytesValue, &createdValue, &modifiedValue})
         if (!*r)
             return r->error();
-    e.bytes = *bytes;
-    const auto createdTime = timeOf(*created);
-    const auto modifiedTime = timeOf(*modified);
+    e.bytes = *bytesValue;
+    const auto createdTime = timeOf(*createdValue);
+    const auto modifiedTime = timeOf(*modifiedValue);
     if (!createdTime || !modifiedTime)
         return Error::format(library_error_text::invalidEntry);
     e.created = *createdTime;
     e.modified = *modifiedTime;
-    if (const engine::Value* opened = map.find(key::opened); opened && !opened->isNull()) {
-        auto ms = numberAt(map, key::opened);
+    if (!absentOrNull(fields.values[Slot::opened])) {
+        auto ms = numberAt(fields, Slot::opened);
         if (!ms)
             return ms.error();
         e.opened = timeOf(*ms);
         if (!e.opened)
             return Error::format(library_error_text::invalidEntry);
     }
-    e.app = isTrue(map, key::app);
-    e.canTrash = isTrue(map, key::canTrash);
-    e.complete = isTrue(map, key::complete);
-    if (const engine::Value* links = map.find(key::links); links && !links->isNull()) {
-        auto n = numberAt(map, key::links);
+    e.app = isTrue(fields, Slot::app);
+    e.canTrash = isTrue(fields, Slot::canTrash);
+    e.complete = isTrue(fields, Slot::complete);
+    if (!absentOrNull(fields.values[Slot::links])) {
+        auto n = numberAt(fields, Slot::links);
         if (!n)
             return n.error();
         e.links = *n;
     }
-    if (const engine::Value* area = map.find(key::area); area && !area->isNull()) {
-        if (!area->isString())
+    if (!absentOrNull(fields.values[Slot::area])) {
+        auto* text = std::get_if<std::string>(&fields.values[Slot::area]);
+        if (!text)
             return Error::type(typeMessage(key::area, "text"));
-        e.area = *area->asString();
+        e.area = std::move(*text);
     }
     if (!bn::isCleanAbsolutePath(e.root) || !bn::isStrictlyInside(e.path, e.root) || e.bytes < 0 || e.links < 1
         || e.identity.empty() || e.fileId.empty())
@@ -145,11 +211,17 @@ Result<DesktopFileEntry> DesktopFileEntry::fromMap(const engine::Value& map)
 
 bool DesktopFileEntry::inactive(int days, const QDateTime& now) const
 {
-    const QDateTime utcNow = now.timeSpec() == Qt::UTC ? now : now.toUTC();
-    if (!opened || *opened > utcNow)
+    const std::int64_t nowMs = now.toMSecsSinceEpoch();
+    return inactive(nowMs - static_cast<std::int64_t>(days) * 24 * 3600 * 1000, nowMs);
+}
+
+bool DesktopFileEntry::inactive(std::int64_t cutoffMs, std::int64_t nowMs) const
+{
+    if (!opened)
         return false;
-    const QDateTime cutoff = utcNow.addMSecs(-static_cast<qint64>(days) * 24 * 3600 * 1000);
-    return *opened < cutoff && created < cutoff && modified < cutoff;
+    const std::int64_t openedMs = opened->toMSecsSinceEpoch();
+    return openedMs <= nowMs && openedMs < cutoffMs && created.toMSecsSinceEpoch() < cutoffMs
+           && modified.toMSecsSinceEpoch() < cutoffMs;
 }
 
 }  // namespace bn

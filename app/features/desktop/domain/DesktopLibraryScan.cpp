@@ -106,33 +106,74 @@ engine::Value DesktopLibraryScan::toJson() const
     return document.toValue();
 }
 
+void DesktopLibraryEntries::reserve(std::size_t size)
+{
+    entries_.reserve(size);
+    paths_.reserve(size);
+}
+
+void DesktopLibraryEntries::add(Result<DesktopFileEntry> entry)
+{
+    if (error_)
+        return;
+    if (!entry) {
+        error_ = entry.error();
+        return;
+    }
+    auto shared = std::make_shared<const DesktopFileEntry>(std::move(entry).value());
+    if (!paths_.insert(shared->path).second) {
+        error_ = Error::format(library_error_text::repeatedEntry);
+        return;
+    }
+    entries_.push_back(std::move(shared));
+}
+
 Result<DesktopLibraryScan> DesktopLibraryScan::fromMap(const engine::Value& map)
 {
     if (!map.isMap())
         return Error::type(QStringLiteral("Library index must be a map"));
-    const engine::Value* version = map.find(key::version);
-    if (!version || version->asInt() != std::optional<std::int64_t>(protocol::kLibraryScanVersion))
-        return Error::format(library_error_text::invalidIndex);
+    DesktopScanParts parts;
+    const auto scalar = [&map](const char* name) {
+        const engine::Value* v = map.find(name);
+        return v ? libraryScalar(*v) : LibraryScalar();
+    };
+    parts.version = scalar(key::version);
+    parts.scannedAt = scalar(key::scannedAt);
+    parts.duplicatesChecked = scalar(key::duplicatesChecked);
+    parts.complete = scalar(key::complete);
+    parts.skipped = scalar(key::skipped);
     const engine::Value* entriesValue = map.find(key::entries);
-    const engine::List* list = entriesValue ? entriesValue->asList() : nullptr;
-    if (!list)
-        return Error::type(QStringLiteral("Library index \"entries\" must be a list"));
-    if (list->size() > protocol::kMaxLibraryEntries)
-        return Error::format(library_error_text::invalidIndex);
-    std::vector<EntryPtr> entries;
-    entries.reserve(list->size());
-    std::unordered_set<std::string> seen;
-    for (const engine::Value& item : *list) {
-        auto entry = DesktopFileEntry::fromMap(item);
-        if (!entry)
-            return entry.error();
-        if (!seen.insert(entry->path).second)
-            return Error::format(library_error_text::repeatedEntry);
-        entries.push_back(std::make_shared<const DesktopFileEntry>(std::move(entry).value()));
+    if (const engine::List* list = entriesValue ? entriesValue->asList() : nullptr) {
+        parts.entriesList = true;
+        parts.entryCount = list->size();
+        if (list->size() <= protocol::kMaxLibraryEntries) {
+            parts.entries.reserve(list->size());
+            for (const engine::Value& item : *list) {
+                if (!parts.entries.wanted())
+                    break;
+                parts.entries.add(DesktopFileEntry::fromMap(item));
+            }
+        }
     }
+    if (const engine::Value* groups = map.find(key::groups))
+        parts.groups = *groups;
+    return fromParts(std::move(parts));
+}
+
+Result<DesktopLibraryScan> DesktopLibraryScan::fromParts(DesktopScanParts&& parts)
+{
+    const auto* version = std::get_if<std::int64_t>(&parts.version);
+    if (!version || *version != protocol::kLibraryScanVersion)
+        return Error::format(library_error_text::invalidIndex);
+    if (!parts.entriesList)
+        return Error::type(QStringLiteral("Library index \"entries\" must be a list"));
+    if (parts.entryCount > protocol::kMaxLibraryEntries)
+        return Error::format(library_error_text::invalidIndex);
+    if (parts.entries.error())
+        return *parts.entries.error();
     std::vector<DuplicateGroup> groups;
-    if (const engine::Value* groupsValue = map.find(key::groups); groupsValue && !groupsValue->isNull()) {
-        const engine::List* groupList = groupsValue->asList();
+    if (!parts.groups.isNull()) {
+        const engine::List* groupList = parts.groups.asList();
         if (!groupList)
             return Error::type(QStringLiteral("Library index \"groups\" must be a list"));
         for (const engine::Value& group : *groupList) {
@@ -144,32 +185,32 @@ Result<DesktopLibraryScan> DesktopLibraryScan::fromMap(const engine::Value& map)
                 const std::string* text = path.asString();
                 if (!text)
                     return Error::type(QStringLiteral("Library index group paths must be text"));
-                if (seen.count(*text) && std::find(kept.begin(), kept.end(), *text) == kept.end())
+                if (parts.entries.has(*text) && std::find(kept.begin(), kept.end(), *text) == kept.end())
                     kept.push_back(*text);
             }
             if (kept.size() >= 2)
                 groups.push_back(std::move(kept));
         }
     }
-    const engine::Value* at = map.find(key::scannedAt);
-    const auto ms = at ? libraryWholeNumber(*at) : std::nullopt;
+    const auto ms = libraryWholeNumber(parts.scannedAt);
     if (!ms)
         return Error::type(QStringLiteral("Library index \"scannedAt\" must be a number"));
     if (*ms > 8'640'000'000'000'000 || *ms < -8'640'000'000'000'000)
         return Error::format(library_error_text::invalidIndex);
-    const auto flag = [&](const char* name) {
-        const engine::Value* v = map.find(name);
-        return v && v->asBool() == std::optional<bool>(true);
+    const auto flag = [](const LibraryScalar& v) {
+        const bool* b = std::get_if<bool>(&v);
+        return b && *b;
     };
     std::int64_t skipped = 0;
-    if (const engine::Value* s = map.find(key::skipped); s && !s->isNull()) {
-        const auto n = libraryWholeNumber(*s);
+    if (!std::holds_alternative<std::monostate>(parts.skipped)
+        && !std::holds_alternative<std::nullptr_t>(parts.skipped)) {
+        const auto n = libraryWholeNumber(parts.skipped);
         if (!n)
             return Error::type(QStringLiteral("Library index \"skipped\" must be a number"));
         skipped = *n;
     }
-    return DesktopLibraryScan(std::move(entries), std::move(groups), QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC),
-                              flag(key::duplicatesChecked), flag(key::complete), skipped);
+    return DesktopLibraryScan(parts.entries.take(), std::move(groups), QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC),
+                              flag(parts.duplicatesChecked), flag(parts.complete), skipped);
 }
 
 DesktopLibraryScan DesktopLibraryScan::copy(Changes changes) const
@@ -240,9 +281,13 @@ std::array<std::int64_t, 4> DesktopLibraryScan::counts(const QDateTime& now) con
         auto& c = cache_->counts;
         for (const DuplicateGroup& group : groups_)
             c[0] += static_cast<std::int64_t>(group.size()) - 1;
+        // Run on the UI thread when a library of 100,000 entries arrives:
+        // times compared as numbers, the cutoff worked out once.
+        const std::int64_t nowMs = now.toMSecsSinceEpoch();
+        const std::int64_t cutoffMs = nowMs - std::int64_t{30} * 24 * 3600 * 1000;
         for (const EntryPtr& entry : entries_) {
             c[1] += !entry->app && entry->bytes >= kLargeBytes;
-            c[2] += !entry->app && entry->inactive(30, now);
+            c[2] += !entry->app && entry->inactive(cutoffMs, nowMs);
             c[3] += entry->app;
         }
     });

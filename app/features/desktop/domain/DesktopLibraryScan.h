@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,6 +27,41 @@ using DuplicateGroup = std::vector<std::string>;
 enum class DesktopLibraryCategory { duplicates, large, inactive, apps };
 // "Duplicate files", "Large files", "Not opened recently", "Applications".
 const char* label(DesktopLibraryCategory category);
+
+// The parts of a scan document as a reader found them, for
+// DesktopLibraryScan::fromParts: the scalars, the entries read one by one
+// (DesktopLibraryEntries), and the groups as given.
+class DesktopLibraryEntries {
+public:
+    // Whether entries are still wanted: false once one failed.
+    bool wanted() const { return !error_; }
+    // The next entry in order; a failed one, or a path given before, ends
+    // the reading with its error.
+    void add(Result<DesktopFileEntry> entry);
+    const std::optional<Error>& error() const { return error_; }
+    bool has(std::string_view path) const { return paths_.count(path) != 0; }
+    std::vector<EntryPtr> take() { return std::move(entries_); }
+    void reserve(std::size_t size);
+
+private:
+    std::vector<EntryPtr> entries_;
+    std::unordered_set<std::string_view> paths_;  // into the entries
+    std::optional<Error> error_;
+};
+
+struct DesktopScanParts {
+    LibraryScalar version;
+    LibraryScalar scannedAt;
+    LibraryScalar duplicatesChecked;
+    LibraryScalar complete;
+    LibraryScalar skipped;
+    // "entries": whether it is a list, and how many items it holds.
+    bool entriesList = false;
+    std::size_t entryCount = 0;
+    // Read only when the list holds at most protocol::kMaxLibraryEntries.
+    DesktopLibraryEntries entries;
+    engine::Value groups;  // null when absent
+};
 
 class DesktopLibraryScan {
 public:
@@ -47,6 +83,8 @@ public:
     // Format errors "Invalid library index", "Repeated library entry" and
     // those of DesktopFileEntry::fromMap; type errors for wrong shapes.
     static Result<DesktopLibraryScan> fromMap(const engine::Value& map);
+    // The same rules over the parts of a document (its entries are taken over).
+    static Result<DesktopLibraryScan> fromParts(DesktopScanParts&& parts);
 
     struct Changes {
         std::optional<std::vector<EntryPtr>> entries;
