@@ -3,6 +3,7 @@
 // a folder (no link followed; the type read from the content), one item each,
 // in the host's reply form.
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "engine/Value.h"
@@ -22,6 +23,9 @@ struct PhoneMediaFile {
     QString revision;  // modification time in ns, size and inode
     bool screenshot = false;
     bool isDocument = false;
+    // toValue() encoded, made once by the listing: a page of the library is
+    // its items' bytes one after another. Empty for a picked document.
+    engine::Bytes encodedItem;
 
     bool isImage() const { return mime.startsWith(QStringLiteral("image/")); }
     bool isVideo() const { return mime.startsWith(QStringLiteral("video/")); }

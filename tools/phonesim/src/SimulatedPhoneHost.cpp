@@ -13,6 +13,7 @@
 #include <atomic>
 #include <limits>
 
+#include "engine/StandardCodec.h"
 #include "protocol/Channels.h"
 #include "protocol/MediaMethods.h"
 #include "tools/phonesim/src/ContentDigest.h"
@@ -54,7 +55,6 @@ SimulatedPhoneHost::SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> 
 {
     if (options_.pageSize < 1)
         options_.pageSize = 1;
-    reindex();
     for (const QString& path : options_.documents)
         if (auto document = documentFile(path))
             documents_.push_back(std::move(*document));
@@ -71,14 +71,28 @@ SimulatedPhoneHost::~SimulatedPhoneHost() { channel_.setMethodCallHandler({}); }
 
 void SimulatedPhoneHost::reindex()
 {
+    listed_ = true;
     files_ = listMediaFolder(options_.mediaDir);
     byUri_.clear();
+    byUri_.reserve(files_.size());
     images_.clear();
     others_.clear();
     for (int i = 0; i < int(files_.size()); ++i) {
-        byUri_.insert(files_[i].uri, i);
+        byUri_.emplace(files_[i].uri.toStdString(), i);
         (files_[i].isImage() ? images_ : others_).push_back(i);
     }
+}
+
+void SimulatedPhoneHost::ensureListed()
+{
+    if (!listed_)
+        reindex();
+}
+
+const std::vector<PhoneMediaFile>& SimulatedPhoneHost::files()
+{
+    ensureListed();
+    return files_;
 }
 
 void SimulatedPhoneHost::addFault(Fault fault) { faults_.push_back(std::move(fault)); }
@@ -97,12 +111,18 @@ QStringList SimulatedPhoneHost::violations() const
     return all;
 }
 
-const PhoneMediaFile* SimulatedPhoneHost::fileFor(const QString& uri) const
+const PhoneMediaFile* SimulatedPhoneHost::fileFor(const QString& uri) { return fileFor(uri.toStdString()); }
+
+const PhoneMediaFile* SimulatedPhoneHost::fileFor(const std::string& uri)
 {
+    ensureListed();
     if (auto it = byUri_.find(uri); it != byUri_.end())
-        return &files_[*it];
+        return &files_[std::size_t(it->second)];
+    if (documents_.empty())
+        return nullptr;
+    const QString text = QString::fromStdString(uri);
     for (const PhoneMediaFile& document : documents_)
-        if (document.uri == uri)
+        if (document.uri == text)
             return &document;
     return nullptr;
 }
@@ -266,22 +286,27 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
     // A new listing of the library sees the folder as it is now.
     if (images && requested == 0)
         reindex();
+    else
+        ensureListed();
 
     static const std::vector<int> none;
     const std::vector<int>& ofKind = !allowed ? none : images ? images_ : others_;
     const qint64 start = std::clamp<qint64>(requested, 0, qint64(ofKind.size()));
     const qint64 stop = std::min<qint64>(start + options_.pageSize, qint64(ofKind.size()));
-    engine::List list;
-    for (qint64 i = start; i < stop; ++i)
-        list.push_back(files_[std::size_t(ofKind[std::size_t(i)])].toValue());
     qint64 next = ofKind.empty() ? 0 : stop;
     bool done = stop >= qint64(ofKind.size());
-
-    if (fault) {
-        if (fault->kind == Fault::Kind::StuckCursor) {
-            next = requested;
-            done = false;
-        } else if (fault->kind == Fault::Kind::NotANumber && !list.empty()) {
+    if (fault && fault->kind == Fault::Kind::StuckCursor) {
+        next = requested;
+        done = false;
+    }
+    const bool reshaped = fault
+                          && (fault->kind == Fault::Kind::NotANumber || fault->kind == Fault::Kind::EmptyUri
+                              || fault->kind == Fault::Kind::NegativeNumbers);
+    if (reshaped) {
+        engine::List list;
+        for (qint64 i = start; i < stop; ++i)
+            list.push_back(files_[std::size_t(ofKind[std::size_t(i)])].toValue());
+        if (fault->kind == Fault::Kind::NotANumber && !list.empty()) {
             list[0] = withKey(list[0], protocol::item_key::size, std::numeric_limits<double>::quiet_NaN());
         } else if (fault->kind == Fault::Kind::EmptyUri && !list.empty()) {
             list[0] = withKey(list[0], protocol::item_key::uri, "");
@@ -292,11 +317,28 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
                 item = withKey(item, protocol::item_key::width, -3);
             }
         }
+        reply.success(engine::Map{{items, std::move(list)},
+                                  {after, engine::Value::integer(next)},
+                                  {protocol::page_key::done, done},
+                                  {skipped, 0}});
+    } else {
+        // The same map, from the items encoded when the folder was listed.
+        engine::Bytes page;
+        engine::encodeMapHeader(page, 4);
+        engine::encodeText(page, items);
+        engine::encodeListHeader(page, std::size_t(stop - start));
+        for (qint64 i = start; i < stop; ++i) {
+            const engine::Bytes& item = files_[std::size_t(ofKind[std::size_t(i)])].encodedItem;
+            page.insert(page.end(), item.begin(), item.end());
+        }
+        engine::encodeText(page, after);
+        engine::encodeInteger(page, next);
+        engine::encodeText(page, protocol::page_key::done);
+        engine::encodeBool(page, done);
+        engine::encodeText(page, skipped);
+        engine::encodeInteger(page, 0);
+        reply.successEncoded(std::move(page));
     }
-    reply.success(engine::Map{{items, std::move(list)},
-                              {after, engine::Value::integer(next)},
-                              {protocol::page_key::done, done},
-                              {skipped, 0}});
 
     ++pagesServed_;
     for (auto it = faults_.begin(); it != faults_.end(); ++it)
@@ -321,19 +363,18 @@ void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::Me
     const engine::Value* bytesArg = call.arguments.find(protocol::media_arg::digestBytes);
     const qint64 head = bytesArg && bytesArg->asInt() && *bytesArg->asInt() >= 0 ? *bytesArg->asInt() : -1;
     const QString path = file->absolutePath;
-    QThreadPool::globalInstance()->start([path, wantDigest, head, reply]() mutable {
+    pool_.start([path, wantDigest, head, reply]() mutable {
         using namespace protocol::measure_key;
-        const qint64 bytes = QFileInfo(path).size();
-        engine::Value contentDigest;
-        if (wantDigest) {
-            const auto hex = sha256OfFile(path, head);
-            if (!hex) {
-                reply.error("unreadable", "The item could not be read.");
-                return;
-            }
-            contentDigest = hex->toStdString();
+        if (!wantDigest) {
+            reply.success(engine::Map{{size, engine::Value::integer(sizeOfFile(path))}, {digest, engine::Value()}});
+            return;
         }
-        reply.success(engine::Map{{size, engine::Value::integer(bytes)}, {digest, contentDigest}});
+        auto measured = digestOfFile(path, head);
+        if (!measured) {
+            reply.error("unreadable", "The item could not be read.");
+            return;
+        }
+        reply.success(engine::Map{{size, engine::Value::integer(measured->size)}, {digest, std::move(measured->hex)}});
     });
 }
 
@@ -353,9 +394,13 @@ void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine
         return;
     }
     auto jobs = std::make_shared<std::vector<std::optional<Job>>>();
+    jobs->reserve(uris->asList()->size());
+    static const std::string none;
     for (const engine::Value& value : *uris->asList()) {
-        const QString uri = value.isString() ? QString::fromStdString(*value.asString()) : QString();
-        const auto own = takeFault(QString::fromLatin1(m::measure), uri, false);
+        const std::string& uri = value.isString() ? *value.asString() : none;
+        std::optional<Fault> own;
+        if (!faults_.empty())
+            own = takeFault(QString::fromLatin1(m::measure), QString::fromStdString(uri), false);
         const PhoneMediaFile* file = fileFor(uri);
         const bool refused = own && own->kind != Fault::Kind::MissingDigest;
         if (!file || refused)
@@ -363,8 +408,11 @@ void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine
         else
             jobs->push_back(Job{file->absolutePath, wantDigest && !own});
     }
-    // Hashed in chunks on the pool; the last chunk to finish replies.
-    constexpr std::size_t kChunk = 16;
+    // Hashed in chunks on the pool; the last chunk to finish replies. A
+    // chunk is a few milliseconds of work: enough chunks for every thread
+    // with several calls in flight, few enough that handing them out costs
+    // the event loop little.
+    constexpr std::size_t kChunk = 64;
     const std::size_t chunks = (jobs->size() + kChunk - 1) / kChunk;
     auto answers = std::make_shared<std::vector<engine::Value>>(jobs->size());
     auto left = std::make_shared<std::atomic<std::size_t>>(chunks);
@@ -377,21 +425,22 @@ void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine
         return;
     }
     for (std::size_t c = 0; c < chunks; ++c) {
-        QThreadPool::globalInstance()->start([jobs, answers, left, answer, head, c] {
+        pool_.start([jobs, answers, left, answer, head, c] {
             using namespace protocol::measure_key;
             for (std::size_t i = c * kChunk; i < std::min(jobs->size(), (c + 1) * kChunk); ++i) {
                 const auto& job = (*jobs)[i];
                 if (!job)
                     continue;
-                const qint64 bytes = QFileInfo(job->path).size();
-                engine::Value contentDigest;
-                if (job->digest) {
-                    const auto hex = sha256OfFile(job->path, head);
-                    if (!hex)
-                        continue;  // unreadable: no answer for this item
-                    contentDigest = hex->toStdString();
+                if (!job->digest) {
+                    (*answers)[i] =
+                        engine::Map{{size, engine::Value::integer(sizeOfFile(job->path))}, {digest, engine::Value()}};
+                    continue;
                 }
-                (*answers)[i] = engine::Map{{size, engine::Value::integer(bytes)}, {digest, contentDigest}};
+                auto measured = digestOfFile(job->path, head);
+                if (!measured)
+                    continue;  // unreadable: no answer for this item
+                (*answers)[i] =
+                    engine::Map{{size, engine::Value::integer(measured->size)}, {digest, std::move(measured->hex)}};
             }
             if (--*left == 0)
                 answer();
@@ -412,7 +461,7 @@ void SimulatedPhoneHost::serveImage(const engine::MethodCall& call, engine::Meth
         return;
     }
     const QString path = file->absolutePath;
-    QThreadPool::globalInstance()->start([path, maxSide, reply]() mutable {
+    pool_.start([path, maxSide, reply]() mutable {
         const auto bytes = imageReply(path, maxSide);
         if (bytes)
             reply.success(toBytes(*bytes));

@@ -7,14 +7,16 @@
 //
 //   SimulatedPhoneHost host(messenger, {.mediaDir = dir, .pageSize = 50});
 //   host.addFault({.kind = Fault::Kind::MissingDigest, .method = "measure", .uri = "sim:b.png"});
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/BinaryMessenger.h"
@@ -52,10 +54,11 @@ public:
     void setAccess(AccessMode mode);
     AccessMode accessMode() const { return access_; }
     // Lists the folder again (files added or changed since). Every library
-    // listing (the first image page) does this too.
+    // listing (the first image page) does this too; the folder is first
+    // listed when a call needs it, not when the host is made.
     void reindex();
 
-    const std::vector<PhoneMediaFile>& files() const { return files_; }
+    const std::vector<PhoneMediaFile>& files();
     const std::vector<HostCall>& calls() const { return calls_; }
     int callCount(const QString& method) const;
     // Broken session rules, one sentence each; empty when all held.
@@ -85,16 +88,19 @@ private:
     // Moves the files into DIR/.phone-sim-trash after the confirmation.
     void serveDelete(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void checkLive(const QString& method, const QString& token);
-    const PhoneMediaFile* fileFor(const QString& uri) const;
+    void ensureListed();
+    const PhoneMediaFile* fileFor(const QString& uri);
+    const PhoneMediaFile* fileFor(const std::string& uri);  // UTF-8
 
     std::shared_ptr<engine::BinaryMessenger> messenger_;
     engine::MethodChannel channel_;
     PhoneHostOptions options_;
     AccessMode access_;
+    bool listed_ = false;
     std::vector<PhoneMediaFile> files_;
     std::vector<PhoneMediaFile> documents_;
-    QHash<QString, int> byUri_;
-    std::vector<int> images_;  // indexes into files_, for the pages of each kind
+    std::unordered_map<std::string, int> byUri_;  // by UTF-8 uri
+    std::vector<int> images_;                     // indexes into files_, for the pages of each kind
     std::vector<int> others_;
     bool picked_ = false;
     std::vector<Fault> faults_;
@@ -104,6 +110,10 @@ private:
     int pagesServed_ = 0;
     QStringList violations_;
     bool logging_ = false;
+    // The host's own threads for hashing and image work, as a phone host
+    // would have: its queue never holds up the app's work on the global pool.
+    // Declared last, so it is destroyed (waiting for its work) first.
+    QThreadPool pool_;
 };
 
 }  // namespace phonesim
