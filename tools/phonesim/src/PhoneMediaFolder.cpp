@@ -133,7 +133,10 @@ std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
     const bn::fs::UniqueFd root(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return {};
-    const std::vector<std::string> found = regularFilesBelow(root.get());
+    // Sorted before anything is read, by the paths' bytes (for UTF-8 names,
+    // the order of their characters).
+    std::vector<std::string> found = regularFilesBelow(root.get());
+    std::sort(found.begin(), found.end());
     QString prefix = QDir::cleanPath(dir);
     if (!prefix.endsWith(u'/'))
         prefix += u'/';
@@ -163,8 +166,6 @@ std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
     for (auto& file : described)
         if (file && (file->isImage() || file->isVideo()))
             files.push_back(std::move(*file));
-    std::sort(files.begin(), files.end(),
-              [](const PhoneMediaFile& a, const PhoneMediaFile& b) { return a.relativePath < b.relativePath; });
     return files;
 }
 

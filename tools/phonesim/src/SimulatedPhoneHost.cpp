@@ -71,28 +71,27 @@ SimulatedPhoneHost::~SimulatedPhoneHost() { channel_.setMethodCallHandler({}); }
 
 void SimulatedPhoneHost::reindex()
 {
-    listed_ = true;
-    files_ = listMediaFolder(options_.mediaDir);
-    byUri_.clear();
-    byUri_.reserve(files_.size());
-    images_.clear();
-    others_.clear();
-    for (int i = 0; i < int(files_.size()); ++i) {
-        byUri_.emplace(files_[i].uri.toStdString(), i);
-        (files_[i].isImage() ? images_ : others_).push_back(i);
+    auto listing = std::make_shared<MediaListing>();
+    listing->files = listMediaFolder(options_.mediaDir);
+    listing->byUri.reserve(listing->files.size());
+    for (int i = 0; i < int(listing->files.size()); ++i) {
+        const PhoneMediaFile& file = listing->files[std::size_t(i)];
+        listing->byUri.emplace(file.uri.toStdString(), i);
+        (file.isImage() ? listing->images : listing->others).push_back(i);
     }
+    listing_ = std::move(listing);
 }
 
 void SimulatedPhoneHost::ensureListed()
 {
-    if (!listed_)
+    if (!listing_)
         reindex();
 }
 
 const std::vector<PhoneMediaFile>& SimulatedPhoneHost::files()
 {
     ensureListed();
-    return files_;
+    return listing_->files;
 }
 
 void SimulatedPhoneHost::addFault(Fault fault) { faults_.push_back(std::move(fault)); }
@@ -116,8 +115,13 @@ const PhoneMediaFile* SimulatedPhoneHost::fileFor(const QString& uri) { return f
 const PhoneMediaFile* SimulatedPhoneHost::fileFor(const std::string& uri)
 {
     ensureListed();
-    if (auto it = byUri_.find(uri); it != byUri_.end())
-        return &files_[std::size_t(it->second)];
+    return fileIn(*listing_, uri);
+}
+
+const PhoneMediaFile* SimulatedPhoneHost::fileIn(const MediaListing& listing, const std::string& uri) const
+{
+    if (auto it = listing.byUri.find(uri); it != listing.byUri.end())
+        return &listing.files[std::size_t(it->second)];
     if (documents_.empty())
         return nullptr;
     const QString text = QString::fromStdString(uri);
@@ -233,7 +237,7 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
         reindex();  // what the phone offers now
         engine::List uris;
         if (access_ == AccessMode::Full || access_ == AccessMode::Limited)
-            for (const PhoneMediaFile& file : files_)
+            for (const PhoneMediaFile& file : files())
                 uris.push_back(file.uri.toStdString());
         reply.success(std::move(uris));
     } else if (method == m::settings || method == m::beginScan || method == m::endScan || method == m::cancelScan) {
@@ -290,7 +294,8 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
         ensureListed();
 
     static const std::vector<int> none;
-    const std::vector<int>& ofKind = !allowed ? none : images ? images_ : others_;
+    const std::vector<PhoneMediaFile>& files = listing_->files;
+    const std::vector<int>& ofKind = !allowed ? none : images ? listing_->images : listing_->others;
     const qint64 start = std::clamp<qint64>(requested, 0, qint64(ofKind.size()));
     const qint64 stop = std::min<qint64>(start + options_.pageSize, qint64(ofKind.size()));
     qint64 next = ofKind.empty() ? 0 : stop;
@@ -305,7 +310,7 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
     if (reshaped) {
         engine::List list;
         for (qint64 i = start; i < stop; ++i)
-            list.push_back(files_[std::size_t(ofKind[std::size_t(i)])].toValue());
+            list.push_back(files[std::size_t(ofKind[std::size_t(i)])].toValue());
         if (fault->kind == Fault::Kind::NotANumber && !list.empty()) {
             list[0] = withKey(list[0], protocol::item_key::size, std::numeric_limits<double>::quiet_NaN());
         } else if (fault->kind == Fault::Kind::EmptyUri && !list.empty()) {
@@ -328,7 +333,7 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
         engine::encodeText(page, items);
         engine::encodeListHeader(page, std::size_t(stop - start));
         for (qint64 i = start; i < stop; ++i) {
-            const engine::Bytes& item = files_[std::size_t(ofKind[std::size_t(i)])].encodedItem;
+            const engine::Bytes& item = files[std::size_t(ofKind[std::size_t(i)])].encodedItem;
             page.insert(page.end(), item.begin(), item.end());
         }
         engine::encodeText(page, after);
@@ -380,41 +385,31 @@ void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::Me
 
 void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine::MethodReply reply)
 {
-    struct Job {
-        QString path;
-        bool digest = false;
-    };
     const engine::Value* digestArg = call.arguments.find(protocol::media_arg::digest);
     const bool wantDigest = digestArg && digestArg->isBool() && *digestArg->asBool();
     const engine::Value* bytesArg = call.arguments.find(protocol::media_arg::digestBytes);
     const qint64 head = bytesArg && bytesArg->asInt() && *bytesArg->asInt() >= 0 ? *bytesArg->asInt() : -1;
-    const engine::Value* uris = call.arguments.find(protocol::media_arg::uris);
-    if (!uris || !uris->isList()) {
+    const engine::Value* urisArg = call.arguments.find(protocol::media_arg::uris);
+    if (!urisArg || !urisArg->isList()) {
         reply.error("bad-arguments", "uris must be a list");
         return;
     }
-    auto jobs = std::make_shared<std::vector<std::optional<Job>>>();
-    jobs->reserve(uris->asList()->size());
-    static const std::string none;
-    for (const engine::Value& value : *uris->asList()) {
-        const std::string& uri = value.isString() ? *value.asString() : none;
-        std::optional<Fault> own;
-        if (!faults_.empty())
-            own = takeFault(QString::fromLatin1(m::measure), QString::fromStdString(uri), false);
-        const PhoneMediaFile* file = fileFor(uri);
-        const bool refused = own && own->kind != Fault::Kind::MissingDigest;
-        if (!file || refused)
-            jobs->emplace_back();
-        else
-            jobs->push_back(Job{file->absolutePath, wantDigest && !own});
-    }
-    // Hashed in chunks on the pool; the last chunk to finish replies. A
-    // chunk is a few milliseconds of work: enough chunks for every thread
-    // with several calls in flight, few enough that handing them out costs
-    // the event loop little.
+    ensureListed();
+    const engine::Value uris = *urisArg;  // shares the list
+    const std::size_t count = uris.asList()->size();
+    // The faults scripted for single items are taken here, in call order.
+    auto faults = std::make_shared<std::vector<std::optional<Fault>>>();
+    if (!faults_.empty())
+        for (const engine::Value& uri : *uris.asList())
+            faults->push_back(takeFault(QString::fromLatin1(m::measure),
+                                        uri.isString() ? QString::fromStdString(*uri.asString()) : QString(), false));
+    // Looked up and hashed in chunks on the pool, in the listing as it is
+    // now; the last chunk to finish replies. A chunk is a few milliseconds
+    // of work: enough chunks for every thread with several calls in flight,
+    // few enough that handing them out costs the event loop little.
     constexpr std::size_t kChunk = 64;
-    const std::size_t chunks = (jobs->size() + kChunk - 1) / kChunk;
-    auto answers = std::make_shared<std::vector<engine::Value>>(jobs->size());
+    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    auto answers = std::make_shared<std::vector<engine::Value>>(count);
     auto left = std::make_shared<std::atomic<std::size_t>>(chunks);
     auto shared = std::make_shared<engine::MethodReply>(std::move(reply));
     const auto answer = [answers, shared] {
@@ -425,18 +420,22 @@ void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine
         return;
     }
     for (std::size_t c = 0; c < chunks; ++c) {
-        pool_.start([jobs, answers, left, answer, head, c] {
+        // The pool is destroyed, waiting for its work, before the rest of
+        // the host: `this` outlives the chunk.
+        pool_.start([this, listing = listing_, uris, faults, wantDigest, answers, left, answer, head, c] {
             using namespace protocol::measure_key;
-            for (std::size_t i = c * kChunk; i < std::min(jobs->size(), (c + 1) * kChunk); ++i) {
-                const auto& job = (*jobs)[i];
-                if (!job)
-                    continue;
-                if (!job->digest) {
-                    (*answers)[i] =
-                        engine::Map{{size, engine::Value::integer(sizeOfFile(job->path))}, {digest, engine::Value()}};
+            for (std::size_t i = c * kChunk; i < std::min(answers->size(), (c + 1) * kChunk); ++i) {
+                const engine::Value& uri = (*uris.asList())[i];
+                const std::optional<Fault> own = faults->empty() ? std::nullopt : (*faults)[i];
+                const PhoneMediaFile* file = uri.isString() ? fileIn(*listing, *uri.asString()) : nullptr;
+                if (!file || (own && own->kind != Fault::Kind::MissingDigest))
+                    continue;  // no answer for this item
+                if (!wantDigest || own) {
+                    (*answers)[i] = engine::Map{{size, engine::Value::integer(sizeOfFile(file->absolutePath))},
+                                                {digest, engine::Value()}};
                     continue;
                 }
-                auto measured = digestOfFile(job->path, head);
+                auto measured = digestOfFile(file->absolutePath, head);
                 if (!measured)
                     continue;  // unreadable: no answer for this item
                 (*answers)[i] =

@@ -88,20 +88,26 @@ private:
     // Moves the files into DIR/.phone-sim-trash after the confirmation.
     void serveDelete(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void checkLive(const QString& method, const QString& token);
+    // One listing of the folder. A new listing replaces it whole, so work on
+    // the pool may go on with the one it started with.
+    struct MediaListing {
+        std::vector<PhoneMediaFile> files;
+        std::unordered_map<std::string, int> byUri;  // by UTF-8 uri
+        std::vector<int> images;                     // indexes into files, for the pages of each kind
+        std::vector<int> others;
+    };
     void ensureListed();
     const PhoneMediaFile* fileFor(const QString& uri);
     const PhoneMediaFile* fileFor(const std::string& uri);  // UTF-8
+    // In `listing`, else among the picked documents; any thread.
+    const PhoneMediaFile* fileIn(const MediaListing& listing, const std::string& uri) const;
 
     std::shared_ptr<engine::BinaryMessenger> messenger_;
     engine::MethodChannel channel_;
     PhoneHostOptions options_;
     AccessMode access_;
-    bool listed_ = false;
-    std::vector<PhoneMediaFile> files_;
+    std::shared_ptr<const MediaListing> listing_;  // none until a call needs it
     std::vector<PhoneMediaFile> documents_;
-    std::unordered_map<std::string, int> byUri_;  // by UTF-8 uri
-    std::vector<int> images_;                     // indexes into files_, for the pages of each kind
-    std::vector<int> others_;
     bool picked_ = false;
     std::vector<Fault> faults_;
     std::vector<HostCall> calls_;
