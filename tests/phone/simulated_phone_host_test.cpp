@@ -101,6 +101,24 @@ TEST_F(SimulatedPhoneHostTest, APageCarriesEachFileAsItsItemMap)
     EXPECT_EQ(items(videos), engine::List{expected[2]});
 }
 
+// The first page waits for a listing made on the host's threads. A host
+// may go meanwhile: the page is then answered from the listing already made
+// or left unanswered (not implemented), and nothing touches the gone host.
+TEST_F(SimulatedPhoneHostTest, AHostMayGoWhileItLists)
+{
+    photo(QStringLiteral("a.png"), 1);
+    bool asked = false;
+    QObject::connect(&host(), &phonesim::SimulatedPhoneHost::called,
+                     [&](const QString& method) { asked = asked || method == QLatin1String("page"); });
+    auto gw = gateway();
+    ASSERT_TRUE(await(gw->begin(QStringLiteral("t"))).ok());
+    const auto page = gw->page(QStringLiteral("t"), bn::MediaKind::Image, 0);
+    ASSERT_TRUE(bntest::spinUntil([&] { return asked; }));
+    host_.reset();
+    const auto answer = await(page);
+    EXPECT_TRUE(answer.ok() || answer.error().kind == bn::ErrorKind::NotImplemented);
+}
+
 TEST_F(SimulatedPhoneHostTest, ANewListingSeesFilesAddedAndRemovedMeanwhile)
 {
     photo(QStringLiteral("a.png"), 1);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <limits>
 
+#include "base/MainThread.h"
 #include "engine/StandardCodec.h"
 #include "protocol/Channels.h"
 #include "protocol/MediaMethods.h"
@@ -69,17 +70,19 @@ SimulatedPhoneHost::SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> 
 
 SimulatedPhoneHost::~SimulatedPhoneHost() { channel_.setMethodCallHandler({}); }
 
-void SimulatedPhoneHost::reindex()
+void SimulatedPhoneHost::reindex() { listing_ = listFolder(options_.mediaDir); }
+
+std::shared_ptr<const SimulatedPhoneHost::MediaListing> SimulatedPhoneHost::listFolder(const QString& dir)
 {
     auto listing = std::make_shared<MediaListing>();
-    listing->files = listMediaFolder(options_.mediaDir);
+    listing->files = listMediaFolder(dir);
     listing->byUri.reserve(listing->files.size());
     for (int i = 0; i < int(listing->files.size()); ++i) {
         const PhoneMediaFile& file = listing->files[std::size_t(i)];
         listing->byUri.emplace(file.uri.toStdString(), i);
         (file.isImage() ? listing->images : listing->others).push_back(i);
     }
-    listing_ = std::move(listing);
+    return listing;
 }
 
 void SimulatedPhoneHost::ensureListed()
@@ -281,18 +284,35 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
 void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::MethodReply reply,
                                    const std::optional<Fault>& fault)
 {
-    using namespace protocol::page_key;
     const bool images =
         textArg(call.arguments, protocol::media_arg::kind) == QLatin1String(protocol::media_kind::image);
     const engine::Value* afterValue = call.arguments.find(protocol::media_arg::after);
     const qint64 requested = afterValue && afterValue->asInt() ? *afterValue->asInt() : 0;
-    const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
-    // A new listing of the library sees the folder as it is now.
-    if (images && requested == 0)
-        reindex();
-    else
-        ensureListed();
+    if (images && requested == 0) {
+        // A new listing of the library sees the folder as it is now. It is
+        // made on the pool, as a phone's media library answers while the
+        // app's window goes on, and the page is answered once it is in.
+        QPointer<SimulatedPhoneHost> self(this);
+        pool_.start([self, dir = options_.mediaDir, reply, fault]() mutable {
+            auto listing = listFolder(dir);
+            bn::postToMain([self, listing = std::move(listing), reply, fault]() mutable {
+                if (!self)
+                    return;  // the reply, dropped unanswered, answers empty
+                self->listing_ = std::move(listing);
+                self->answerPage(std::move(reply), fault, true, 0);
+            });
+        });
+        return;
+    }
+    ensureListed();
+    answerPage(std::move(reply), fault, images, requested);
+}
 
+void SimulatedPhoneHost::answerPage(engine::MethodReply reply, const std::optional<Fault>& fault, bool images,
+                                    qint64 requested)
+{
+    using namespace protocol::page_key;
+    const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
     static const std::vector<int> none;
     const std::vector<PhoneMediaFile>& files = listing_->files;
     const std::vector<int>& ofKind = !allowed ? none : images ? listing_->images : listing_->others;

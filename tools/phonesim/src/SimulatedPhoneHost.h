@@ -79,6 +79,8 @@ private:
     std::optional<Fault> takeFault(const QString& method, const QString& uri, bool delay, bool ownOnly = false);
     engine::Value accessValue() const;
     void servePage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
+    // The page of `images` or the other kind from `requested` on, in the listing as it is.
+    void answerPage(engine::MethodReply reply, const std::optional<Fault>& fault, bool images, qint64 requested);
     void serveMeasure(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     // Many items per call; faults scripted for "measure" and an item's uri
     // apply to that item.
@@ -96,6 +98,7 @@ private:
         std::vector<int> images;                     // indexes into files, for the pages of each kind
         std::vector<int> others;
     };
+    static std::shared_ptr<const MediaListing> listFolder(const QString& dir);  // any thread
     void ensureListed();
     const PhoneMediaFile* fileFor(const QString& uri);
     const PhoneMediaFile* fileFor(const std::string& uri);  // UTF-8
