@@ -128,7 +128,7 @@ engine::Value PhoneMediaFile::toValue() const
     };
 }
 
-std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
+std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads)
 {
     const bn::fs::UniqueFd root(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
@@ -154,10 +154,9 @@ std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
         }
     };
     {
-        const std::size_t threads =
-            std::clamp<std::size_t>(found.size() / 256, 1, std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t most = threads > 0 ? std::size_t(threads) : std::max(1u, std::thread::hardware_concurrency());
         std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < threads; ++t)
+        for (std::size_t t = 1; t < std::clamp<std::size_t>(found.size() / 256, 1, most); ++t)
             helpers.emplace_back(work);
         work();
     }

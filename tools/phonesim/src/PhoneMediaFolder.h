@@ -35,8 +35,9 @@ struct PhoneMediaFile {
 
 // Lists DIR: images and videos, sorted by relative path. Hidden files and
 // folders (a name starting with a dot, the simulator's trash folder among
-// them) are left out.
-std::vector<PhoneMediaFile> listMediaFolder(const QString& dir);
+// them) are left out. The headers are read on up to `threads` threads (the
+// calling one among them; 0: one per processor).
+std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads = 0);
 // One picked document (any readable regular file); nullopt when unreadable.
 std::optional<PhoneMediaFile> documentFile(const QString& path);
 

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
@@ -59,6 +60,7 @@ SimulatedPhoneHost::SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> 
     for (const QString& path : options_.documents)
         if (auto document = documentFile(path))
             documents_.push_back(std::move(*document));
+    pool_.setMaxThreadCount(std::min(QThread::idealThreadCount(), kHostThreads));
     QPointer<SimulatedPhoneHost> self(this);
     channel_.setMethodCallHandler([self](const engine::MethodCall& call, engine::MethodReply reply) {
         if (self)
@@ -70,12 +72,12 @@ SimulatedPhoneHost::SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> 
 
 SimulatedPhoneHost::~SimulatedPhoneHost() { channel_.setMethodCallHandler({}); }
 
-void SimulatedPhoneHost::reindex() { listing_ = listFolder(options_.mediaDir); }
+void SimulatedPhoneHost::reindex() { listing_ = listFolder(options_.mediaDir, pool_.maxThreadCount()); }
 
-std::shared_ptr<const SimulatedPhoneHost::MediaListing> SimulatedPhoneHost::listFolder(const QString& dir)
+std::shared_ptr<const SimulatedPhoneHost::MediaListing> SimulatedPhoneHost::listFolder(const QString& dir, int threads)
 {
     auto listing = std::make_shared<MediaListing>();
-    listing->files = listMediaFolder(dir);
+    listing->files = listMediaFolder(dir, threads);
     listing->byUri.reserve(listing->files.size());
     for (int i = 0; i < int(listing->files.size()); ++i) {
         const PhoneMediaFile& file = listing->files[std::size_t(i)];
@@ -293,8 +295,8 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
         // made on the pool, as a phone's media library answers while the
         // app's window goes on, and the page is answered once it is in.
         QPointer<SimulatedPhoneHost> self(this);
-        pool_.start([self, dir = options_.mediaDir, reply, fault]() mutable {
-            auto listing = listFolder(dir);
+        pool_.start([self, dir = options_.mediaDir, threads = pool_.maxThreadCount(), reply, fault]() mutable {
+            auto listing = listFolder(dir, threads);
             bn::postToMain([self, listing = std::move(listing), reply, fault]() mutable {
                 if (!self)
                     return;  // the reply, dropped unanswered, answers empty

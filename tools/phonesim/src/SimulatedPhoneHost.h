@@ -98,7 +98,7 @@ private:
         std::vector<int> images;                     // indexes into files, for the pages of each kind
         std::vector<int> others;
     };
-    static std::shared_ptr<const MediaListing> listFolder(const QString& dir);  // any thread
+    static std::shared_ptr<const MediaListing> listFolder(const QString& dir, int threads);  // any thread
     void ensureListed();
     const PhoneMediaFile* fileFor(const QString& uri);
     const PhoneMediaFile* fileFor(const std::string& uri);  // UTF-8
@@ -119,9 +119,12 @@ private:
     int pagesServed_ = 0;
     QStringList violations_;
     bool logging_ = false;
-    // The host's own threads for hashing and image work, as a phone host
-    // would have: its queue never holds up the app's work on the global pool.
-    // Declared last, so it is destroyed (waiting for its work) first.
+    // The host's own threads for listing, hashing and image work, as a phone
+    // host would have: its queue never holds up the app's work on the global
+    // pool. As many as a phone's processors at most: more threads opening
+    // files at once mostly wait for each other in the kernel. Declared last,
+    // so it is destroyed (waiting for its work) first.
+    static constexpr int kHostThreads = 8;
     QThreadPool pool_;
 };
 
