@@ -2,7 +2,8 @@
 # Benchmark: a full photo scan plus the exact-duplicate check of N generated
 # photos (default 10,000) through the simulated phone host, against
 # `jdupes -r` over the same folder in the same run, warm cache. Prints both
-# times, the ratio, whether the same groups were found, and the longest gap
+# times (the best of three runs each, taken in turns: the machine may be
+# busy with other work), the ratio, whether the same groups were found, and the longest gap
 # of the event loop during the scan, without and with the clean screen shown
 # (goal: under 50 ms; give N = 40000 for the large library).
 #
@@ -20,19 +21,33 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 photos="$work/photos"
 QT_QPA_PLATFORM=offscreen "$build/bin/brightnook-phone-sim" --generate "$photos" --count "$count" 2>&1 | grep -v XDG_RUNTIME || true
-cat "$photos"/DCIM/Camera/*.jpg > /dev/null  # warm the cache
+# Written out and read once: both tools find the files settled in the cache.
+sync
+find "$photos" -type f -exec cat {} + > /dev/null
 
-start=$(date +%s.%N)
-"$build/bin/bench-phone-scan" "$photos" "$work/ours.txt" | tee "$work/ours.log"
-ours_t=$(awk "BEGIN{print $(date +%s.%N) - $start}")
+# Seconds a command takes, whole process; its output goes to the file given first.
+seconds() {
+  local out=$1 start
+  shift
+  start=$(date +%s.%N)
+  "$@" > "$out" || true
+  awk "BEGIN{print $(date +%s.%N) - $start}"
+}
+best() { printf '%s\n' "$@" | sort -g | head -1; }
 
+ours_runs=("$(seconds "$work/ours.log" "$build/bin/bench-phone-scan" "$photos" "$work/ours.txt")")
+cat "$work/ours.log"
 if ! command -v jdupes >/dev/null; then
   echo "jdupes is not installed (apt-get install jdupes): comparison skipped"
   exit 0
 fi
-start=$(date +%s.%N)
-jdupes -r -q "$photos" > "$work/jdupes.raw" || true
-jdupes_t=$(awk "BEGIN{print $(date +%s.%N) - $start}")
+jdupes_runs=("$(seconds "$work/jdupes.raw" jdupes -r -q "$photos")")
+for _ in 1 2; do
+  ours_runs+=("$(seconds /dev/null "$build/bin/bench-phone-scan" "$photos" "$work/again.txt" 2>/dev/null)")
+  jdupes_runs+=("$(seconds /dev/null jdupes -r -q "$photos")")
+done
+ours_t=$(best "${ours_runs[@]}")
+jdupes_t=$(best "${jdupes_runs[@]}")
 # The same form as ours: paths sorted inside a group, groups sorted.
 python3 - "$work/jdupes.raw" "$work/theirs.txt" <<'PY'
 import sys

@@ -26,7 +26,6 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     bool withScreen = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--screen") == 0) {
@@ -35,16 +34,17 @@ int main(int argc, char** argv)
             --argc;
             break;
         }
+    // Widgets only with the screen: the scan and the check need none.
+    const std::unique_ptr<QCoreApplication> app =
+        withScreen ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench-phone-scan [--screen] DIR GROUPS_FILE [PAGE_SIZE]\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     auto messenger = engine::createMessenger();
-    QElapsedTimer listing;
-    listing.start();
+    // The host lists the folder when the scan asks for its first page.
     phonesim::SimulatedPhoneHost host(messenger, {.mediaDir = dir, .pageSize = argc > 3 ? std::atoi(argv[3]) : 200});
-    const qint64 listingMs = listing.elapsed();
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(messenger),
                                      bn::targetPlatformProvider.overrideWithValue(bn::TargetPlatform::Android)});
     auto scan = container.notifier(bn::scanControllerProvider);
@@ -92,10 +92,12 @@ int main(int argc, char** argv)
         total.start();
         scan->start().then([&](const bn::Result<void>&) {
             scanMs = total.elapsed();
-            scan->analyze(bn::CleanupCategory::Duplicates).then([&](const bn::Result<void>&) { app.quit(); });
+            scan->analyze(bn::CleanupCategory::Duplicates).then([&](const bn::Result<void>&) {
+                QCoreApplication::quit();
+            });
         });
     });
-    app.exec();
+    app->exec();
     const qint64 allMs = total.elapsed();
     ticker.stop();
 
@@ -132,9 +134,9 @@ int main(int argc, char** argv)
         (call.arguments.find("digestBytes") ? headDigests : fullDigests) += items;
     }
     std::printf(
-        "items=%zu groups=%zu host-listing=%lldms scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms "
+        "items=%zu groups=%zu scan=%lldms scan+check=%lldms longest-event-loop-gap=%lldms "
         "(ending at %lldms) longest-gap-cpu=%.0fms head-digests=%d full-digests=%d host-calls=%d\n",
-        state->result->items().size(), state->result->duplicates().size(), listingMs, scanMs, allMs, longestGap,
-        longestGapAt, longestCpu, headDigests, fullDigests, measureCalls);
+        state->result->items().size(), state->result->duplicates().size(), scanMs, allMs, longestGap, longestGapAt,
+        longestCpu, headDigests, fullDigests, measureCalls);
     return 0;
 }

@@ -155,6 +155,30 @@ TEST_P(ScanCheckHostTest, EqualHeadsAreReadInFull)
         << "only the files whose heads agree are read in full";
 }
 
+// A file that grew after the scan is measured anew: the result shows its
+// new size, and it is no longer a copy of the files it was listed with.
+TEST_P(ScanCheckHostTest, AFileChangedSinceTheScanKeepsItsMeasuredSize)
+{
+    scanned();
+    hostKind();
+    const auto sizeOf = [&](const QString& uri) {
+        for (const auto& item : state()->result->items())
+            if (item.uri == uri)
+                return item.size;
+        return qint64(-1);
+    };
+    const qint64 listed = sizeOf(QStringLiteral("sim:b.png"));
+    QFile grown(media() + QStringLiteral("/b.png"));
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    ASSERT_EQ(grown.write("0123456789"), 10);
+    grown.close();
+    run(scan()->analyze(CleanupCategory::Duplicates));
+    ASSERT_EQ(state()->status, ScanStatus::Complete);
+    EXPECT_EQ(sizeOf(QStringLiteral("sim:b.png")), listed + 10);
+    EXPECT_EQ(sizeOf(QStringLiteral("sim:a.png")), listed);
+    EXPECT_EQ(groups(state()->result->duplicates()), (QStringList{"sim:c.png,sim:a.png", "sim:d.png,sim:dd.png"}));
+}
+
 TEST_F(ScanCheckTest, SimilarPhotosAfterDuplicates)
 {
     scanned();

@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include "app/services/media/PlatformMediaGateway.h"
+#include "engine/MethodChannel.h"
+#include "protocol/Channels.h"
 #include "tests/phone/phone_fixture.h"
 
 namespace {
@@ -42,6 +46,77 @@ TEST_F(SimulatedPhoneHostTest, HiddenFilesAndFoldersAreNotMedia)
     for (const auto& file : phonesim::listMediaFolder(media()))
         listed << file.relativePath;
     EXPECT_EQ(listed, (QStringList{"DCIM/a.png", "Pictures/e.png"}));
+}
+
+// The walk follows no link and opens nothing that is not a regular file
+// (a pipe would wait for a writer).
+TEST_F(SimulatedPhoneHostTest, LinksAndSpecialFilesAreNotMedia)
+{
+    photo(QStringLiteral("Pictures/a.png"), 1);
+    photo(QStringLiteral("elsewhere/b.png"), 2);
+    const QString root = media();
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/Pictures/a.png"), root + QStringLiteral("/Pictures/link.png")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), root + QStringLiteral("/Linked")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/Pictures/pipe.png")).constData(), 0600), 0);
+    QStringList listed;
+    for (const auto& file : phonesim::listMediaFolder(media()))
+        listed << file.relativePath;
+    EXPECT_EQ(listed, (QStringList{"Pictures/a.png", "elsewhere/b.png"}));
+}
+
+// A page carries each listed file as its item map (encoded once, when the
+// folder is listed), with the cursor and the end as the page asks, also when
+// a fault holds the cursor back.
+TEST_F(SimulatedPhoneHostTest, APageCarriesEachFileAsItsItemMap)
+{
+    photo(QStringLiteral("a.png"), 1);
+    photo(QStringLiteral("DCIM/Screenshots/Screenshot_1.png"), 2);
+    ASSERT_TRUE(phonesim::writeFakeVideo(media() + QStringLiteral("/clip.mp4"), 4096));
+    host().addFault({.kind = Fault::Kind::StuckCursor, .method = "page", .times = 1});
+    const engine::MethodChannel channel(messenger_, protocol::kMediaChannel);
+    const auto page = [&](const char* kind) {
+        std::optional<engine::MethodResult> result;
+        channel.invokeMethod("page", engine::Map{{"token", "t"}, {"kind", kind}, {"after", 0}},
+                             [&](const engine::MethodResult& r) { result = r; });
+        EXPECT_TRUE(bntest::spinUntil([&] { return result.has_value(); }));
+        return result && result->isSuccess() ? result->value() : engine::Value();
+    };
+    const engine::Value stuck = page("image");
+    const engine::Value images = page("image");
+    const engine::Value videos = page("video");
+    std::vector<engine::Value> expected;
+    for (const auto& file : host().files())
+        expected.push_back(file.toValue());
+    ASSERT_EQ(expected.size(), 3u);
+    const auto items = [](const engine::Value& reply) {
+        const engine::Value* list = reply.find("items");
+        return list && list->isList() ? *list->asList() : engine::List();
+    };
+    // The files are sorted by path: the two images, then the video.
+    EXPECT_EQ(items(stuck), (engine::List{expected[0], expected[1]}));
+    EXPECT_EQ(*stuck.find("after"), engine::Value(0));
+    EXPECT_EQ(items(images), (engine::List{expected[0], expected[1]}));
+    EXPECT_EQ(*images.find("after"), engine::Value(2));
+    EXPECT_EQ(*images.find("done"), engine::Value(true));
+    EXPECT_EQ(items(videos), engine::List{expected[2]});
+}
+
+// The first page waits for a listing made on the host's threads. A host
+// may go meanwhile: the page is then answered from the listing already made
+// or left unanswered (not implemented), and nothing touches the gone host.
+TEST_F(SimulatedPhoneHostTest, AHostMayGoWhileItLists)
+{
+    photo(QStringLiteral("a.png"), 1);
+    bool asked = false;
+    QObject::connect(&host(), &phonesim::SimulatedPhoneHost::called,
+                     [&](const QString& method) { asked = asked || method == QLatin1String("page"); });
+    auto gw = gateway();
+    ASSERT_TRUE(await(gw->begin(QStringLiteral("t"))).ok());
+    const auto page = gw->page(QStringLiteral("t"), bn::MediaKind::Image, 0);
+    ASSERT_TRUE(bntest::spinUntil([&] { return asked; }));
+    host_.reset();
+    const auto answer = await(page);
+    EXPECT_TRUE(answer.ok() || answer.error().kind == bn::ErrorKind::NotImplemented);
 }
 
 TEST_F(SimulatedPhoneHostTest, ANewListingSeesFilesAddedAndRemovedMeanwhile)

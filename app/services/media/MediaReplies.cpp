@@ -1,7 +1,10 @@
 #include "app/services/media/MediaReplies.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <tuple>
 
 #include "protocol/MediaMethods.h"
 
@@ -11,35 +14,79 @@ namespace {
 
 Error wrongShape(const QString& what) { return Error::type(QStringLiteral("Invalid media reply: %1").arg(what)); }
 
-bool isTrue(const engine::Value& map, const char* key)
-{
-    const engine::Value* value = map.find(key);
-    return value && value->isBool() && *value->asBool();
-}
+bool isTrue(const engine::Value* value) { return value && value->isBool() && *value->asBool(); }
+bool isTrue(const engine::Value& map, const char* key) { return isTrue(map.find(key)); }
 
-bool isNotFalse(const engine::Value& map, const char* key)
-{
-    const engine::Value* value = map.find(key);
-    return !(value && value->isBool() && !*value->asBool());
-}
+bool isNotFalse(const engine::Value* value) { return !(value && value->isBool() && !*value->asBool()); }
 
-Result<QString> requiredText(const engine::Value& map, const char* key)
+Result<QString> requiredText(const engine::Value* value, const char* key)
 {
-    const engine::Value* value = map.find(key);
     if (!value || !value->isString())
         return wrongShape(QString::fromLatin1(key));
     return QString::fromStdString(*value->asString());
 }
 
-Result<QString> optionalText(const engine::Value& map, const char* key)
+Result<QString> optionalText(const engine::Value* value, const char* key)
 {
-    const engine::Value* value = map.find(key);
     if (!value || value->isNull())
         return QString();
     if (!value->isString())
         return wrongShape(QString::fromLatin1(key));
     return QString::fromStdString(*value->asString());
 }
+Result<QString> optionalText(const engine::Value& map, const char* key) { return optionalText(map.find(key), key); }
+
+// The values of the keys an item map may carry, found in one pass over the
+// map (a page holds hundreds of items): for each key the first value, as
+// Value::find gives it.
+class ItemFields {
+public:
+    enum Key {
+        Uri,
+        Name,
+        Mime,
+        Size,
+        Date,
+        Width,
+        Height,
+        Path,
+        Revision,
+        Source,
+        CanDelete,
+        Screenshot,
+        ScreenRecording,
+        ExactComparable,
+        SizeKnown,
+        Count
+    };
+
+    explicit ItemFields(const engine::Value& item)
+    {
+        using namespace protocol::item_key;
+        static const std::array<std::string_view, Count> names{
+            uri,      name,     mime,   size,      date,       width,           height,
+            path,     revision, source, canDelete, screenshot, screenRecording, exactComparable,
+            sizeKnown};
+        const engine::Map* map = item.asMap();
+        if (!map)
+            return;
+        for (const auto& [key, value] : *map) {
+            const std::string* text = key.asString();
+            if (!text)
+                continue;
+            for (std::size_t k = 0; k < names.size(); ++k)
+                if (*text == names[k]) {
+                    if (!values_[k])
+                        values_[k] = &value;
+                    break;
+                }
+        }
+    }
+    const engine::Value* operator[](Key key) const { return values_[std::size_t(key)]; }
+
+private:
+    std::array<const engine::Value*, Count> values_{};
+};
 
 Result<QStringList> textList(const engine::Value& map, const char* key)
 {
@@ -57,17 +104,66 @@ Result<QStringList> textList(const engine::Value& map, const char* key)
 
 // A size, date, width or height sent as a floating-point number that cuts to
 // no 64-bit integer.
-bool hasUnusableNumber(const engine::Value& item)
+bool hasUnusableNumber(const ItemFields& fields)
 {
     using namespace protocol::item_key;
-    if (!item.isMap())
-        return false;
-    for (const char* key : {size, date, width, height}) {
-        const engine::Value* value = item.find(key);
+    for (const auto& [key, field] : {std::pair{size, ItemFields::Size}, std::pair{date, ItemFields::Date},
+                                     std::pair{width, ItemFields::Width}, std::pair{height, ItemFields::Height}}) {
+        const engine::Value* value = fields[field];
         if (value && value->isDouble() && !readMediaNumber(value, key, false))
             return true;
     }
     return false;
+}
+
+Result<MediaItem> readItem(const engine::Value& value, const ItemFields& fields)
+{
+    using namespace protocol::item_key;
+    using F = ItemFields;
+    if (!value.isMap())
+        return wrongShape(QStringLiteral("item"));
+    MediaItem item;
+    auto itemUri = requiredText(fields[F::Uri], uri);
+    if (!itemUri)
+        return itemUri.error();
+    if (itemUri.value().isEmpty())
+        return wrongShape(QStringLiteral("empty uri"));
+    auto itemName = requiredText(fields[F::Name], name);
+    if (!itemName)
+        return itemName.error();
+    auto itemMime = requiredText(fields[F::Mime], mime);
+    if (!itemMime)
+        return itemMime.error();
+    item.uri = itemUri.value();
+    item.name = itemName.value();
+    item.mime = itemMime.value();
+    for (auto [key, field, target] :
+         {std::tuple{size, F::Size, &item.size}, std::tuple{date, F::Date, &item.date},
+          std::tuple{width, F::Width, &item.width}, std::tuple{height, F::Height, &item.height}}) {
+        auto number = readMediaNumber(fields[field], key, false);
+        if (!number)
+            return number.error();
+        *target = std::max<qint64>(0, number.value());
+    }
+    auto itemPath = optionalText(fields[F::Path], path);
+    if (!itemPath)
+        return itemPath.error();
+    auto itemRevision = optionalText(fields[F::Revision], revision);
+    if (!itemRevision)
+        return itemRevision.error();
+    item.path = itemPath.value();
+    item.revision = itemRevision.value();
+    const engine::Value* itemSource = fields[F::Source];
+    item.isDocument = itemSource && itemSource->isString() && *itemSource->asString() == documentSource;
+    item.canDelete = isTrue(fields[F::CanDelete]);
+    item.screenshot = isTrue(fields[F::Screenshot]);
+    item.screenRecording = isTrue(fields[F::ScreenRecording]);
+    item.exactComparable = isNotFalse(fields[F::ExactComparable]);
+    item.sizeKnown = isNotFalse(fields[F::SizeKnown]);
+    // A negative size is unknown, never a number to add up or format.
+    if (const auto raw = readMediaNumber(fields[F::Size], size, false); raw && raw.value() < 0)
+        item.sizeKnown = false;
+    return item;
 }
 
 }  // namespace
@@ -102,53 +198,7 @@ Result<MediaAccess> readMediaAccess(const engine::Value& reply)
                        version.value()};
 }
 
-Result<MediaItem> readMediaItem(const engine::Value& value)
-{
-    using namespace protocol::item_key;
-    if (!value.isMap())
-        return wrongShape(QStringLiteral("item"));
-    MediaItem item;
-    auto itemUri = requiredText(value, uri);
-    if (!itemUri)
-        return itemUri.error();
-    if (itemUri.value().isEmpty())
-        return wrongShape(QStringLiteral("empty uri"));
-    auto itemName = requiredText(value, name);
-    if (!itemName)
-        return itemName.error();
-    auto itemMime = requiredText(value, mime);
-    if (!itemMime)
-        return itemMime.error();
-    item.uri = itemUri.value();
-    item.name = itemName.value();
-    item.mime = itemMime.value();
-    for (auto [key, target] : {std::pair{size, &item.size}, std::pair{date, &item.date}, std::pair{width, &item.width},
-                               std::pair{height, &item.height}}) {
-        auto number = readMediaNumber(value.find(key), key, false);
-        if (!number)
-            return number.error();
-        *target = std::max<qint64>(0, number.value());
-    }
-    auto itemPath = optionalText(value, path);
-    if (!itemPath)
-        return itemPath.error();
-    auto itemRevision = optionalText(value, revision);
-    if (!itemRevision)
-        return itemRevision.error();
-    item.path = itemPath.value();
-    item.revision = itemRevision.value();
-    const engine::Value* itemSource = value.find(source);
-    item.isDocument = itemSource && itemSource->isString() && *itemSource->asString() == documentSource;
-    item.canDelete = isTrue(value, canDelete);
-    item.screenshot = isTrue(value, screenshot);
-    item.screenRecording = isTrue(value, screenRecording);
-    item.exactComparable = isNotFalse(value, exactComparable);
-    item.sizeKnown = isNotFalse(value, sizeKnown);
-    // A negative size is unknown, never a number to add up or format.
-    if (const auto raw = readMediaNumber(value.find(size), size, false); raw && raw.value() < 0)
-        item.sizeKnown = false;
-    return item;
-}
+Result<MediaItem> readMediaItem(const engine::Value& value) { return readItem(value, ItemFields(value)); }
 
 Result<MediaItems> readMediaItems(const engine::Value& reply)
 {
@@ -177,13 +227,15 @@ Result<MediaPage> readMediaPage(const engine::Value& reply)
     // infinity, beyond 64 bits), cannot be listed: it counts as skipped.
     MediaItems pageItems;
     qint64 unreadable = 0;
+    pageItems.reserve(list->asList()->size());
     for (const engine::Value& element : *list->asList()) {
-        const engine::Value* uri = element.find(protocol::item_key::uri);
-        if ((uri && uri->isString() && uri->asString()->empty()) || hasUnusableNumber(element)) {
+        const ItemFields fields(element);
+        const engine::Value* uri = fields[ItemFields::Uri];
+        if ((uri && uri->isString() && uri->asString()->empty()) || hasUnusableNumber(fields)) {
             ++unreadable;
             continue;
         }
-        auto item = readMediaItem(element);
+        auto item = readItem(element, fields);
         if (!item)
             return item.error();
         pageItems.push_back(std::move(item).value());

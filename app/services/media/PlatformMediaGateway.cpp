@@ -111,18 +111,32 @@ Future<std::vector<std::optional<MediaMeasurement>>> PlatformMediaGateway::measu
                                                                                        const MediaItems& items,
                                                                                        std::optional<qint64> headBytes)
 {
-    engine::List uris;
-    uris.reserve(items.size());
-    for (const MediaItem& item : items)
-        uris.push_back(text(item.uri));
-    engine::Map args{{protocol::media_arg::token, text(token)},
-                     {protocol::media_arg::uris, std::move(uris)},
-                     {protocol::media_arg::digest, true}};
-    if (headBytes)
-        args.emplace_back(protocol::media_arg::digestBytes, engine::Value::integer(*headBytes));
-    return call<std::vector<std::optional<MediaMeasurement>>>(
-        messenger_, protocol::media_method::measureMany, std::move(args),
-        [items](const engine::Value& reply) { return readMediaMeasurements(reply, items); });
+    // Hundreds of items a call, several calls at once: the call is written
+    // and its reply read on pool threads, so the event loop only passes them on.
+    using Measurements = std::vector<std::optional<MediaMeasurement>>;
+    Promise<Measurements> promise;
+    auto shared = std::make_shared<const MediaItems>(items);
+    invokeHostMethodOffMain<Measurements>(
+        messenger_, protocol::kMediaChannel, protocol::media_method::measureMany,
+        [token, shared, headBytes] {
+            engine::List uris;
+            uris.reserve(shared->size());
+            for (const MediaItem& item : *shared)
+                uris.push_back(text(item.uri));
+            engine::Map args{{protocol::media_arg::token, text(token)},
+                             {protocol::media_arg::uris, std::move(uris)},
+                             {protocol::media_arg::digest, true}};
+            if (headBytes)
+                args.emplace_back(protocol::media_arg::digestBytes, engine::Value::integer(*headBytes));
+            return engine::Value(std::move(args));
+        },
+        [shared](Result<engine::Value> reply) -> Result<Measurements> {
+            if (!reply)
+                return reply.error();
+            return readMediaMeasurements(reply.value(), *shared);
+        },
+        [promise](Result<Measurements> measured) { promise.complete(std::move(measured)); });
+    return promise.future();
 }
 
 Future<std::optional<QByteArray>> PlatformMediaGateway::image(const char* method, const QString& uri)

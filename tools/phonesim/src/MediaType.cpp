@@ -3,8 +3,14 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <cerrno>
 #include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/Fd.h"
 
 namespace phonesim {
 
@@ -18,18 +24,19 @@ quint32 bigEndian(const uchar* p, int bytes)
     return value;
 }
 
-// Reads the file in small blocks without Qt's read buffer: a header is a
-// few dozen bytes, and a buffered read would fetch 16 KiB at every seek.
+// Reads the file in small blocks with pread: a header is a few dozen bytes,
+// and a buffered read would fetch 16 KiB at every seek.
 class HeaderReader {
 public:
-    explicit HeaderReader(QFile& file) : file_(file) {}
+    explicit HeaderReader(int fd) : fd_(fd) {}
     // `count` bytes at `at`, or nullptr past the end or on an error.
     const uchar* at(qint64 at, int count)
     {
         if (at < start_ || at + count > start_ + size_) {
-            if (!file_.seek(at))
-                return nullptr;
-            const qint64 got = file_.read(reinterpret_cast<char*>(block_), sizeof block_);
+            ssize_t got;
+            do
+                got = ::pread(fd_, block_, sizeof block_, off_t(at));
+            while (got < 0 && errno == EINTR);
             start_ = at;
             size_ = got < 0 ? 0 : got;
         }
@@ -39,7 +46,7 @@ public:
     }
 
 private:
-    QFile& file_;
+    int fd_;
     uchar block_[4096];
     qint64 start_ = 0;
     qint64 size_ = 0;
@@ -117,20 +124,21 @@ MediaType askQt(const QString& path)
 
 }  // namespace
 
+MediaType mediaTypeOf(int fd, const QString& path)
+{
+    HeaderReader reader(fd);
+    const uchar* first = reader.at(0, 1);
+    const auto known = !first           ? std::nullopt
+                       : *first == 0x89 ? png(reader)
+                       : *first == 0xff ? jpeg(reader)
+                                        : std::nullopt;
+    return known ? *known : askQt(path);
+}
+
 MediaType mediaTypeOf(const QString& path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        HeaderReader reader(file);
-        const uchar* first = reader.at(0, 1);
-        const auto known = !first           ? std::nullopt
-                           : *first == 0x89 ? png(reader)
-                           : *first == 0xff ? jpeg(reader)
-                                            : std::nullopt;
-        if (known)
-            return *known;
-    }
-    return askQt(path);
+    const bn::fs::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    return fd.valid() ? mediaTypeOf(fd.get(), path) : askQt(path);
 }
 
 }  // namespace phonesim

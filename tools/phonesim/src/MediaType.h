@@ -21,5 +21,8 @@ struct MediaType {
 
 // Any thread.
 MediaType mediaTypeOf(const QString& path);
+// The same for a file already open at `fd` (read with pread, so the offset
+// does not matter); `path` names it for the lookups handed on to Qt.
+MediaType mediaTypeOf(int fd, const QString& path);
 
 }  // namespace phonesim

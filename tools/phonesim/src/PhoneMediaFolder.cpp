@@ -1,30 +1,25 @@
 #include "tools/phonesim/src/PhoneMediaFolder.h"
 
-#include <sys/stat.h>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "base/Fd.h"
+#include "base/FolderListing.h"
+#include "engine/StandardCodec.h"
 #include "protocol/MediaMethods.h"
 #include "tools/phonesim/src/MediaType.h"
 
 namespace phonesim {
 
 namespace {
-
-// A folder or file whose name starts with a dot (DCIM/.thumbnails, the
-// simulator's own .phone-sim-trash) is not part of the media library.
-bool isHidden(const QString& relativePath)
-{
-    for (const QStringView part : QStringView(relativePath).split(u'/'))
-        if (part.startsWith(u'.'))
-            return true;
-    return false;
-}
 
 bool looksLikeScreenshot(const QString& relativePath)
 {
@@ -33,18 +28,70 @@ bool looksLikeScreenshot(const QString& relativePath)
     return pattern.match(relativePath).hasMatch();
 }
 
-std::optional<PhoneMediaFile> describe(const QString& absolutePath, const QString& relativePath)
+// The regular files below the folder open at `rootFd`, as paths relative to
+// it in the file system's bytes. A folder or file whose name starts with a
+// dot (DCIM/.thumbnails, the simulator's own .phone-sim-trash) is not part
+// of the media library; no link is followed or listed.
+std::vector<std::string> regularFilesBelow(int rootFd)
+{
+    std::vector<std::string> files;
+    std::vector<std::string> folders{std::string()};
+    std::vector<bn::fs::FolderEntry> entries;
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        bn::fs::UniqueFd opened;
+        if (!folder.empty())
+            opened =
+                bn::fs::UniqueFd(::openat(rootFd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const int fd = folder.empty() ? rootFd : opened.get();
+        if (fd < 0)
+            continue;
+        // A folder that cannot be read to the end still gives what was read.
+        (void)bn::fs::listFolder(fd, entries);
+        for (const bn::fs::FolderEntry& entry : entries) {
+            if (entry.name.front() == '.')
+                continue;
+            std::string relative = folder.empty() ? entry.name : folder + '/' + entry.name;
+            unsigned char type = entry.type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR)
+                folders.push_back(std::move(relative));
+            else if (type == DT_REG)
+                files.push_back(std::move(relative));
+        }
+    }
+    return files;
+}
+
+// One regular file, `native` naming it below `dirFd` (or absolute, with
+// AT_FDCWD). The type comes from the content; a file that cannot be opened
+// is typed as Qt types it without reading it.
+std::optional<PhoneMediaFile> describe(int dirFd, const std::string& native, const QString& absolutePath,
+                                       const QString& relativePath)
 {
     struct stat st {};
-    const QByteArray native = QFile::encodeName(absolutePath);
-    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    const MediaType type = mediaTypeOf(absolutePath);
+    MediaType type;
+    const bn::fs::UniqueFd fd(::openat(dirFd, native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.valid()) {
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        type = mediaTypeOf(fd.get(), absolutePath);
+    } else {
+        if (::fstatat(dirFd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        type = mediaTypeOf(absolutePath);
+    }
     PhoneMediaFile file;
     file.absolutePath = absolutePath;
     file.relativePath = relativePath;
     file.uri = QStringLiteral("sim:") + relativePath;
-    file.name = QFileInfo(absolutePath).fileName();
+    file.name = relativePath.mid(relativePath.lastIndexOf(u'/') + 1);
     file.mime = type.mime;
     file.size = st.st_size;
     file.date = st.st_mtim.tv_sec;
@@ -81,48 +128,50 @@ engine::Value PhoneMediaFile::toValue() const
     };
 }
 
-std::vector<PhoneMediaFile> listMediaFolder(const QString& dir)
+std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads)
 {
-    std::vector<std::pair<QString, QString>> found;  // absolute, relative
-    const QDir root(dir);
-    // Without QDir::Hidden the walk neither lists nor enters hidden entries.
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString absolute = it.next();
-        const QString relative = root.relativeFilePath(absolute);
-        if (isHidden(relative) || !it.fileInfo().isFile())
-            continue;
-        found.emplace_back(absolute, relative);
-    }
-    // Reading each file's header is most of the work: several threads share it.
+    const bn::fs::UniqueFd root(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return {};
+    // Sorted before anything is read, by the paths' bytes (for UTF-8 names,
+    // the order of their characters).
+    std::vector<std::string> found = regularFilesBelow(root.get());
+    std::sort(found.begin(), found.end());
+    QString prefix = QDir::cleanPath(dir);
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    // Reading each file's header is most of the work: several threads share
+    // it, and each item's reply form is encoded there too, once per listing.
     std::vector<std::optional<PhoneMediaFile>> described(found.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < found.size();)
-            described[i] = describe(found[i].first, found[i].second);
+        for (std::size_t i; (i = next++) < found.size();) {
+            const QString relative = QFile::decodeName(QByteArray::fromStdString(found[i]));
+            auto& file = described[i];
+            file = describe(root.get(), found[i], prefix + relative, relative);
+            if (file && (file->isImage() || file->isVideo()))
+                file->encodedItem = engine::encode(file->toValue());
+        }
     };
     {
-        const std::size_t threads =
-            std::clamp<std::size_t>(found.size() / 256, 1, std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t most = threads > 0 ? std::size_t(threads) : std::max(1u, std::thread::hardware_concurrency());
         std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < threads; ++t)
+        for (std::size_t t = 1; t < std::clamp<std::size_t>(found.size() / 256, 1, most); ++t)
             helpers.emplace_back(work);
         work();
     }
     std::vector<PhoneMediaFile> files;
+    files.reserve(found.size());
     for (auto& file : described)
         if (file && (file->isImage() || file->isVideo()))
             files.push_back(std::move(*file));
-    std::sort(files.begin(), files.end(),
-              [](const PhoneMediaFile& a, const PhoneMediaFile& b) { return a.relativePath < b.relativePath; });
     return files;
 }
 
 std::optional<PhoneMediaFile> documentFile(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    auto file = describe(absolute, QFileInfo(absolute).fileName());
+    auto file = describe(AT_FDCWD, QFile::encodeName(absolute).toStdString(), absolute, QFileInfo(absolute).fileName());
     if (!file || !QFileInfo(absolute).isReadable())
         return std::nullopt;
     file->uri = QStringLiteral("simdoc:") + absolute;

@@ -3,6 +3,7 @@
 // a folder (no link followed; the type read from the content), one item each,
 // in the host's reply form.
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "engine/Value.h"
@@ -22,6 +23,9 @@ struct PhoneMediaFile {
     QString revision;  // modification time in ns, size and inode
     bool screenshot = false;
     bool isDocument = false;
+    // toValue() encoded, made once by the listing: a page of the library is
+    // its items' bytes one after another. Empty for a picked document.
+    engine::Bytes encodedItem;
 
     bool isImage() const { return mime.startsWith(QStringLiteral("image/")); }
     bool isVideo() const { return mime.startsWith(QStringLiteral("video/")); }
@@ -31,8 +35,9 @@ struct PhoneMediaFile {
 
 // Lists DIR: images and videos, sorted by relative path. Hidden files and
 // folders (a name starting with a dot, the simulator's trash folder among
-// them) are left out.
-std::vector<PhoneMediaFile> listMediaFolder(const QString& dir);
+// them) are left out. The headers are read on up to `threads` threads (the
+// calling one among them; 0: one per processor).
+std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads = 0);
 // One picked document (any readable regular file); nullopt when unreadable.
 std::optional<PhoneMediaFile> documentFile(const QString& path);
 

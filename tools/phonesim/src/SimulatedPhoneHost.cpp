@@ -8,11 +8,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <limits>
 
+#include "base/MainThread.h"
+#include "engine/StandardCodec.h"
 #include "protocol/Channels.h"
 #include "protocol/MediaMethods.h"
 #include "tools/phonesim/src/ContentDigest.h"
@@ -54,10 +57,10 @@ SimulatedPhoneHost::SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> 
 {
     if (options_.pageSize < 1)
         options_.pageSize = 1;
-    reindex();
     for (const QString& path : options_.documents)
         if (auto document = documentFile(path))
             documents_.push_back(std::move(*document));
+    pool_.setMaxThreadCount(std::min(QThread::idealThreadCount(), kHostThreads));
     QPointer<SimulatedPhoneHost> self(this);
     channel_.setMethodCallHandler([self](const engine::MethodCall& call, engine::MethodReply reply) {
         if (self)
@@ -69,16 +72,31 @@ SimulatedPhoneHost::SimulatedPhoneHost(std::shared_ptr<engine::BinaryMessenger> 
 
 SimulatedPhoneHost::~SimulatedPhoneHost() { channel_.setMethodCallHandler({}); }
 
-void SimulatedPhoneHost::reindex()
+void SimulatedPhoneHost::reindex() { listing_ = listFolder(options_.mediaDir, pool_.maxThreadCount()); }
+
+std::shared_ptr<const SimulatedPhoneHost::MediaListing> SimulatedPhoneHost::listFolder(const QString& dir, int threads)
 {
-    files_ = listMediaFolder(options_.mediaDir);
-    byUri_.clear();
-    images_.clear();
-    others_.clear();
-    for (int i = 0; i < int(files_.size()); ++i) {
-        byUri_.insert(files_[i].uri, i);
-        (files_[i].isImage() ? images_ : others_).push_back(i);
+    auto listing = std::make_shared<MediaListing>();
+    listing->files = listMediaFolder(dir, threads);
+    listing->byUri.reserve(listing->files.size());
+    for (int i = 0; i < int(listing->files.size()); ++i) {
+        const PhoneMediaFile& file = listing->files[std::size_t(i)];
+        listing->byUri.emplace(file.uri.toStdString(), i);
+        (file.isImage() ? listing->images : listing->others).push_back(i);
     }
+    return listing;
+}
+
+void SimulatedPhoneHost::ensureListed()
+{
+    if (!listing_)
+        reindex();
+}
+
+const std::vector<PhoneMediaFile>& SimulatedPhoneHost::files()
+{
+    ensureListed();
+    return listing_->files;
 }
 
 void SimulatedPhoneHost::addFault(Fault fault) { faults_.push_back(std::move(fault)); }
@@ -97,12 +115,23 @@ QStringList SimulatedPhoneHost::violations() const
     return all;
 }
 
-const PhoneMediaFile* SimulatedPhoneHost::fileFor(const QString& uri) const
+const PhoneMediaFile* SimulatedPhoneHost::fileFor(const QString& uri) { return fileFor(uri.toStdString()); }
+
+const PhoneMediaFile* SimulatedPhoneHost::fileFor(const std::string& uri)
 {
-    if (auto it = byUri_.find(uri); it != byUri_.end())
-        return &files_[*it];
+    ensureListed();
+    return fileIn(*listing_, uri);
+}
+
+const PhoneMediaFile* SimulatedPhoneHost::fileIn(const MediaListing& listing, const std::string& uri) const
+{
+    if (auto it = listing.byUri.find(uri); it != listing.byUri.end())
+        return &listing.files[std::size_t(it->second)];
+    if (documents_.empty())
+        return nullptr;
+    const QString text = QString::fromStdString(uri);
     for (const PhoneMediaFile& document : documents_)
-        if (document.uri == uri)
+        if (document.uri == text)
             return &document;
     return nullptr;
 }
@@ -213,7 +242,7 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
         reindex();  // what the phone offers now
         engine::List uris;
         if (access_ == AccessMode::Full || access_ == AccessMode::Limited)
-            for (const PhoneMediaFile& file : files_)
+            for (const PhoneMediaFile& file : files())
                 uris.push_back(file.uri.toStdString());
         reply.success(std::move(uris));
     } else if (method == m::settings || method == m::beginScan || method == m::endScan || method == m::cancelScan) {
@@ -257,31 +286,54 @@ void SimulatedPhoneHost::serve(const engine::MethodCall& call, engine::MethodRep
 void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::MethodReply reply,
                                    const std::optional<Fault>& fault)
 {
-    using namespace protocol::page_key;
     const bool images =
         textArg(call.arguments, protocol::media_arg::kind) == QLatin1String(protocol::media_kind::image);
     const engine::Value* afterValue = call.arguments.find(protocol::media_arg::after);
     const qint64 requested = afterValue && afterValue->asInt() ? *afterValue->asInt() : 0;
-    const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
-    // A new listing of the library sees the folder as it is now.
-    if (images && requested == 0)
-        reindex();
+    if (images && requested == 0) {
+        // A new listing of the library sees the folder as it is now. It is
+        // made on the pool, as a phone's media library answers while the
+        // app's window goes on, and the page is answered once it is in.
+        QPointer<SimulatedPhoneHost> self(this);
+        pool_.start([self, dir = options_.mediaDir, threads = pool_.maxThreadCount(), reply, fault]() mutable {
+            auto listing = listFolder(dir, threads);
+            bn::postToMain([self, listing = std::move(listing), reply, fault]() mutable {
+                if (!self)
+                    return;  // the reply, dropped unanswered, answers empty
+                self->listing_ = std::move(listing);
+                self->answerPage(std::move(reply), fault, true, 0);
+            });
+        });
+        return;
+    }
+    ensureListed();
+    answerPage(std::move(reply), fault, images, requested);
+}
 
+void SimulatedPhoneHost::answerPage(engine::MethodReply reply, const std::optional<Fault>& fault, bool images,
+                                    qint64 requested)
+{
+    using namespace protocol::page_key;
+    const bool allowed = access_ == AccessMode::Full || access_ == AccessMode::Limited;
     static const std::vector<int> none;
-    const std::vector<int>& ofKind = !allowed ? none : images ? images_ : others_;
+    const std::vector<PhoneMediaFile>& files = listing_->files;
+    const std::vector<int>& ofKind = !allowed ? none : images ? listing_->images : listing_->others;
     const qint64 start = std::clamp<qint64>(requested, 0, qint64(ofKind.size()));
     const qint64 stop = std::min<qint64>(start + options_.pageSize, qint64(ofKind.size()));
-    engine::List list;
-    for (qint64 i = start; i < stop; ++i)
-        list.push_back(files_[std::size_t(ofKind[std::size_t(i)])].toValue());
     qint64 next = ofKind.empty() ? 0 : stop;
     bool done = stop >= qint64(ofKind.size());
-
-    if (fault) {
-        if (fault->kind == Fault::Kind::StuckCursor) {
-            next = requested;
-            done = false;
-        } else if (fault->kind == Fault::Kind::NotANumber && !list.empty()) {
+    if (fault && fault->kind == Fault::Kind::StuckCursor) {
+        next = requested;
+        done = false;
+    }
+    const bool reshaped = fault
+                          && (fault->kind == Fault::Kind::NotANumber || fault->kind == Fault::Kind::EmptyUri
+                              || fault->kind == Fault::Kind::NegativeNumbers);
+    if (reshaped) {
+        engine::List list;
+        for (qint64 i = start; i < stop; ++i)
+            list.push_back(files[std::size_t(ofKind[std::size_t(i)])].toValue());
+        if (fault->kind == Fault::Kind::NotANumber && !list.empty()) {
             list[0] = withKey(list[0], protocol::item_key::size, std::numeric_limits<double>::quiet_NaN());
         } else if (fault->kind == Fault::Kind::EmptyUri && !list.empty()) {
             list[0] = withKey(list[0], protocol::item_key::uri, "");
@@ -292,11 +344,28 @@ void SimulatedPhoneHost::servePage(const engine::MethodCall& call, engine::Metho
                 item = withKey(item, protocol::item_key::width, -3);
             }
         }
+        reply.success(engine::Map{{items, std::move(list)},
+                                  {after, engine::Value::integer(next)},
+                                  {protocol::page_key::done, done},
+                                  {skipped, 0}});
+    } else {
+        // The same map, from the items encoded when the folder was listed.
+        engine::Bytes page;
+        engine::encodeMapHeader(page, 4);
+        engine::encodeText(page, items);
+        engine::encodeListHeader(page, std::size_t(stop - start));
+        for (qint64 i = start; i < stop; ++i) {
+            const engine::Bytes& item = files[std::size_t(ofKind[std::size_t(i)])].encodedItem;
+            page.insert(page.end(), item.begin(), item.end());
+        }
+        engine::encodeText(page, after);
+        engine::encodeInteger(page, next);
+        engine::encodeText(page, protocol::page_key::done);
+        engine::encodeBool(page, done);
+        engine::encodeText(page, skipped);
+        engine::encodeInteger(page, 0);
+        reply.successEncoded(std::move(page));
     }
-    reply.success(engine::Map{{items, std::move(list)},
-                              {after, engine::Value::integer(next)},
-                              {protocol::page_key::done, done},
-                              {skipped, 0}});
 
     ++pagesServed_;
     for (auto it = faults_.begin(); it != faults_.end(); ++it)
@@ -321,52 +390,48 @@ void SimulatedPhoneHost::serveMeasure(const engine::MethodCall& call, engine::Me
     const engine::Value* bytesArg = call.arguments.find(protocol::media_arg::digestBytes);
     const qint64 head = bytesArg && bytesArg->asInt() && *bytesArg->asInt() >= 0 ? *bytesArg->asInt() : -1;
     const QString path = file->absolutePath;
-    QThreadPool::globalInstance()->start([path, wantDigest, head, reply]() mutable {
+    pool_.start([path, wantDigest, head, reply]() mutable {
         using namespace protocol::measure_key;
-        const qint64 bytes = QFileInfo(path).size();
-        engine::Value contentDigest;
-        if (wantDigest) {
-            const auto hex = sha256OfFile(path, head);
-            if (!hex) {
-                reply.error("unreadable", "The item could not be read.");
-                return;
-            }
-            contentDigest = hex->toStdString();
+        if (!wantDigest) {
+            reply.success(engine::Map{{size, engine::Value::integer(sizeOfFile(path))}, {digest, engine::Value()}});
+            return;
         }
-        reply.success(engine::Map{{size, engine::Value::integer(bytes)}, {digest, contentDigest}});
+        auto measured = digestOfFile(path, head);
+        if (!measured) {
+            reply.error("unreadable", "The item could not be read.");
+            return;
+        }
+        reply.success(engine::Map{{size, engine::Value::integer(measured->size)}, {digest, std::move(measured->hex)}});
     });
 }
 
 void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine::MethodReply reply)
 {
-    struct Job {
-        QString path;
-        bool digest = false;
-    };
     const engine::Value* digestArg = call.arguments.find(protocol::media_arg::digest);
     const bool wantDigest = digestArg && digestArg->isBool() && *digestArg->asBool();
     const engine::Value* bytesArg = call.arguments.find(protocol::media_arg::digestBytes);
     const qint64 head = bytesArg && bytesArg->asInt() && *bytesArg->asInt() >= 0 ? *bytesArg->asInt() : -1;
-    const engine::Value* uris = call.arguments.find(protocol::media_arg::uris);
-    if (!uris || !uris->isList()) {
+    const engine::Value* urisArg = call.arguments.find(protocol::media_arg::uris);
+    if (!urisArg || !urisArg->isList()) {
         reply.error("bad-arguments", "uris must be a list");
         return;
     }
-    auto jobs = std::make_shared<std::vector<std::optional<Job>>>();
-    for (const engine::Value& value : *uris->asList()) {
-        const QString uri = value.isString() ? QString::fromStdString(*value.asString()) : QString();
-        const auto own = takeFault(QString::fromLatin1(m::measure), uri, false);
-        const PhoneMediaFile* file = fileFor(uri);
-        const bool refused = own && own->kind != Fault::Kind::MissingDigest;
-        if (!file || refused)
-            jobs->emplace_back();
-        else
-            jobs->push_back(Job{file->absolutePath, wantDigest && !own});
-    }
-    // Hashed in chunks on the pool; the last chunk to finish replies.
-    constexpr std::size_t kChunk = 16;
-    const std::size_t chunks = (jobs->size() + kChunk - 1) / kChunk;
-    auto answers = std::make_shared<std::vector<engine::Value>>(jobs->size());
+    ensureListed();
+    const engine::Value uris = *urisArg;  // shares the list
+    const std::size_t count = uris.asList()->size();
+    // The faults scripted for single items are taken here, in call order.
+    auto faults = std::make_shared<std::vector<std::optional<Fault>>>();
+    if (!faults_.empty())
+        for (const engine::Value& uri : *uris.asList())
+            faults->push_back(takeFault(QString::fromLatin1(m::measure),
+                                        uri.isString() ? QString::fromStdString(*uri.asString()) : QString(), false));
+    // Looked up and hashed in chunks on the pool, in the listing as it is
+    // now; the last chunk to finish replies. A chunk is a few milliseconds
+    // of work: enough chunks for every thread with several calls in flight,
+    // few enough that handing them out costs the event loop little.
+    constexpr std::size_t kChunk = 64;
+    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    auto answers = std::make_shared<std::vector<engine::Value>>(count);
     auto left = std::make_shared<std::atomic<std::size_t>>(chunks);
     auto shared = std::make_shared<engine::MethodReply>(std::move(reply));
     const auto answer = [answers, shared] {
@@ -377,21 +442,26 @@ void SimulatedPhoneHost::serveMeasureMany(const engine::MethodCall& call, engine
         return;
     }
     for (std::size_t c = 0; c < chunks; ++c) {
-        QThreadPool::globalInstance()->start([jobs, answers, left, answer, head, c] {
+        // The pool is destroyed, waiting for its work, before the rest of
+        // the host: `this` outlives the chunk.
+        pool_.start([this, listing = listing_, uris, faults, wantDigest, answers, left, answer, head, c] {
             using namespace protocol::measure_key;
-            for (std::size_t i = c * kChunk; i < std::min(jobs->size(), (c + 1) * kChunk); ++i) {
-                const auto& job = (*jobs)[i];
-                if (!job)
+            for (std::size_t i = c * kChunk; i < std::min(answers->size(), (c + 1) * kChunk); ++i) {
+                const engine::Value& uri = (*uris.asList())[i];
+                const std::optional<Fault> own = faults->empty() ? std::nullopt : (*faults)[i];
+                const PhoneMediaFile* file = uri.isString() ? fileIn(*listing, *uri.asString()) : nullptr;
+                if (!file || (own && own->kind != Fault::Kind::MissingDigest))
+                    continue;  // no answer for this item
+                if (!wantDigest || own) {
+                    (*answers)[i] = engine::Map{{size, engine::Value::integer(sizeOfFile(file->absolutePath))},
+                                                {digest, engine::Value()}};
                     continue;
-                const qint64 bytes = QFileInfo(job->path).size();
-                engine::Value contentDigest;
-                if (job->digest) {
-                    const auto hex = sha256OfFile(job->path, head);
-                    if (!hex)
-                        continue;  // unreadable: no answer for this item
-                    contentDigest = hex->toStdString();
                 }
-                (*answers)[i] = engine::Map{{size, engine::Value::integer(bytes)}, {digest, contentDigest}};
+                auto measured = digestOfFile(file->absolutePath, head);
+                if (!measured)
+                    continue;  // unreadable: no answer for this item
+                (*answers)[i] =
+                    engine::Map{{size, engine::Value::integer(measured->size)}, {digest, std::move(measured->hex)}};
             }
             if (--*left == 0)
                 answer();
@@ -412,7 +482,7 @@ void SimulatedPhoneHost::serveImage(const engine::MethodCall& call, engine::Meth
         return;
     }
     const QString path = file->absolutePath;
-    QThreadPool::globalInstance()->start([path, maxSide, reply]() mutable {
+    pool_.start([path, maxSide, reply]() mutable {
         const auto bytes = imageReply(path, maxSide);
         if (bytes)
             reply.success(toBytes(*bytes));

@@ -7,14 +7,16 @@
 //
 //   SimulatedPhoneHost host(messenger, {.mediaDir = dir, .pageSize = 50});
 //   host.addFault({.kind = Fault::Kind::MissingDigest, .method = "measure", .uri = "sim:b.png"});
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/BinaryMessenger.h"
@@ -52,10 +54,11 @@ public:
     void setAccess(AccessMode mode);
     AccessMode accessMode() const { return access_; }
     // Lists the folder again (files added or changed since). Every library
-    // listing (the first image page) does this too.
+    // listing (the first image page) does this too; the folder is first
+    // listed when a call needs it, not when the host is made.
     void reindex();
 
-    const std::vector<PhoneMediaFile>& files() const { return files_; }
+    const std::vector<PhoneMediaFile>& files();
     const std::vector<HostCall>& calls() const { return calls_; }
     int callCount(const QString& method) const;
     // Broken session rules, one sentence each; empty when all held.
@@ -76,6 +79,8 @@ private:
     std::optional<Fault> takeFault(const QString& method, const QString& uri, bool delay, bool ownOnly = false);
     engine::Value accessValue() const;
     void servePage(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
+    // The page of `images` or the other kind from `requested` on, in the listing as it is.
+    void answerPage(engine::MethodReply reply, const std::optional<Fault>& fault, bool images, qint64 requested);
     void serveMeasure(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     // Many items per call; faults scripted for "measure" and an item's uri
     // apply to that item.
@@ -85,17 +90,27 @@ private:
     // Moves the files into DIR/.phone-sim-trash after the confirmation.
     void serveDelete(const engine::MethodCall& call, engine::MethodReply reply, const std::optional<Fault>& fault);
     void checkLive(const QString& method, const QString& token);
-    const PhoneMediaFile* fileFor(const QString& uri) const;
+    // One listing of the folder. A new listing replaces it whole, so work on
+    // the pool may go on with the one it started with.
+    struct MediaListing {
+        std::vector<PhoneMediaFile> files;
+        std::unordered_map<std::string, int> byUri;  // by UTF-8 uri
+        std::vector<int> images;                     // indexes into files, for the pages of each kind
+        std::vector<int> others;
+    };
+    static std::shared_ptr<const MediaListing> listFolder(const QString& dir, int threads);  // any thread
+    void ensureListed();
+    const PhoneMediaFile* fileFor(const QString& uri);
+    const PhoneMediaFile* fileFor(const std::string& uri);  // UTF-8
+    // In `listing`, else among the picked documents; any thread.
+    const PhoneMediaFile* fileIn(const MediaListing& listing, const std::string& uri) const;
 
     std::shared_ptr<engine::BinaryMessenger> messenger_;
     engine::MethodChannel channel_;
     PhoneHostOptions options_;
     AccessMode access_;
-    std::vector<PhoneMediaFile> files_;
+    std::shared_ptr<const MediaListing> listing_;  // none until a call needs it
     std::vector<PhoneMediaFile> documents_;
-    QHash<QString, int> byUri_;
-    std::vector<int> images_;  // indexes into files_, for the pages of each kind
-    std::vector<int> others_;
     bool picked_ = false;
     std::vector<Fault> faults_;
     std::vector<HostCall> calls_;
@@ -104,6 +119,13 @@ private:
     int pagesServed_ = 0;
     QStringList violations_;
     bool logging_ = false;
+    // The host's own threads for listing, hashing and image work, as a phone
+    // host would have: its queue never holds up the app's work on the global
+    // pool. As many as a phone's processors at most: more threads opening
+    // files at once mostly wait for each other in the kernel. Declared last,
+    // so it is destroyed (waiting for its work) first.
+    static constexpr int kHostThreads = 8;
+    QThreadPool pool_;
 };
 
 }  // namespace phonesim

@@ -10,10 +10,13 @@ namespace bn {
 
 namespace {
 
-// Collects values per key in first-seen key order.
+// Collects items per key in first-seen key order. The items stay in the
+// caller's list, which must outlive this, and are copied once, into the
+// groups that are taken.
 template <class Key>
 class OrderedGroups {
 public:
+    explicit OrderedGroups(std::size_t expected) { index_.reserve(qsizetype(expected)); }
     void add(const Key& key, const MediaItem& item)
     {
         auto it = index_.find(key);
@@ -21,20 +24,34 @@ public:
             it = index_.insert(key, int(groups_.size()));
             groups_.emplace_back();
         }
-        groups_[std::size_t(*it)].push_back(item);
+        groups_[std::size_t(*it)].push_back(&item);
     }
     MediaGroups atLeastTwo() const
     {
         MediaGroups kept;
-        for (const MediaItems& group : groups_)
-            if (group.size() >= 2)
-                kept.push_back(group);
+        for (const auto& group : groups_)
+            if (group.size() >= 2) {
+                MediaItems& copy = kept.emplace_back();
+                copy.reserve(group.size());
+                for (const MediaItem* item : group)
+                    copy.push_back(*item);
+            }
         return kept;
+    }
+    // The members of the groups of at least two, group after group.
+    MediaItems membersOfAtLeastTwo() const
+    {
+        MediaItems members;
+        for (const auto& group : groups_)
+            if (group.size() >= 2)
+                for (const MediaItem* item : group)
+                    members.push_back(*item);
+        return members;
     }
 
 private:
     QHash<Key, int> index_;
-    MediaGroups groups_;
+    std::vector<std::vector<const MediaItem*>> groups_;
 };
 
 bool hasProtected(const MediaItems& group, const QSet<QString>& protectedUris)
@@ -59,29 +76,34 @@ bool isDuplicateCandidate(const MediaItem& item)
 
 MediaGroups duplicatePreGroups(const MediaItems& items)
 {
-    MediaItems candidates;
-    std::copy_if(items.begin(), items.end(), std::back_inserter(candidates), isDuplicateCandidate);
-    const bool allSized =
-        std::all_of(candidates.begin(), candidates.end(), [](const MediaItem& i) { return i.sizeKnown; });
-    const bool anyUnmeasured = std::any_of(candidates.begin(), candidates.end(),
-                                           [](const MediaItem& i) { return i.width <= 0 || i.height <= 0; });
-    OrderedGroups<QString> groups;
-    for (const MediaItem& item : candidates) {
+    bool allSized = true;
+    bool anyUnmeasured = false;
+    for (const MediaItem& item : items)
+        if (isDuplicateCandidate(item)) {
+            allSized = allSized && item.sizeKnown;
+            anyUnmeasured = anyUnmeasured || item.width <= 0 || item.height <= 0;
+        }
+    // One kind of key for the whole call: the size, one group of every
+    // image, or the dimensions.
+    OrderedGroups<std::pair<qint64, qint64>> groups(items.size());
+    for (const MediaItem& item : items) {
+        if (!isDuplicateCandidate(item))
+            continue;
         if (allSized)
-            groups.add(QStringLiteral("s:%1").arg(item.size), item);
+            groups.add({item.size, 0}, item);
         else if (anyUnmeasured)
-            groups.add(QStringLiteral("images"), item);
+            groups.add({0, 0}, item);
         else
-            groups.add(QStringLiteral("d:%1:%2").arg(item.width).arg(item.height), item);
+            groups.add({item.width, item.height}, item);
     }
     return groups.atLeastTwo();
 }
 
 MediaGroups groupByDigest(const std::vector<std::pair<MediaItem, QString>>& digested)
 {
-    OrderedGroups<QString> groups;
+    OrderedGroups<std::pair<qint64, QString>> groups(digested.size());
     for (const auto& [item, digest] : digested)
-        groups.add(QStringLiteral("%1:%2").arg(item.size).arg(digest), item);
+        groups.add({item.size, digest}, item);
     MediaGroups kept = groups.atLeastTwo();
     for (MediaItems& group : kept)
         oldestFirst(group);
@@ -90,25 +112,19 @@ MediaGroups groupByDigest(const std::vector<std::pair<MediaItem, QString>>& dige
 
 MediaItems duplicateLookups(const MediaItems& items)
 {
-    OrderedGroups<qint64> bySize;
+    OrderedGroups<qint64> bySize(items.size());
     for (const MediaItem& item : items)
         if (item.isImage() && !item.isDocument && item.size >= 1 && item.exactComparable)
             bySize.add(item.size, item);
-    MediaItems lookups;
-    for (const MediaItems& group : bySize.atLeastTwo())
-        lookups.insert(lookups.end(), group.begin(), group.end());
-    return lookups;
+    return bySize.membersOfAtLeastTwo();
 }
 
 MediaItems fullDigestLookups(const std::vector<std::pair<MediaItem, QString>>& headDigested)
 {
-    OrderedGroups<QString> groups;
+    OrderedGroups<std::pair<qint64, QString>> groups(headDigested.size());
     for (const auto& [item, digest] : headDigested)
-        groups.add(QStringLiteral("%1:%2").arg(item.size).arg(digest), item);
-    MediaItems lookups;
-    for (const MediaItems& group : groups.atLeastTwo())
-        lookups.insert(lookups.end(), group.begin(), group.end());
-    return lookups;
+        groups.add({item.size, digest}, item);
+    return groups.membersOfAtLeastTwo();
 }
 
 Future<MediaGroups> findDuplicates(const MediaItems& items, CancelCheck cancel, DigestLookup digest,

@@ -36,7 +36,7 @@ Future<MediaGroups> findDuplicates(const MediaItems& items, CancelCheck cancel, 
 // How much of a file the cheap first digest covers: photos that differ
 // almost always differ in their first blocks (headers, dates, the start of
 // the picture data), so only real copies pay for the full digest.
-inline constexpr qint64 kHeadDigestBytes = 16 * 1024;
+inline constexpr qint64 kHeadDigestBytes = 4 * 1024;
 // The items whose full digest decides, given digests of their heads: the
 // members of size-and-head groups of at least 2, group after group. A group
 // is still decided by the full digest (equal heads prove nothing).

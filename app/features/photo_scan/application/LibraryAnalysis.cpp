@@ -13,18 +13,21 @@ namespace {
 // The result's items with measured replacements, by uri.
 struct MeasuredItems {
     MediaItems items;
-    QHash<QString, std::size_t> index;
+    QHash<QString, std::size_t> index;  // made when the first item changes
     qint64 skipped = 0;
 
-    explicit MeasuredItems(const MediaItems& from) : items(from)
+    explicit MeasuredItems(const MediaItems& from) : items(from) {}
+    // `measured` is `target` (as held here) with the size the host found:
+    // it replaces it unless that size was already known.
+    void update(const MediaItem& target, const MediaItem& measured)
     {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            index.insert(items[i].uri, i);
-    }
-    void replace(const MediaItem& item)
-    {
-        if (auto it = index.find(item.uri); it != index.end())
-            items[*it] = item;
+        if (measured.size == target.size && measured.sizeKnown == target.sizeKnown)
+            return;
+        if (index.isEmpty())
+            for (std::size_t i = 0; i < items.size(); ++i)
+                index.insert(items[i].uri, i);
+        if (auto it = index.find(measured.uri); it != index.end())
+            items[*it] = measured;
     }
 };
 
@@ -63,7 +66,7 @@ Future<void> measureEach(MeasureRequest request, std::shared_ptr<const MediaItem
         Promise<void> step;
         pending.then([=](const Result<MediaMeasurement>& measured) {
             if (measured.ok()) {
-                work->replace(measured->item);
+                work->update((*targets)[i], measured->item);
                 onMeasured(measured.value());
             } else {
                 if (cancel()) {
@@ -137,7 +140,7 @@ Future<void> measureBatched(std::shared_ptr<MediaGateway> gateway, QString token
             }
             for (std::size_t i = 0; i < items->size(); ++i) {
                 if (const auto& one = measured.value()[i]) {
-                    work->replace(one->item);
+                    work->update((*items)[i], one->item);
                     onMeasured(*one);
                 } else {
                     ++work->skipped;
@@ -299,7 +302,7 @@ void groupFull(const std::shared_ptr<DuplicateCheck>& check)
             analysis.duplicates = groupDigested(check->work->items, check->digests);
             analysis.measuredItems = std::move(check->work->items);
             analysis.extraSkipped = check->work->skipped;
-            return check->result->analyzed(analysis);
+            return check->result->analyzed(std::move(analysis));
         },
         [check](ScanResultPtr analysed) {
             if (!check->cancelled())
@@ -396,7 +399,7 @@ Future<ScanResultPtr> LibraryAnalysis::similar(const ScanResultPtr& result, Canc
             // a duplicate without a digest; a photo without a usable
             // fingerprint (too plain) was compared and is no skip.
             analysis.extraSkipped = *unavailable;
-            promise.complete(result->analyzed(analysis));
+            promise.complete(result->analyzed(std::move(analysis)));
         });
     return promise.future();
 }
@@ -423,7 +426,7 @@ Future<ScanResultPtr> LibraryAnalysis::sizes(const ScanResultPtr& result, const 
             analysis.measuredItems = work->items;
             analysis.extraSkipped = work->skipped;
             analysis.sizesChecked = true;
-            promise.complete(result->analyzed(analysis));
+            promise.complete(result->analyzed(std::move(analysis)));
         });
     return promise.future();
 }

@@ -19,12 +19,18 @@ namespace {
 // latest item), and keeps the last six.
 void addRecent(MediaItems& recent, const MediaItems& items)
 {
+    // By uri: a page holds hundreds of items, each looked for among those before it.
+    QHash<QString, std::size_t> at;
+    at.reserve(qsizetype(recent.size() + items.size()));
+    for (std::size_t i = 0; i < recent.size(); ++i)
+        at.insert(recent[i].uri, i);
     for (const MediaItem& item : items) {
-        auto same = std::find_if(recent.begin(), recent.end(), [&](const MediaItem& r) { return r.uri == item.uri; });
-        if (same != recent.end())
-            *same = item;
-        else
+        if (auto same = at.constFind(item.uri); same != at.constEnd()) {
+            recent[*same] = item;
+        } else {
+            at.insert(item.uri, recent.size());
             recent.push_back(item);
+        }
     }
     if (recent.size() > kRecentItems)
         recent.erase(recent.begin(), recent.end() - std::ptrdiff_t(kRecentItems));

@@ -204,17 +204,17 @@ ScanResultPtr ScanResult::without(const QSet<QString>& uris) const
     return make(std::move(next));
 }
 
-ScanResultPtr ScanResult::analyzed(const Analysis& analysis) const
+ScanResultPtr ScanResult::analyzed(Analysis analysis) const
 {
     Fields next = f_;
     if (analysis.measuredItems)
-        next.items = *analysis.measuredItems;
+        next.items = std::move(*analysis.measuredItems);
     if (analysis.duplicates) {
-        next.duplicates = *analysis.duplicates;
+        next.duplicates = std::move(*analysis.duplicates);
         next.duplicatesChecked = true;
     }
     if (analysis.similar) {
-        next.similarGroups = *analysis.similar;
+        next.similarGroups = std::move(*analysis.similar);
         next.similarChecked = true;
     }
     // Extra exact copies never stay in a similar group, whichever check ran first.

@@ -63,7 +63,7 @@ public:
         std::optional<MediaGroups> similar;
         std::optional<bool> sizesChecked;
     };
-    ScanResultPtr analyzed(const Analysis& analysis) const;
+    ScanResultPtr analyzed(Analysis analysis) const;
 
     nlohmann::ordered_json toJson() const;
 
