@@ -8,6 +8,7 @@
 
 #include "host/src/folders/ScanJson.h"
 #include "host/src/library/LibraryIndex.h"
+#include "host/src/library/LibraryJson.h"
 #include "library_fixture.h"
 
 namespace {
@@ -282,6 +283,44 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     EXPECT_EQ(paths(stored), (std::vector<std::string>{pa, pc, home + "/Downloads/d"}));
     EXPECT_EQ(at(stored, "groups"), Value(List{}));
     EXPECT_EQ(at(stored, "duplicatesChecked"), Value(false));
+}
+
+TEST(LibraryJson, ManyEntriesWriteTheTextOfTheirDocument)
+{
+    // Enough entries to be written in slices side by side.
+    std::vector<protocol::LibraryEntry> rows(20001);
+    protocol::LibraryScanDocument document;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        protocol::LibraryEntry& row = rows[i];
+        row.root = "/home/ada";
+        row.name = "f" + std::to_string(i) + (i % 7 ? "" : "\t\"x\"");
+        row.path = row.root + "/Documents/" + row.name;
+        row.bytes = static_cast<std::int64_t>(i);
+        row.identity = row.stamp = "1:" + std::to_string(i);
+        row.fileId = "1:" + std::to_string(i);
+        if (i % 3 == 0)
+            row.opened = 1000 + static_cast<std::int64_t>(i);
+        document.entries.push_back(row.toValue());
+    }
+    document.groups = {{rows[0].path, rows[1].path}};
+    document.scannedAt = 5;
+    document.skipped = 1;
+    std::vector<const protocol::LibraryEntry*> entries;
+    for (const protocol::LibraryEntry& row : rows)
+        entries.push_back(&row);
+    EXPECT_EQ(bnhost::library::libraryJson(entries, document), bnhost::encodeJson(document.toValue()));
+    EXPECT_EQ(bnhost::library::libraryJson({}, document),
+              bnhost::encodeJson(
+                  protocol::LibraryScanDocument{.groups = document.groups, .scannedAt = 5, .skipped = 1}.toValue()));
+
+    // Text that is not UTF-8, in the last slice as in the first: nothing.
+    for (const std::size_t bad : {std::size_t{0}, rows.size() - 1}) {
+        protocol::LibraryEntry broken = rows[bad];
+        broken.name = "\xff";
+        std::vector<const protocol::LibraryEntry*> with = entries;
+        with[bad] = &broken;
+        EXPECT_FALSE(bnhost::library::libraryJson(with, document));
+    }
 }
 
 }  // namespace
