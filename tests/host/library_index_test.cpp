@@ -267,7 +267,15 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     index().hold("s1", walk);
     EXPECT_TRUE(index().saveWalk(request));
     EXPECT_EQ(read(file), whole);
-    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), *bnhost::decodeJson(whole));
+    // The next save of the walk, with other groups and flags, as well.
+    protocol::LibraryWalkSave compared = request;
+    compared.groups = {{pc, pa}};
+    compared.duplicatesChecked = false;
+    EXPECT_TRUE(index().saveWalk(compared));
+    const std::string next = read(file);
+    index().save(document(maps, Value(List{List{pc, pa}}), false));
+    EXPECT_EQ(next, read(file));
+    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), *bnhost::decodeJson(next));
 
     // Entries no longer vouched for are checked again: a removal in between
     // lets go of the walk, and after a load a vanished file is dropped, its
@@ -276,6 +284,7 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     index().forgetChecked();
     EXPECT_FALSE(index().saveWalk(request));
     index().hold("s1", walk);
+    EXPECT_TRUE(index().saveWalk(request));
     ::unlink(pb.c_str());
     index().load(std::nullopt, {});
     EXPECT_TRUE(index().saveWalk(request));
@@ -308,10 +317,16 @@ TEST(LibraryJson, ManyEntriesWriteTheTextOfTheirDocument)
     std::vector<const protocol::LibraryEntry*> entries;
     for (const protocol::LibraryEntry& row : rows)
         entries.push_back(&row);
-    EXPECT_EQ(bnhost::library::libraryJson(entries, document), bnhost::encodeJson(document.toValue()));
-    EXPECT_EQ(bnhost::library::libraryJson({}, document),
-              bnhost::encodeJson(
-                  protocol::LibraryScanDocument{.groups = document.groups, .scannedAt = 5, .skipped = 1}.toValue()));
+    const auto text = bnhost::library::libraryJson(entries, document);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, bnhost::encodeJson(document.toValue()));
+    // The entries' text serves another document of the same entries.
+    document.groups.clear();
+    document.duplicatesChecked = true;
+    EXPECT_EQ(bnhost::library::libraryJson(text->entries(), document)->text, bnhost::encodeJson(document.toValue()));
+    const protocol::LibraryScanDocument none{.groups = document.groups, .scannedAt = 5, .skipped = 1};
+    EXPECT_EQ(bnhost::library::libraryJson(std::vector<const protocol::LibraryEntry*>{}, none)->text,
+              bnhost::encodeJson(none.toValue()));
 
     // Text that is not UTF-8, in the last slice as in the first: nothing.
     for (const std::size_t bad : {std::size_t{0}, rows.size() - 1}) {
@@ -319,7 +334,7 @@ TEST(LibraryJson, ManyEntriesWriteTheTextOfTheirDocument)
         broken.name = "\xff";
         std::vector<const protocol::LibraryEntry*> with = entries;
         with[bad] = &broken;
-        EXPECT_FALSE(bnhost::library::libraryJson(with, document));
+        EXPECT_FALSE(bnhost::library::libraryJson(with, document).has_value());
     }
 }
 

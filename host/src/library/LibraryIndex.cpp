@@ -17,7 +17,6 @@
 #include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
-#include "host/src/library/LibraryJson.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
 
@@ -249,10 +248,18 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     frame.duplicatesChecked = !dropped && request.duplicatesChecked;
     frame.skipped = request.skipped;
     frame.complete = request.complete;
-    const std::optional<std::string> text = libraryJson(kept, frame);
+    // Every entry as walked: the same entries' text as the last such save.
+    const bool asWalked = !dropped && moved.empty();
+    std::optional<LibraryText> written = std::move(held_->written);
+    held_->written.reset();
+    const bool reuse = asWalked && written;
+    std::optional<LibraryText> text = reuse ? libraryJson(written->entries(), frame) : libraryJson(kept, frame);
+    written.reset();
     if (!text)
         invalid();
-    store(*text);
+    store(text->text);
+    if (asWalked && !reuse)
+        held_->written = std::move(text);
     return true;
 }
 
