@@ -27,10 +27,13 @@
 # device (on a disk the system calls rotational, what is not in the page
 # cache is read one file at a time). What
 # bounds the many-small-files trees is the per-file work outside the reads:
-# the walk's two status reads, the scan document written, read back and
-# stored twice (the UI thread encodes and decodes it), and six system calls
-# per compared file (open, fork attribute, status, read, status, close); the
-# large tree is bound by SHA-256 of the largest copy (one thread per file).
+# the walk's one status read per file, the walk's document encoded, decoded
+# and read into records by the app, the two saves (the host writes the walk's
+# entries it kept, with the app's groups, and flushes the file to disk), the
+# entries of each comparison call encoded and decoded on their way to the
+# host, and six system calls per compared file (open, fork attribute, status,
+# read, status, close); the large tree is bound by SHA-256 of the largest
+# copy (one thread per file).
 #
 #   bash bench/library_duplicates.sh [BUILD_DIR] [TREES...]   (default: build-bench, every tree)
 set -euo pipefail

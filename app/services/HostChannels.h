@@ -61,6 +61,16 @@ void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>
                                   const std::string& method, std::function<engine::Value()> arguments,
                                   std::function<Result<T>(engine::Decoder&)> read, std::function<void(Result<T>)> done);
 
+// invokeHostMethodOffMain with the call written straight to bytes by
+// `encodedCall` (what engine::encodeMethodCall gives for it), on a pool
+// thread: for calls of thousands of records that need no value tree.
+template <class T>
+void invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                    const std::string& channel, const std::string& method,
+                                    std::function<engine::Bytes()> encodedCall,
+                                    std::function<Result<T>(Result<engine::Value>)> read,
+                                    std::function<void(Result<T>)> done);
+
 // invokeHostMethod, then `read` (engine::Value -> Result<T>) on a success
 // value; a failed call completes with its error unchanged.
 template <class T, class Read>
@@ -146,6 +156,28 @@ void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>
             releaseFreeMemory();
             finish(std::move(result));
         });
+}
+
+template <class T>
+void invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                    const std::string& channel, const std::string& method,
+                                    std::function<engine::Bytes()> encodedCall,
+                                    std::function<Result<T>(Result<engine::Value>)> read,
+                                    std::function<void(Result<T>)> done)
+{
+    namespace detail = host_channels_detail;
+    auto finish = [done = std::move(done)](Result<T> result) mutable {
+        auto shared = std::make_shared<Result<T>>(std::move(result));
+        postToMain([done = std::move(done), shared] { done(std::move(*shared)); });
+    };
+    if (!messenger) {
+        finish(read(Error::io(QStringLiteral("The host is not connected."))));
+        return;
+    }
+    detail::sendOffMain(messenger, channel, std::move(encodedCall),
+                        [method, read = std::move(read), finish](engine::Bytes reply) mutable {
+                            finish(read(detail::decodedResult(reply, method)));
+                        });
 }
 
 }  // namespace bn

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/features/desktop/data/HostDesktopLibraryGateway.h"
+#include "engine/MethodCall.h"
 #include "engine/MethodChannel.h"
 #include "tests/app/desktop_library_fakes.h"
 
@@ -219,6 +220,35 @@ TEST(DesktopLibraryGateway, AScanOfTheWalksOwnEntriesIsSavedWithoutThem)
     ASSERT_TRUE(await(host.gateway.save(grouped)));
     EXPECT_EQ(host.calls.at(0).method, "librarySave");
     EXPECT_EQ(host.calls.at(0).arguments, grouped->toJson());
+}
+
+TEST(DesktopLibraryGateway, ComparisonCallsCarryEachFilesCheckAndReadEveryAnswer)
+{
+    LibraryHost host;
+    auto app = std::make_shared<bn::DesktopFileEntry>(*bntest::libraryEntry("tool.AppImage", 9));
+    app->app = true;
+    const std::vector<bn::EntryPtr> entries{bntest::libraryEntry("a", 3), bntest::libraryEntry("b \"q\"", 3), app};
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        // The bytes written straight from the entries are the call's own.
+        EXPECT_EQ(
+            HostDesktopLibraryGateway::compareCall(entries, whole),
+            engine::encodeMethodCall({"libraryCompare", HostDesktopLibraryGateway::compareArguments(entries, whole)}));
+    }
+    host.answers["libraryCompare"] =
+        List{Value(Map{{"digest", std::string(64, 'a')}, {"whole", true}}),
+             Value(Map{{"digest", std::string(64, 'b')}, {"whole", false}}), Value(Map{{"error", "changed"}})};
+    auto digests = await(host.gateway.compare(entries, false));
+    ASSERT_TRUE(digests);
+    EXPECT_EQ(host.calls.back().arguments, HostDesktopLibraryGateway::compareArguments(entries, false));
+    ASSERT_EQ(digests->size(), 3u);
+    EXPECT_TRUE(digests->at(0).whole);
+    EXPECT_EQ(digests->at(1).digest, std::string(64, 'b'));
+    EXPECT_EQ(digests->at(2).error, "changed");
+    host.answers["libraryCompare"] = List{};
+    auto short_ = await(host.gateway.compare(entries, true));
+    ASSERT_FALSE(short_);
+    EXPECT_EQ(short_.error().kind, ErrorKind::Type);
 }
 
 }  // namespace

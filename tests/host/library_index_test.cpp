@@ -10,6 +10,7 @@
 #include "engine/StandardCodec.h"
 #include "host/src/folders/ScanJson.h"
 #include "host/src/library/LibraryIndex.h"
+#include "host/src/library/LibraryJson.h"
 #include "library_fixture.h"
 #include "protocol/LoadReply.h"
 
@@ -312,7 +313,15 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     index().hold("s1", walk);
     EXPECT_TRUE(index().saveWalk(request));
     EXPECT_EQ(read(file), whole);
-    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), *bnhost::decodeJson(whole));
+    // The next save of the walk, with other groups and flags, as well.
+    protocol::LibraryWalkSave compared = request;
+    compared.groups = {{pc, pa}};
+    compared.duplicatesChecked = false;
+    EXPECT_TRUE(index().saveWalk(compared));
+    const std::string next = read(file);
+    index().save(document(maps, Value(List{List{pc, pa}}), false));
+    EXPECT_EQ(next, read(file));
+    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), *bnhost::decodeJson(next));
 
     // Entries no longer vouched for are checked again: a removal in between
     // lets go of the walk, and after a load a vanished file is dropped, its
@@ -321,6 +330,7 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     index().forgetChecked();
     EXPECT_FALSE(index().saveWalk(request));
     index().hold("s1", walk);
+    EXPECT_TRUE(index().saveWalk(request));
     ::unlink(pb.c_str());
     index().load(std::nullopt, {});
     EXPECT_TRUE(index().saveWalk(request));
@@ -328,6 +338,50 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     EXPECT_EQ(paths(stored), (std::vector<std::string>{pa, pc, home + "/Downloads/d"}));
     EXPECT_EQ(at(stored, "groups"), Value(List{}));
     EXPECT_EQ(at(stored, "duplicatesChecked"), Value(false));
+}
+
+TEST(LibraryJson, ManyEntriesWriteTheTextOfTheirDocument)
+{
+    // Enough entries to be written in slices side by side.
+    std::vector<protocol::LibraryEntry> rows(20001);
+    protocol::LibraryScanDocument document;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        protocol::LibraryEntry& row = rows[i];
+        row.root = "/home/ada";
+        row.name = "f" + std::to_string(i) + (i % 7 ? "" : "\t\"x\"");
+        row.path = row.root + "/Documents/" + row.name;
+        row.bytes = static_cast<std::int64_t>(i);
+        row.identity = row.stamp = "1:" + std::to_string(i);
+        row.fileId = "1:" + std::to_string(i);
+        if (i % 3 == 0)
+            row.opened = 1000 + static_cast<std::int64_t>(i);
+        document.entries.push_back(row.toValue());
+    }
+    document.groups = {{rows[0].path, rows[1].path}};
+    document.scannedAt = 5;
+    document.skipped = 1;
+    std::vector<const protocol::LibraryEntry*> entries;
+    for (const protocol::LibraryEntry& row : rows)
+        entries.push_back(&row);
+    const auto text = bnhost::library::libraryJson(entries, document);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, bnhost::encodeJson(document.toValue()));
+    // The entries' text serves another document of the same entries.
+    document.groups.clear();
+    document.duplicatesChecked = true;
+    EXPECT_EQ(bnhost::library::libraryJson(text->entries(), document)->text, bnhost::encodeJson(document.toValue()));
+    const protocol::LibraryScanDocument none{.groups = document.groups, .scannedAt = 5, .skipped = 1};
+    EXPECT_EQ(bnhost::library::libraryJson(std::vector<const protocol::LibraryEntry*>{}, none)->text,
+              bnhost::encodeJson(none.toValue()));
+
+    // Text that is not UTF-8, in the last slice as in the first: nothing.
+    for (const std::size_t bad : {std::size_t{0}, rows.size() - 1}) {
+        protocol::LibraryEntry broken = rows[bad];
+        broken.name = "\xff";
+        std::vector<const protocol::LibraryEntry*> with = entries;
+        with[bad] = &broken;
+        EXPECT_FALSE(bnhost::library::libraryJson(with, document).has_value());
+    }
 }
 
 }  // namespace

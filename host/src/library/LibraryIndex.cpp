@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <system_error>
@@ -18,7 +19,6 @@
 #include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
 #include "host/src/folders/ScanJson.h"
-#include "host/src/library/LibraryJson.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
 
@@ -143,12 +143,9 @@ LibraryIndex::LibraryIndex(LibraryScanner& scanner, std::string dataHome, std::o
 
 std::uint64_t LibraryIndex::vouchKey(const std::string& path, const std::string& identity)
 {
-    std::string key;
-    key.reserve(path.size() + identity.size() + 1);
-    key += path;
-    key.push_back('\0');
-    key += identity;
-    return std::hash<std::string>{}(key);
+    const std::uint64_t p = std::hash<std::string>{}(path);
+    const std::uint64_t i = std::hash<std::string>{}(identity);
+    return p ^ (i + 0x9e3779b97f4a7c15ULL + (p << 6) + (p >> 2));
 }
 
 void LibraryIndex::vouch(const protocol::LibraryScanRows& walk)
@@ -261,6 +258,8 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
             grouped.emplace(path, false);
     const LibraryScanner::SharedFolderChecks shared(scanner_);
     bool dropped = false;
+    std::vector<std::uint64_t> keys;  // of the kept files
+    keys.reserve(held_->rows.entries.size());
     for (const protocol::LibraryEntry& row : held_->rows.entries) {
         const std::uint64_t key = vouchKey(row.path, row.identity);
         if (row.app || !vouched.count(key)) {
@@ -272,7 +271,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
             }
         }
         if (!row.app)
-            vouched_.insert(key);
+            keys.push_back(key);
         if (const auto found = grouped.find(row.path); found != grouped.end())
             found->second = true;
         // The area is the host's to say, as in filter().
@@ -283,6 +282,14 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
         } else {
             kept.push_back(&row);
         }
+    }
+    // Usually every file was vouched for and is kept: the same set again.
+    if (!dropped && keys.size() == vouched.size()
+        && std::all_of(keys.begin(), keys.end(), [&](std::uint64_t key) { return vouched.count(key) != 0; })) {
+        vouched_ = std::move(vouched);
+    } else {
+        vouched_.reserve(keys.size());
+        vouched_.insert(keys.begin(), keys.end());
     }
     protocol::LibraryScanDocument frame;
     for (const std::vector<std::string>& group : request.groups) {
@@ -297,10 +304,18 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     frame.duplicatesChecked = !dropped && request.duplicatesChecked;
     frame.skipped = request.skipped;
     frame.complete = request.complete;
-    const std::optional<std::string> text = libraryJson(kept, frame);
+    // Every entry as walked: the same entries' text as the last such save.
+    const bool asWalked = !dropped && moved.empty();
+    std::optional<LibraryText> written = std::move(held_->written);
+    held_->written.reset();
+    const bool reuse = asWalked && written;
+    std::optional<LibraryText> text = reuse ? libraryJson(written->entries(), frame) : libraryJson(kept, frame);
+    written.reset();
     if (!text)
         invalid();
-    store(*text);
+    store(text->text);
+    if (asWalked && !reuse)
+        held_->written = std::move(text);
     return true;
 }
 

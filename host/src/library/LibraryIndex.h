@@ -12,6 +12,7 @@
 
 #include "engine/Value.h"
 #include "host/src/library/LibraryDocument.h"
+#include "host/src/library/LibraryJson.h"
 #include "host/src/library/LibraryScanner.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LibraryWalkSave.h"
@@ -84,6 +85,10 @@ private:
     struct HeldWalk {
         std::string session;
         protocol::LibraryScanRows rows;
+        // The text last written when it held every entry as walked: the
+        // next save of the walk (the comparison's, after the walk's) takes
+        // the entries' text from it once instead of writing them again.
+        std::optional<LibraryText> written;
     };
 
     LibraryScanner& scanner_;

@@ -1,6 +1,9 @@
 #include "host/src/library/LibraryJson.h"
 
+#include <algorithm>
 #include <charconv>
+#include <future>
+#include <thread>
 #include <type_traits>
 
 #include "host/src/folders/ScanJson.h"
@@ -36,10 +39,61 @@ bool appendEntry(std::string& out, const protocol::LibraryEntry& entry)
     return sound;
 }
 
+// The entries [from, to), comma-separated; nullopt for text that is not UTF-8.
+std::optional<std::string> entriesText(const std::vector<const protocol::LibraryEntry*>& entries, std::size_t from,
+                                       std::size_t to)
+{
+    std::string out;
+    out.reserve((to - from) * 512);
+    for (std::size_t i = from; i < to; ++i) {
+        if (i > from)
+            out.push_back(',');
+        if (!appendEntry(out, *entries[i]))
+            return std::nullopt;
+    }
+    return out;
+}
+
+// Entries per encoding thread, at least; a small library is written by one.
+constexpr std::size_t kEntriesPerThread = 8192;
+constexpr unsigned kMaxThreads = 8;
+
 }  // namespace
 
-std::optional<std::string> libraryJson(const std::vector<const protocol::LibraryEntry*>& entries,
+std::optional<LibraryText> libraryJson(const std::vector<const protocol::LibraryEntry*>& entries,
                                        const protocol::LibraryScanDocument& frame)
+{
+    // Slices of the entries written side by side, then joined in order.
+    const std::size_t threads =
+        std::clamp<std::size_t>(entries.size() / kEntriesPerThread, 1,
+                                std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t slice = (entries.size() + threads - 1) / threads;
+    std::vector<std::future<std::optional<std::string>>> parts;
+    for (std::size_t from = slice; from < entries.size(); from += slice)
+        parts.push_back(std::async(std::launch::async, entriesText, std::cref(entries), from,
+                                   std::min(entries.size(), from + slice)));
+    std::vector<std::optional<std::string>> texts;
+    texts.push_back(entriesText(entries, 0, std::min(entries.size(), slice)));
+    for (auto& part : parts)
+        texts.push_back(part.get());
+    std::size_t size = texts.size();
+    for (const auto& text : texts) {
+        if (!text)
+            return std::nullopt;
+        size += text->size();
+    }
+    std::string joined;
+    joined.reserve(size);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (k > 0)
+            joined.push_back(',');
+        joined += *texts[k];
+        texts[k].reset();
+    }
+    return libraryJson(joined, frame);
+}
+
+std::optional<LibraryText> libraryJson(std::string_view entries, const protocol::LibraryScanDocument& frame)
 {
     protocol::LibraryScanDocument empty;
     empty.groups = frame.groups;
@@ -54,17 +108,13 @@ std::optional<std::string> libraryJson(const std::vector<const protocol::Library
     const std::size_t at = skeleton ? skeleton->find(slot) : std::string::npos;
     if (at == std::string::npos)
         return std::nullopt;
-    const std::size_t inside = at + slot.size();
-    std::string out;
-    out.reserve(skeleton->size() + entries.size() * 512);
-    out.append(*skeleton, 0, inside);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            out.push_back(',');
-        if (!appendEntry(out, *entries[i]))
-            return std::nullopt;
-    }
-    out.append(*skeleton, inside);
+    LibraryText out;
+    out.entriesFrom = at + slot.size();
+    out.entriesTo = out.entriesFrom + entries.size();
+    out.text.reserve(skeleton->size() + entries.size());
+    out.text.append(*skeleton, 0, out.entriesFrom);
+    out.text += entries;
+    out.text.append(*skeleton, out.entriesFrom);
     return out;
 }
 

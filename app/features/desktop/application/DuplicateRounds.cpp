@@ -29,7 +29,9 @@ bool isDigest(const std::string& text)
 std::vector<EntryPtr> candidates(const DesktopLibraryScan& scan)
 {
     std::unordered_set<std::string_view> files;
+    files.reserve(scan.entries().size());
     std::unordered_map<std::int64_t, std::size_t> bucketOf;
+    bucketOf.reserve(scan.entries().size());
     std::vector<std::vector<EntryPtr>> buckets;
     for (const EntryPtr& entry : scan.entries()) {
         if (entry->app || entry->bytes < 1 || entry->links > 1 || !files.insert(entry->fileId).second)

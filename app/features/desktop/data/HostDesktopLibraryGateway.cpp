@@ -3,6 +3,8 @@
 #include "app/features/desktop/data/LibraryReplies.h"
 #include "app/services/HostChannels.h"
 #include "base/MainThread.h"
+#include "engine/MethodCall.h"
+#include "engine/StandardCodec.h"
 #include "protocol/Channels.h"
 #include "protocol/DesktopMethods.h"
 #include "protocol/LibraryComparison.h"
@@ -241,6 +243,32 @@ engine::Value HostDesktopLibraryGateway::compareArguments(const std::vector<Entr
     return request.toValue();
 }
 
+engine::Bytes HostDesktopLibraryGateway::compareCall(const std::vector<EntryPtr>& entries, bool whole)
+{
+    namespace entry_key = protocol::entry_key;
+    namespace compare_key = protocol::compare_key;
+    engine::Bytes out;
+    out.reserve(64 + entries.size() * 192);
+    engine::encodeText(out, method::libraryCompare);
+    engine::encodeMapHeader(out, 2);
+    engine::encodeText(out, compare_key::entries);
+    engine::encodeListHeader(out, entries.size());
+    for (const EntryPtr& entry : entries) {
+        engine::encodeMapHeader(out, 4);
+        engine::encodeText(out, entry_key::root);
+        engine::encodeText(out, entry->root);
+        engine::encodeText(out, entry_key::path);
+        engine::encodeText(out, entry->path);
+        engine::encodeText(out, entry_key::app);
+        engine::encodeBool(out, entry->app);
+        engine::encodeText(out, entry_key::identity);
+        engine::encodeText(out, entry->identity);
+    }
+    engine::encodeText(out, compare_key::whole);
+    engine::encodeBool(out, whole);
+    return out;
+}
+
 Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const engine::Value& reply,
                                                                           std::size_t expected)
 {
@@ -261,9 +289,9 @@ Future<std::vector<ContentDigest>> HostDesktopLibraryGateway::compare(const std:
     Promise<std::vector<ContentDigest>> done;
     // Thousands of files a call: the arguments are built and encoded, and the
     // reply read, on pool threads.
-    invokeHostMethodOffMain<std::vector<ContentDigest>>(
+    invokeEncodedHostMethodOffMain<std::vector<ContentDigest>>(
         messenger_, protocol::kDesktopChannel, method::libraryCompare,
-        [entries, whole] { return compareArguments(entries, whole); },
+        [entries, whole] { return compareCall(entries, whole); },
         [expected = entries.size()](Result<engine::Value> reply) -> Result<std::vector<ContentDigest>> {
             if (!reply)
                 return reply.error();

@@ -32,6 +32,9 @@ public:
     // library replies are read by LibraryReplies.
     // The arguments of "libraryTrash" and "libraryDeletePermanently".
     static engine::Value compareArguments(const std::vector<EntryPtr>& entries, bool whole);
+    // The "libraryCompare" call as bytes, written straight from the entries:
+    // what engine::encodeMethodCall gives for compareArguments.
+    static engine::Bytes compareCall(const std::vector<EntryPtr>& entries, bool whole);
     static Result<std::vector<ContentDigest>> readDigests(const engine::Value& reply, std::size_t expected);
     static engine::Value removalArguments(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms);
 
