@@ -55,6 +55,7 @@ public:
     enum class Kind { null, boolean, integer, real, text, bytes, list, map, unknown };
 
     Decoder(const Bytes& bytes, std::size_t offset);
+    Decoder(Bytes&& bytes, std::size_t offset) = delete;  // it would read freed bytes
 
     // The kind of the next value, without reading it (unknown at the end).
     Kind next() const;

@@ -271,7 +271,8 @@ TEST(EngineCodec, DecoderReadsAValuePieceByPiece)
     EXPECT_TRUE(wrong.failed());
     EXPECT_FALSE(wrong.mapHeader(size));
     EXPECT_EQ(wrong.next(), Decoder::Kind::unknown);
-    Decoder truncated(Bytes(bytes.begin(), bytes.end() - 3), 0);
+    const Bytes cut(bytes.begin(), bytes.end() - 3);
+    Decoder truncated(cut, 0);
     EXPECT_FALSE(truncated.skip());
 }
 

@@ -204,7 +204,9 @@ TEST_F(LibraryIndexTest, TheStoredFileLoadsAsItsValuesWouldWhateverShapeItsEntri
     const std::vector<protocol::Location> grants{protocol::Location{"id", "developer", home, true}};
     const engine::Bytes loaded = index().loadEncoded(std::nullopt, grants);
     const Value asValues = index().filtered(*bnhost::decodeJson(text));
-    EXPECT_EQ(loaded, engine::encode(protocol::LoadReply{grants, asValues}.toValue()));
+    const Value expected = protocol::LoadReply{grants, asValues}.toValue();
+    EXPECT_EQ(std::get<Value>(engine::decode(loaded)), expected);
+    EXPECT_TRUE(loaded == engine::encode(expected));  // the very bytes
     EXPECT_EQ(at(asValues, "entries").asList()->size(), 7u);
     EXPECT_EQ(at(at(asValues, "entries").asList()->back(), "area"), Value("downloads"));
 }
