@@ -238,7 +238,7 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
         write(home + "/Documents/" + name, "same");
     write(home + "/Downloads/d", "x");
     protocol::LibraryScanRows walk;
-    for (const std::string path :
+    for (const std::string& path :
          {home + "/Documents/a", home + "/Documents/b \"quoted\"\\tab\t", home + "/Documents/c", home + "/Downloads/d"})
         walk.entries.push_back(scanner().row(path, home, false));
     walk.entries[0].opened = now - 5;
