@@ -3,7 +3,9 @@
 // walk `session`, with the groups and flags the app has added since. The app
 // sends it instead of "librarySave" when its scan holds exactly the entries
 // that walk answered, so the entries do not cross the channel again; the
-// host keeps the walk's entries for this until the next walk or removal.
+// host keeps the walk's entries for this until the next walk, removal or
+// load, or until it stores them with "duplicatesChecked" true (a
+// comparison's groups, the last change a walk sees).
 //
 //   arguments {"session", "groups", "scannedAt", "duplicatesChecked", "skipped", "complete"}
 //             (the library scan document's keys, without "version" and "entries")

@@ -167,6 +167,8 @@ TEST(DesktopLibraryGateway, AScanOfTheWalksOwnEntriesIsSavedWithoutThem)
         return names;
     };
     const bn::ScanPtr walked = await(host.gateway.scan("s7")).value();
+    const auto merged = std::make_shared<const bn::DesktopLibraryScan>(
+        walked->copy({.groups = std::vector<bn::DuplicateGroup>{{a->path, b->path}}}));
     const auto compared = std::make_shared<const bn::DesktopLibraryScan>(
         walked->copy({.groups = std::vector<bn::DuplicateGroup>{{a->path, b->path}}, .duplicatesChecked = true}));
     methods();
@@ -178,14 +180,11 @@ TEST(DesktopLibraryGateway, AScanOfTheWalksOwnEntriesIsSavedWithoutThem)
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {"held walk", Value(true), compared, {"librarySaveWalk"}},
-        {"host let go of the walk", Value(false), compared, {"librarySaveWalk", "librarySave"}},
-        {"older host", std::nullopt, compared, {"librarySaveWalk", "librarySave"}},
-        {"entries changed",
-         Value(true),
-         std::make_shared<const bn::DesktopLibraryScan>(walked->without({a->path})),
-         {"librarySave"}},
-        {"not the walk's any more", Value(true), compared, {"librarySave"}},
+        {"held walk", Value(true), merged, {"librarySaveWalk"}},
+        {"host let go of the walk", Value(false), merged, {"librarySaveWalk", "librarySave"}},
+        {"older host", std::nullopt, merged, {"librarySaveWalk", "librarySave"}},
+        {"a comparison's groups", Value(true), compared, {"librarySaveWalk"}},
+        {"after which the host holds the walk no more", Value(true), compared, {"librarySave"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,14 +196,22 @@ TEST(DesktopLibraryGateway, AScanOfTheWalksOwnEntriesIsSavedWithoutThem)
         EXPECT_EQ(sent, c.sent);
     }
 
+    // Entries the walk did not answer: the whole document, and the walk's
+    // own never come back.
+    auto rescanned = await(host.gateway.scan("s8")).value();
+    host.answers["librarySaveWalk"] = Value(true);
+    ASSERT_TRUE(
+        await(host.gateway.save(std::make_shared<const bn::DesktopLibraryScan>(rescanned->without({a->path})))));
+    ASSERT_TRUE(await(host.gateway.save(rescanned)));
+    EXPECT_EQ(methods(), (std::vector<std::string>{"libraryScan", "librarySave", "librarySave"}));
+
     // What crosses: the session, the groups and the flags; the whole document otherwise.
-    auto again = await(host.gateway.scan("s8")).value();
+    auto again = await(host.gateway.scan("s9")).value();
     const auto grouped = std::make_shared<const bn::DesktopLibraryScan>(
         again->copy({.groups = std::vector<bn::DuplicateGroup>{{a->path, b->path}}, .skipped = 4}));
     host.calls.clear();
-    host.answers["librarySaveWalk"] = Value(true);
     ASSERT_TRUE(await(host.gateway.save(grouped)));
-    EXPECT_EQ(host.calls.at(0).arguments, Value(Map{{"session", "s8"},
+    EXPECT_EQ(host.calls.at(0).arguments, Value(Map{{"session", "s9"},
                                                     {"groups", List{List{a->path, b->path}}},
                                                     {"scannedAt", Value::integer(1000)},
                                                     {"duplicatesChecked", false},

@@ -296,12 +296,16 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
         maps.push_back(entry.toValue());
     const std::string pa = walk.entries[0].path, pb = walk.entries[1].path, pc = walk.entries[2].path;
     const std::string file = data + "/BrightNook/SavedScans/library-scan.json";
+    // The walk's save, then the comparison's.
     protocol::LibraryWalkSave request{.session = "s1",
                                       .groups = {{pa, pb}, {pc, home + "/Documents/never walked"}},
                                       .scannedAt = now,
-                                      .duplicatesChecked = true,
+                                      .duplicatesChecked = false,
                                       .skipped = 2,
                                       .complete = true};
+    protocol::LibraryWalkSave compared = request;
+    compared.groups = {{pc, pa}};
+    compared.duplicatesChecked = true;
 
     // Nothing held yet, or another walk's session: nothing is written.
     EXPECT_FALSE(index().saveWalk(request));
@@ -309,25 +313,23 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     EXPECT_FALSE(index().saveWalk(request));
     EXPECT_FALSE(bnhost::decodeJson(read(file)));
 
-    // The same text the whole document's save writes, groups cut to the walk.
-    index().save(document(maps, Value(List{List{pa, pb}}), true));
+    // The same text the whole document's save writes, groups cut to the walk;
+    // the comparison's too, after which the walk is let go.
+    index().save(document(maps, Value(List{List{pa, pb}}), false));
     const std::string whole = read(file);
     index().hold("s1", walk);
     EXPECT_TRUE(index().saveWalk(request));
     EXPECT_EQ(read(file), whole);
-    // The next save of the walk, with other groups and flags, as well.
-    protocol::LibraryWalkSave compared = request;
-    compared.groups = {{pc, pa}};
-    compared.duplicatesChecked = false;
     EXPECT_TRUE(index().saveWalk(compared));
     const std::string next = read(file);
-    index().save(document(maps, Value(List{List{pc, pa}}), false));
+    index().save(document(maps, Value(List{List{pc, pa}}), true));
     EXPECT_EQ(next, read(file));
     EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), *bnhost::decodeJson(next));
+    EXPECT_FALSE(index().saveWalk(compared));
 
     // Entries no longer vouched for are checked again: a removal in between
-    // lets go of the walk, and after a load a vanished file is dropped, its
-    // group and the checked flag with it.
+    // lets go of the walk, and after a load a vanished file is dropped, and
+    // the checked flag with it.
     index().hold("s1", walk);
     index().forgetChecked();
     EXPECT_FALSE(index().saveWalk(request));
@@ -335,10 +337,10 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     EXPECT_TRUE(index().saveWalk(request));
     ::unlink(pb.c_str());
     index().load(std::nullopt, {});
-    EXPECT_TRUE(index().saveWalk(request));
+    EXPECT_TRUE(index().saveWalk(compared));
     const Value stored = *bnhost::decodeJson(read(file));
     EXPECT_EQ(paths(stored), (std::vector<std::string>{pa, pc, home + "/Downloads/d"}));
-    EXPECT_EQ(at(stored, "groups"), Value(List{}));
+    EXPECT_EQ(at(stored, "groups"), Value(List{List{pc, pa}}));
     EXPECT_EQ(at(stored, "duplicatesChecked"), Value(false));
 }
 

@@ -147,4 +147,41 @@ expect '{"id":9,"error":{"code":"changed"'
 reply 10 | grep -qF '"scan"' && fail "a damaged index gave a scan"
 expect '{"id":11,"error":{"code":"unavailable"'
 expect '{"id":13,"error":{"code":"cancelled"'
+
+# "librarySaveWalk": the entries the host kept of its last walk, stored with
+# the groups the app sends (cut to those entries); another walk's session, or
+# one after a load, stores nothing; a malformed call is refused.
+printf 'same' >"$home/Documents/d.txt"
+printf 'same' >"$home/Documents/e.txt"
+doc="$home/Documents"
+saveWalk() {  # SESSION GROUPS
+    printf '{"session": "%s", "groups": %s, "scannedAt": 5, "duplicatesChecked": true, "skipped": 0, "complete": true}' "$1" "$2"
+}
+cat >"$work/in" <<JSON
+{"id": 20, "channel": "desktop", "method": "libraryScan", "args": {"session": "s4"}}
+{"op": "await", "id": 20}
+{"id": 21, "channel": "desktop", "method": "librarySaveWalk", "args": $(saveWalk s3 '[]')}
+{"op": "await", "id": 21}
+{"id": 22, "channel": "desktop", "method": "librarySaveWalk", "args": $(saveWalk s4 "[[\"$doc/d.txt\", \"$doc/e.txt\"], [\"$doc/d.txt\", \"/etc/passwd\"]]")}
+{"op": "await", "id": 22}
+{"id": 23, "channel": "desktop", "method": "libraryLoad", "args": {}}
+{"op": "await", "id": 23}
+{"id": 24, "channel": "desktop", "method": "librarySaveWalk", "args": $(saveWalk s4 '[]')}
+{"op": "await", "id": 24}
+{"id": 25, "channel": "desktop", "method": "librarySaveWalk", "args": {"session": "s4", "groups": 5}}
+{"op": "await", "id": 25}
+JSON
+run
+expect '{"id":21,"ok":false}'
+expect '{"id":22,"ok":true}'
+reply 23 | python3 -c '
+import json, sys
+scan = json.loads(sys.stdin.read())["ok"]["scan"]
+doc = sys.argv[1]
+assert scan["groups"] == [[doc + "/d.txt", doc + "/e.txt"]], scan["groups"]
+assert scan["duplicatesChecked"] is True and scan["scannedAt"] == 5
+assert doc + "/e.txt" in [e["path"] for e in scan["entries"]]
+' "$doc" || fail "the walk was not stored with its groups"
+expect '{"id":24,"ok":false}'
+expect '{"id":25,"error":{"code":"unavailable"'
 echo ok

@@ -314,7 +314,10 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     if (!text)
         invalid();
     store(text->text);
-    if (asWalked && !reuse)
+    // A comparison's groups are the walk's last change: its memory goes back.
+    if (request.duplicatesChecked)
+        held_.reset();
+    else if (asWalked && !reuse)
         held_->written = std::move(text);
     return true;
 }

@@ -40,7 +40,8 @@ public:
     // always, and every load checks all of them.
     void vouch(const protocol::LibraryScanRows& walk);
     // vouch(walk), and the walk's entries are kept under `session` for
-    // saveWalk (until the next walk or forgetChecked).
+    // saveWalk: until the next walk, forgetChecked, forgetWalk or the save of
+    // a comparison's groups (duplicatesChecked).
     void hold(std::string session, protocol::LibraryScanRows walk);
     // A load replaces the app's scan: the held walk can no longer be saved.
     void forgetWalk() { held_.reset(); }

@@ -120,9 +120,13 @@ Future<void> HostDesktopLibraryGateway::save(const ScanPtr& scan)
                 return reply.error();
             return reply.value().asBool() == std::optional<bool>(true);
         },
-        [messenger = messenger_, scan, done](Result<bool> stored) {
-            if (stored && stored.value())
+        [messenger = messenger_, held = held_, scan, done](Result<bool> stored) {
+            if (stored && stored.value()) {
+                // The host lets go of the walk once a comparison's groups are stored.
+                if (scan->duplicatesChecked())
+                    *held = {};
                 return void(done.complete(ok()));
+            }
             // The host no longer holds the walk, or has no such method.
             if (!stored && stored.error().kind != ErrorKind::NotImplemented)
                 return void(done.complete(stored.error()));

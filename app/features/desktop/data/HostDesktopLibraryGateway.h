@@ -46,8 +46,9 @@ private:
                           Promise<void> done);
 
     // The last walk's session and the entries read from its reply, while
-    // the host holds that walk: a scan with exactly these entries is saved
-    // with "librarySaveWalk", without sending them back.
+    // the host holds that walk (until a comparison's groups are saved with
+    // it): a scan with exactly these entries is saved with
+    // "librarySaveWalk", without sending them back.
     struct HeldWalk {
         std::string session;
         std::vector<EntryPtr> entries;
