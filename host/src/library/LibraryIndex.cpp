@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <future>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -235,7 +236,19 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
 void LibraryIndex::hold(std::string session, protocol::LibraryScanRows walk)
 {
     vouch(walk);
-    held_ = HeldWalk{std::move(session), std::move(walk)};
+    held_.reset();  // waits for the text of the walk before
+    held_.emplace();
+    held_->session = std::move(session);
+    held_->rows = std::move(walk);
+    // The walk's entries as the file holds them, written on other threads
+    // while the app reads the walk: its save then only adds the groups.
+    std::vector<const protocol::LibraryEntry*> entries;
+    entries.reserve(held_->rows.entries.size());
+    for (const protocol::LibraryEntry& row : held_->rows.entries)
+        entries.push_back(&row);
+    held_->writing = std::async(std::launch::async, [entries = std::move(entries)] {
+        return libraryJson(entries, protocol::LibraryScanDocument{});
+    });
 }
 
 bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
@@ -306,18 +319,25 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     frame.complete = request.complete;
     // Every entry as walked: the same entries' text as the last such save.
     const bool asWalked = !dropped && moved.empty();
-    std::optional<LibraryText> written = std::move(held_->written);
+    std::optional<LibraryText> earlier = std::move(held_->written);
     held_->written.reset();
-    const bool reuse = asWalked && written;
-    std::optional<LibraryText> text = reuse ? libraryJson(written->entries(), frame) : libraryJson(kept, frame);
-    written.reset();
+    if (!earlier && held_->writing.valid()) {
+        try {
+            earlier = held_->writing.get();
+        } catch (...) {
+            // Written below instead.
+        }
+    }
+    const bool reuse = asWalked && earlier;
+    std::optional<LibraryText> text = reuse ? libraryJson(earlier->entries(), frame) : libraryJson(kept, frame);
+    earlier.reset();
     if (!text)
         invalid();
     store(text->text);
     // A comparison's groups are the walk's last change: its memory goes back.
     if (request.duplicatesChecked)
         held_.reset();
-    else if (asWalked && !reuse)
+    else if (asWalked)
         held_->written = std::move(text);
     return true;
 }

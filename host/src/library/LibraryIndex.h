@@ -5,6 +5,7 @@
 // names a file or application the host would report. The file is replaced
 // atomically and never read past 64 MiB; a damaged file counts as none.
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -88,8 +89,11 @@ private:
         protocol::LibraryScanRows rows;
         // The text last written when it held every entry as walked: the
         // next save of the walk (the comparison's, after the walk's) takes
-        // the entries' text from it once instead of writing them again.
+        // the entries' text from it instead of writing them again.
         std::optional<LibraryText> written;
+        // The rows' text, written as the walk ends, for its first save.
+        // Declared last: it is waited for before the rows go.
+        std::future<std::optional<LibraryText>> writing;
     };
 
     LibraryScanner& scanner_;
