@@ -98,65 +98,25 @@ Result<engine::Value> decodedResult(const engine::Bytes& reply, const std::strin
 std::optional<Error> replyFailure(const engine::Bytes& reply, const std::string& method);
 }  // namespace host_channels_detail
 
+namespace host_channels_detail {
+// `done` as a callable that any thread may call once: `done` runs on the main thread.
 template <class T>
-void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
-                             const std::string& method, std::function<engine::Value()> arguments,
-                             std::function<Result<T>(Result<engine::Value>)> read, std::function<void(Result<T>)> done)
+auto onMainThread(std::function<void(Result<T>)> done)
 {
-    namespace detail = host_channels_detail;
-    auto finish = [done = std::move(done)](Result<T> result) mutable {
+    return [done = std::move(done)](Result<T> result) mutable {
         auto shared = std::make_shared<Result<T>>(std::move(result));
         postToMain([done = std::move(done), shared] { done(std::move(*shared)); });
     };
-    if (!messenger) {
-        finish(read(Error::io(QStringLiteral("The host is not connected."))));
-        return;
-    }
-    detail::sendOffMain(
-        messenger, channel,
-        [method, arguments = std::move(arguments)] {
-            return engine::encodeMethodCall(engine::MethodCall{method, arguments()});
-        },
-        [method, read = std::move(read), finish](engine::Bytes reply) mutable {
-            finish(read(detail::decodedResult(reply, method)));
-        });
 }
 
-template <class T>
-void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
-                                  const std::string& method, std::function<engine::Value()> arguments,
-                                  std::function<Result<T>(engine::Decoder&)> read, std::function<void(Result<T>)> done)
+// The call `method` with `arguments()`, encoded.
+inline std::function<engine::Bytes()> encodedCall(const std::string& method, std::function<engine::Value()> arguments)
 {
-    namespace detail = host_channels_detail;
-    auto finish = [done = std::move(done)](Result<T> result) mutable {
-        auto shared = std::make_shared<Result<T>>(std::move(result));
-        postToMain([done = std::move(done), shared] { done(std::move(*shared)); });
+    return [method, arguments = std::move(arguments)] {
+        return engine::encodeMethodCall(engine::MethodCall{method, arguments()});
     };
-    if (!messenger) {
-        finish(Error::io(QStringLiteral("The host is not connected.")));
-        return;
-    }
-    detail::sendOffMain(
-        messenger, channel,
-        [method, arguments = std::move(arguments)] {
-            return engine::encodeMethodCall(engine::MethodCall{method, arguments()});
-        },
-        [method, read = std::move(read), finish](engine::Bytes reply) mutable {
-            if (std::optional<Error> failure = detail::replyFailure(reply, method)) {
-                finish(std::move(*failure));
-                return;
-            }
-            engine::Decoder decoder(reply, 1);
-            Result<T> result = read(decoder);
-            // The reply's bytes are gone before the records are handed over.
-            engine::Bytes().swap(reply);
-            // What the host and this reading freed goes back to the system
-            // here, before the UI thread gets busy with the records: a trim
-            // that runs while it draws them stalls it for tens of ms.
-            releaseFreeMemory();
-            finish(std::move(result));
-        });
 }
+}  // namespace host_channels_detail
 
 template <class T>
 void invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger,
@@ -166,10 +126,7 @@ void invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenge
                                     std::function<void(Result<T>)> done)
 {
     namespace detail = host_channels_detail;
-    auto finish = [done = std::move(done)](Result<T> result) mutable {
-        auto shared = std::make_shared<Result<T>>(std::move(result));
-        postToMain([done = std::move(done), shared] { done(std::move(*shared)); });
-    };
+    auto finish = detail::onMainThread(std::move(done));
     if (!messenger) {
         finish(read(Error::io(QStringLiteral("The host is not connected."))));
         return;
@@ -177,6 +134,45 @@ void invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenge
     detail::sendOffMain(messenger, channel, std::move(encodedCall),
                         [method, read = std::move(read), finish](engine::Bytes reply) mutable {
                             finish(read(detail::decodedResult(reply, method)));
+                        });
+}
+
+template <class T>
+void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                             const std::string& method, std::function<engine::Value()> arguments,
+                             std::function<Result<T>(Result<engine::Value>)> read, std::function<void(Result<T>)> done)
+{
+    invokeEncodedHostMethodOffMain<T>(messenger, channel, method,
+                                      host_channels_detail::encodedCall(method, std::move(arguments)), std::move(read),
+                                      std::move(done));
+}
+
+template <class T>
+void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                                  const std::string& method, std::function<engine::Value()> arguments,
+                                  std::function<Result<T>(engine::Decoder&)> read, std::function<void(Result<T>)> done)
+{
+    namespace detail = host_channels_detail;
+    auto finish = detail::onMainThread(std::move(done));
+    if (!messenger) {
+        finish(Error::io(QStringLiteral("The host is not connected.")));
+        return;
+    }
+    detail::sendOffMain(messenger, channel, detail::encodedCall(method, std::move(arguments)),
+                        [method, read = std::move(read), finish](engine::Bytes reply) mutable {
+                            if (std::optional<Error> failure = detail::replyFailure(reply, method)) {
+                                finish(std::move(*failure));
+                                return;
+                            }
+                            engine::Decoder decoder(reply, 1);
+                            Result<T> result = read(decoder);
+                            // The reply's bytes are gone before the records are handed over.
+                            engine::Bytes().swap(reply);
+                            // What the host and this reading freed goes back to the system
+                            // here, before the UI thread gets busy with the records: a trim
+                            // that runs while it draws them stalls it for tens of ms.
+                            releaseFreeMemory();
+                            finish(std::move(result));
                         });
 }
 
