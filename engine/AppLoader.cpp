@@ -40,9 +40,11 @@ LoadResult loadAndRunApp(AppContext* context, const QString& libraryPath)
         return {false,
                 QStringLiteral("App library not found (looked for %1)").arg(candidates.join(QStringLiteral(", ")))};
 
-    // The library stays loaded for the life of the process.
+    // The library stays loaded for the life of the process. Its calls into
+    // other libraries are bound when first made, not all before the window
+    // fills (the libraries themselves still load now, or the load fails).
     dlerror();
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
         return {false, QStringLiteral("Cannot load %1: %2").arg(path, lastDlError())};
 

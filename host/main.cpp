@@ -2,6 +2,7 @@
 // loads the app library into the window.
 #include <QApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include "base/Logging.h"
 #include "base/UserFolders.h"
@@ -37,11 +38,15 @@ int main(int argc, char** argv)
     context.rootView = window.rootView();
     context.assets = engine::createDefaultAssetBundle();
     context.plugins = window.plugins();
-    const engine::LoadResult loaded = engine::loadAndRunApp(&context);
-    if (!loaded.ok) {
-        qCWarning(bn::lcHost).noquote() << "BrightNook could not load its app library:" << loaded.error;
-        window.showStartFailure(loaded.error);
-    }
     window.show();
+    // The window maps first; the app library is loaded and fills it in the
+    // next turn of the event loop.
+    QTimer::singleShot(0, &window, [&window, &context] {
+        const engine::LoadResult loaded = engine::loadAndRunApp(&context);
+        if (!loaded.ok) {
+            qCWarning(bn::lcHost).noquote() << "BrightNook could not load its app library:" << loaded.error;
+            window.showStartFailure(loaded.error);
+        }
+    });
     return app.exec();
 }

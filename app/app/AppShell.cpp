@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app/BottomNavigationBar.h"
 #include "app/app/DesktopNavigation.h"
@@ -40,11 +42,20 @@ AppShell::AppShell(ShellPages pages, QWidget* parent)
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("app-pages"));
-    pages_->addWidget(pages.overview(actions, pages_));
-    pages_->addWidget(pages.cleanup(desktop_ ? actions : NavigationActions{}, pages_));
+    // Each destination's page is made when it is first shown; the others
+    // follow one per turn of the event loop after the shell's first paint, so
+    // every page exists (and has started loading) before it is chosen.
+    const auto builderOf = [](PageFactory factory, NavigationActions go) -> std::function<QWidget*(QWidget*)> {
+        return [factory = std::move(factory), go = std::move(go)](QWidget* parent) { return factory(go, parent); };
+    };
+    builders_.push_back(builderOf(std::move(pages.overview), actions));
+    builders_.push_back(builderOf(std::move(pages.cleanup), desktop_ ? actions : NavigationActions{}));
     if (desktop_)
-        pages_->addWidget(pages.buildCaches(NavigationActions{}, pages_));
-    pages_->addWidget(pages.settings(NavigationActions{}, pages_));
+        builders_.push_back(builderOf(std::move(pages.buildCaches), NavigationActions{}));
+    builders_.push_back(builderOf(std::move(pages.settings), NavigationActions{}));
+    for (std::size_t i = 0; i < builders_.size(); ++i)
+        pages_->addWidget(new QWidget(pages_));
+    built_.assign(builders_.size(), nullptr);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -61,7 +72,39 @@ AppShell::AppShell(ShellPages pages, QWidget* parent)
     apply();
 }
 
-QWidget* AppShell::page(int index) const { return pages_->widget(index); }
+QWidget* AppShell::page(int index)
+{
+    if (index < 0 || index >= int(built_.size()))
+        return nullptr;
+    return buildPage(index);
+}
+
+QWidget* AppShell::buildPage(int index)
+{
+    const auto at = std::size_t(index);
+    if (built_[at])
+        return built_[at];
+    QWidget* placeholder = pages_->widget(index);
+    QWidget* made = builders_[at](pages_);
+    built_[at] = made;
+    builders_[at] = nullptr;
+    pages_->insertWidget(index, made);
+    pages_->removeWidget(placeholder);
+    delete placeholder;
+    if (desktop_ && index == kBuildCachesIndex)
+        tellBuildCaches();
+    return made;
+}
+
+void AppShell::buildNextPage()
+{
+    const auto next = std::find(built_.begin(), built_.end(), nullptr);
+    if (next == built_.end())
+        return;
+    buildPage(int(next - built_.begin()));
+    if (std::find(built_.begin(), built_.end(), nullptr) != built_.end())
+        QTimer::singleShot(0, this, &AppShell::buildNextPage);
+}
 
 void AppShell::select(int index)
 {
@@ -139,6 +182,10 @@ bool AppShell::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         watchWindow();
+    if (event->type() == QEvent::Paint && !restScheduled_) {
+        restScheduled_ = true;
+        QTimer::singleShot(0, this, &AppShell::buildNextPage);
+    }
     return QWidget::event(event);
 }
 
@@ -178,11 +225,18 @@ void AppShell::requestBuildCacheScan()
 void AppShell::apply()
 {
     closeReview();
+    buildPage(state_.selectedIndex);
     pages_->setCurrentIndex(state_.selectedIndex);
     sidebar_->setSelectedIndex(state_.selectedIndex);
     bottomBar_->setSelectedIndex(state_.selectedIndex);
-    if (desktop_) {
-        QWidget* buildCaches = pages_->widget(kBuildCachesIndex);
+    tellBuildCaches();
+}
+
+void AppShell::tellBuildCaches()
+{
+    if (!desktop_)
+        return;
+    if (QWidget* buildCaches = built_[std::size_t(kBuildCachesIndex)]) {
         buildCaches->setProperty(kScanRequestProperty, state_.scanRequest);
         buildCaches->setProperty(kReloadOnResumeProperty, state_.selectedIndex == kBuildCachesIndex);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The home page of the root: every top-level page alive side by side, a
-// sidebar on wide desktop windows and a bottom navigation bar otherwise.
+// sidebar on wide desktop windows and a bottom navigation bar otherwise. The
+// selected page is made at once, the others right after the first paint.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "app/app/Destination.h"
@@ -28,7 +30,8 @@ public:
     const AppShellState& state() const { return state_; }
     // Wide: a desktop system and at least 900 wide.
     bool isWide() const { return wide_; }
-    QWidget* page(int index) const;
+    // The destination's page, made now if it was not yet.
+    QWidget* page(int index);
 
     void select(int index);
     // The overview's scan request: select "Build caches" and raise the counter.
@@ -50,6 +53,9 @@ protected:
 
 private:
     void watchWindow();
+    QWidget* buildPage(int index);
+    void buildNextPage();
+    void tellBuildCaches();
     void apply();
     void closeReview();
     void updateLayoutForWidth(int width);
@@ -59,6 +65,9 @@ private:
     bool desktop_ = false;
     bool wide_ = false;
     QStackedWidget* pages_ = nullptr;
+    std::vector<std::function<QWidget*(QWidget*)>> builders_;  // of the pages not made yet
+    std::vector<QWidget*> built_;                              // by destination; null until made
+    bool restScheduled_ = false;
     DesktopNavigation* sidebar_ = nullptr;
     BottomNavigationBar* bottomBar_ = nullptr;
     ReviewPageFactory reviewFactory_;

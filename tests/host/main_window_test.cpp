@@ -20,7 +20,7 @@ TEST(MainWindow, IsDarkTitledAndKeepsItsFrame)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("BrightNook"));
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0x10, 0x12, 0x16));
     ASSERT_NE(window.rootView(), nullptr);
-    EXPECT_EQ(window.centralWidget(), window.rootView());
+    EXPECT_EQ(window.rootView()->parentWidget(), &window);
     EXPECT_EQ(window.geometry().size(), before.size());
     EXPECT_NE(window.desktop(), nullptr);
 }
@@ -38,6 +38,9 @@ TEST(MainWindow, LeavesItsPlaceToTheWindowManager)
     EXPECT_EQ(window.minimumSize(), QSize(420, 560));
     const QSize room = window.screen()->availableGeometry().size();
     EXPECT_EQ(window.size(), QSize(1200, 800).boundedTo(room).expandedTo(QSize(420, 560)));
+    // The app library's content area fills the window once it has been shown.
+    ASSERT_TRUE(bntest::spinUntil([&] { return window.rootView()->isVisible(); }));
+    EXPECT_EQ(window.rootView()->geometry(), window.rect());
 }
 
 TEST(MainWindow, AnswersTheLocalStatePathSentBeforeItExists)

@@ -1,12 +1,16 @@
 // One running window per user: the second copy hands over to the first.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "host/src/instance/ActivationSocket.h"
 #include "host/src/instance/SingleInstance.h"
 
 namespace {
@@ -102,6 +106,41 @@ TEST(SingleInstance, NoSecondCopyWhateverHappenedToTheSocket)
             EXPECT_TRUE(waitForCount(raised, 1));
         }
     }
+}
+
+// The socket is its user's alone and gone with the listener; only a whole
+// line asks for the front, so a peer that stops halfway raises nothing.
+TEST(ActivationListener, OnlyAWholeLineFromItsUserRaises)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/brightnook.socket");
+    int raised = 0;
+    {
+        bnhost::ActivationListener listener;
+        QObject::connect(&listener, &bnhost::ActivationListener::lineReceived, [&raised] { ++raised; });
+        ASSERT_TRUE(listener.listen(path));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 077, 0u);
+
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", QFile::encodeName(path).constData());
+        bn::fs::UniqueFd partial(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(::connect(partial.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::send(partial.get(), "rai", 3, MSG_NOSIGNAL), 3);
+        partial = bn::fs::UniqueFd();
+
+        EXPECT_TRUE(bnhost::sendActivationLine(path, 1000));
+        ASSERT_TRUE(waitForCount(raised, 1));
+        // Let the half line's connection be read and dropped as well.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(raised, 1);
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(bnhost::sendActivationLine(path, 1000));
 }
 
 }  // namespace

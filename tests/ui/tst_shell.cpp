@@ -90,6 +90,44 @@ private Q_SLOTS:
         QCOMPARE(shell.state().scanRequest, 2);
     }
 
+    // Only the selected page is made with the shell; one chosen earlier is
+    // made then (a scan request reaches it), the rest after the first paint,
+    // each once.
+    void pagesAreMadeWhenChosenOrAfterTheFirstPaint()
+    {
+        QList<int> made;
+        const auto counted = [&made](int index) -> PageFactory {
+            return [&made, index](const NavigationActions&, QWidget* parent) -> QWidget* {
+                made << index;
+                return new QWidget(parent);
+            };
+        };
+        ShellPages pages = ShellPages::placeholders();
+        pages.overview = counted(0);
+        pages.cleanup = counted(1);
+        pages.buildCaches = counted(2);
+        pages.settings = counted(3);
+        AppShell shell(pages);
+        QCOMPARE(made, QList<int>{0});
+        shell.select(3);
+        shell.requestBuildCacheScan();
+        QCOMPARE(made, (QList<int>{0, 3, 2}));
+        auto* stack = shell.findChild<QStackedWidget*>(QStringLiteral("app-pages"));
+        QCOMPARE(stack->currentWidget(), shell.page(2));
+        QCOMPARE(shell.page(2)->property("scanRequest").toInt(), 1);
+        QCOMPARE(stack->count(), 4);
+
+        shell.resize(1000, 700);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        for (int turn = 0; turn < 100 && made.size() < 4; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(made, (QList<int>{0, 3, 2, 1}));
+        QCOMPARE(stack->count(), 4);
+        QCOMPARE(stack->indexOf(shell.page(1)), 1);
+        QCOMPARE(stack->currentWidget(), shell.page(2));
+    }
+
     void pagesStayAliveWhenSwitching()
     {
         AppShell shell;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <cerrno>
 
@@ -22,7 +21,6 @@ namespace {
 
 constexpr int kConnectMs = 1000;
 constexpr std::size_t kMaxLockBytes = 4096;
-const QByteArray kRaise = QByteArrayLiteral("raise\n");
 
 }  // namespace
 
@@ -31,16 +29,7 @@ SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* pa
       socketPath_(std::move(socketPath)),
       lockPath_(std::move(lockPath))
 {
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains('\n'))
-                    Q_EMIT activationRequested();
-                socket->disconnectFromServer();
-            });
-        }
-    });
+    connect(&listener_, &ActivationListener::lineReceived, this, &SingleInstance::activationRequested);
 }
 
 QString SingleInstance::defaultSocketPath()
@@ -53,24 +42,12 @@ QString SingleInstance::defaultLockPath()
     return QString::fromStdString(bn::joinPath(bn::fs::dataHome(), "BrightNook/instance.lock"));
 }
 
-bool SingleInstance::askToRaise(const QString& socketPath)
-{
-    QLocalSocket other;
-    other.connectToServer(socketPath);
-    if (!other.waitForConnected(kConnectMs))
-        return false;
-    other.write(kRaise);
-    other.waitForBytesWritten(kConnectMs);
-    other.disconnectFromServer();
-    return true;
-}
+bool SingleInstance::askToRaise(const QString& socketPath) { return sendActivationLine(socketPath, kConnectMs); }
 
 void SingleInstance::listen()
 {
     // Nobody answers there: a socket left by a copy that ended is ours to replace.
-    QLocalServer::removeServer(socketPath_);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    server_.listen(socketPath_);
+    listener_.listen(socketPath_);
 }
 
 bool SingleInstance::claim()

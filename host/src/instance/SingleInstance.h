@@ -9,11 +9,11 @@
 //   bnhost::SingleInstance instance;
 //   if (!instance.claim()) return 0;  // the running copy was asked to show itself
 //   QObject::connect(&instance, &bnhost::SingleInstance::activationRequested, &window, ...);
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include "base/Fd.h"
+#include "host/src/instance/ActivationSocket.h"
 
 namespace bnhost {
 
@@ -47,7 +47,7 @@ private:
     QString socketPath_;
     QString lockPath_;
     bn::fs::UniqueFd lock_;
-    QLocalServer server_;
+    ActivationListener listener_;
 };
 
 }  // namespace bnhost

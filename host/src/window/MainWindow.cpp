@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/Logging.h"
@@ -22,7 +23,7 @@ constexpr QSize kMinimumSize(420, 560);
 }  // namespace
 
 MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidget* parent, std::string placementFile)
-    : QMainWindow(parent),
+    : QWidget(parent, Qt::Window),
       placementFile_(std::move(placementFile)),
       plugins_(std::make_shared<engine::PluginRegistry>())
 {
@@ -32,7 +33,13 @@ MainWindow::MainWindow(std::shared_ptr<engine::BinaryMessenger> messenger, QWidg
     // lies on a screen, else the window manager places the window.
     rootView_ = new QWidget(this);
     rootView_->setObjectName(QStringLiteral("app-root-view"));
-    setCentralWidget(rootView_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(rootView_);
+    // The content area comes in the turn after the window is first shown: a
+    // window shown with visible content maps several milliseconds later.
+    rootView_->hide();
     QSize size = kInitialSize;
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size());
@@ -77,6 +84,13 @@ void MainWindow::restorePlacement()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!rootView_->isVisibleTo(this))
+        QTimer::singleShot(0, rootView_, &QWidget::show);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!placementFile_.empty()) {
@@ -88,7 +102,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         if (!writeWindowPlacement(placementFile_, placement))
             qCWarning(bn::lcHost) << "The window's size and place could not be saved.";
     }
-    QMainWindow::closeEvent(event);
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::showStartFailure(const QString& reason)

@@ -2,8 +2,9 @@
 // The host's one window: dark, titled "BrightNook", whose content area the app
 // library fills. It owns the desktop bridge that serves the app's requests.
 // Given a placement file, it opens where and as large as it last closed and
-// writes the file again when it closes.
-#include <QMainWindow>
+// writes the file again when it closes. A plain top-level widget: the window
+// has no menu, tool or status bar, and a QMainWindow maps markedly later.
+#include <QWidget>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace bnhost {
 
 class HostBridge;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // `placementFile` empty: the size and place are not remembered.
@@ -30,6 +31,7 @@ public:
     void showStartFailure(const QString& reason);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
