@@ -1,8 +1,7 @@
-// Whole reads on a spinning disk: what the page cache holds is read without
-// waiting for the disk's turn; the first chunk that must come from the disk
-// waits for the turn and holds it until the file is read.
+// Whole reads on a spinning disk: a file the page cache holds is read without
+// waiting for the disk's turn; one that must come from the disk waits for the
+// turn and holds it until the file is read.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,18 +34,6 @@ protected:
         ASSERT_EQ(::write(fd, content.data(), kSize), static_cast<ssize_t>(kSize));
         ::fsync(fd);
         ::close(fd);
-    }
-
-    // Whether the file's first page is in the page cache (asked without reading it).
-    static bool inCache(int fd)
-    {
-        void* map = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
-        if (map == MAP_FAILED)
-            return true;
-        unsigned char resident = 1;
-        ::mincore(map, 4096, &resident);
-        ::munmap(map, 4096);
-        return (resident & 1) != 0;
     }
 
     // Whether another thread could take the turn now.
@@ -86,15 +73,16 @@ protected:
     std::mutex turn;
 };
 
-TEST_F(TurnTakingReadTest, CachedChunksSkipTheTurnAndADiskReadHoldsItToTheEnd)
+TEST_F(TurnTakingReadTest, ACachedFileSkipsTheTurnAndADiskReadHoldsItToTheEnd)
 {
     {
         // Just written: in the page cache. The turn is held elsewhere and the
         // read still goes through without it.
         const int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
+        ASSERT_TRUE(bnhost::library::wholeInPageCache(fd, kSize));
         std::unique_lock<std::mutex> elsewhere(turn);
-        TurnTakingRead read(fd, &turn);
+        TurnTakingRead read(fd, kSize, &turn);
         EXPECT_EQ(readAll(read, [] {}), content);
         ::close(fd);
     }
@@ -104,13 +92,13 @@ TEST_F(TurnTakingReadTest, CachedChunksSkipTheTurnAndADiskReadHoldsItToTheEnd)
     const int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    if (inCache(fd)) {
+    if (bnhost::library::wholeInPageCache(fd, kSize)) {
         ::close(fd);
         GTEST_SKIP() << "this file system keeps the file in memory";
     }
     bool heldDuringRead = false;
     {
-        TurnTakingRead read(fd, &turn);
+        TurnTakingRead read(fd, kSize, &turn);
         EXPECT_EQ(readAll(read, [&] { heldDuringRead = !turnFree(); }), content);
         EXPECT_TRUE(heldDuringRead);
     }
@@ -123,7 +111,7 @@ TEST_F(TurnTakingReadTest, WithoutATurnEveryChunkIsReadAtOnce)
     const int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    TurnTakingRead read(fd, nullptr);
+    TurnTakingRead read(fd, kSize, nullptr);
     EXPECT_EQ(readAll(read, [] {}), content);
     ::close(fd);
 }

@@ -94,7 +94,7 @@ public:
         if (whole) {
             if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
                 ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-            if (!readAll(TurnTakingRead(fd.get(), turn), opened->size, problem))
+            if (!readAll(TurnTakingRead(fd.get(), opened->size, turn), opened->size, problem))
                 return std::nullopt;
         } else {
             problem = readPart(fd.get(), 0);

@@ -1,12 +1,14 @@
 #include "host/src/library/DeviceReaders.h"
 
+#include <sys/mman.h>
 #include <sys/sysmacros.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bnhost::library {
 
@@ -32,18 +34,27 @@ bool rotational(dev_t device)
     return flagIn(block + "/../queue/rotational").value_or(false);
 }
 
-long TurnTakingRead::next(unsigned char* buffer, unsigned long size)
+bool wholeInPageCache(int fd, std::int64_t size)
 {
-    if (turn_ && cacheOnly_) {
-        iovec part{buffer, size};
-        const ssize_t n = ::preadv2(fd_, &part, 1, -1, RWF_NOWAIT);
-        // EAGAIN: not all in the cache. EOPNOTSUPP: a file system that cannot tell.
-        if (n >= 0 || (errno != EAGAIN && errno != EOPNOTSUPP))
-            return n;
-        cacheOnly_ = false;
-        held_.emplace(*turn_);
-    }
-    return ::read(fd_, buffer, size);
+    if (size <= 0)
+        return true;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const auto length = static_cast<std::size_t>(size);
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return false;
+    std::vector<unsigned char> resident((length + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page));
+    const bool known = ::mincore(map, length, resident.data()) == 0;
+    ::munmap(map, length);
+    return known && std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
 }
+
+TurnTakingRead::TurnTakingRead(int fd, std::int64_t size, std::mutex* turn) : fd_(fd)
+{
+    if (turn && !wholeInPageCache(fd, size))
+        held_.emplace(*turn);
+}
+
+long TurnTakingRead::next(unsigned char* buffer, unsigned long size) { return ::read(fd_, buffer, size); }
 
 }  // namespace bnhost::library

@@ -2,9 +2,11 @@
 // How the duplicate check reads a storage device: several threads per
 // device, which read side by side whatever the page cache already holds. On
 // a spinning disk, whole reads that must reach the disk take turns, one file
-// at a time (DiskTurn), so its head is not sent back and forth between files.
+// at a time (TurnTakingRead), so its head is not sent back and forth between
+// files.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -17,21 +19,23 @@ inline constexpr unsigned kReadersPerDevice = 4;
 // as not rotational.
 bool rotational(dev_t device);
 
-// A whole read of one file. Each chunk is first asked of the page cache
-// alone (preadv2 with RWF_NOWAIT); the first chunk that is not there makes
-// the read wait for the disk's turn, which it then holds until the file is
-// read. Without a turn (a solid-state device) every chunk is read at once.
+// A whole read of one file. When a turn is given (a spinning disk) and the
+// page cache does not hold the whole file, the read waits for the disk's
+// turn and holds it until the file is read; a file the cache holds is read
+// at once. Whether it is cached is asked through mincore(2) on a mapping of
+// the file, which reads nothing from the disk.
 class TurnTakingRead {
 public:
-    TurnTakingRead(int fd, std::mutex* turn) : fd_(fd), turn_(turn) {}
+    TurnTakingRead(int fd, std::int64_t size, std::mutex* turn);
     // read(2) on the file's offset: bytes read, 0 at its end, -1 with errno.
     long next(unsigned char* buffer, unsigned long size);
 
 private:
     int fd_;
-    std::mutex* turn_;
     std::optional<std::unique_lock<std::mutex>> held_;
-    bool cacheOnly_ = true;
 };
+
+// Whether the page cache holds the first `size` bytes of the file.
+bool wholeInPageCache(int fd, std::int64_t size);
 
 }  // namespace bnhost::library
