@@ -60,11 +60,19 @@ FolderResult<std::optional<OpenedItem>> openItem(const std::string& path)
     return std::optional<OpenedItem>(OpenedItem{path, std::move(fd), *identity});
 }
 
-FolderResult<std::monostate> lockOne(int fd, const std::function<bool()>& stopped)
+// Whether a file system refuses the lock itself: an NFS mount takes an
+// exclusive lock only on a descriptor open for writing, and some file
+// systems keep no locks at all.
+bool lockUnsupported(int error) { return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
+
+// True once locked; false where the file system keeps no such lock.
+FolderResult<bool> lockOne(int fd, const std::function<bool()>& stopped)
 {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return std::monostate{};
+            return true;
+        if (lockUnsupported(errno))
+            return false;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return FolderError::fromErrno(errno);
         if ((stopped && stopped()) || OwnRemoval::ending())
@@ -99,10 +107,11 @@ FolderResult<ItemLocks> ItemLocks::take(const std::vector<std::string>& paths, c
     items.erase(std::unique(items.begin(), items.end(), sameItem), items.end());
     ItemLocks locks;
     for (OpenedItem& item : items) {
-        FolderResult<std::monostate> locked = lockOne(item.fd.get(), stopped);
+        FolderResult<bool> locked = lockOne(item.fd.get(), stopped);
         if (const FolderError* e = failureOf(locked))
             return *e;
-        locks.held_.push_back(std::move(item.fd));
+        if (std::get<bool>(locked))
+            locks.held_.push_back(std::move(item.fd));
     }
     for (const OpenedItem& item : items)
         if (!stillAt(item))

@@ -26,6 +26,8 @@ public:
     // at its path once locked. An item this process may not open for reading
     // cannot be locked and is left out: checking a kept copy reads it, so
     // only a copy running as another user could check that item meanwhile.
+    // So is an item on a file system that refuses the lock (an NFS mount
+    // locks only what is open for writing): its removal rests on the checks.
     static FolderResult<ItemLocks> take(const std::vector<std::string>& paths,
                                         const std::function<bool()>& stopped = {});
 
