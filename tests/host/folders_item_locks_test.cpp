@@ -12,57 +12,20 @@
 #include "base/FileIdentity.h"
 #include "host/src/folders/ItemLocks.h"
 #include "tests/host/folders_fixture.h"
+#include "tests/host/other_copy_locks.h"
 
 namespace {
 
 using bnhost::FolderError;
 using bnhost::FolderResult;
 using bnhost::ItemLocks;
+using other_copy::eventually;
+using other_copy::held;
+using other_copy::lockAs;
+using other_copy::openCount;
 
 class ItemLocksTest : public folders_test::TempHome {
 protected:
-    // A lock of another copy: its own open file description of `path`.
-    static bn::fs::UniqueFd lockAs(const std::string& path)
-    {
-        bn::fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        EXPECT_TRUE(fd.valid()) << path;
-        EXPECT_EQ(::flock(fd.get(), LOCK_EX), 0) << path;
-        return fd;
-    }
-
-    // Whether someone holds `path`'s lock (a free lock is taken and let go).
-    static bool held(const std::string& path)
-    {
-        bn::fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-            return false;
-        EXPECT_EQ(errno, EWOULDBLOCK);
-        return true;
-    }
-
-    // Descriptors of this process open on `path`.
-    static int openCount(const std::string& path)
-    {
-        int count = 0;
-        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code ec;
-            if (std::filesystem::read_symlink(fd.path(), ec).string() == path)
-                ++count;
-        }
-        return count;
-    }
-
-    // Polls `condition` a bounded number of times.
-    static bool eventually(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 5000; ++i) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
     static ino_t inodeOf(const std::string& path) { return bn::fs::identityAt(AT_FDCWD, path)->ino; }
 };
 
