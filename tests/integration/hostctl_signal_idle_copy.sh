@@ -34,10 +34,20 @@ await 1
 stop
 
 # The idle copy: started, answered once, and then left waiting for input.
+# Its exit status is written when it ends.
 mkfifo "$work/idle-in"
-"$ctl" --home "$home" --timeout 100 <"$work/idle-in" >"$work/idle-out" 2>/dev/null &
-idle=$!
+(
+    status=0
+    bash -c 'echo $$ >"$1"; exec "${@:2}"' _ "$work/idle-pid" "$ctl" --home "$home" --timeout 100 \
+        <"$work/idle-in" >"$work/idle-out" 2>/dev/null || status=$?
+    echo "$status" >"$work/idle-status"
+) 2>/dev/null &
 exec 4>"$work/idle-in"
+for ((i = 0; i < 3000; i++)); do
+    [ ! -s "$work/idle-pid" ] || break
+    sleep 0.02
+done
+idle=$(cat "$work/idle-pid")
 printf '%s\n' '{"id": 1, "channel": "desktop", "method": "load", "args": null}' '{"op": "await", "id": 1}' >&4
 for ((i = 0; i < 3000; i++)); do
     grep -q '^{"id":1,' "$work/idle-out" && break
@@ -76,18 +86,13 @@ done
 # The idle copy ends by the signal; it must not wait for the stopped copy.
 kill -TERM "$idle"
 for ((i = 0; i < 1000; i++)); do
-    [ "$(state "$idle")" != gone ] && [ "$(state "$idle")" != Z ] || break
+    [ ! -s "$work/idle-status" ] || break
     sleep 0.02
 done
-[ "$(state "$pid")" = T ] || fail "the removing copy is no longer stopped"
-status=0
-if [ "$(state "$idle")" = gone ] || [ "$(state "$idle")" = Z ]; then
-    wait "$idle" || status=$?
-else
-    fail "the idle copy waited for the other copy's removal"
-fi
+[ -s "$work/idle-status" ] || fail "the idle copy waited for the other copy's removal"
 idle=
-[ "$status" = 143 ] || fail "the idle copy ended with status $status, not by SIGTERM"
+[ "$(state "$pid")" = T ] || fail "the removing copy is no longer stopped"
+[ "$(cat "$work/idle-status")" = 143 ] || fail "the idle copy ended with status $(cat "$work/idle-status"), not by SIGTERM"
 compgen -G "$journal/*.removal" >/dev/null || fail "the deletion's record went while it was stopped"
 
 # The stopped copy goes on and finishes its deletion.
