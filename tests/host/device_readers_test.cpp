@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,6 +18,7 @@
 namespace {
 
 using bnhost::library::TurnTakingRead;
+using bnhost::library::wholeInPageCache;
 
 constexpr std::size_t kSize = 3 * 1024 * 1024 + 17;
 constexpr std::size_t kChunk = 1024 * 1024;
@@ -114,6 +117,85 @@ TEST_F(TurnTakingReadTest, WithoutATurnEveryChunkIsReadAtOnce)
     TurnTakingRead read(fd, kSize, nullptr);
     EXPECT_EQ(readAll(read, [] {}), content);
     ::close(fd);
+}
+
+// The residency check asks one window of the file at a time: each window is
+// asked (a page missing in any of them, the short last one included, is
+// seen) whatever the window's size.
+TEST_F(TurnTakingReadTest, EveryWindowOfTheFileIsAsked)
+{
+    const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> dropped;  // offset of a page dropped from the cache
+    };
+    const Case cases[] = {
+        {"all cached", std::nullopt},
+        {"first page dropped", 0},
+        {"a page in the middle dropped", 300 * page},
+        {"the short last page dropped", static_cast<std::int64_t>(kSize) / page * page},
+    };
+    const std::int64_t windows[] = {page, 7 * page, 1 << 20, bnhost::library::kResidencyWindow};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Out of the cache, then read back page by page without read-ahead,
+        // all but the one page.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        if (wholeInPageCache(fd, kSize)) {
+            GTEST_SKIP() << "this file system keeps the file in memory";
+        }
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+        std::string buffer(page, '\0');
+        for (std::int64_t offset = 0; offset < static_cast<std::int64_t>(kSize); offset += page)
+            if (offset != c.dropped)
+                ASSERT_GT(::pread(fd, buffer.data(), page, offset), 0);
+        for (const std::int64_t window : windows) {
+            SCOPED_TRACE(window);
+            EXPECT_EQ(wholeInPageCache(fd, kSize, window), !c.dropped);
+        }
+    }
+    ::close(fd);
+}
+
+// Resident memory of this process: now, or its peak since the last reset.
+std::optional<std::int64_t> residentKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::string(field).size()));
+    return std::nullopt;
+}
+
+// A sparse file of terabytes: answered (its holes are not cached) without
+// memory that grows with its size.
+TEST(WholeInPageCache, AHugeSparseFileIsAnsweredInBoundedMemory)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("sparse.bin")).toStdString();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::int64_t size = std::int64_t(4) << 40;
+    if (::ftruncate(fd, size) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this file system holds no file of 4 TiB";
+    }
+    // Some data at the start, so the first window is not all hole.
+    const std::string start(1 << 20, 'x');
+    ASSERT_EQ(::pwrite(fd, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
+
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+    const std::optional<std::int64_t> before = residentKiB("VmRSS:");
+    const std::optional<std::int64_t> reset = residentKiB("VmHWM:");
+    EXPECT_FALSE(wholeInPageCache(fd, size));
+    EXPECT_FALSE(wholeInPageCache(fd, size, std::int64_t(1) << 20));
+    const std::optional<std::int64_t> peak = residentKiB("VmHWM:");
+    ::close(fd);
+    if (!before || !peak || !reset || *reset > *before + 1024)
+        GTEST_SKIP() << "no resident memory figures, or a peak that cannot be reset";
+    EXPECT_LT(*peak - *before, 32 * 1024) << "KiB more at the peak";
 }
 
 }  // namespace

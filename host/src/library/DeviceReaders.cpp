@@ -34,19 +34,27 @@ bool rotational(dev_t device)
     return flagIn(block + "/../queue/rotational").value_or(false);
 }
 
-bool wholeInPageCache(int fd, std::int64_t size)
+bool wholeInPageCache(int fd, std::int64_t size, std::int64_t window)
 {
     if (size <= 0)
         return true;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const auto length = static_cast<std::size_t>(size);
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED)
-        return false;
-    std::vector<unsigned char> resident((length + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page));
-    const bool known = ::mincore(map, length, resident.data()) == 0;
-    ::munmap(map, length);
-    return known && std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+    const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    window = std::max(page, window / page * page);
+    // One window's answers at a time, so the memory asked for does not grow
+    // with the file.
+    std::vector<unsigned char> resident(static_cast<std::size_t>((std::min(size, window) + page - 1) / page));
+    for (std::int64_t offset = 0; offset < size; offset += window) {
+        const auto length = static_cast<std::size_t>(std::min(window, size - offset));
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, offset);
+        if (map == MAP_FAILED)
+            return false;
+        const bool known = ::mincore(map, length, resident.data()) == 0;
+        ::munmap(map, length);
+        const auto pages = resident.begin() + static_cast<std::ptrdiff_t>((std::int64_t(length) + page - 1) / page);
+        if (!known || !std::all_of(resident.begin(), pages, [](unsigned char r) { return (r & 1) != 0; }))
+            return false;
+    }
+    return true;
 }
 
 TurnTakingRead::TurnTakingRead(int fd, std::int64_t size, std::mutex* turn) : fd_(fd)

@@ -35,7 +35,11 @@ private:
     std::optional<std::unique_lock<std::mutex>> held_;
 };
 
-// Whether the page cache holds the first `size` bytes of the file.
-bool wholeInPageCache(int fd, std::int64_t size);
+// Whether the page cache holds the first `size` bytes of the file. The file
+// is mapped and asked one `window` of bytes at a time (whole pages), so the
+// answer of a file of terabytes needs no more memory than a small one's; the
+// first window with a page missing ends the check.
+inline constexpr std::int64_t kResidencyWindow = std::int64_t(256) << 20;
+bool wholeInPageCache(int fd, std::int64_t size, std::int64_t window = kResidencyWindow);
 
 }  // namespace bnhost::library
