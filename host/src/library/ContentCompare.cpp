@@ -18,6 +18,7 @@
 #include "host/src/errors/HostErrors.h"
 #include "host/src/library/DeviceReaders.h"
 #include "host/src/library/HashedRead.h"
+#include "host/src/library/LazyCrypto.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
@@ -87,7 +88,7 @@ public:
         if (const auto refusal = forkRefusal(fd.get()))
             return refused(*refusal);
         if (!context_ || EVP_DigestInit_ex(context_.get(), md_, nullptr) != 1)
-            return refused(LibraryError::unreadable);
+            return refused(digestSetupError());
 
         const bool whole = whole_ || opened->size <= ContentComparer::kWholeUpTo;
         std::optional<LibraryError> problem;
@@ -200,7 +201,7 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
 {
     const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
     if (!md)
-        fail(LibraryError::unreadable);
+        fail(digestSetupError());
     std::vector<protocol::ComparedFile> answers(entries.size());
 
     // The devices as the entries list them, so that their readers start at
