@@ -1,6 +1,5 @@
-// Whole reads on a spinning disk: a file the page cache holds is read without
-// waiting for the disk's turn; one that must come from the disk waits for the
-// turn and holds it until the file is read.
+// How the duplicate check reads: the page-cache residency check, asked a
+// window at a time, and the turns of spinning disks shared by the readers.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,30 +7,26 @@
 
 #include <QTemporaryDir>
 #include <fstream>
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "host/src/library/DeviceReaders.h"
 
 namespace {
 
-using bnhost::library::TurnTakingRead;
+using bnhost::library::DiskTurns;
 using bnhost::library::wholeInPageCache;
 
 constexpr std::size_t kSize = 3 * 1024 * 1024 + 17;
-constexpr std::size_t kChunk = 1024 * 1024;
 
-class TurnTakingReadTest : public ::testing::Test {
+class ResidencyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("file.bin")).toStdString();
-        content.resize(kSize);
-        for (std::size_t i = 0; i < kSize; ++i)
-            content[i] = static_cast<char>(i * 31 + i / 4096);
+        const std::string content(kSize, 'x');
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, content.data(), kSize), static_cast<ssize_t>(kSize));
@@ -39,90 +34,14 @@ protected:
         ::close(fd);
     }
 
-    // Whether another thread could take the turn now.
-    bool turnFree()
-    {
-        return std::async(std::launch::async,
-                          [this] {
-                              if (!turn.try_lock())
-                                  return false;
-                              turn.unlock();
-                              return true;
-                          })
-            .get();
-    }
-
-    // Reads the whole file through `read`; `afterFirst` runs after the first chunk.
-    template <class F>
-    std::string readAll(TurnTakingRead& read, F afterFirst)
-    {
-        std::string got;
-        std::string buffer(kChunk, '\0');
-        for (bool first = true;; first = false) {
-            const long n = read.next(reinterpret_cast<unsigned char*>(buffer.data()), kChunk);
-            EXPECT_GE(n, 0);
-            if (n <= 0)
-                break;
-            got.append(buffer.data(), static_cast<std::size_t>(n));
-            if (first)
-                afterFirst();
-        }
-        return got;
-    }
-
     QTemporaryDir dir;
     std::string path;
-    std::string content;
-    std::mutex turn;
 };
-
-TEST_F(TurnTakingReadTest, ACachedFileSkipsTheTurnAndADiskReadHoldsItToTheEnd)
-{
-    {
-        // Just written: in the page cache. The turn is held elsewhere and the
-        // read still goes through without it.
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(bnhost::library::wholeInPageCache(fd, kSize));
-        std::unique_lock<std::mutex> elsewhere(turn);
-        TurnTakingRead read(fd, kSize, &turn);
-        EXPECT_EQ(readAll(read, [] {}), content);
-        ::close(fd);
-    }
-
-    // Dropped from the cache: the read must wait for the turn, and holds it
-    // while it reads the rest.
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    if (bnhost::library::wholeInPageCache(fd, kSize)) {
-        ::close(fd);
-        GTEST_SKIP() << "this file system keeps the file in memory";
-    }
-    bool heldDuringRead = false;
-    {
-        TurnTakingRead read(fd, kSize, &turn);
-        EXPECT_EQ(readAll(read, [&] { heldDuringRead = !turnFree(); }), content);
-        EXPECT_TRUE(heldDuringRead);
-    }
-    EXPECT_TRUE(turnFree()) << "the turn is released with the read";
-    ::close(fd);
-}
-
-TEST_F(TurnTakingReadTest, WithoutATurnEveryChunkIsReadAtOnce)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    TurnTakingRead read(fd, kSize, nullptr);
-    EXPECT_EQ(readAll(read, [] {}), content);
-    ::close(fd);
-}
 
 // The residency check asks one window of the file at a time: each window is
 // asked (a page missing in any of them, the short last one included, is
 // seen) whatever the window's size.
-TEST_F(TurnTakingReadTest, EveryWindowOfTheFileIsAsked)
+TEST_F(ResidencyTest, EveryWindowOfTheFileIsAsked)
 {
     const std::int64_t page = ::sysconf(_SC_PAGESIZE);
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -196,6 +115,35 @@ TEST(WholeInPageCache, AHugeSparseFileIsAnsweredInBoundedMemory)
     if (!before || !peak || !reset || *reset > *before + 1024)
         GTEST_SKIP() << "no resident memory figures, or a peak that cannot be reset";
     EXPECT_LT(*peak - *before, 32 * 1024) << "KiB more at the peak";
+}
+
+// One reader holds a spinning disk's turn; files that find it taken wait for
+// that reader, in order, and the turn is free again once none waits. Other
+// devices are independent, and a device is asked whether it spins once.
+TEST(DiskTurns, OneHolderPerSpinningDiskAndTheWaitingFilesGoToIt)
+{
+    std::vector<dev_t> asked;
+    DiskTurns turns([&asked](dev_t device) {
+        asked.push_back(device);
+        return device != 2;
+    });
+    EXPECT_TRUE(turns.takesTurns(1));
+    EXPECT_FALSE(turns.takesTurns(2));
+    EXPECT_TRUE(turns.takesTurns(1));
+
+    EXPECT_TRUE(turns.takeOrWait(1, 10));
+    EXPECT_FALSE(turns.takeOrWait(1, 11));
+    EXPECT_TRUE(turns.takeOrWait(3, 20)) << "another disk has its own turn";
+    EXPECT_FALSE(turns.takeOrWait(1, 12));
+    EXPECT_EQ(turns.nextOrRelease(1), std::optional<std::size_t>(11));
+    EXPECT_FALSE(turns.takeOrWait(1, 13)) << "still held while files wait";
+    EXPECT_EQ(turns.nextOrRelease(1), std::optional<std::size_t>(12));
+    EXPECT_EQ(turns.nextOrRelease(1), std::optional<std::size_t>(13));
+    EXPECT_EQ(turns.nextOrRelease(1), std::nullopt);
+    EXPECT_TRUE(turns.takeOrWait(1, 14)) << "free again";
+    EXPECT_EQ(turns.nextOrRelease(3), std::nullopt);
+
+    EXPECT_EQ(asked, (std::vector<dev_t>{1, 2, 3}));
 }
 
 }  // namespace

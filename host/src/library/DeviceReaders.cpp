@@ -4,10 +4,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bnhost::library {
@@ -24,6 +26,18 @@ std::optional<bool> flagIn(const std::string& file)
 }
 
 }  // namespace
+
+unsigned maxReaders() { return std::max(4u, std::thread::hardware_concurrency()); }
+
+QThreadPool& readerPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;  // kept for the run: readers may still be ending at exit
+        made->setMaxThreadCount(static_cast<int>(maxReaders()));
+        return made;
+    }();
+    return *pool;
+}
 
 bool rotational(dev_t device)
 {
@@ -57,12 +71,43 @@ bool wholeInPageCache(int fd, std::int64_t size, std::int64_t window)
     return true;
 }
 
-TurnTakingRead::TurnTakingRead(int fd, std::int64_t size, std::mutex* turn) : fd_(fd)
+DiskTurns::Turn& DiskTurns::turnOf(dev_t device)
 {
-    if (turn && !wholeInPageCache(fd, size))
-        held_.emplace(*turn);
+    const auto [found, added] = turns_.try_emplace(device);
+    if (added)
+        found->second.takesTurns = rotational_(device);
+    return found->second;
 }
 
-long TurnTakingRead::next(unsigned char* buffer, unsigned long size) { return ::read(fd_, buffer, size); }
+bool DiskTurns::takesTurns(dev_t device)
+{
+    std::lock_guard lock(mutex_);
+    return turnOf(device).takesTurns;
+}
+
+bool DiskTurns::takeOrWait(dev_t device, std::size_t file)
+{
+    std::lock_guard lock(mutex_);
+    Turn& turn = turnOf(device);
+    if (!turn.held) {
+        turn.held = true;
+        return true;
+    }
+    turn.waiting.push_back(file);
+    return false;
+}
+
+std::optional<std::size_t> DiskTurns::nextOrRelease(dev_t device)
+{
+    std::lock_guard lock(mutex_);
+    Turn& turn = turnOf(device);
+    if (turn.waiting.empty()) {
+        turn.held = false;
+        return std::nullopt;
+    }
+    const std::size_t next = turn.waiting.front();
+    turn.waiting.pop_front();
+    return next;
+}
 
 }  // namespace bnhost::library
