@@ -68,8 +68,9 @@ TEST_F(ResidencyTest, EveryWindowOfTheFileIsAsked)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
         std::string buffer(page, '\0');
         for (std::int64_t offset = 0; offset < static_cast<std::int64_t>(kSize); offset += page)
-            if (offset != c.dropped)
+            if (offset != c.dropped) {
                 ASSERT_GT(::pread(fd, buffer.data(), page, offset), 0);
+            }
         for (const std::int64_t window : windows) {
             SCOPED_TRACE(window);
             EXPECT_EQ(wholeInPageCache(fd, kSize, window), !c.dropped);
