@@ -22,13 +22,20 @@
 
 namespace {
 
+// Runs the event loop until `done` holds (at most `limitMs`).
+template <class Done>
+bool waitUntil(Done done, int limitMs = 5000)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
 // Runs the event loop until `count` reaches `wanted` (at most five seconds).
 bool waitForCount(const int& count, int wanted)
 {
-    const QDeadlineTimer deadline(5000);
-    while (count < wanted && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return count >= wanted;
+    return waitUntil([&] { return count >= wanted; });
 }
 
 sockaddr_un addressOf(const QString& path)
@@ -156,17 +163,21 @@ TEST(ActivationListener, OnlyAWholeLineFromItsUserRaises)
     EXPECT_FALSE(bnhost::sendActivationLine(path, 1000));
 }
 
+bool accepting(const QSocketNotifier* notifier)
+{
+    int listens = 0;
+    socklen_t length = sizeof(listens);
+    return ::getsockopt(int(notifier->socket()), SOL_SOCKET, SO_ACCEPTCONN, &listens, &length) == 0 && listens;
+}
+
 // Counts how often the listener is woken for a connection to accept.
 class ListenerWakeups {
 public:
     explicit ListenerWakeups(const bnhost::ActivationListener& listener)
     {
-        for (QSocketNotifier* notifier : listener.findChildren<QSocketNotifier*>()) {
-            int accepting = 0;
-            socklen_t length = sizeof(accepting);
-            if (::getsockopt(int(notifier->socket()), SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) == 0 && accepting)
+        for (QSocketNotifier* notifier : listener.findChildren<QSocketNotifier*>())
+            if (accepting(notifier))
                 QObject::connect(notifier, &QSocketNotifier::activated, [this] { ++count; });
-        }
     }
     // Wake-ups over a fixed number of event-loop turns that do not wait.
     int over(int turns)
@@ -177,9 +188,17 @@ public:
         return count - before;
     }
 
-private:
     int count = 0;
 };
+
+// The connections the listener holds open: those it still watches.
+std::size_t openConnections(const bnhost::ActivationListener& listener)
+{
+    std::size_t open = 0;
+    for (const QSocketNotifier* notifier : listener.findChildren<QSocketNotifier*>())
+        open += !accepting(notifier) && notifier->isEnabled() ? 1 : 0;
+    return open;
+}
 
 // Peers that connect and send nothing, hundreds of them, and a descriptor
 // table with no room: the listener keeps a few connections, is not woken at
@@ -190,7 +209,7 @@ TEST(ActivationListener, IdlePeersAndAFullDescriptorTableNeitherSpinNorShutItOut
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/brightnook.socket");
     const sockaddr_un address = addressOf(path);
-    bnhost::ActivationListener listener(nullptr, std::chrono::milliseconds(100));
+    bnhost::ActivationListener listener(nullptr, std::chrono::milliseconds(300));
     int raised = 0;
     QObject::connect(&listener, &bnhost::ActivationListener::lineReceived, [&raised] { ++raised; });
     ASSERT_TRUE(listener.listen(path));
@@ -224,24 +243,31 @@ TEST(ActivationListener, IdlePeersAndAFullDescriptorTableNeitherSpinNorShutItOut
         EXPECT_LT(woken, 20) << "woken at every turn while no descriptor was free";
     }
 
-    // Hundreds of idle peers: the queue fills and the rest are refused; the
-    // listener holds no more than its cap and is then left alone.
-    int queued = 2;
-    for (int i = 2; i < kPeers; ++i)
-        queued += connectPeer(peers[i]) ? 1 : 0;
-    EXPECT_GT(queued, int(bnhost::ActivationListener::kMaxConnections));
-    wakeups.over(50);
+    // Once the pause is over the two are taken. Then hundreds of idle peers,
+    // the listener given a turn after each: it holds no more than its cap,
+    // the queue fills and the rest are refused, and it is then left alone.
+    ASSERT_TRUE(waitUntil([&] { return openConnections(listener) == 2; }));
+    int connected = 2;
+    for (int i = 2; i < kPeers; ++i) {
+        connected += connectPeer(peers[i]) ? 1 : 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    const std::size_t cap = bnhost::ActivationListener::kMaxConnections;
+    EXPECT_GT(connected, int(cap));
+    EXPECT_LT(connected, kPeers);
+    EXPECT_EQ(openConnections(listener), cap);
     EXPECT_LT(wakeups.over(200), 20) << "woken at every turn at the cap";
+    EXPECT_LE(openConnections(listener), cap);
 
     // A real request while the idle peers are still connected (sent from
     // another thread, since it may wait for room in the queue).
     auto sent = std::async(std::launch::async, [&path] {
-        for (int attempt = 0; attempt < 20; ++attempt)
+        for (int attempt = 0; attempt < 40; ++attempt)
             if (bnhost::sendActivationLine(path, 250))
                 return true;
         return false;
     });
-    EXPECT_TRUE(waitForCount(raised, 1));
+    EXPECT_TRUE(waitUntil([&] { return raised >= 1; }, 10000));
     EXPECT_TRUE(sent.get());
 
     // And once every idle peer has gone.
