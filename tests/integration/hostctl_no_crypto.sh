@@ -16,7 +16,11 @@ source "$(dirname "$0")/lib/hostctl_session.bash"
 
 mapfile -t libraries < <(ldconfig -p | awk '/libcrypto\.so\.3 / {print $NF}' | xargs -r readlink -f | sort -u)
 [ ${#libraries[@]} -gt 0 ] || { echo "skipped: no libcrypto.so.3 to hide"; exit 77; }
-unshare -rm true 2>/dev/null || { echo "skipped: no mount namespace"; exit 77; }
+hide=""
+for library in "${libraries[@]}"; do
+    hide+="mount --bind /dev/null '$library' && "
+done
+unshare -rm sh -c "$hide true" 2>/dev/null || { echo "skipped: libcrypto cannot be hidden here"; exit 77; }
 
 printf 'same' >"$home/Documents/a.txt"
 cat >"$work/script" <<JSON
@@ -39,10 +43,6 @@ cat >"$work/script" <<JSON
 {"id": 4, "channel": "desktop", "method": "libraryCompare", "args": {"entries": [$a], "whole": true}}
 {"op": "await", "id": 4}
 JSON
-hide=""
-for library in "${libraries[@]}"; do
-    hide+="mount --bind /dev/null '$library' && "
-done
 unshare -rm sh -c "$hide exec \"\$0\" --home '$home' --timeout 60 --script '$work/script'" "$ctl" \
     >"$work/out" 2>"$work/err" || fail "hostctl exit $?"
 sentence='"message":"Files cannot be hashed because libcrypto is missing. Install the libssl3 package and restart BrightNook."'
