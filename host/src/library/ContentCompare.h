@@ -15,6 +15,7 @@
 // that is read rather than by a lookup of its own. Nothing is removed on the strength of these digests: a removal
 // checks its file and its kept copy again with ContentHasher.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,16 @@ public:
     std::int64_t bytesRead() const { return bytesRead_; }
     // Which devices are spinning disks (tests: any device may be made one).
     void setRotational(DiskTurns::Rotational rotational) { rotational_ = std::move(rotational); }
+    // Called on the reading thread after each read of a file read ahead in
+    // its disk's turn, with the file's place in the entries and the bytes read
+    // so far (tests change the file at a chosen point of its read).
+    using AfterReadAhead = std::function<void(std::size_t entry, std::int64_t bytesRead)>;
+    void setAfterReadAhead(AfterReadAhead afterRead) { afterReadAhead_ = std::move(afterRead); }
 
 private:
     LibraryScanner& scanner_;
     DiskTurns::Rotational rotational_ = &library::rotational;
+    AfterReadAhead afterReadAhead_;
     std::int64_t bytesRead_ = 0;
 };
 
