@@ -290,14 +290,15 @@ TEST_F(LibraryCompareTest, FilesWaitingForADiskTurnAreAllAnswered)
     }
 }
 
-// In a spinning disk's turn, a whole read is read ahead by the turn's holder
-// and digested by a hashing thread behind it: the digests are those of the
-// reads without turns, for sizes around the reads' buffer, and a file that
-// changes while it is read ahead is answered "changed".
+// In a spinning disk's turn, a whole read of more than a small file is read
+// ahead by the turn's holder and digested by a hashing thread behind it (a
+// small one the holder digests itself): the digests are those of the reads
+// without turns, for sizes around the reads' buffer, and a file that changes
+// while it is read ahead is answered "changed".
 TEST_F(LibraryCompareTest, FilesReadAheadInADiskTurnAreDigestedAsInOnePass)
 {
     constexpr std::int64_t kRead = ContentComparer::kReadSize;
-    const std::int64_t sizes[] = {20 * 1024, kRead - 1, kRead, kRead + 1, 3 * kRead + 5};
+    const std::int64_t sizes[] = {10 * 1024, 20 * 1024, kRead - 1, kRead, kRead + 1, 3 * kRead + 5};
     std::vector<std::string> paths;
     for (const std::int64_t size : sizes) {
         paths.push_back(doc("r" + std::to_string(size)));
@@ -326,7 +327,7 @@ TEST_F(LibraryCompareTest, FilesReadAheadInADiskTurnAreDigestedAsInOnePass)
     dropCache();
     EXPECT_EQ(comparer().compare(entries, true), expected);
     for (std::size_t i = 0; i < paths.size(); ++i)
-        EXPECT_GT(readsAhead[i], 0) << "not read ahead: " << sizes[i];
+        EXPECT_EQ(readsAhead[i] > 0, sizes[i] > ContentComparer::kWholeUpTo) << sizes[i];
 
     const std::size_t changed = paths.size() - 1;
     struct Change {

@@ -44,8 +44,7 @@ struct ContextFree {
 enum class Outcome {
     answered,    // its answer is set
     waiting,     // it waits for the reader that holds its disk's turn
-    handedOver,  // read ahead in the turn the reader held; a hashing thread answers it
-    tookTurn,    // read ahead as handedOver, and the reader now holds the turn of its disk
+    handedOver,  // read ahead in its disk's turn; a hashing thread answers it
     stopped,     // a stop was requested meanwhile
 };
 
@@ -91,9 +90,11 @@ public:
     {}
 
     // `position`: the file's number for the disk turns; `turnHeld`: this
-    // reader already holds the turn of the file's disk.
+    // reader already holds the turn of the file's disk (else tookTurn() tells
+    // whether it took it).
     Outcome read(const Pending& file, std::size_t position, bool turnHeld, protocol::ComparedFile& answer)
     {
+        tookTurn_ = false;
         // The lookup of the path for its grant's rules: no link on the way,
         // a regular file, and still the entry's identity.
         bn::fs::UniqueFd fd = openForHash(file.path);
@@ -115,11 +116,14 @@ public:
         const bool whole = whole_ || opened->size <= ContentComparer::kWholeUpTo;
         std::optional<LibraryError> problem;
         if (whole) {
-            if (turnHeld || (turns_.takesTurns(device_) && !wholeInPageCache(fd.get(), opened->size))) {
-                if (!turnHeld && !turns_.takeOrWait(device_, position))
+            if (!turnHeld && turns_.takesTurns(device_) && !wholeInPageCache(fd.get(), opened->size)) {
+                if (!turns_.takeOrWait(device_, position))
                     return Outcome::waiting;
-                return readAhead({file.index, std::move(fd), *opened, {}}, !turnHeld);
+                tookTurn_ = true;
             }
+            // A small file costs the turn less to digest than to hand over.
+            if ((turnHeld || tookTurn_) && opened->size > ContentComparer::kWholeUpTo)
+                return readAhead({file.index, std::move(fd), *opened, {}});
             if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
                 ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
             if (!readAll(fd.get(), opened->size, problem))
@@ -133,8 +137,10 @@ public:
         return Outcome::answered;
     }
 
-    // The device of the file last opened.
+    // The device of the file last opened, and whether its read took the
+    // turn of that device.
     dev_t device() const { return device_; }
+    bool tookTurn() const { return tookTurn_; }
     std::int64_t bytesRead() const { return bytesRead_; }
 
 private:
@@ -146,7 +152,7 @@ private:
 
     // In the disk's turn: the file's digest goes to a hashing thread, and
     // this reader reads the file ahead of it at the disk's pace.
-    Outcome readAhead(AheadRead&& read, bool tookTurn)
+    Outcome readAhead(AheadRead&& read)
     {
         auto shared = std::make_shared<AheadRead>(std::move(read));
         const int fd = shared->fd.get();
@@ -162,7 +168,7 @@ private:
         if (!got)
             return Outcome::stopped;
         bytesRead_ += *got;
-        return tookTurn ? Outcome::tookTurn : Outcome::handedOver;
+        return Outcome::handedOver;
     }
 
     unsigned char* buffer()
@@ -230,6 +236,7 @@ private:
     std::unique_ptr<unsigned char[]> buffer_;
     std::int64_t bytesRead_ = 0;
     dev_t device_ = 0;
+    bool tookTurn_ = false;
 };
 
 // Files checked before the readers are woken.
@@ -327,7 +334,9 @@ private:
             std::optional<LibraryError> problem;
             if (!context || EVP_DigestInit_ex(context.get(), md_, nullptr) != 1)
                 problem = digestSetupError();
-            const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(ContentComparer::kReadSize);
+            // One buffer per hashing thread, kept for the run.
+            thread_local const auto buffer =
+                std::make_unique_for_overwrite<unsigned char[]>(ContentComparer::kReadSize);
             if (!problem)
                 problem = digestReadAhead(read->fd.get(), context.get(), {buffer.get(), ContentComparer::kReadSize},
                                           ahead_, read->progress);
@@ -367,7 +376,7 @@ private:
             return false;
         if (outcome == Outcome::answered)
             answers_[file.index] = std::move(answer);
-        return outcome != Outcome::tookTurn || readWaiting(reader, reader.device());
+        return !reader.tookTurn() || readWaiting(reader, reader.device());
     }
 
     // With the turn of `device`: the files that waited for it, then the
