@@ -16,8 +16,16 @@
 # same groups as we did (jdupes is the reference). Then the longest stall
 # while the duplicates review of a 100,000-file, 10,000-group library opens.
 # Peers that are missing are installed with apt when possible. Where this
-# user may drop the page cache (root), each tree also runs once cold, ours
-# against rmlint.
+# user may drop the page cache (root), each tree also runs once cold (the
+# cache dropped before each program), ours against jdupes and rmlint.
+#
+# Beside each table: the processor's SHA instructions (the count of sha_ni
+# in /proc/cpuinfo, one per processor that has them), the rotational flag of
+# the disk that holds the trees, and the tree's SHA-256 floor: one
+# `openssl dgst -sha256` of its largest file, warm. A group is defined by the
+# SHA-256 of the whole content, and one file's digest runs on one core, so
+# no comparison can end before the largest file read whole has been hashed
+# once; ours / floor is printed for the warm and the cold run.
 #
 # Reading the ratios: ours is the whole path the window takes (walk, two
 # saves of the library index, the channel's encoding on the main thread) and
@@ -34,7 +42,10 @@
 # entries of each comparison call encoded and decoded on their way to the
 # host, and six system calls per compared file (open, fork attribute, status,
 # read, status, close); the large tree is bound by SHA-256 of the largest
-# copy (one thread per file).
+# copy (one thread per file): warm, every reader digests a file of its own,
+# largest first; cold on a rotational disk, the holder of the disk's turn
+# reads each file ahead into the page cache at the disk's pace while
+# hashing threads digest behind it, so the disk is not held by a digest.
 #
 #   bash bench/library_duplicates.sh [BUILD_DIR] [TREES...]   (default: build-bench, every tree)
 set -euo pipefail
@@ -144,12 +155,48 @@ best_of_two() {  # command... ; prints the better wall time
 
 json() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
 
+# The rotational flag of the disk that holds a folder (its partition's disk).
+rotational() {
+  local source dev
+  source=$(df --output=source "$1" | tail -1)
+  dev=$(lsblk -no PKNAME "$source" 2>/dev/null | head -1)
+  [ -n "$dev" ] || dev=$(basename "$source")
+  cat "/sys/block/$dev/queue/rotational" 2>/dev/null || echo unknown
+}
+# One `openssl dgst -sha256` of the folder's largest file, warm: seconds.
+sha_floor() {
+  local largest t0 t1
+  largest=$(find "$1" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+  cat "$largest" >/dev/null
+  t0=$(now); openssl dgst -sha256 "$largest" >/dev/null; t1=$(now)
+  echo "$t1 - $t0" | bc -l
+}
+drop_cache() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+timed() {  # command... ; prints its wall time
+  local t0 t1
+  t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
+  echo "$t1 - $t0" | bc -l
+}
+peer_cmd() {  # PEER DIR: sets cmd to the peer's command over DIR, listing nothing
+  case $1 in
+    jdupes) cmd=(jdupes -r -q "$2") ;;
+    fdupes) cmd=(fdupes -r -q "$2") ;;
+    rmlint) cmd=(rmlint -T df -o fdupes:/dev/null "$2") ;;
+  esac
+}
+
+echo "machine: $(nproc) processors, SHA instructions (grep -c sha_ni /proc/cpuinfo): $(grep -c sha_ni /proc/cpuinfo || true)," \
+  "load $(cut -d' ' -f1-3 /proc/loadavg), openssl $(openssl version | cut -d' ' -f2)"
+
 for tree in "${trees[@]}"; do
   home="$work/$tree/home"
   mkdir -p "$home"/{Desktop,Documents,Downloads,Pictures,Videos,Music,Applications}
   home=$(cd "$home" && pwd -P)
   make_tree "$tree" "$home/Documents/data"
   tar cf - "$home/Documents" 2>/dev/null | cat >/dev/null  # warm cache
+  floor=$(sha_floor "$home/Documents")
+  printf '== %s: disk rotational %s, SHA instructions %s, SHA-256 floor (largest file, warm) %.3f s\n' \
+    "$tree" "$(rotational "$home/Documents")" "$(grep -c sha_ni /proc/cpuinfo || true)" "$floor"
 
   # Ours, twice (a new state folder each time); the better run counts.
   line=""; ourTotal=""
@@ -160,22 +207,23 @@ for tree in "${trees[@]}"; do
     if [ -z "$ourTotal" ] || [ "$(echo "$total < $ourTotal" | bc -l)" = 1 ]; then ourTotal=$total; line=$out; fi
   done
   canon "$work/$tree/ours.txt" > "$work/$tree/ours.canon"
-  printf '== %s: %s entries, %s groups; ours %.3f s (walk %.3f, comparison %.3f, of which saving %.3f); longest UI stall %s ms; peak %s MB\n' \
-    "$tree" "$(json "$line" entries)" "$(json "$line" groups)" "$ourTotal" "$(json "$line" walk_s)" \
+  printf '   ours: %s entries, %s groups; %.3f s (walk %.3f, comparison %.3f, of which saving %.3f); longest UI stall %s ms; peak %s MB\n' \
+    "$(json "$line" entries)" "$(json "$line" groups)" "$ourTotal" "$(json "$line" walk_s)" \
     "$(json "$line" compare_s)" "$(echo "$(json "$line" compare_s) - $(json "$line" compare_before_save_s)" | bc -l)" \
     "$(python3 -c 'import json,sys; d=json.loads(sys.argv[1]); print(max(d["walk_stall_ms"], d["compare_stall_ms"]))' "$line")" \
     "$(json "$line" peak_mb)"
+  printf '   ours / floor = %5.2f\n' "$(echo "$ourTotal / $floor" | bc -l)"
 
   for peer in jdupes fdupes rmlint; do
     if ! command -v "$peer" >/dev/null; then
       echo "   $peer: not installed, skipped"
       continue
     fi
+    peer_cmd "$peer" "$home/Documents"
     case $peer in
-      jdupes) cmd=(jdupes -r -q "$home/Documents"); out() { jdupes -r -q "$home/Documents"; } ;;
-      fdupes) cmd=(fdupes -r -q "$home/Documents"); out() { fdupes -r -q "$home/Documents"; } ;;
-      rmlint) cmd=(rmlint -T df -o fdupes:/dev/null "$home/Documents")
-              out() { rmlint -T df -o fdupes:"$work/$tree/rmlint.raw" "$home/Documents" >/dev/null 2>&1; cat "$work/$tree/rmlint.raw"; } ;;
+      jdupes) out() { jdupes -r -q "$home/Documents"; } ;;
+      fdupes) out() { fdupes -r -q "$home/Documents"; } ;;
+      rmlint) out() { rmlint -T df -o fdupes:"$work/$tree/rmlint.raw" "$home/Documents" >/dev/null 2>&1; cat "$work/$tree/rmlint.raw"; } ;;
     esac
     t=$(best_of_two "${cmd[@]}")
     out > "$work/$tree/$peer.txt" 2>/dev/null || true
@@ -186,15 +234,19 @@ for tree in "${trees[@]}"; do
     printf '   %-7s %8.3f s   ours/%s = %5.2f   same groups: %s (%d groups)\n' "$peer" "$t" "$peer" "$ratio" "$same" \
       "$(grep -c '^$' "$work/$tree/$peer.canon" || true)"
   done
-  # Cold cache, where this user may drop it: ours and rmlint once each.
-  if [ -w /proc/sys/vm/drop_caches ] && command -v rmlint >/dev/null; then
-    drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
-    drop; state="$work/$tree/state-cold"; mkdir -p "$state"
+  # Cold cache, where this user may drop it: ours, jdupes and rmlint once
+  # each, the cache dropped before each.
+  if [ -w /proc/sys/vm/drop_caches ]; then
+    drop_cache; state="$work/$tree/state-cold"; mkdir -p "$state"
     cold=$(json "$("$ours" "$home" "$work/$tree/ours-cold.txt" "$state" 2>/dev/null)" total_s)
-    drop; t0=$(now); rmlint -T df -o fdupes:/dev/null "$home/Documents" >/dev/null 2>&1 || true; t1=$(now)
-    peerCold=$(echo "$t1 - $t0" | bc -l)
-    printf '   cold cache: ours %.3f s, rmlint %.3f s   ours/rmlint = %5.2f\n' "$cold" "$peerCold" \
-      "$(echo "$cold / $peerCold" | bc -l)"
+    printf '   cold cache: ours %.3f s   ours / floor = %5.2f\n' "$cold" "$(echo "$cold / $floor" | bc -l)"
+    for peer in jdupes rmlint; do
+      command -v "$peer" >/dev/null || continue
+      peer_cmd "$peer" "$home/Documents"
+      drop_cache
+      t=$(timed "${cmd[@]}")
+      printf '   cold cache: %-7s %8.3f s   ours/%s = %5.2f\n' "$peer" "$t" "$peer" "$(echo "$cold / $t" | bc -l)"
+    done
   fi
   rm -rf "$work/$tree/home"
 done
