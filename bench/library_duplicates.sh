@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Benchmark: the duplicate check as the window runs it (library controller
-# on a main thread with its event loop, gateway, codec and the real host
-# bridge in one process; bench/library_duplicates/main.cpp) against jdupes -r,
-# fdupes -r and rmlint over the same folders, warm cache, same run, on:
+# Benchmark: the duplicate check in the real window, and as the window runs
+# it in one process without drawing it (library controller on a main thread
+# with its event loop, gateway, codec and the real host bridge;
+# bench/library_duplicates/main.cpp), against jdupes -r, fdupes -r and rmlint
+# over the same folders, warm cache, same run, on:
 #   copies     40,000 files of 1 B to 32 KiB, 30 % of them copies
 #   small      100,000 files of 1 B to 4 KiB, every fifth a copy
 #   distinct2k 2,000 distinct files of 256 KiB (all one size)
@@ -10,10 +11,15 @@
 #   large      2 copies of 256 MiB, 4 of 64 MiB, 8 of 32 MiB, and two
 #              128 MiB files that differ only in their last bytes
 #   equal30k   30,000 files of 2 KiB, every tenth a copy
-# Prints, per tree, our times (walk, comparison up to its results, with its
-# save), the longest event-loop stall of the main thread, our peak memory,
-# each peer's time, the ratio ours / peer, and whether the peer found the
-# same groups as we did (jdupes is the reference). Then the longest stall
+# Prints, per tree: when $DISPLAY is set (an X server with a window manager,
+# and xdotool), what the user waits for in the window: the click on
+# Overview's "Duplicate files" card of a granted home with no saved library
+# until the comparison is saved (window_click.py; median of WINDOW_RUNS,
+# default 3, and once cold); the in-process times (walk, comparison up to
+# its results, with its save), the longest event-loop stall of the main
+# thread, our peak memory; each peer's time, the ratio ours / peer (ours:
+# the window where it was measured, else the in-process path), and whether
+# the peer found the same groups as we did (jdupes is the reference). Then the longest stall
 # while the duplicates review of a 100,000-file, 10,000-group library opens.
 # Peers that are missing are installed with apt when possible. Where this
 # user may drop the page cache (root), each tree also runs once cold (the
@@ -60,6 +66,13 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target bench-library-duplicates >/dev/null
 ours="$build/bin/bench-library-duplicates"
+window_runs=${WINDOW_RUNS:-3}
+if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
+  cmake --build "$build" --target brightnook brightnook-hostctl App >/dev/null
+else
+  window_runs=0
+  echo "no DISPLAY (or no xdotool): the real window is not measured"
+fi
 
 missing=()
 for peer in jdupes fdupes rmlint; do command -v "$peer" >/dev/null || missing+=("$peer"); done
@@ -71,6 +84,9 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 
 now() { date +%s.%N; }
 # Groups as paragraphs of paths -> one canonical text (paths sorted in a
@@ -172,6 +188,26 @@ sha_floor() {
   echo "$t1 - $t0" | bc -l
 }
 drop_cache() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+# The home folder granted to the window's host, as its folder panel would.
+grant_home() {
+  printf '%s\n' "{\"op\": \"pick\", \"answer\": \"$1\"}" \
+    '{"id": 1, "channel": "desktop", "method": "grantAccess", "args": {"kind": "developer", "reuse": false}}' \
+    '{"op": "await", "id": 1}' > "$work/grant.in"
+  "$build/bin/brightnook-hostctl" --home "$1" --script "$work/grant.in" >/dev/null 2>&1
+}
+# The window from the click to the saved comparison: the median of RUNS warm
+# runs, or one cold run.
+window_click() {  # HOME RUNS|cold
+  if [ "$2" = cold ]; then
+    python3 bench/library_duplicates/window_click.py "$build/bin/brightnook" "$1" cold
+    return
+  fi
+  for _ in $(seq "$2"); do python3 bench/library_duplicates/window_click.py "$build/bin/brightnook" "$1"; done |
+    python3 -c 'import statistics, sys
+runs = [l.strip() for l in sys.stdin]
+ok = sorted(float(r) for r in runs if r != "failed")
+print("%.3f" % statistics.median(ok) if ok else "failed", " ".join(runs))'
+}
 timed() {  # command... ; prints its wall time
   local t0 t1
   t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
@@ -212,7 +248,19 @@ for tree in "${trees[@]}"; do
     "$(json "$line" compare_s)" "$(echo "$(json "$line" compare_s) - $(json "$line" compare_before_save_s)" | bc -l)" \
     "$(python3 -c 'import json,sys; d=json.loads(sys.argv[1]); print(max(d["walk_stall_ms"], d["compare_stall_ms"]))' "$line")" \
     "$(json "$line" peak_mb)"
-  printf '   ours / floor = %5.2f\n' "$(echo "$ourTotal / $floor" | bc -l)"
+  printf '   in-process / floor = %5.2f\n' "$(echo "$ourTotal / $floor" | bc -l)"
+  ours_name=in-process
+  if [ "$window_runs" -gt 0 ]; then
+    grant_home "$home"
+    read -r windowTotal windowRuns <<<"$(window_click "$home" "$window_runs")"
+    if [ "$windowTotal" != failed ]; then
+      ourTotal=$windowTotal; ours_name=window
+      printf '   window, click to the saved comparison: %.3f s (median of %s)   window / floor = %5.2f\n' \
+        "$windowTotal" "$windowRuns" "$(echo "$windowTotal / $floor" | bc -l)"
+    else
+      echo "   window: the click did not lead to a saved comparison ($windowRuns)"
+    fi
+  fi
 
   for peer in jdupes fdupes rmlint; do
     if ! command -v "$peer" >/dev/null; then
@@ -231,7 +279,7 @@ for tree in "${trees[@]}"; do
     same=no
     cmp -s "$work/$tree/ours.canon" "$work/$tree/$peer.canon" && same=yes
     ratio=$(echo "$ourTotal / $t" | bc -l)
-    printf '   %-7s %8.3f s   ours/%s = %5.2f   same groups: %s (%d groups)\n' "$peer" "$t" "$peer" "$ratio" "$same" \
+    printf '   %-7s %8.3f s   %s/%s = %5.2f   same groups: %s (%d groups)\n' "$peer" "$t" "$ours_name" "$peer" "$ratio" "$same" \
       "$(grep -c '^$' "$work/$tree/$peer.canon" || true)"
   done
   # Cold cache, where this user may drop it: ours, jdupes and rmlint once
@@ -239,13 +287,21 @@ for tree in "${trees[@]}"; do
   if [ -w /proc/sys/vm/drop_caches ]; then
     drop_cache; state="$work/$tree/state-cold"; mkdir -p "$state"
     cold=$(json "$("$ours" "$home" "$work/$tree/ours-cold.txt" "$state" 2>/dev/null)" total_s)
-    printf '   cold cache: ours %.3f s   ours / floor = %5.2f\n' "$cold" "$(echo "$cold / $floor" | bc -l)"
+    printf '   cold cache: in-process %.3f s   in-process / floor = %5.2f\n' "$cold" "$(echo "$cold / $floor" | bc -l)"
+    cold_name=in-process
+    if [ "$window_runs" -gt 0 ]; then
+      windowCold=$(window_click "$home" cold)
+      if [ "$windowCold" != failed ]; then
+        cold=$windowCold; cold_name=window
+        printf '   cold cache: window %.3f s   window / floor = %5.2f\n' "$cold" "$(echo "$cold / $floor" | bc -l)"
+      fi
+    fi
     for peer in jdupes rmlint; do
       command -v "$peer" >/dev/null || continue
       peer_cmd "$peer" "$home/Documents"
       drop_cache
       t=$(timed "${cmd[@]}")
-      printf '   cold cache: %-7s %8.3f s   ours/%s = %5.2f\n' "$peer" "$t" "$peer" "$(echo "$cold / $t" | bc -l)"
+      printf '   cold cache: %-7s %8.3f s   %s/%s = %5.2f\n' "$peer" "$t" "$cold_name" "$peer" "$(echo "$cold / $t" | bc -l)"
     done
   fi
   rm -rf "$work/$tree/home"
