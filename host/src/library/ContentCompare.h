@@ -2,9 +2,11 @@
 // The duplicate check's reads: digests of many library files in one call,
 // on the process's few reader threads, shared by every device (what the page
 // cache holds is read side by side; on a spinning disk, whole reads that
-// reach the disk take turns: DeviceReaders), each file either in part (its
-// start, and its end when it is large) or whole. A part digest only tells
-// files apart; equality is proven by the digest of the whole content.
+// reach the disk take turns: DeviceReaders, and in its turn a file is read
+// ahead while a hashing thread digests it behind the read: ReadAhead), each
+// file either in part (its start, and its end when it is large) or whole. A
+// part digest only tells files apart; equality is proven by the digest of
+// the whole content.
 //
 // Each file is read only while it is exactly the file its entry describes:
 // the entry's grant and folder rules are checked first (the folder checks
