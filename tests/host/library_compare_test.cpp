@@ -298,7 +298,8 @@ TEST_F(LibraryCompareTest, FilesWaitingForADiskTurnAreAllAnswered)
 TEST_F(LibraryCompareTest, FilesReadAheadInADiskTurnAreDigestedAsInOnePass)
 {
     constexpr std::int64_t kRead = ContentComparer::kReadSize;
-    const std::int64_t sizes[] = {10 * 1024, 20 * 1024, kRead - 1, kRead, kRead + 1, 3 * kRead + 5};
+    constexpr std::int64_t kFrom = ContentComparer::kReadAheadFrom;
+    const std::int64_t sizes[] = {10 * 1024, kFrom, kFrom + 1, kRead - 1, kRead, kRead + 1, 3 * kRead + 5};
     std::vector<std::string> paths;
     for (const std::int64_t size : sizes) {
         paths.push_back(doc("r" + std::to_string(size)));
@@ -327,7 +328,7 @@ TEST_F(LibraryCompareTest, FilesReadAheadInADiskTurnAreDigestedAsInOnePass)
     dropCache();
     EXPECT_EQ(comparer().compare(entries, true), expected);
     for (std::size_t i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(readsAhead[i] > 0, sizes[i] > ContentComparer::kWholeUpTo) << sizes[i];
+        EXPECT_EQ(readsAhead[i] > 0, sizes[i] > kFrom) << sizes[i];
 
     const std::size_t changed = paths.size() - 1;
     struct Change {

@@ -121,8 +121,7 @@ public:
                     return Outcome::waiting;
                 tookTurn_ = true;
             }
-            // A small file costs the turn less to digest than to hand over.
-            if ((turnHeld || tookTurn_) && opened->size > ContentComparer::kWholeUpTo)
+            if ((turnHeld || tookTurn_) && opened->size > ContentComparer::kReadAheadFrom)
                 return readAhead({file.index, std::move(fd), *opened, {}});
             if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
                 ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -34,6 +34,12 @@ public:
     static constexpr std::int64_t kWholeUpTo = 16 * 1024;  // files this small are always read whole
     static constexpr std::int64_t kEndFrom = 1024 * 1024;  // files larger than this are read at the end too
     static constexpr std::size_t kReadSize = 1024 * 1024;  // one read of a whole file
+    // In a disk's turn, larger files are read ahead and digested by a hashing
+    // thread; a smaller one the turn's holder digests itself: its digest
+    // takes about as long as the disk's seek to the next file (64 KiB at the
+    // 180 MB/s of a core without SHA instructions), so handing it over would
+    // save the disk little.
+    static constexpr std::int64_t kReadAheadFrom = 64 * 1024;
 
     explicit ContentComparer(LibraryScanner& scanner) : scanner_(scanner) {}
 
