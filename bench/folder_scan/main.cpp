@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/features/desktop/data/FolderScanner.h"
+#include "app/features/build_caches/data/FolderScanner.h"
 
 int main(int argc, char** argv)
 {

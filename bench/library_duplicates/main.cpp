@@ -29,10 +29,10 @@
 #include <fstream>
 
 #include "app/core/widgets/CardRowModel.h"
-#include "app/features/desktop/application/DesktopLibraryController.h"
-#include "app/features/desktop/application/DesktopLibraryServices.h"
-#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
-#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
+#include "app/features/file_library/application/DesktopLibraryController.h"
+#include "app/features/file_library/application/DesktopLibraryServices.h"
+#include "app/features/file_library/presentation/DesktopLibraryScreen.h"
+#include "app/features/file_library/presentation/LibraryReviewPage.h"
 #include "app/services/HostChannels.h"
 #include "base/MainThread.h"
 #include "bench/support/InProcessHost.h"

@@ -20,8 +20,8 @@
 #include <ctime>
 
 #include "app/core/widgets/CardListView.h"
-#include "app/features/desktop/application/BuildCacheController.h"
-#include "app/features/desktop/presentation/BuildCachesScreen.h"
+#include "app/features/build_caches/application/BuildCacheController.h"
+#include "app/features/build_caches/presentation/BuildCachesScreen.h"
 #include "app/services/HostChannels.h"
 #include "bench/support/InProcessHost.h"
 #include "engine/BinaryMessenger.h"

@@ -10,10 +10,10 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/DialogActions.h"
+#include "app/features/build_caches/presentation/SavedFoldersSheet.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/cleanup/presentation/RemovalText.h"
-#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "app/features/desktop_shared/presentation/DesktopRemovalDialog.h"
 
 using namespace bn;
 

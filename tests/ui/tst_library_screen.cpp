@@ -16,14 +16,14 @@
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
-#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
-#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
-#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
-#include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
-#include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
-#include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"
-#include "tests/app/desktop_library_fakes.h"
+#include "app/features/desktop_home/presentation/DesktopLibraryOverview.h"
+#include "app/features/desktop_home/presentation/LibraryCategoryCard.h"
+#include "app/features/desktop_shared/presentation/BuildCacheScanPanel.h"
+#include "app/features/desktop_shared/presentation/DesktopRemovalDialog.h"
+#include "app/features/file_library/presentation/DesktopLibraryScreen.h"
+#include "app/features/file_library/presentation/LibraryReviewPage.h"
+#include "app/features/file_library/presentation/LibraryRowDelegate.h"
+#include "tests/app/file_library/desktop_library_fakes.h"
 
 using namespace bn;
 using bntest::docPath;

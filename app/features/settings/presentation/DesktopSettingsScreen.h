@@ -13,7 +13,7 @@
 
 #include "app/core/navigation/Navigation.h"
 #include "app/core/state/ProviderContainer.h"
-#include "app/features/desktop/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/DesktopLocation.h"
 
 class QLabel;
 class QPushButton;

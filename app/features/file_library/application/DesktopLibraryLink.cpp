@@ -1,0 +1,65 @@
+#include "app/features/file_library/application/DesktopLibraryLink.h"
+
+#include "app/features/file_library/application/DesktopLibraryController.h"
+
+namespace bn {
+
+namespace {
+
+// The Build caches page's view of the app-wide library controller.
+class ControllerLibraryLink : public DesktopLibraryLink {
+public:
+    explicit ControllerLibraryLink(std::weak_ptr<DesktopLibraryController> library) : library_(std::move(library)) {}
+
+    void loadStored() override
+    {
+        if (auto library = library_.lock())
+            library->loadWhenIdle();
+    }
+    void scanAfterFolders(std::function<void()> done) override
+    {
+        if (auto library = library_.lock())
+            library->scanUnderLease(std::move(done));
+        else
+            done();
+    }
+    void cancelScan() override
+    {
+        if (auto library = library_.lock())
+            library->cancel();
+    }
+    void grant(const std::string& kind, bool additional, std::function<void(bool)> done) override
+    {
+        auto library = library_.lock();
+        if (!library)
+            return done(false);
+        library->grant(kind, additional).then([done = std::move(done)](const Result<bool>& granted) {
+            done(granted.ok() && granted.value());
+        });
+    }
+
+    Subscription watchGrants(std::function<void(const std::vector<DesktopLocation>&)> changed) override
+    {
+        auto library = library_.lock();
+        if (!library)
+            return Subscription();
+        // Only the grants of a finished operation: a running one still shows the old.
+        return library->listen([changed = std::move(changed)](const std::shared_ptr<const DesktopLibraryState>& state) {
+            if (!state->busy)
+                changed(state->locations);
+        });
+    }
+
+private:
+    std::weak_ptr<DesktopLibraryController> library_;
+};
+
+}  // namespace
+
+const Provider<std::shared_ptr<DesktopLibraryLink>> desktopLibraryLinkProvider{
+    "desktopLibraryLink", [](Ref& ref) {
+        return std::shared_ptr<DesktopLibraryLink>(
+            std::make_shared<ControllerLibraryLink>(ref.notifier(desktopLibraryControllerProvider)));
+    }};
+
+}  // namespace bn
