@@ -247,7 +247,7 @@ int openReview(int argc, char** argv)
     bnbench::InProcessHost host(scratch.path().toStdString(), scratch.path());
     bn::DesktopLibrarySetup setup;
     setup.scan = heldScan(entries, groups);
-    setup.locations = {bn::DesktopLocation::from(protocol::Location{"g1", "developer", "/home/bench", true})};
+    setup.locations = {bn::FolderGrant::from(protocol::Location{"g1", "developer", "/home/bench", true})};
     auto gateway = std::make_shared<HeldLibrary>(std::move(setup));
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(host.messenger),
                                      bn::desktopLibraryGatewayProvider.overrideWithValue(gateway)});

@@ -75,7 +75,7 @@ public:
     {
         bn::DesktopLibrarySetup setup;
         setup.scan = scan_;
-        bn::DesktopLocation home;
+        bn::FolderGrant home;
         home.id = "home";
         home.kind = protocol::location_kind::developer;
         home.path = "/home/ada";

@@ -70,7 +70,7 @@ TEST_F(BuildCacheScanTest, ScanWithoutGrantAsksForTheHomeFolderFirst)
     EXPECT_TRUE(state()->message.isEmpty());
 
     // The home folder is granted: loaded again, then walked.
-    gateway->grantAnswer = std::optional<bn::DesktopLocation>(location("g1", home, "developer"));
+    gateway->grantAnswer = std::optional<bn::FolderGrant>(location("g1", home, "developer"));
     caches()->scan();
     ASSERT_TRUE(spinUntil([&] { return !runner->runs.empty(); }));
     EXPECT_EQ(gateway->grants, (std::vector<bool>{true, true}));
@@ -304,7 +304,7 @@ TEST_F(BuildCacheScanTest, ScanRequestsMadeWhileTheFirstLoadFailsAreDropped)
 
     // A later grant loads: neither request starts a scan by itself.
     gateway->loadError.reset();
-    gateway->grantAnswer = std::optional<bn::DesktopLocation>(location("g1", home, "developer"));
+    gateway->grantAnswer = std::optional<bn::FolderGrant>(location("g1", home, "developer"));
     caches()->grant(true);
     waitIdle();
     ASSERT_TRUE(state()->loaded);
@@ -365,12 +365,12 @@ public:
     {
         later([done] { done(true); });
     }
-    bn::Subscription watchGrants(std::function<void(const std::vector<bn::DesktopLocation>&)> changed) override
+    bn::Subscription watchGrants(std::function<void(const std::vector<bn::FolderGrant>&)> changed) override
     {
         grantsChanged = std::move(changed);
         return bn::Subscription([this] { grantsChanged = nullptr; });
     }
-    std::function<void(const std::vector<bn::DesktopLocation>&)> grantsChanged;
+    std::function<void(const std::vector<bn::FolderGrant>&)> grantsChanged;
 };
 
 TEST_F(BuildCacheScanTest, LibraryScanFollowsTheFolderScanUnlessStopped)

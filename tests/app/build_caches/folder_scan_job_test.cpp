@@ -12,9 +12,9 @@ using bn::FolderScanOutcome;
 
 namespace {
 
-std::vector<bn::DesktopLocation> projectsAt(const std::string& path)
+std::vector<bn::FolderGrant> projectsAt(const std::string& path)
 {
-    return {bn::DesktopLocation{"p", path, "projects", true}};
+    return {bn::FolderGrant{"p", path, "projects", true}};
 }
 
 TEST(FolderScanJob, CompletesOnTheUiThreadWithFoldersAndSkips)

@@ -38,7 +38,7 @@ BuildCacheController::BuildCacheController(Ref ref) : Notifier(std::make_shared<
     // list is a library without a host, and a list reported before is one
     // this controller already answered.
     if (library_)
-        libraryGrants_ = library_->watchGrants([this](const std::vector<DesktopLocation>& grants) {
+        libraryGrants_ = library_->watchGrants([this](const std::vector<FolderGrant>& grants) {
             if (!isAlive() || grants.empty() || grants == lastLibraryGrants_)
                 return;
             lastLibraryGrants_ = grants;
@@ -211,7 +211,7 @@ void BuildCacheController::runLoad(Step done)
                     s.dropScanDateWithoutLocations();
                 s.loaded = true;
                 const bool unavailable = std::any_of(s.locations.begin(), s.locations.end(),
-                                                     [](const DesktopLocation& l) { return !l.available; });
+                                                     [](const FolderGrant& l) { return !l.available; });
                 if (unavailable)
                     s.message = text::needAccessAgain();
             });
@@ -269,7 +269,7 @@ void BuildCacheController::runGrant(bool developer, std::function<void(bool)> do
         return;
     }
     update([](BuildCacheState& s) { s.message.clear(); });
-    gateway_->grant(developer).then(aliveToken(), [this, done](Result<std::optional<DesktopLocation>> reply) {
+    gateway_->grant(developer).then(aliveToken(), [this, done](Result<std::optional<FolderGrant>> reply) {
         if (!reply) {
             refuseGrant(reply.error(), done);
             return;

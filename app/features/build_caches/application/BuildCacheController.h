@@ -123,8 +123,8 @@ private:
     std::shared_ptr<DesktopOperationLock> lock_;
     Subscription lockChanges_;
     Subscription libraryGrants_;
-    std::vector<DesktopLocation> lastLibraryGrants_;  // the grants the library last reported
-    bool grantsChanged_ = false;                      // the library read other grants than ours: load again when idle
+    std::vector<FolderGrant> lastLibraryGrants_;  // the grants the library last reported
+    bool grantsChanged_ = false;                  // the library read other grants than ours: load again when idle
     DesktopOperationLease lease_;
     std::unique_ptr<FolderScanHandle> walk_;
     std::shared_ptr<RemovalRun> removal_;

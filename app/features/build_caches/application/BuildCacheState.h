@@ -13,7 +13,7 @@
 
 #include "app/features/build_caches/domain/GeneratedFolder.h"
 #include "app/features/desktop_shared/application/ScanActivity.h"
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 namespace bn {
 
@@ -46,7 +46,7 @@ struct BuildCacheState {
     int total = 0;               // folders in the running removal
     QString filter = build_cache_filter::all;
     std::optional<QDateTime> scannedAt;             // when the shown list was scanned
-    std::vector<DesktopLocation> locations;         // the grants as last read
+    std::vector<FolderGrant> locations;             // the grants as last read
     std::vector<GeneratedFolder> folders;           // shown folders, largest first
     std::set<std::string> selected;                 // paths of ticked folders
     std::map<std::string, QString> errors;          // path -> sentence on its card

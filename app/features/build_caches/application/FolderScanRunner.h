@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/features/build_caches/domain/FolderScanReport.h"
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 namespace bn {
 
@@ -27,7 +27,7 @@ public:
     using FinishedCallback = std::function<void(const FolderScanOutcome&)>;
 
     virtual ~FolderScanRunner() = default;
-    virtual std::unique_ptr<FolderScanHandle> start(std::vector<DesktopLocation> locations, ProgressCallback onProgress,
+    virtual std::unique_ptr<FolderScanHandle> start(std::vector<FolderGrant> locations, ProgressCallback onProgress,
                                                     FinishedCallback onFinished) = 0;
 };
 

@@ -15,7 +15,7 @@ struct FolderScanJob::Shared {
     std::atomic<bool> cancelled{false};
 };
 
-FolderScanJob::FolderScanJob(std::shared_ptr<const FolderScanner> scanner, std::vector<DesktopLocation> locations,
+FolderScanJob::FolderScanJob(std::shared_ptr<const FolderScanner> scanner, std::vector<FolderGrant> locations,
                              QObject* parent)
     : QObject(parent),
       shared_(std::make_shared<Shared>()),

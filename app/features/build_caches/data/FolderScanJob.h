@@ -24,7 +24,7 @@ public:
     static constexpr const char* kStage = "Scanning build caches";
     static constexpr int kProgressIntervalMs = 160;
 
-    FolderScanJob(std::shared_ptr<const FolderScanner> scanner, std::vector<DesktopLocation> locations,
+    FolderScanJob(std::shared_ptr<const FolderScanner> scanner, std::vector<FolderGrant> locations,
                   QObject* parent = nullptr);
     ~FolderScanJob() override;
 
@@ -39,7 +39,7 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<const FolderScanner> scanner_;
-    std::vector<DesktopLocation> locations_;
+    std::vector<FolderGrant> locations_;
     bool started_ = false;
     bool running_ = false;
 };

@@ -24,7 +24,7 @@
 #include "app/features/build_caches/data/FolderMeasure.h"
 #include "app/features/build_caches/domain/FolderErrors.h"
 #include "app/features/build_caches/domain/GeneratedFolder.h"
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 namespace bn {
 
@@ -77,7 +77,7 @@ public:
     // directly in it are walked, and its shared caches
     // (.gradle/caches, .gradle/wrapper/dists, Library/Developer/Xcode/DerivedData/*)
     // are added. Throws FolderScanCancelled only.
-    std::vector<GeneratedFolder> scanLocations(const std::vector<DesktopLocation>& locations,
+    std::vector<GeneratedFolder> scanLocations(const std::vector<FolderGrant>& locations,
                                                const FolderScanCallbacks& callbacks) const;
 
     // Walks one start folder of the grant `locationPath`, largest first.

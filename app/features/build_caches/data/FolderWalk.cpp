@@ -331,7 +331,7 @@ std::vector<GeneratedFolder> FolderScanner::scan(const std::string& root, const 
     return run.startFolders();
 }
 
-std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<DesktopLocation>& locations,
+std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<FolderGrant>& locations,
                                                           const FolderScanCallbacks& callbacks) const
 {
     Run run(*this, callbacks, limits_.threads > 1);

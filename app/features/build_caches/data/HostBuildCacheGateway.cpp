@@ -42,7 +42,7 @@ Result<DesktopSetup> HostBuildCacheGateway::readSetup(const engine::Value& reply
         return Error::type(QString::fromStdString(decoded.error().message));
     DesktopSetup setup;
     for (const auto& location : decoded->locations)
-        setup.locations.push_back(DesktopLocation::from(location));
+        setup.locations.push_back(FolderGrant::from(location));
     auto stored = readStoredFolderScan(decoded->scan ? &*decoded->scan : nullptr);
     if (!stored)
         return stored.error();
@@ -89,9 +89,9 @@ Future<std::optional<QString>> HostBuildCacheGateway::settingsNotice()
     return done.future();
 }
 
-Future<std::optional<DesktopLocation>> HostBuildCacheGateway::grant(bool developer)
+Future<std::optional<FolderGrant>> HostBuildCacheGateway::grant(bool developer)
 {
-    Promise<std::optional<DesktopLocation>> done;
+    Promise<std::optional<FolderGrant>> done;
     const engine::Value arguments =
         engine::Map{{key::kind, developer ? protocol::location_kind::developer : protocol::location_kind::projects},
                     {key::reuse, developer}};
@@ -99,11 +99,11 @@ Future<std::optional<DesktopLocation>> HostBuildCacheGateway::grant(bool develop
         if (!reply)
             return void(done.complete(reply.error()));
         if (reply.value().isNull())
-            return void(done.complete(std::optional<DesktopLocation>()));
-        auto location = DesktopLocation::fromMap(reply.value());
+            return void(done.complete(std::optional<FolderGrant>()));
+        auto location = FolderGrant::fromMap(reply.value());
         if (!location)
             return void(done.complete(location.error()));
-        done.complete(std::optional<DesktopLocation>(std::move(location).value()));
+        done.complete(std::optional<FolderGrant>(std::move(location).value()));
     });
     return done.future();
 }

@@ -23,7 +23,7 @@ public:
 
     Future<DesktopSetup> load() override;
     Future<std::optional<QString>> settingsNotice() override;
-    Future<std::optional<DesktopLocation>> grant(bool developer) override;
+    Future<std::optional<FolderGrant>> grant(bool developer) override;
     Future<void> forget(const std::string& id) override;
     Future<void> saveScan(const std::vector<GeneratedFolder>& folders, const QDateTime& scannedAt) override;
     Future<RemovalResult<std::string>> trash(const GeneratedFolder& folder) override;

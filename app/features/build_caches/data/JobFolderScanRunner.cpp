@@ -21,7 +21,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FolderScanHandle> JobFolderScanRunner::start(std::vector<DesktopLocation> locations,
+std::unique_ptr<FolderScanHandle> JobFolderScanRunner::start(std::vector<FolderGrant> locations,
                                                              ProgressCallback onProgress, FinishedCallback onFinished)
 {
     auto job = std::make_unique<FolderScanJob>(scanner_, std::move(locations));

@@ -10,7 +10,7 @@ namespace bn {
 class JobFolderScanRunner : public FolderScanRunner {
 public:
     explicit JobFolderScanRunner(std::shared_ptr<const FolderScanner> scanner) : scanner_(std::move(scanner)) {}
-    std::unique_ptr<FolderScanHandle> start(std::vector<DesktopLocation> locations, ProgressCallback onProgress,
+    std::unique_ptr<FolderScanHandle> start(std::vector<FolderGrant> locations, ProgressCallback onProgress,
                                             FinishedCallback onFinished) override;
 
 private:

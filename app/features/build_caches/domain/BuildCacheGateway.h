@@ -19,15 +19,15 @@
 #include "app/core/utils/Result.h"
 #include "app/features/build_caches/domain/FolderErrors.h"
 #include "app/features/build_caches/domain/GeneratedFolder.h"
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 namespace bn {
 
 // The reply of `load`.
 struct DesktopSetup {
-    std::vector<DesktopLocation> locations;  // host order
-    std::vector<GeneratedFolder> folders;    // stored order
-    std::optional<QDateTime> scannedAt;      // local date and time
+    std::vector<FolderGrant> locations;    // host order
+    std::vector<GeneratedFolder> folders;  // stored order
+    std::optional<QDateTime> scannedAt;    // local date and time
     // Why no grant is listed when the host could not read its settings file
     // (names the file, says it was kept, what to do); nullopt when it is fine.
     std::optional<QString> settingsNotice;
@@ -66,7 +66,7 @@ public:
     virtual Future<std::optional<QString>> settingsNotice() = 0;
     // "grantAccess" {"kind": "developer"|"projects", "reuse": developer}; nullopt
     // when the user closed the folder panel (null reply).
-    virtual Future<std::optional<DesktopLocation>> grant(bool developer) = 0;
+    virtual Future<std::optional<FolderGrant>> grant(bool developer) = 0;
     // "forgetAccess" {"id"}.
     virtual Future<void> forget(const std::string& id) = 0;
     // "saveScan" with the folder scan document.

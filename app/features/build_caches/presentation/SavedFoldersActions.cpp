@@ -7,7 +7,7 @@ namespace bn {
 namespace {
 
 // Grants of the desktop library rather than of build caches.
-bool libraryKind(const DesktopLocation& location)
+bool libraryKind(const FolderGrant& location)
 {
     return location.kind == "files" || location.kind == "applications" || location.kind == "downloads";
 }
@@ -18,14 +18,14 @@ SavedFoldersActions savedFoldersActions(std::shared_ptr<BuildCacheController> co
 {
     SavedFoldersActions actions;
     actions.forget = [controller](const std::string& id) { controller->forget(id); };
-    actions.reconnect = [controller](const DesktopLocation& location) {
+    actions.reconnect = [controller](const FolderGrant& location) {
         if (libraryKind(location))
             controller->grantLibrary(location.kind, false);
         else
             controller->grant(location.kind == "developer");
     };
     // Library grants are reconnected through the desktop library only.
-    actions.canReconnect = [controller](const DesktopLocation& location) {
+    actions.canReconnect = [controller](const FolderGrant& location) {
         return !libraryKind(location) || controller->hasLibrary();
     };
     actions.chooseHomeFolder = [controller] { controller->grant(true); };

@@ -15,7 +15,7 @@
 
 namespace bn {
 
-QString SavedFoldersSheet::rowTitle(const DesktopLocation& location)
+QString SavedFoldersSheet::rowTitle(const FolderGrant& location)
 {
     if (location.kind == "developer")
         return QStringLiteral("Home folder");
@@ -28,7 +28,7 @@ QString SavedFoldersSheet::rowTitle(const DesktopLocation& location)
     return name.isEmpty() ? path : name;
 }
 
-SavedFoldersSheet::SavedFoldersSheet(const std::vector<DesktopLocation>& locations, SavedFoldersActions actions,
+SavedFoldersSheet::SavedFoldersSheet(const std::vector<FolderGrant>& locations, SavedFoldersActions actions,
                                      QWidget* parent)
     : QDialog(parent),
       actions_(std::move(actions))
@@ -82,7 +82,7 @@ SavedFoldersSheet::SavedFoldersSheet(const std::vector<DesktopLocation>& locatio
     keepDialogInWindow(this);
 }
 
-void SavedFoldersSheet::setLocations(const std::vector<DesktopLocation>& locations)
+void SavedFoldersSheet::setLocations(const std::vector<FolderGrant>& locations)
 {
     if (rows_->layout()->count() > 0 && locations == locations_)
         return;
@@ -122,7 +122,7 @@ void SavedFoldersSheet::setLocations(const std::vector<DesktopLocation>& locatio
     }
 }
 
-void SavedFoldersSheet::confirmForget(const DesktopLocation& location)
+void SavedFoldersSheet::confirmForget(const FolderGrant& location)
 {
     auto* dialog = new ForgetAccessDialog(rowTitle(location), QString::fromStdString(location.path), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -149,7 +149,7 @@ void SavedFoldersSheet::closeThen(std::function<void()> action)
                        });
 }
 
-SavedFoldersSheet* showSavedFoldersSheet(QWidget* context, const std::vector<DesktopLocation>& locations,
+SavedFoldersSheet* showSavedFoldersSheet(QWidget* context, const std::vector<FolderGrant>& locations,
                                          SavedFoldersActions actions)
 {
     auto* sheet = new SavedFoldersSheet(locations, std::move(actions), context);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 class QPushButton;
 
@@ -18,9 +18,9 @@ namespace bn {
 
 struct SavedFoldersActions {
     std::function<void(const std::string& id)> forget;
-    std::function<void(const DesktopLocation& location)> reconnect;
+    std::function<void(const FolderGrant& location)> reconnect;
     // Whether an unavailable row can be tapped to reconnect (absent: always).
-    std::function<bool(const DesktopLocation& location)> canReconnect;
+    std::function<bool(const FolderGrant& location)> canReconnect;
     std::function<void()> chooseHomeFolder;
     std::function<void()> addProjectFolder;
     std::function<void()> addFolder;              // absent: the button is not offered
@@ -30,30 +30,30 @@ struct SavedFoldersActions {
 class SavedFoldersSheet : public QDialog {
     Q_OBJECT
 public:
-    SavedFoldersSheet(const std::vector<DesktopLocation>& locations, SavedFoldersActions actions,
+    SavedFoldersSheet(const std::vector<FolderGrant>& locations, SavedFoldersActions actions,
                       QWidget* parent = nullptr);
 
-    static QString rowTitle(const DesktopLocation& location);
+    static QString rowTitle(const FolderGrant& location);
     // Object names: "choose-home-folder", "add-project-folder", "add-folder", "add-applications-folder".
     QPushButton* button(const QString& objectName) const;
 
-    void setLocations(const std::vector<DesktopLocation>& locations);
-    const std::vector<DesktopLocation>& locations() const { return locations_; }
+    void setLocations(const std::vector<FolderGrant>& locations);
+    const std::vector<FolderGrant>& locations() const { return locations_; }
 
 private:
     void closeThen(std::function<void()> action);
     // Asks before a grant is removed; removes it when confirmed.
-    void confirmForget(const DesktopLocation& location);
+    void confirmForget(const FolderGrant& location);
 
     SavedFoldersActions actions_;
-    std::vector<DesktopLocation> locations_;
+    std::vector<FolderGrant> locations_;
     QWidget* rows_ = nullptr;
     QPushButton* chooseHome_ = nullptr;
     QList<QPushButton*> buttons_;  // the add buttons, in order
 };
 
 // Opens the sheet window-modal over `context` (it deletes itself when closed).
-SavedFoldersSheet* showSavedFoldersSheet(QWidget* context, const std::vector<DesktopLocation>& locations,
+SavedFoldersSheet* showSavedFoldersSheet(QWidget* context, const std::vector<FolderGrant>& locations,
                                          SavedFoldersActions actions);
 
 }  // namespace bn

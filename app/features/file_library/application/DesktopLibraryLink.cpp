@@ -38,7 +38,7 @@ public:
         });
     }
 
-    Subscription watchGrants(std::function<void(const std::vector<DesktopLocation>&)> changed) override
+    Subscription watchGrants(std::function<void(const std::vector<FolderGrant>&)> changed) override
     {
         auto library = library_.lock();
         if (!library)

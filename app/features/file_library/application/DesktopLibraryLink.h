@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/core/state/ProviderContainer.h"
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 namespace bn {
 
@@ -38,7 +38,7 @@ public:
     // Calls `changed` on the main thread with the grants the library last
     // read, each time it has read them (a grant made from a review, say),
     // while the returned subscription is kept.
-    virtual Subscription watchGrants(std::function<void(const std::vector<DesktopLocation>&)> changed) = 0;
+    virtual Subscription watchGrants(std::function<void(const std::vector<FolderGrant>&)> changed) = 0;
 };
 
 // The library controller's link; null when a test overrides it so.

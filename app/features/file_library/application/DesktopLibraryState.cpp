@@ -10,9 +10,9 @@ namespace bn {
 
 namespace {
 
-bool hasAvailable(const std::vector<DesktopLocation>& locations, std::initializer_list<const char*> kinds)
+bool hasAvailable(const std::vector<FolderGrant>& locations, std::initializer_list<const char*> kinds)
 {
-    return std::any_of(locations.begin(), locations.end(), [&](const DesktopLocation& l) {
+    return std::any_of(locations.begin(), locations.end(), [&](const FolderGrant& l) {
         return l.available && std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return l.kind == k; });
     });
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/features/desktop_shared/application/ScanActivity.h"
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 #include "app/features/file_library/domain/DesktopLibraryGateway.h"
 
 namespace bn {
@@ -33,7 +33,7 @@ struct DesktopLibraryState {
     std::optional<ScanActivity> activity;         // live progress, only while busy
     std::vector<DesktopLibraryFailure> failures;  // items the last removal kept, in removal order
     ScanPtr scan;                                 // the current library index; null: none
-    std::vector<DesktopLocation> locations;       // the grants from the last load
+    std::vector<FolderGrant> locations;           // the grants from the last load
     bool busy = false;
     QString stage;  // what the running operation does; "" when idle
     qint64 processed = 0;

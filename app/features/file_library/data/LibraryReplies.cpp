@@ -212,7 +212,7 @@ Result<DesktopLibrarySetup> readLibrarySetupReply(engine::Decoder& reply)
         return Error::type(QString::fromStdString(decoded.error().message));
     DesktopLibrarySetup setup;
     for (const auto& location : decoded->locations)
-        setup.locations.push_back(DesktopLocation::from(location));
+        setup.locations.push_back(FolderGrant::from(location));
     if (scan) {
         if (!*scan)
             return scan->error();

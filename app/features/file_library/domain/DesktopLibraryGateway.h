@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/core/state/Future.h"
-#include "app/features/desktop_shared/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 #include "app/features/file_library/domain/DesktopLibraryScan.h"
 
 namespace bn {
@@ -25,8 +25,8 @@ using ScanPtr = std::shared_ptr<const DesktopLibraryScan>;
 
 // The reply of `load`.
 struct DesktopLibrarySetup {
-    ScanPtr scan;                            // null when the host holds none
-    std::vector<DesktopLocation> locations;  // host order
+    ScanPtr scan;                        // null when the host holds none
+    std::vector<FolderGrant> locations;  // host order
 };
 
 // What a removal request promises about one item, so the host can refuse an

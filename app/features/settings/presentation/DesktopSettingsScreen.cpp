@@ -50,12 +50,12 @@ ProductPanel* titledPanel(const QString& objectName, const QString& title, const
 
 }  // namespace
 
-QString DesktopSettingsScreen::savedAccessSubtitle(const std::vector<DesktopLocation>& locations)
+QString DesktopSettingsScreen::savedAccessSubtitle(const std::vector<FolderGrant>& locations)
 {
     if (locations.empty())
         return QStringLiteral("Choose a folder to get started.");
     const auto available =
-        std::count_if(locations.begin(), locations.end(), [](const DesktopLocation& l) { return l.available; });
+        std::count_if(locations.begin(), locations.end(), [](const FolderGrant& l) { return l.available; });
     return QStringLiteral("%1 connected %2")
         .arg(available)
         .arg(available == 1 ? QStringLiteral("location") : QStringLiteral("locations"));

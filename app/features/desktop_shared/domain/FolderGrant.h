@@ -8,18 +8,18 @@
 
 namespace bn {
 
-struct DesktopLocation {
+struct FolderGrant {
     std::string id;          // the grant's identifier
     std::string path;        // absolute
     std::string kind;        // "developer" (the home folder), "projects", "files", "applications", "downloads"
     bool available = false;  // the grant can be used now
 
-    static DesktopLocation from(const protocol::Location& location);
+    static FolderGrant from(const protocol::Location& location);
     // Reads a location map (protocol::Location): "id", "path" and "kind" must
     // be text (else a Type error); "available" is true only for the boolean true.
-    static Result<DesktopLocation> fromMap(const engine::Value& map);
+    static Result<FolderGrant> fromMap(const engine::Value& map);
 
-    bool operator==(const DesktopLocation&) const = default;
+    bool operator==(const FolderGrant&) const = default;
 };
 
 }  // namespace bn
