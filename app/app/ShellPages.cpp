@@ -1,16 +1,17 @@
-#include "app/app/PlaceholderPage.h"
-
 #include "app/app/ShellPages.h"
+
+#include <QWidget>
 
 namespace bn {
 
-PlaceholderPage::PlaceholderPage(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
-
 ShellPages ShellPages::placeholders()
 {
+    // An empty page keeps the properties the shell sets on it as dynamic ones.
     auto make = [](const char* name) {
         return [name](const NavigationActions&, QWidget* parent) -> QWidget* {
-            return new PlaceholderPage(QString::fromLatin1(name), parent);
+            auto* page = new QWidget(parent);
+            page->setObjectName(QString::fromLatin1(name));
+            return page;
         };
     };
     return ShellPages{make("overview-page"), make("cleanup-page"), make("build-caches-page"), make("settings-page")};

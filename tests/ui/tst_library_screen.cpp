@@ -400,10 +400,10 @@ private Q_SLOTS:
         QVERIFY(options);
         auto library = container->notifier(desktopLibraryControllerProvider);
         awaitFuture(library->load());
-        const bool dated = options->category == DesktopLibraryCategory::inactive;
+        const bool dated = options->category == DesktopLibraryCategory::Inactive;
         awaitFuture(library->trash({dated ? older->path : c->path},
                                    {.days = dated ? std::optional<int>(30) : std::nullopt,
-                                    .duplicates = options->category == DesktopLibraryCategory::duplicates,
+                                    .duplicates = options->category == DesktopLibraryCategory::Duplicates,
                                     .scope = library_scope::of(options->category, options->downloadsOnly)}));
         auto page = std::make_unique<DesktopLibraryScreen>(*container, *options);
         page->resize(width, 560);

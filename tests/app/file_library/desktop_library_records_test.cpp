@@ -172,7 +172,7 @@ TEST(DesktopLibraryRecords, MergeWithoutAndCounts)
                                    {{p + "a", p + "b"}, {p + "c", p + "d", p + "e"}}, now, true, true, 0);
     EXPECT_EQ(three.counts(now)[0], 3);
     EXPECT_EQ(three.counts(now)[3], 0);
-    EXPECT_STREQ(bn::label(bn::DesktopLibraryCategory::inactive), "Not opened recently");
+    EXPECT_STREQ(bn::label(bn::DesktopLibraryCategory::Inactive), "Not opened recently");
 }
 
 TEST(DesktopLibraryRecords, InactiveAtTheCutoffAndInTheFuture)

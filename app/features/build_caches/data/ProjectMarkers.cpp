@@ -63,14 +63,6 @@ bool holdsRegular(int folderFd, const std::string& child, const char* marker)
 
 }  // namespace
 
-bool hasEntry(const std::vector<FolderEntry>& entries, const char* name)
-{
-    for (const auto& entry : entries)
-        if (entry.name == name)
-            return true;
-    return false;
-}
-
 bool isFolderEntry(int folderFd, const FolderEntry& entry)
 {
     if (entry.type == DT_DIR)

@@ -34,9 +34,6 @@ bool isXcodeProject(const std::string& folder);
 // ("ModuleCache.noindex", ...).
 bool isXcodeSharedCacheName(std::string_view name);
 
-// Whether a listing holds a name (cheap pre-test before a status call).
-bool hasEntry(const std::vector<FolderEntry>& entries, const char* name);
-
 // True when a listed entry is a folder: its d_type, or a status call (never
 // following a link) when the file system left it DT_UNKNOWN.
 bool isFolderEntry(int folderFd, const FolderEntry& entry);

@@ -39,15 +39,11 @@ public:
     std::optional<MediaItem> itemAt(int row) const;
     QPushButton* selectButton() const { return select_; }
     QPushButton* clearButton() const { return clear_; }
-    QPushButton* checkButton() const { return check_; }
     QPushButton* reviewButton() const { return review_; }
     QToolButton* protectButton() const { return protect_; }
     QToolButton* infoButton() const { return info_; }
     QLabel* countLabel() const { return count_; }
     QLabel* selectedLabel() const { return selectedText_; }
-    FilterControl* ageFilter() const { return age_; }
-    FilterControl* sortFilter() const { return sort_; }
-    FilterControl* kindFilter() const { return kind_; }
     QWidget* emptyPanel() const { return empty_; }
 
     // A tick asked for on an item (a click or a key in the list).

@@ -27,7 +27,7 @@ namespace bn {
 
 namespace {
 
-constexpr ContactFilter kFilters[] = {ContactFilter::duplicates, ContactFilter::incomplete, ContactFilter::all};
+constexpr ContactFilter kFilters[] = {ContactFilter::Duplicates, ContactFilter::Incomplete, ContactFilter::All};
 
 }  // namespace
 
@@ -183,7 +183,7 @@ void ContactsScreen::openRow(const QModelIndex& index)
     if (controller_->state()->busy || !index.isValid())
         return;
     const QString id = index.data(ContactListModel::IdRole).toString();
-    if (index.data(ContactListModel::KindRole).toInt() == static_cast<int>(ContactRow::Kind::contact))
+    if (index.data(ContactListModel::KindRole).toInt() == static_cast<int>(ContactRow::Kind::Contact))
         controller_->open(id);
 }
 

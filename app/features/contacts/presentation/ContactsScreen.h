@@ -64,7 +64,7 @@ private:
 
     std::shared_ptr<ContactsController> controller_;
     std::function<void()> openSettings_;
-    ContactFilter filter_ = ContactFilter::duplicates;
+    ContactFilter filter_ = ContactFilter::Duplicates;
     QString query_;
     bool filterChosen_ = false;
 

@@ -21,13 +21,13 @@ namespace {
 QString reviewName(DesktopLibraryCategory category)
 {
     switch (category) {
-    case DesktopLibraryCategory::duplicates:
+    case DesktopLibraryCategory::Duplicates:
         return library_review::duplicates;
-    case DesktopLibraryCategory::large:
+    case DesktopLibraryCategory::Large:
         return library_review::large;
-    case DesktopLibraryCategory::inactive:
+    case DesktopLibraryCategory::Inactive:
         return library_review::inactive;
-    case DesktopLibraryCategory::apps:
+    case DesktopLibraryCategory::Apps:
         return library_review::apps;
     }
     return QString();

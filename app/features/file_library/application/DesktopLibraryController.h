@@ -79,7 +79,7 @@ public:
 
     // Compares the contents of same-size files and replaces the duplicate
     // groups; the outcome belongs to the review of `scope`.
-    Future<void> checkDuplicates(const QString& scope = library_scope::of(DesktopLibraryCategory::duplicates));
+    Future<void> checkDuplicates(const QString& scope = library_scope::of(DesktopLibraryCategory::Duplicates));
 
     // Moves the paths to the Trash / deletes them, in the order given.
     Future<void> trash(const std::vector<std::string>& paths, DesktopLibraryRemovalOptions options = {});

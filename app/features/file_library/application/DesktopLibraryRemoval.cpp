@@ -382,7 +382,7 @@ void DesktopLibraryController::finishRestore(const std::shared_ptr<Restore>& run
             // "Compare again" names a button of the duplicates review: said there,
             // or where Undo restored everything.
             const bool comparePage =
-                !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::duplicates);
+                !run->scope || *run->scope == library_scope::of(DesktopLibraryCategory::Duplicates);
             const QString message =
                 text::restoreSummary(run->restored, comparePage && !stillCompared && run->scan->duplicatesChecked(),
                                      left, run->emptied, !saved.value());

@@ -24,13 +24,13 @@ QString library_scope::of(DesktopLibraryCategory category, bool downloadsOnly)
     if (downloadsOnly)
         return QStringLiteral("downloads");
     switch (category) {
-    case DesktopLibraryCategory::duplicates:
+    case DesktopLibraryCategory::Duplicates:
         return QStringLiteral("duplicates");
-    case DesktopLibraryCategory::large:
+    case DesktopLibraryCategory::Large:
         return QStringLiteral("large");
-    case DesktopLibraryCategory::inactive:
+    case DesktopLibraryCategory::Inactive:
         return QStringLiteral("inactive");
-    case DesktopLibraryCategory::apps:
+    case DesktopLibraryCategory::Apps:
         return QStringLiteral("apps");
     }
     return QString();

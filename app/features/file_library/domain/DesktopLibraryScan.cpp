@@ -36,13 +36,13 @@ std::vector<DuplicateGroup> cutGroups(const std::vector<DuplicateGroup>& groups,
 const char* label(DesktopLibraryCategory category)
 {
     switch (category) {
-    case DesktopLibraryCategory::duplicates:
+    case DesktopLibraryCategory::Duplicates:
         return "Duplicate files";
-    case DesktopLibraryCategory::large:
+    case DesktopLibraryCategory::Large:
         return "Large files";
-    case DesktopLibraryCategory::inactive:
+    case DesktopLibraryCategory::Inactive:
         return "Not opened recently";
-    case DesktopLibraryCategory::apps:
+    case DesktopLibraryCategory::Apps:
         return "Applications";
     }
     return "";
@@ -263,13 +263,13 @@ bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFil
         return false;
     const auto byAge = [&] { return days == 0 ? !entry.opened.has_value() : entry.inactive(days, now); };
     switch (category) {
-    case DesktopLibraryCategory::duplicates:
+    case DesktopLibraryCategory::Duplicates:
         return !entry.app && grouped(entry.path);
-    case DesktopLibraryCategory::large:
+    case DesktopLibraryCategory::Large:
         return !entry.app && entry.bytes >= minimumBytes;
-    case DesktopLibraryCategory::inactive:
+    case DesktopLibraryCategory::Inactive:
         return !entry.app && byAge();
-    case DesktopLibraryCategory::apps:
+    case DesktopLibraryCategory::Apps:
         return entry.app && (days < 0 || byAge());
     }
     return false;

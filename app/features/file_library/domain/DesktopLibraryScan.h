@@ -24,7 +24,7 @@ namespace bn {
 using EntryPtr = std::shared_ptr<const DesktopFileEntry>;
 using DuplicateGroup = std::vector<std::string>;
 
-enum class DesktopLibraryCategory { duplicates, large, inactive, apps };
+enum class DesktopLibraryCategory { Duplicates, Large, Inactive, Apps };
 // "Duplicate files", "Large files", "Not opened recently", "Applications".
 const char* label(DesktopLibraryCategory category);
 

@@ -132,8 +132,8 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
       controller_(container.notifier(desktopLibraryControllerProvider)),
       lock_(container.notifier(desktopOperationLockProvider)),
       review_(options.category, options.downloadsOnly),
-      apps_(options.category == DesktopLibraryCategory::apps),
-      duplicates_(options.category == DesktopLibraryCategory::duplicates),
+      apps_(options.category == DesktopLibraryCategory::Apps),
+      duplicates_(options.category == DesktopLibraryCategory::Duplicates),
       scope_(library_scope::of(options.category, options.downloadsOnly))
 {
     setObjectName(QStringLiteral("library-screen"));
@@ -210,7 +210,7 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     applyTextStyle(saved_, TextStyle::BodySmall, colors.onSurfaceVariant);
     column->addWidget(saved_);
 
-    if (options.category == DesktopLibraryCategory::large) {
+    if (options.category == DesktopLibraryCategory::Large) {
         std::vector<std::pair<qint64, QString>> sizes;
         for (qint64 bytes : review_.minimumChoices())
             sizes.emplace_back(bytes, text::minimumLabel(bytes));
@@ -223,7 +223,7 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
         size_->setFixedWidth(280);
         column->addWidget(size_, 0, Qt::AlignLeft);
     }
-    if (apps_ || options.category == DesktopLibraryCategory::inactive) {
+    if (apps_ || options.category == DesktopLibraryCategory::Inactive) {
         QList<QWidget*> chips;
         for (int days : review_.dayChoices()) {
             auto* chip = makeChip(text::daysLabel(days));
@@ -454,7 +454,7 @@ void DesktopLibraryScreen::prepareLists(const ScanPtr& scan)
         building_ = key;
         const std::uint64_t generation = ++generation_;
         QPointer<DesktopLibraryScreen> self(this);
-        const bool dated = apps_ || review_.category() == DesktopLibraryCategory::inactive;
+        const bool dated = apps_ || review_.category() == DesktopLibraryCategory::Inactive;
         QThreadPool::globalInstance()->start(
             [self, generation, inputs = review_.inputs(scan, now_), duplicates = duplicates_, dated] {
                 auto lists = LibraryReview::build(inputs);
@@ -475,7 +475,7 @@ void DesktopLibraryScreen::prepareLists(const ScanPtr& scan)
     const LibraryReview::Lists* lists = review_.lists();
     if (lists && lists != cardsOf_) {
         cards_ =
-            cardRows(*lists, duplicates_, apps_ || review_.category() == DesktopLibraryCategory::inactive, rowPaths_);
+            cardRows(*lists, duplicates_, apps_ || review_.category() == DesktopLibraryCategory::Inactive, rowPaths_);
         cardsOf_ = lists;
     }
 }
@@ -614,7 +614,7 @@ void DesktopLibraryScreen::review()
     DesktopLibraryRemovalOptions options;
     options.duplicates = duplicates_;
     options.scope = scope_;
-    if (apps_ || review_.category() == DesktopLibraryCategory::inactive) {
+    if (apps_ || review_.category() == DesktopLibraryCategory::Inactive) {
         if (review_.days() > 0)
             options.days = review_.days();
         options.unknown = review_.days() == 0;

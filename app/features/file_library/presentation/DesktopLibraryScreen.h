@@ -7,7 +7,7 @@
 // filters and selection (LibraryReview); everything else comes from the
 // app-wide library controller.
 //
-//   auto* page = new DesktopLibraryScreen(container, {DesktopLibraryCategory::duplicates});
+//   auto* page = new DesktopLibraryScreen(container, {DesktopLibraryCategory::Duplicates});
 //
 // Opening loads the library, scans when there is no scan and access, and on
 // the duplicates review compares a scan not yet compared. The lists of a
@@ -46,7 +46,7 @@ class DesktopLibraryScreen : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        DesktopLibraryCategory category = DesktopLibraryCategory::duplicates;
+        DesktopLibraryCategory category = DesktopLibraryCategory::Duplicates;
         bool downloadsOnly = false;
         std::function<void()> onBack;  // shows a back button when set
     };

@@ -8,11 +8,11 @@ std::array<LibraryCardText, 4> libraryCardTexts(const DesktopLibraryScan* scan, 
 {
     using C = DesktopLibraryCategory;
     std::array<LibraryCardText, 4> cards{{
-        {C::duplicates, QStringLiteral("content_copy_outlined"), QString(),
+        {C::Duplicates, QStringLiteral("content_copy_outlined"), QString(),
          QStringLiteral("Copies with identical contents"), QString()},
-        {C::large, QStringLiteral("description_outlined"), QString(), QStringLiteral("Files over 100 MiB"), QString()},
-        {C::inactive, QStringLiteral("history"), QString(), QStringLiteral("No recorded use in 30+ days"), QString()},
-        {C::apps, QStringLiteral("apps_outlined"), QString(), QStringLiteral("Size and last-opened date"), QString()},
+        {C::Large, QStringLiteral("description_outlined"), QString(), QStringLiteral("Files over 100 MiB"), QString()},
+        {C::Inactive, QStringLiteral("history"), QString(), QStringLiteral("No recorded use in 30+ days"), QString()},
+        {C::Apps, QStringLiteral("apps_outlined"), QString(), QStringLiteral("Size and last-opened date"), QString()},
     }};
     const std::array<std::int64_t, 4> counts = scan ? scan->counts(now) : std::array<std::int64_t, 4>{};
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -20,7 +20,7 @@ std::array<LibraryCardText, 4> libraryCardTexts(const DesktopLibraryScan* scan, 
         card.label = QString::fromUtf8(label(card.category));
         if (!scan)
             card.count = noSizeText();
-        else if (card.category == C::duplicates && !scan->duplicatesChecked())
+        else if (card.category == C::Duplicates && !scan->duplicatesChecked())
             card.count = QStringLiteral("Compare");
         else
             card.count = QString::number(counts[i]);

@@ -59,7 +59,7 @@ LibraryReview::LibraryReview(DesktopLibraryCategory category, bool downloadsOnly
     : category_(category),
       downloadsOnly_(downloadsOnly),
       minimumBytes_(downloadsOnly ? 0 : kLargeMinimum),
-      days_(category == DesktopLibraryCategory::apps ? -1 : 30)
+      days_(category == DesktopLibraryCategory::Apps ? -1 : 30)
 {}
 
 void LibraryReview::setMinimumBytes(std::int64_t bytes)
@@ -86,7 +86,7 @@ std::vector<std::int64_t> LibraryReview::minimumChoices() const
 std::vector<int> LibraryReview::dayChoices() const
 {
     std::vector<int> days{30, 90, 365, 0};
-    if (category_ == DesktopLibraryCategory::apps)
+    if (category_ == DesktopLibraryCategory::Apps)
         days.push_back(-1);
     return days;
 }
@@ -117,7 +117,7 @@ std::shared_ptr<LibraryReview::Lists> LibraryReview::build(const Inputs& in)
         lists->visiblePaths.insert(entry->path);
         lists->visibleBytes = saturatingAdd(lists->visibleBytes, entry->bytes);
     }
-    if (in.category != DesktopLibraryCategory::duplicates)
+    if (in.category != DesktopLibraryCategory::Duplicates)
         return lists;
 
     const auto& byPath = scan.byPath();
@@ -185,7 +185,7 @@ std::int64_t LibraryReview::visibleBytes(const ScanPtr& scan, const QDateTime& n
 const std::vector<LibraryReview::DuplicateRow>& LibraryReview::duplicateRows(const ScanPtr& scan)
 {
     static const std::vector<DuplicateRow> none;
-    if (category_ != DesktopLibraryCategory::duplicates)
+    if (category_ != DesktopLibraryCategory::Duplicates)
         return none;
     // The duplicates review does not depend on the time.
     ensure(scan, QDateTime());
@@ -206,7 +206,7 @@ void LibraryReview::cutSelection(const std::unordered_set<std::string>& keep)
 
 std::string LibraryReview::keeperOf(const ScanPtr& scan, const std::string& path)
 {
-    if (category_ != DesktopLibraryCategory::duplicates)
+    if (category_ != DesktopLibraryCategory::Duplicates)
         return std::string();
     duplicateRows(scan);
     const auto group = lists_->groupOf.find(path);
@@ -224,7 +224,7 @@ bool LibraryReview::isKept(const std::string& path) const
 
 void LibraryReview::chooseKeeper(const ScanPtr& scan, const std::string& path)
 {
-    if (category_ != DesktopLibraryCategory::duplicates)
+    if (category_ != DesktopLibraryCategory::Duplicates)
         return;
     duplicateRows(scan);
     if (!lists_->groupOf.count(path))
@@ -242,7 +242,7 @@ bool LibraryReview::selectable(const ScanPtr& scan, const DesktopFileEntry& entr
 {
     if (!entry.canTrash || !entry.complete)
         return false;
-    if (category_ == DesktopLibraryCategory::duplicates) {
+    if (category_ == DesktopLibraryCategory::Duplicates) {
         duplicateRows(scan);
         return !isKept(entry.path);
     }
@@ -292,7 +292,7 @@ std::int64_t LibraryReview::selectedBytes(const ScanPtr& scan, const QDateTime& 
 void LibraryReview::selectExtras(const ScanPtr& scan)
 {
     clearSelection();
-    if (!scan || category_ != DesktopLibraryCategory::duplicates)
+    if (!scan || category_ != DesktopLibraryCategory::Duplicates)
         return;
     duplicateRows(scan);
     const auto& byPath = scan->byPath();
@@ -326,7 +326,7 @@ LibraryReview::Plan LibraryReview::plan(const ScanPtr& scan, const QDateTime& no
         plan.refusal = QStringLiteral("Select up to 1,000 items per cleanup.");
         return plan;
     }
-    if (category_ == DesktopLibraryCategory::duplicates) {
+    if (category_ == DesktopLibraryCategory::Duplicates) {
         for (const DuplicateGroup& group : scan->groups()) {
             const bool all =
                 std::all_of(group.begin(), group.end(), [&](const std::string& p) { return isSelected(p); });

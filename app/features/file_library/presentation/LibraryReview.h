@@ -4,7 +4,7 @@
 // derives from the current scan. Everything else (scan, busy state,
 // messages, Undo) belongs to the library controller.
 //
-//   LibraryReview review(DesktopLibraryCategory::duplicates, false);
+//   LibraryReview review(DesktopLibraryCategory::Duplicates, false);
 //   const auto& rows = review.duplicateRows(scan);     // headings and entries, cached per scan
 //   review.chooseKeeper(scan, path);                    // the shield button
 //   review.selectExtras(scan);                          // "Select extra copies"
@@ -51,7 +51,7 @@ public:
     // Everything the lists depend on.
     struct Inputs {
         ScanPtr scan;
-        DesktopLibraryCategory category = DesktopLibraryCategory::duplicates;
+        DesktopLibraryCategory category = DesktopLibraryCategory::Duplicates;
         bool downloadsOnly = false;
         std::int64_t minimumBytes = 0;
         int days = 0;

@@ -6,15 +6,15 @@ std::optional<DesktopLibraryScreen::Options> libraryReviewOptions(const QString&
 {
     DesktopLibraryScreen::Options options;
     if (review == library_review::duplicates)
-        options.category = DesktopLibraryCategory::duplicates;
+        options.category = DesktopLibraryCategory::Duplicates;
     else if (review == library_review::large)
-        options.category = DesktopLibraryCategory::large;
+        options.category = DesktopLibraryCategory::Large;
     else if (review == library_review::inactive)
-        options.category = DesktopLibraryCategory::inactive;
+        options.category = DesktopLibraryCategory::Inactive;
     else if (review == library_review::apps)
-        options.category = DesktopLibraryCategory::apps;
+        options.category = DesktopLibraryCategory::Apps;
     else if (review == library_review::downloads) {
-        options.category = DesktopLibraryCategory::large;
+        options.category = DesktopLibraryCategory::Large;
         options.downloadsOnly = true;
     } else
         return std::nullopt;

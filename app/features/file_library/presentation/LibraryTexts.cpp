@@ -12,22 +12,22 @@ QString categoryLabel(DesktopLibraryCategory category) { return QString::fromLat
 QString about(DesktopLibraryCategory category)
 {
     switch (category) {
-    case DesktopLibraryCategory::duplicates:
+    case DesktopLibraryCategory::Duplicates:
         return QStringLiteral(
             "Files with equal sizes are compared using streamed SHA-256. Names alone do not make files duplicates. "
             "Empty files, hard links and applications are excluded. Keep one copy in each group. Matching is "
             "rechecked against the kept copy before removal.");
-    case DesktopLibraryCategory::large:
+    case DesktopLibraryCategory::Large:
         return QStringLiteral(
             "Reviews local personal files in permitted locations. Sizes are logical sizes and may differ from disk "
             "space recovered. Source projects, libraries, packages and hidden files are excluded.");
-    case DesktopLibraryCategory::inactive:
+    case DesktopLibraryCategory::Inactive:
         return QStringLiteral(
             "Uses the last-opened date of the recent-files list and access times. Some ways of reading a file are not "
             "recorded. Unknown history "
             "does not mean never opened. Recently created or modified items are excluded from dated suggestions. "
             "Files are never removed automatically.");
-    case DesktopLibraryCategory::apps:
+    case DesktopLibraryCategory::Apps:
         return QStringLiteral(
                    "Lists the AppImages in your Applications folders. Uses available last-opened history (the "
                    "recent-files list and access times). Unknown history does not prove an app is unused. "
