@@ -34,23 +34,19 @@
 #include "app/features/file_library/presentation/LibraryScanPanel.h"
 #include "app/features/file_library/presentation/LibraryTexts.h"
 #include "base/MainThread.h"
-#include "protocol/Location.h"
 
 namespace bn {
 
 namespace {
 
 namespace text = library_review_text;
-namespace kind = protocol::location_kind;
 
 constexpr int kNoticeMs = 4000;
-
-QString plural(qint64 count, const char* one, const char* many) { return QString::fromLatin1(count == 1 ? one : many); }
 
 // The rows of the lists, unticked, and the entry path of each ("" for a
 // heading); safe on any thread. Long lists are turned into rows on a few
 // threads at once.
-std::vector<CardRow> cardRows(const LibraryReview::Lists& lists, bool duplicates, bool dated,
+std::vector<CardRow> cardRows(const LibraryReview::Lists& lists, bool groups, bool dated,
                               std::vector<std::string>& paths)
 {
     // Local dates by quarter hour (every time zone's offset is a whole
@@ -82,7 +78,7 @@ std::vector<CardRow> cardRows(const LibraryReview::Lists& lists, bool duplicates
     // The entry of each row; null for a heading.
     std::vector<const DesktopFileEntry*> entries;
     std::vector<QString> headings;
-    if (duplicates) {
+    if (groups) {
         entries.reserve(lists.rows.size());
         for (const auto& item : lists.rows) {
             entries.push_back(item.entry.get());
@@ -132,50 +128,75 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
       controller_(container.notifier(desktopLibraryControllerProvider)),
       lock_(container.notifier(desktopOperationLockProvider)),
       review_(options.category, options.downloadsOnly),
-      apps_(options.category == DesktopLibraryCategory::Apps),
-      duplicates_(options.category == DesktopLibraryCategory::Duplicates),
+      kind_(LibraryReviewDescription::of(options.category, options.downloadsOnly)),
       scope_(library_scope::of(options.category, options.downloadsOnly))
 {
     setObjectName(QStringLiteral("library-screen"));
-    const auto& colors = AppTheme::colors();
-
     content_ = new PageContent(this);
     content_->setMaxWidth(AppSpace::kWideContentMaxWidth);
     auto* column = content_->columnLayout();
     column->setSpacing(14);
+    column->addWidget(makeAppBar(options.onBack));
+    makeHeader(column);
+    column->addWidget(makeActions());
+    makeFilters(column);
+    makeOutcome(column);
+    makeList(column);
+    content_->addStretch();
+    makeNotice();
+    selectionBar_ = new ProductSelectionBar(QString(), QStringLiteral("Review selection"), {}, {});
 
-    // App bar: back, the page's title and "About this review".
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(content_, 1);
+    page->addWidget(notice_);
+    page->addWidget(selectionBar_);
+
+    container.watch(desktopLibraryControllerProvider, this, [this](const auto&) { render(); });
+    container.watch(desktopOperationLockProvider, this, [this](const auto&) { render(); });
+    QTimer::singleShot(0, this, &DesktopLibraryScreen::open);
+}
+
+QWidget* DesktopLibraryScreen::makeAppBar(const std::function<void()>& onBack)
+{
+    // Back, the page's title and "About this review".
     auto* bar = new QWidget;
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
-    if (options.onBack) {
+    if (onBack) {
         auto* back = makeBackButton();
         back->setObjectName(QStringLiteral("back-button"));
-        connect(back, &QToolButton::clicked, this, [onBack = options.onBack] { onBack(); });
+        connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         barRow->addWidget(back);
     }
-    appBar_ = new QLabel(apps_ ? QStringLiteral("Review applications") : QStringLiteral("Review files"));
+    appBar_ = new QLabel(kind_.appBarTitle);
     appBar_->setObjectName(QStringLiteral("app-bar-title"));
-    applyTextStyle(appBar_, TextStyle::TitleMedium, colors.onSurface);
+    applyTextStyle(appBar_, TextStyle::TitleMedium, AppTheme::colors().onSurface);
     barRow->addWidget(appBar_, 1);
     auto* about = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About this review"));
     about->setObjectName(QStringLiteral("about-button"));
     connect(about, &QToolButton::clicked, this, &DesktopLibraryScreen::showAbout);
     barRow->addWidget(about);
-    column->addWidget(bar);
+    return bar;
+}
 
-    header_ = new ProductHeader(
-        options.downloadsOnly ? QStringLiteral("Downloads") : text::categoryLabel(options.category), QString());
+void DesktopLibraryScreen::makeHeader(QVBoxLayout* column)
+{
+    header_ = new ProductHeader(kind_.title, QString());
     column->addWidget(header_);
-    if (duplicates_) {
+    if (kind_.groups) {
         // What the extra copies take, in the card's words and units.
         freeable_ = new QLabel;
         freeable_->setObjectName(QStringLiteral("freeable-line"));
         freeable_->setWordWrap(true);
-        applyTextStyle(freeable_, TextStyle::BodyMedium, colors.primary);
+        applyTextStyle(freeable_, TextStyle::BodyMedium, AppTheme::colors().primary);
         column->addWidget(freeable_);
     }
+}
 
+QWidget* DesktopLibraryScreen::makeActions()
+{
     // The row of actions; it wraps in a narrow window. The buttons that come
     // and go ("Select extra copies") stand last, so none moves another under
     // the pointer.
@@ -184,16 +205,15 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     auto* buttonRow = new FlowLayout(buttons_, 8, 8);
     primary_ = makeOutlinedButton(QString());
     primary_->setObjectName(QStringLiteral("primary-button"));
-    primary_->setIcon(appQIcon(QStringLiteral("search"), colors.primary, 18));
-    connect(primary_, &QPushButton::clicked, this, [this, options] {
-        if (hasAccess(*controller_->state()))
+    primary_->setIcon(appQIcon(QStringLiteral("search"), AppTheme::colors().primary, 18));
+    connect(primary_, &QPushButton::clicked, this, [this] {
+        if (kind_.hasAccess(*controller_->state()))
             return refresh();
-        access(apps_ ? kind::applications : options.downloadsOnly ? kind::downloads : kind::files);
+        access(kind_.accessKind);
     });
-    addFolder_ = makeTextButton(apps_ ? QStringLiteral("Choose Applications folder") : QStringLiteral("Add folder"));
+    addFolder_ = makeTextButton(kind_.addLabel);
     addFolder_->setObjectName(QStringLiteral("add-folder-button"));
-    connect(addFolder_, &QPushButton::clicked, this,
-            [this] { access(apps_ ? kind::applications : kind::files, true); });
+    connect(addFolder_, &QPushButton::clicked, this, [this] { access(kind_.addKind, true); });
     extras_ = makeOutlinedButton(QStringLiteral("Select extra copies"));
     extras_->setObjectName(QStringLiteral("extras-button"));
     connect(extras_, &QPushButton::clicked, this, &DesktopLibraryScreen::selectExtras);
@@ -203,14 +223,17 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     for (QPushButton* b : {primary_, addFolder_, compare_, extras_})
         buttonRow->addWidget(b);
     QWidget::setTabOrder(compare_, extras_);  // Tab follows the row
-    column->addWidget(buttons_);
+    return buttons_;
+}
 
+void DesktopLibraryScreen::makeFilters(QVBoxLayout* column)
+{
     saved_ = new QLabel;
     saved_->setObjectName(QStringLiteral("saved-scan"));
-    applyTextStyle(saved_, TextStyle::BodySmall, colors.onSurfaceVariant);
+    applyTextStyle(saved_, TextStyle::BodySmall, AppTheme::colors().onSurfaceVariant);
     column->addWidget(saved_);
 
-    if (options.category == DesktopLibraryCategory::Large) {
+    if (kind_.sizeFilter) {
         std::vector<std::pair<qint64, QString>> sizes;
         for (qint64 bytes : review_.minimumChoices())
             sizes.emplace_back(bytes, text::minimumLabel(bytes));
@@ -223,7 +246,7 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
         size_->setFixedWidth(280);
         column->addWidget(size_, 0, Qt::AlignLeft);
     }
-    if (apps_ || options.category == DesktopLibraryCategory::Inactive) {
+    if (kind_.ageFilter) {
         QList<QWidget*> chips;
         for (int days : review_.dayChoices()) {
             auto* chip = makeChip(text::daysLabel(days));
@@ -240,7 +263,11 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
         chips_ = new FilterStrip(chips);
         column->addWidget(chips_);
     }
+}
 
+void DesktopLibraryScreen::makeOutcome(QVBoxLayout* column)
+{
+    const auto& colors = AppTheme::colors();
     panel_ = new BuildCacheScanPanel;
     connect(panel_, &BuildCacheScanPanel::stopClicked, this, [this] { controller_->cancel(); });
     column->addWidget(panel_);
@@ -262,7 +289,17 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     outcomeRow->addWidget(message_, 1);
     outcomeRow->addWidget(undo_, 0, Qt::AlignTop);
     column->addWidget(outcome_);
+    column->addWidget(makeFailures());
 
+    incomplete_ = new QLabel(QStringLiteral("Some items could not be checked. Results cover accessible local items."));
+    incomplete_->setObjectName(QStringLiteral("incomplete-note"));
+    incomplete_->setWordWrap(true);
+    applyTextStyle(incomplete_, TextStyle::BodySmall, colors.onSurfaceVariant);
+    column->addWidget(incomplete_);
+}
+
+QWidget* DesktopLibraryScreen::makeFailures()
+{
     failures_ = new QWidget;
     failures_->setObjectName(QStringLiteral("items-kept"));
     auto* failuresLayout = new QVBoxLayout(failures_);
@@ -276,7 +313,7 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     failuresList_ = new QLabel;
     failuresList_->setWordWrap(true);
     failuresList_->setTextFormat(Qt::PlainText);
-    applyTextStyle(failuresList_, TextStyle::BodySmall, colors.onSurfaceVariant);
+    applyTextStyle(failuresList_, TextStyle::BodySmall, AppTheme::colors().onSurfaceVariant);
     failuresList_->hide();
     connect(failuresToggle_, &QToolButton::toggled, this, [this](bool open) {
         failuresToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
@@ -284,17 +321,12 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     });
     failuresLayout->addWidget(failuresToggle_, 0, Qt::AlignLeft);
     failuresLayout->addWidget(failuresList_);
-    column->addWidget(failures_);
+    return failures_;
+}
 
-    incomplete_ = new QLabel(QStringLiteral("Some items could not be checked. Results cover accessible local items."));
-    incomplete_->setObjectName(QStringLiteral("incomplete-note"));
-    incomplete_->setWordWrap(true);
-    applyTextStyle(incomplete_, TextStyle::BodySmall, colors.onSurfaceVariant);
-    column->addWidget(incomplete_);
-
-    empty_ = new EmptyPanel(QStringLiteral("search"), QString(),
-                            apps_ ? QStringLiteral("Choose an Applications folder or try a different filter.")
-                                  : QStringLiteral("Choose a folder or try a different filter."));
+void DesktopLibraryScreen::makeList(QVBoxLayout* column)
+{
+    empty_ = new EmptyPanel(QStringLiteral("search"), QString(), kind_.emptyHint);
     empty_->setObjectName(QStringLiteral("library-empty"));
     column->addWidget(empty_);
 
@@ -303,21 +335,7 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     view_->setObjectName(QStringLiteral("library-view"));
     view_->setAccessibleName(header_->titleLabel()->text());
     delegate_ = new LibraryRowDelegate(
-        duplicates_,
-        [this](int row) {
-            LibraryRowDelegate::RowLook look;
-            if (row < 0 || std::size_t(row) >= rowPaths_.size())
-                return look;
-            const std::string& path = rowPaths_[std::size_t(row)];
-            look.heading = path.empty();
-            look.enabled = !busy();
-            look.path = QString::fromStdString(path);
-            const LibraryReview::Lists* lists = review_.lists();
-            if (duplicates_ && !path.empty() && lists == cardsOf_ && std::size_t(row) < lists->rows.size())
-                look.kept = lists->rows[std::size_t(row)].keeper;
-            return look;
-        },
-        view_);
+        kind_.groups, [this](int row) { return rowLook(row); }, view_);
     view_->setItemDelegate(delegate_);
     view_->setCardModel(rows_);
     connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
@@ -341,6 +359,27 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
             return showEntry(path);
         }
     });
+    addRowActions();
+    column->addWidget(view_);
+}
+
+LibraryRowDelegate::RowLook DesktopLibraryScreen::rowLook(int row) const
+{
+    LibraryRowDelegate::RowLook look;
+    if (row < 0 || std::size_t(row) >= rowPaths_.size())
+        return look;
+    const std::string& path = rowPaths_[std::size_t(row)];
+    look.heading = path.empty();
+    look.enabled = !busy();
+    look.path = QString::fromStdString(path);
+    const LibraryReview::Lists* lists = review_.lists();
+    if (kind_.groups && !path.empty() && lists == cardsOf_ && std::size_t(row) < lists->rows.size())
+        look.kept = lists->rows[std::size_t(row)].keeper;
+    return look;
+}
+
+void DesktopLibraryScreen::addRowActions()
+{
     // The row buttons from the keyboard: the menu key (or Shift+F10) on the current row.
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addRowAction = [this](const QString& label, LibraryRowDelegate::Action action, const QKeySequence& keys) {
@@ -354,14 +393,16 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
         });
         view_->addAction(a);
     };
-    if (duplicates_)
+    if (kind_.groups)
         addRowAction(QStringLiteral("Keep this copy"), LibraryRowDelegate::Action::Keep, QKeySequence(Qt::Key_K));
     addRowAction(LibraryRowDelegate::tooltip(LibraryRowDelegate::Action::Reveal, false),
                  LibraryRowDelegate::Action::Reveal, QKeySequence(Qt::CTRL | Qt::Key_Return));
     addRowAction(QStringLiteral("About this item"), LibraryRowDelegate::Action::Info, QKeySequence(Qt::Key_I));
-    column->addWidget(view_);
-    content_->addStretch();
+}
 
+void DesktopLibraryScreen::makeNotice()
+{
+    const auto& colors = AppTheme::colors();
     notice_ = new QLabel;
     notice_->setObjectName(QStringLiteral("notice"));
     notice_->setWordWrap(true);
@@ -373,19 +414,6 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     noticeTimer_ = new QTimer(this);
     noticeTimer_->setSingleShot(true);
     connect(noticeTimer_, &QTimer::timeout, notice_, &QLabel::hide);
-
-    selectionBar_ = new ProductSelectionBar(QString(), QStringLiteral("Review selection"), {}, {});
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(content_, 1);
-    page->addWidget(notice_);
-    page->addWidget(selectionBar_);
-
-    container.watch(desktopLibraryControllerProvider, this, [this](const auto&) { render(); });
-    container.watch(desktopOperationLockProvider, this, [this](const auto&) { render(); });
-    QTimer::singleShot(0, this, &DesktopLibraryScreen::open);
 }
 
 DesktopLibraryScreen::~DesktopLibraryScreen() = default;
@@ -393,15 +421,6 @@ DesktopLibraryScreen::~DesktopLibraryScreen() = default;
 QPushButton* DesktopLibraryScreen::button(const QString& objectName) const
 {
     return findChild<QPushButton*>(objectName);
-}
-
-bool DesktopLibraryScreen::hasAccess(const DesktopLibraryState& state) const
-{
-    if (apps_)
-        return state.appAccess();
-    if (review_.downloadsOnly())
-        return state.downloadAccess();
-    return state.fileAccess();
 }
 
 bool DesktopLibraryScreen::busy() const
@@ -432,11 +451,11 @@ bool DesktopLibraryScreen::rowCheckable(std::size_t row) const
     if (!lists || lists != cardsOf_ || row >= rowPaths_.size() || rowPaths_[row].empty())
         return false;
     const DesktopFileEntry* entry = nullptr;
-    if (duplicates_)
+    if (kind_.groups)
         entry = lists->rows[row].entry.get();
     else
         entry = lists->visible[row].get();
-    return entry && entry->canTrash && entry->complete && !(duplicates_ && review_.isKept(rowPaths_[row]));
+    return entry && entry->canTrash && entry->complete && !(kind_.groups && review_.isKept(rowPaths_[row]));
 }
 
 void DesktopLibraryScreen::prepareLists(const ScanPtr& scan)
@@ -454,12 +473,11 @@ void DesktopLibraryScreen::prepareLists(const ScanPtr& scan)
         building_ = key;
         const std::uint64_t generation = ++generation_;
         QPointer<DesktopLibraryScreen> self(this);
-        const bool dated = apps_ || review_.category() == DesktopLibraryCategory::Inactive;
         QThreadPool::globalInstance()->start(
-            [self, generation, inputs = review_.inputs(scan, now_), duplicates = duplicates_, dated] {
+            [self, generation, inputs = review_.inputs(scan, now_), groups = kind_.groups, dated = kind_.ageFilter] {
                 auto lists = LibraryReview::build(inputs);
                 std::vector<std::string> paths;
-                auto cards = cardRows(*lists, duplicates, dated, paths);
+                auto cards = cardRows(*lists, groups, dated, paths);
                 postToMain([self, generation, lists = std::move(lists), cards = std::move(cards),
                             paths = std::move(paths)]() mutable {
                     if (!self || generation != self->generation_)
@@ -474,8 +492,7 @@ void DesktopLibraryScreen::prepareLists(const ScanPtr& scan)
     // Lists derived here get their rows here.
     const LibraryReview::Lists* lists = review_.lists();
     if (lists && lists != cardsOf_) {
-        cards_ =
-            cardRows(*lists, duplicates_, apps_ || review_.category() == DesktopLibraryCategory::Inactive, rowPaths_);
+        cards_ = cardRows(*lists, kind_.groups, kind_.ageFilter, rowPaths_);
         cardsOf_ = lists;
     }
 }
@@ -501,7 +518,7 @@ void DesktopLibraryScreen::open()
         if (!self)
             return;
         const auto state = self->controller_->state();
-        if (!state->scan && self->hasAccess(*state)) {
+        if (!state->scan && self->kind_.hasAccess(*state)) {
             self->controller_->scan().then([self](const Result<bool>&) {
                 if (self)
                     self->compareIfDue();
@@ -515,7 +532,7 @@ void DesktopLibraryScreen::open()
 void DesktopLibraryScreen::compareIfDue()
 {
     const auto state = controller_->state();
-    if (duplicates_ && state->scan && !state->scan->duplicatesChecked())
+    if (kind_.groups && state->scan && !state->scan->duplicatesChecked())
         controller_->checkDuplicates(scope_);
 }
 
@@ -525,7 +542,7 @@ void DesktopLibraryScreen::refresh()
     render();
     QPointer<DesktopLibraryScreen> self(this);
     controller_->scan().then([self](const Result<bool>& scanned) {
-        if (self && scanned.ok() && scanned.value() && self->duplicates_)
+        if (self && scanned.ok() && scanned.value() && self->kind_.groups)
             self->controller_->checkDuplicates(self->scope_);
     });
 }
@@ -610,30 +627,30 @@ void DesktopLibraryScreen::review()
         paths.push_back(entry->path);
     }
     const int count = int(paths.size());
-    const QString noun = apps_ ? plural(count, "application", "applications") : plural(count, "file", "files");
+    const QString noun = kind_.items(count);
     DesktopLibraryRemovalOptions options;
-    options.duplicates = duplicates_;
+    options.duplicates = kind_.groups;
     options.scope = scope_;
-    if (apps_ || review_.category() == DesktopLibraryCategory::Inactive) {
+    if (kind_.ageFilter) {
         if (review_.days() > 0)
             options.days = review_.days();
         options.unknown = review_.days() == 0;
     }
     QPointer<DesktopLibraryScreen> self(this);
-    chooseDesktopRemoval(
-        this, controller_->offersPermanentDeletion(), bytes, count, apps_ ? text::appsRemovalNote() : QString(), noun,
-        [self, paths, options](std::optional<DesktopRemovalChoice> choice) {
-            if (!self || !choice)
-                return;
-            auto run = *choice == DesktopRemovalChoice::Permanent ? self->controller_->deletePermanently(paths, options)
-                                                                  : self->controller_->trash(paths, options);
-            run.then([self](const Result<void>&) {
-                if (!self)
-                    return;
-                self->review_.clearSelection();
-                self->render();
-            });
-        });
+    chooseDesktopRemoval(this, controller_->offersPermanentDeletion(), bytes, count, kind_.removalNote, noun,
+                         [self, paths, options](std::optional<DesktopRemovalChoice> choice) {
+                             if (!self || !choice)
+                                 return;
+                             auto run = *choice == DesktopRemovalChoice::Permanent
+                                            ? self->controller_->deletePermanently(paths, options)
+                                            : self->controller_->trash(paths, options);
+                             run.then([self](const Result<void>&) {
+                                 if (!self)
+                                     return;
+                                 self->review_.clearSelection();
+                                 self->render();
+                             });
+                         });
 }
 
 // --- rendering ---
@@ -651,43 +668,51 @@ void DesktopLibraryScreen::render()
 void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
 {
     const bool isBusy = busy();
-    const bool access = hasAccess(state);
-    const ScanPtr& scan = state.scan;
-
     // The lists held: the scan's, or while its own are being derived, the
     // previous ones.
-    const LibraryReview::Lists* lists = scan ? review_.lists() : nullptr;
-    const bool listed = lists && lists->scan;
+    const LibraryReview::Lists* lists = state.scan ? review_.lists() : nullptr;
+    renderHeader(state, lists);
+    renderActions(state, isBusy);
+    renderFilters(isBusy);
+    renderOutcome(state);
+    renderEmpty(state, lists);
+}
+
+void DesktopLibraryScreen::renderHeader(const DesktopLibraryState& state, const LibraryReview::Lists* lists)
+{
     QString subtitle = QStringLiteral("Your review starts here.");
-    if (listed) {
+    if (lists && lists->scan) {
         const qint64 count = qint64(lists->visible.size());
-        subtitle = QStringLiteral("%1 %2 · %3")
-                       .arg(count)
-                       .arg(apps_ ? plural(count, "application", "applications") : plural(count, "file", "files"))
-                       .arg(formatBytes(lists->visibleBytes));
+        subtitle =
+            QStringLiteral("%1 %2 · %3").arg(count).arg(kind_.items(count)).arg(formatBytes(lists->visibleBytes));
     }
     header_->setSubtitle(subtitle);
     if (freeable_) {
-        freeable_->setText(freeableText(scan.get(), true));
+        freeable_->setText(freeableText(state.scan.get(), true));
         freeable_->setVisible(!freeable_->text().isEmpty());
     }
+    saved_->setVisible(bool(state.scan));
+    if (state.scan)
+        saved_->setText(QStringLiteral("Saved scan · ") + text::shortDate(state.scan->scannedAt()));
+}
 
-    primary_->setText(access                    ? QStringLiteral("Refresh")
-                      : apps_                   ? QStringLiteral("Choose Applications")
-                      : review_.downloadsOnly() ? QStringLiteral("Choose Downloads")
-                                                : QStringLiteral("Choose folder"));
+void DesktopLibraryScreen::renderActions(const DesktopLibraryState& state, bool isBusy)
+{
+    const ScanPtr& scan = state.scan;
+    const bool access = kind_.hasAccess(state);
+    primary_->setText(access ? QStringLiteral("Refresh") : kind_.chooseLabel);
     addFolder_->setVisible(access);
     undo_->setVisible(state.canUndoIn(scope_));
-    extras_->setVisible(duplicates_ && scan && !scan->groups().empty());
-    compare_->setVisible(duplicates_ && scan);
+    extras_->setVisible(kind_.groups && scan && !scan->groups().empty());
+    compare_->setVisible(kind_.groups && scan);
     compare_->setText(scan && scan->duplicatesChecked() ? QStringLiteral("Compare again")
                                                         : QStringLiteral("Find duplicates"));
     for (QPushButton* b : {primary_, addFolder_, undo_, extras_, compare_})
         b->setEnabled(!isBusy);
+}
 
-    saved_->setVisible(bool(scan));
-    if (scan)
-        saved_->setText(QStringLiteral("Saved scan · ") + text::shortDate(scan->scannedAt()));
+void DesktopLibraryScreen::renderFilters(bool isBusy)
+{
     if (size_) {
         size_->setCurrent(QVariant::fromValue(qint64(review_.minimumBytes())));
         size_->setEnabled(!isBusy);
@@ -705,7 +730,10 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
                 });
         }
     }
+}
 
+void DesktopLibraryScreen::renderOutcome(const DesktopLibraryState& state)
+{
     if (state.busy) {
         panel_->setModel(libraryScanPanelModel(state));
         panel_->setVisible(true);
@@ -730,13 +758,18 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
         }
         failuresList_->setText(lines.join(QLatin1Char('\n')));
     }
-    incomplete_->setVisible(scan && (!scan->complete() || scan->skipped() > 0));
+    incomplete_->setVisible(state.scan && (!state.scan->complete() || state.scan->skipped() > 0));
+}
 
-    const bool emptyList = listed ? lists->visible.empty() : !scan;
+void DesktopLibraryScreen::renderEmpty(const DesktopLibraryState& state, const LibraryReview::Lists* lists)
+{
+    const bool listed = lists && lists->scan;
+    const bool emptyList = listed ? lists->visible.empty() : !state.scan;
     empty_->setVisible(emptyList && !state.busy && !pending());
-    if (access) {
+    if (kind_.hasAccess(state)) {
         empty_->iconView()->setIcon(QStringLiteral("search"));
-        empty_->titleLabel()->setText(scan ? QStringLiteral("No matching items") : QStringLiteral("Ready to scan"));
+        empty_->titleLabel()->setText(state.scan ? QStringLiteral("No matching items")
+                                                 : QStringLiteral("Ready to scan"));
     } else {
         empty_->iconView()->setIcon(QStringLiteral("folder_outlined"));
         empty_->titleLabel()->setText(QStringLiteral("Allow access to start"));

@@ -25,11 +25,14 @@
 #include "app/core/widgets/CardRowModel.h"
 #include "app/features/file_library/application/DesktopLibraryController.h"
 #include "app/features/file_library/presentation/LibraryReview.h"
+#include "app/features/file_library/presentation/LibraryReviewDescription.h"
+#include "app/features/file_library/presentation/LibraryRowDelegate.h"
 
 class QLabel;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace bn {
 
@@ -37,7 +40,6 @@ class CardListView;
 class BuildCacheScanPanel;
 class EmptyPanel;
 class FilterControl;
-class LibraryRowDelegate;
 class PageContent;
 class ProductHeader;
 class ProductSelectionBar;
@@ -93,7 +95,17 @@ public:
     static constexpr std::size_t kInlineEntries = 5000;
 
 private:
-    bool hasAccess(const DesktopLibraryState& state) const;
+    // The page's parts, top to bottom.
+    QWidget* makeAppBar(const std::function<void()>& onBack);
+    void makeHeader(QVBoxLayout* column);
+    QWidget* makeActions();
+    void makeFilters(QVBoxLayout* column);
+    void makeOutcome(QVBoxLayout* column);
+    QWidget* makeFailures();
+    void makeList(QVBoxLayout* column);
+    void addRowActions();
+    void makeNotice();
+    LibraryRowDelegate::RowLook rowLook(int row) const;
     bool busy() const;
     // The current scan's lists under the current filters are not in yet.
     bool pending() const;
@@ -106,6 +118,11 @@ private:
     void compareIfDue();
     void render();
     void renderControls(const DesktopLibraryState& state);
+    void renderHeader(const DesktopLibraryState& state, const LibraryReview::Lists* lists);
+    void renderActions(const DesktopLibraryState& state, bool isBusy);
+    void renderFilters(bool isBusy);
+    void renderOutcome(const DesktopLibraryState& state);
+    void renderEmpty(const DesktopLibraryState& state, const LibraryReview::Lists* lists);
     void renderList(const DesktopLibraryState& state);
     void renderSelection(const DesktopLibraryState& state);
     void showNotice(const QString& text);
@@ -115,10 +132,9 @@ private:
     std::shared_ptr<DesktopLibraryController> controller_;
     std::shared_ptr<DesktopOperationLock> lock_;
     LibraryReview review_;
-    bool apps_;
-    bool duplicates_;
-    QString scope_;  // this review's outcomes and Undo (library_scope)
-    QDateTime now_;  // read once per list build
+    const LibraryReviewDescription kind_;  // what this review shows and says
+    QString scope_;                        // this review's outcomes and Undo (library_scope)
+    QDateTime now_;                        // read once per list build
 
     // The rows of the lists held, without their ticks, and their paths.
     const LibraryReview::Lists* cardsOf_ = nullptr;
