@@ -72,13 +72,10 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
       pendingManage_(options.manageLocations)
 {
     setObjectName(QStringLiteral("desktop-screen"));
-    const auto& colors = AppTheme::colors();
-
     content_ = new PageContent(this);
     content_->setMaxWidth(AppSpace::kWideContentMaxWidth);
     auto* column = content_->columnLayout();
     column->setSpacing(16);
-
     if (options.onBack) {
         auto* back = makeBackButton();
         back->setObjectName(QStringLiteral("back-button"));
@@ -86,83 +83,10 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
         column->addWidget(back, 0, Qt::AlignLeft);
     }
 
-    auto* actions = new QWidget;
-    auto* actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
-    folders_ = makeOutlinedButton(QStringLiteral("Folders"));
-    folders_->setObjectName(QStringLiteral("folders-button"));
-    folders_->setIcon(appQIcon(QStringLiteral("folder_outlined"), colors.primary, 18));
-    connect(folders_, &QPushButton::clicked, this, &BuildCachesScreen::manageLocations);
-    info_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About %1 cleanup").arg(desktopDeviceName()));
-    info_->setObjectName(QStringLiteral("info-button"));
-    connect(info_, &QToolButton::clicked, this, &BuildCachesScreen::showInformation);
-    actionRow->addWidget(folders_);
-    actionRow->addWidget(info_);
-    header_ = new ProductHeader(QStringLiteral("Build caches"),
-                                QStringLiteral("Review generated data from your projects."), actions);
-    column->addWidget(header_);
-
-    summary_ = new BuildCacheSummaryCard;
-    connect(summary_, &BuildCacheSummaryCard::scanClicked, this, [this] { controller_->scan(); });
-    column->addWidget(summary_);
-
-    panel_ = new BuildCacheScanPanel;
-    connect(panel_, &BuildCacheScanPanel::stopClicked, this, [this] { controller_->stop(); });
-    column->addWidget(panel_);
-
-    message_ = new QLabel;
-    message_->setObjectName(QStringLiteral("status-message"));
-    message_->setWordWrap(true);
-    applyTextStyle(message_, TextStyle::BodyMedium, colors.onSurfaceVariant);
-    column->addWidget(message_);
-
-    undo_ = makeTextButton(QStringLiteral("Undo move"));
-    undo_->setObjectName(QStringLiteral("undo-button"));
-    undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
-    connect(undo_, &QPushButton::clicked, this, [this] { controller_->restore(); });
-    column->addWidget(undo_, 0, Qt::AlignLeft);
-
-    sectionTitle_ = new SectionTitle(QStringLiteral("Generated folders"));
-    column->addWidget(sectionTitle_);
-    QList<QWidget*> chips;
-    for (const QString& chip : build_cache_filter::chips()) {
-        auto* button = makeChip(chip);
-        button->setObjectName(QStringLiteral("chip-") + chip);
-        button->setCheckable(true);
-        connect(button, &QPushButton::clicked, this, [this, chip] {
-            controller_->setFilter(chip);
-            render(controller_->state());  // keeps the chip's check mark in step when nothing changed
-        });
-        chips.append(button);
-    }
-    auto* strip = new FilterStrip(chips);
-    chipRow_ = strip;
-    column->addWidget(strip);
-
-    list_ = new QWidget;
-    list_->setObjectName(QStringLiteral("folder-list"));
-    auto* listLayout = new QVBoxLayout(list_);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    rows_ = new CardRowModel(this);
-    rowBuild_ = new SlicedRowBuild(this);
-    view_ = new CardListView;
-    view_->setObjectName(QStringLiteral("folder-view"));
-    view_->setAccessibleName(QStringLiteral("Generated folders"));
-    view_->setCardModel(rows_);
-    connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
-        if (row < 0 || std::size_t(row) >= rowFolders_.size())
-            return;
-        controller_->setSelected(rowFolders_[std::size_t(row)].path, on);
-        renderList(controller_->state());  // a refused tick goes back
-    });
-    empty_ = new EmptyPanel(QStringLiteral("check_circle"), QString(), QString());
-    empty_->setObjectName(QStringLiteral("folders-empty"));
-    empty_->hide();
-    listLayout->addWidget(view_);
-    listLayout->addWidget(empty_);
-    column->addWidget(list_);
+    column->addWidget(makeHeader());
+    makeStatus(column);
+    makeFilters(column);
+    column->addWidget(makeList());
     content_->addStretch();
 
     selectionBar_ = new ProductSelectionBar(QString(), QStringLiteral("Review selection"), {}, {});
@@ -192,6 +116,98 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
     controller_->load();
     if (scanRequest_ > 0)
         controller_->requestScan(scanRequest_);
+}
+
+ProductHeader* BuildCachesScreen::makeHeader()
+{
+    const auto& colors = AppTheme::colors();
+    auto* actions = new QWidget;
+    auto* actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(8);
+    folders_ = makeOutlinedButton(QStringLiteral("Folders"));
+    folders_->setObjectName(QStringLiteral("folders-button"));
+    folders_->setIcon(appQIcon(QStringLiteral("folder_outlined"), colors.primary, 18));
+    connect(folders_, &QPushButton::clicked, this, &BuildCachesScreen::manageLocations);
+    info_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About %1 cleanup").arg(desktopDeviceName()));
+    info_->setObjectName(QStringLiteral("info-button"));
+    connect(info_, &QToolButton::clicked, this, &BuildCachesScreen::showInformation);
+    actionRow->addWidget(folders_);
+    actionRow->addWidget(info_);
+    header_ = new ProductHeader(QStringLiteral("Build caches"),
+                                QStringLiteral("Review generated data from your projects."), actions);
+    return header_;
+}
+
+void BuildCachesScreen::makeStatus(QVBoxLayout* column)
+{
+    const auto& colors = AppTheme::colors();
+    summary_ = new BuildCacheSummaryCard;
+    connect(summary_, &BuildCacheSummaryCard::scanClicked, this, [this] { controller_->scan(); });
+    column->addWidget(summary_);
+
+    panel_ = new BuildCacheScanPanel;
+    connect(panel_, &BuildCacheScanPanel::stopClicked, this, [this] { controller_->stop(); });
+    column->addWidget(panel_);
+
+    message_ = new QLabel;
+    message_->setObjectName(QStringLiteral("status-message"));
+    message_->setWordWrap(true);
+    applyTextStyle(message_, TextStyle::BodyMedium, colors.onSurfaceVariant);
+    column->addWidget(message_);
+
+    undo_ = makeTextButton(QStringLiteral("Undo move"));
+    undo_->setObjectName(QStringLiteral("undo-button"));
+    undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
+    connect(undo_, &QPushButton::clicked, this, [this] { controller_->restore(); });
+    column->addWidget(undo_, 0, Qt::AlignLeft);
+}
+
+void BuildCachesScreen::makeFilters(QVBoxLayout* column)
+{
+    sectionTitle_ = new SectionTitle(QStringLiteral("Generated folders"));
+    column->addWidget(sectionTitle_);
+    QList<QWidget*> chips;
+    for (const QString& chip : build_cache_filter::chips()) {
+        auto* button = makeChip(chip);
+        button->setObjectName(QStringLiteral("chip-") + chip);
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this, [this, chip] {
+            controller_->setFilter(chip);
+            render(controller_->state());  // keeps the chip's check mark in step when nothing changed
+        });
+        chips.append(button);
+    }
+    auto* strip = new FilterStrip(chips);
+    chipRow_ = strip;
+    column->addWidget(strip);
+}
+
+QWidget* BuildCachesScreen::makeList()
+{
+    list_ = new QWidget;
+    list_->setObjectName(QStringLiteral("folder-list"));
+    auto* listLayout = new QVBoxLayout(list_);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    rows_ = new CardRowModel(this);
+    rowBuild_ = new SlicedRowBuild(this);
+    view_ = new CardListView;
+    view_->setObjectName(QStringLiteral("folder-view"));
+    view_->setAccessibleName(QStringLiteral("Generated folders"));
+    view_->setCardModel(rows_);
+    connect(rows_, &CardRowModel::toggleRequested, this, [this](int row, bool on) {
+        if (row < 0 || std::size_t(row) >= rowFolders_.size())
+            return;
+        controller_->setSelected(rowFolders_[std::size_t(row)].path, on);
+        renderList(controller_->state());  // a refused tick goes back
+    });
+    empty_ = new EmptyPanel(QStringLiteral("check_circle"), QString(), QString());
+    empty_->setObjectName(QStringLiteral("folders-empty"));
+    empty_->hide();
+    listLayout->addWidget(view_);
+    listLayout->addWidget(empty_);
+    return list_;
 }
 
 BuildCachesScreen::~BuildCachesScreen()

@@ -76,6 +76,11 @@ public:
     QPointer<SavedFoldersSheet> savedFoldersSheet() const { return sheet_; }
 
 private:
+    // The page's parts, top to bottom.
+    ProductHeader* makeHeader();
+    void makeStatus(QVBoxLayout* column);
+    void makeFilters(QVBoxLayout* column);
+    QWidget* makeList();
     void render(const std::shared_ptr<const BuildCacheState>& state);
     void renderPanel(const BuildCacheState& state);
     // The library's own long operation (not its load or a wait for access).

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -24,6 +25,7 @@ namespace bn {
 class CardListView;
 class CardRowModel;
 class FilterControl;
+class PageBar;
 class ScanStatusPanel;
 
 class CategoryScreen : public QWidget {
@@ -54,6 +56,11 @@ Q_SIGNALS:
     void previewRequested(const bn::MediaItem& item);
 
 private:
+    // The screen's parts.
+    PageBar* makeTitleBar();
+    QScrollArea* makeBody();
+    void makeCountRow(QWidget* body);
+    void connectActions();
     struct Row {
         int group = -1;  // a group heading when `item` is none
         std::optional<MediaItem> item;

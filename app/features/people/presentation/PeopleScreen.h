@@ -18,6 +18,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -50,6 +51,10 @@ public:
     CardRowModel* matchRows() const { return rows_; }
 
 private:
+    // The screen's parts.
+    QScrollArea* makeBody();
+    void makeProgressRow(QWidget* body);
+    void connectActions();
     void choose();
     void render();
     void rebuildTop(const PeopleState& state);
