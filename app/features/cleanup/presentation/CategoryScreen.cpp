@@ -318,6 +318,19 @@ void CategoryScreen::render()
     protect_->setEnabled(!busy && local->loaded);
     panel_->setVisible(true);
     check_->setVisible(needsCheck && !busy);
+    renderFilters(result, busy, largestOffered);
+    countRow_->setVisible(hasRows);
+    count_->setText(QStringLiteral("%1 %2").arg(listed.size()).arg(listed.size() == 1 ? "item" : "items"));
+    select_->setVisible(category_ != CleanupCategory::Similar);
+    clear_->setVisible(!selected_.isEmpty());
+    rebuildEmpty(*scan, needsCheck, hasRows);
+
+    renderBottomBar(result, busy, local->loaded);
+    rendering_ = false;
+}
+
+void CategoryScreen::renderFilters(const ScanResultPtr& result, bool busy, bool largestOffered)
+{
     const bool large = category_ == CleanupCategory::LargeFiles;
     kindBar_->setVisible(large && result);
     if (large && result) {
@@ -340,13 +353,10 @@ void CategoryScreen::render()
         sort_->setCurrent(int(filters_.sort));
         sort_->setEnabled(!busy);
     }
-    countRow_->setVisible(hasRows);
-    count_->setText(QStringLiteral("%1 %2").arg(listed.size()).arg(listed.size() == 1 ? "item" : "items"));
-    select_->setVisible(category_ != CleanupCategory::Similar);
-    clear_->setVisible(!selected_.isEmpty());
-    rebuildEmpty(*scan, needsCheck, hasRows);
+}
 
-    // The bottom bar.
+void CategoryScreen::renderBottomBar(const ScanResultPtr& result, bool busy, bool loaded)
+{
     bottomBar_->setVisible(!selected_.isEmpty());
     if (!selected_.isEmpty()) {
         QString text = QStringLiteral("%1 selected").arg(selected_.size());
@@ -360,9 +370,8 @@ void CategoryScreen::render()
             }
         }
         selectedText_->setText(text);
-        review_->setEnabled(!busy && local->loaded);
+        review_->setEnabled(!busy && loaded);
     }
-    rendering_ = false;
 }
 
 void CategoryScreen::buildRows(const ScanState& scan, const LocalData& local, const MediaItems& listed)

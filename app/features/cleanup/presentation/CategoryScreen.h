@@ -61,6 +61,8 @@ private:
     QScrollArea* makeBody();
     void makeCountRow(QWidget* body);
     void connectActions();
+    void renderFilters(const ScanResultPtr& result, bool busy, bool largestOffered);
+    void renderBottomBar(const ScanResultPtr& result, bool busy, bool loaded);
     struct Row {
         int group = -1;  // a group heading when `item` is none
         std::optional<MediaItem> item;
