@@ -118,8 +118,8 @@ int main(int argc, char** argv)
     picker->answer(home);
     bool granted = false;
     bool answered = false;
-    controller->grant(true, [&](bool ok) {
-        granted = ok;
+    controller->grant(true).then([&](const bn::Result<bool>& ok) {
+        granted = ok.ok() && ok.value();
         answered = true;
     });
     runUntil([&] { return answered && !controller->state()->controlsBusy(); });

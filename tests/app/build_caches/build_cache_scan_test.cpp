@@ -114,9 +114,9 @@ TEST_F(BuildCacheScanTest, GrantErrorsBecomeMessages)
         gateway->setup.settingsNotice = c.notice;
         makeContainer();
         bool answered = false, granted = true;
-        caches()->grant(false, [&](bool g) {
+        caches()->grant(false).then([&](const bn::Result<bool>& g) {
             answered = true;
-            granted = g;
+            granted = g.ok() && g.value();
         });
         waitIdle();
         EXPECT_TRUE(answered);
@@ -361,9 +361,11 @@ public:
         if (auto done = std::exchange(pendingScan, nullptr))
             later(done);
     }
-    void grant(const std::string&, bool, std::function<void(bool)> done) override
+    bn::Future<bool> grant(const std::string&, bool) override
     {
-        later([done] { done(true); });
+        bn::Promise<bool> granted;
+        later([granted] { granted.complete(true); });
+        return granted.future();
     }
     bn::Subscription watchGrants(std::function<void(const std::vector<bn::FolderGrant>&)> changed) override
     {

@@ -245,18 +245,17 @@ void BuildCacheController::runSave(Step done)
 
 // --- grants ---
 
-void BuildCacheController::grant(bool developer, std::function<void(bool)> done)
+Future<bool> BuildCacheController::grant(bool developer)
 {
-    if (!beginOperation()) {
-        if (done)
-            done(false);
-        return;
-    }
-    runGrant(developer, [this, done](bool granted) {
+    if (!beginOperation())
+        return Future<bool>::ready(false);
+    // Answers "not granted" when the controller goes before the grant ends.
+    PromiseGuard<bool> granted(false);
+    runGrant(developer, [this, granted](bool ok) {
         endOperation();
-        if (done)
-            done(granted);
+        granted.complete(ok);
     });
+    return granted.future();
 }
 
 void BuildCacheController::runGrant(bool developer, std::function<void(bool)> done)
@@ -307,10 +306,7 @@ void BuildCacheController::grantLibrary(const std::string& kind, bool additional
 {
     if (!library_)
         return;
-    library_->grant(kind, additional, [this, token = aliveToken()](bool) {
-        if (token.alive())
-            load();
-    });
+    library_->grant(kind, additional).then(aliveToken(), [this](const Result<bool>&) { load(); });
 }
 
 void BuildCacheController::forget(const std::string& id)

@@ -55,8 +55,9 @@ public:
     // library scan when there is a library.
     void scan();
     // Asks the host for a grant (home folder when `developer`, else a project
-    // folder through the folder panel); then loads. `done(granted)`.
-    void grant(bool developer, std::function<void(bool granted)> done = {});
+    // folder through the folder panel); then loads. True when a grant came
+    // back; false when refused, busy, or the panel was closed.
+    Future<bool> grant(bool developer);
     // Grants a library location through the desktop library, then loads.
     // Does nothing without a library.
     void grantLibrary(const std::string& kind, bool additional);

@@ -28,14 +28,16 @@ public:
         if (auto library = library_.lock())
             library->cancel();
     }
-    void grant(const std::string& kind, bool additional, std::function<void(bool)> done) override
+    Future<bool> grant(const std::string& kind, bool additional) override
     {
         auto library = library_.lock();
         if (!library)
-            return done(false);
-        library->grant(kind, additional).then([done = std::move(done)](const Result<bool>& granted) {
-            done(granted.ok() && granted.value());
+            return Future<bool>::ready(false);
+        Promise<bool> answer;
+        library->grant(kind, additional).then([answer](const Result<bool>& granted) {
+            answer.complete(granted.ok() && granted.value());
         });
+        return answer.future();
     }
 
     Subscription watchGrants(std::function<void(const std::vector<FolderGrant>&)> changed) override

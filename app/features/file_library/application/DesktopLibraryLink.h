@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/state/Future.h"
 #include "app/core/state/ProviderContainer.h"
 #include "app/features/desktop_shared/domain/FolderGrant.h"
 
@@ -32,9 +33,9 @@ public:
     virtual void scanAfterFolders(std::function<void()> done) = 0;
     // Stops a running library scan.
     virtual void cancelScan() = 0;
-    // Grants a library location ("files", "applications", "downloads");
-    // `done(granted)` once on the main thread.
-    virtual void grant(const std::string& kind, bool additional, std::function<void(bool granted)> done) = 0;
+    // Grants a library location ("files", "applications", "downloads"):
+    // true once a grant came back.
+    virtual Future<bool> grant(const std::string& kind, bool additional) = 0;
     // Calls `changed` on the main thread with the grants the library last
     // read, each time it has read them (a grant made from a review, say),
     // while the returned subscription is kept.

@@ -64,8 +64,7 @@ Future<DesktopLibrarySetup> HostDesktopLibraryGateway::load(const ScanPtr& curre
 {
     // The loaded scan replaces the walk's entries, and the host lets go of them.
     *held_ = {};
-    Promise<DesktopLibrarySetup> done;
-    invokeHostMethodReadingBytes<DesktopLibrarySetup>(
+    return invokeHostMethodReadingBytes<DesktopLibrarySetup>(
         messenger_, protocol::kDesktopChannel, method::libraryLoad,
         [current] {
             engine::Map arguments;
@@ -73,8 +72,7 @@ Future<DesktopLibrarySetup> HostDesktopLibraryGateway::load(const ScanPtr& curre
                 arguments.emplace_back(key::current, current->toJson());
             return engine::Value(std::move(arguments));
         },
-        readLibrarySetupReply, [done](Result<DesktopLibrarySetup> setup) { done.complete(std::move(setup)); });
-    return done.future();
+        readLibrarySetupReply);
 }
 
 Future<ScanPtr> HostDesktopLibraryGateway::scan(const std::string& session)
@@ -85,11 +83,11 @@ Future<ScanPtr> HostDesktopLibraryGateway::scan(const std::string& session)
         [session] {
             return engine::Value(engine::Map{{key::session, session}});
         },
-        readLibraryScanReply,
-        [done, held = held_, session](Result<ScanPtr> scan) {
+        readLibraryScanReply)
+        .then([done, held = held_, session](const Result<ScanPtr>& scan) {
             if (scan)
                 *held = {session, scan.value()->entries()};
-            done.complete(std::move(scan));
+            done.complete(scan);
         });
     return done.future();
 }
@@ -119,8 +117,8 @@ Future<void> HostDesktopLibraryGateway::save(const ScanPtr& scan)
             if (!reply)
                 return reply.error();
             return reply.value().asBool() == std::optional<bool>(true);
-        },
-        [messenger = messenger_, held = held_, scan, done](Result<bool> stored) {
+        })
+        .then([messenger = messenger_, held = held_, scan, done](const Result<bool>& stored) {
             if (stored && stored.value()) {
                 // The host lets go of the walk once a comparison's groups are stored.
                 if (scan->duplicatesChecked())
@@ -140,8 +138,8 @@ void HostDesktopLibraryGateway::saveWhole(const std::shared_ptr<engine::BinaryMe
 {
     invokeHostMethodOffMain<void>(
         messenger, protocol::kDesktopChannel, method::librarySave, [scan] { return scan->toJson(); },
-        [](Result<engine::Value> reply) { return asVoid(reply); },
-        [done](Result<void> saved) { done.complete(std::move(saved)); });
+        [](Result<engine::Value> reply) { return asVoid(reply); })
+        .then([done](const Result<void>& saved) { done.complete(saved); });
 }
 
 Future<bool> HostDesktopLibraryGateway::grant(const std::string& kind, bool additional)
@@ -290,19 +288,16 @@ Result<std::vector<ContentDigest>> HostDesktopLibraryGateway::readDigests(const 
 
 Future<std::vector<ContentDigest>> HostDesktopLibraryGateway::compare(const std::vector<EntryPtr>& entries, bool whole)
 {
-    Promise<std::vector<ContentDigest>> done;
     // Thousands of files a call: the arguments are built and encoded, and the
     // reply read, on pool threads.
-    invokeEncodedHostMethodOffMain<std::vector<ContentDigest>>(
+    return invokeEncodedHostMethodOffMain<std::vector<ContentDigest>>(
         messenger_, protocol::kDesktopChannel, method::libraryCompare,
         [entries, whole] { return compareCall(entries, whole); },
         [expected = entries.size()](Result<engine::Value> reply) -> Result<std::vector<ContentDigest>> {
             if (!reply)
                 return reply.error();
             return readDigests(reply.value(), expected);
-        },
-        [done](Result<std::vector<ContentDigest>> digests) { done.complete(std::move(digests)); });
-    return done.future();
+        });
 }
 
 }  // namespace bn
