@@ -27,8 +27,8 @@
 #include "app/features/desktop_shared/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop_shared/presentation/DesktopRemovalDialog.h"
 #include "app/features/file_library/application/DesktopLibraryController.h"
-#include "tests/app/build_caches/build_cache_fakes.h"
-#include "tests/app/file_library/desktop_library_fakes.h"
+#include "tests/app/build_cache_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
 using bntest::folder;

@@ -29,7 +29,7 @@
 #include "app/features/desktop_shared/presentation/BuildCacheScanPanel.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
-#include "tests/app/file_library/desktop_library_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
 

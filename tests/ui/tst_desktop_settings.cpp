@@ -14,7 +14,7 @@
 #include "app/features/build_caches/presentation/ForgetAccessDialog.h"
 #include "app/features/build_caches/presentation/SavedFoldersSheet.h"
 #include "app/features/settings/presentation/DesktopSettingsScreen.h"
-#include "tests/app/file_library/desktop_library_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
 using bntest::location;

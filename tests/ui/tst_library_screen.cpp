@@ -23,7 +23,7 @@
 #include "app/features/file_library/presentation/DesktopLibraryScreen.h"
 #include "app/features/file_library/presentation/LibraryReviewPage.h"
 #include "app/features/file_library/presentation/LibraryRowDelegate.h"
-#include "tests/app/file_library/desktop_library_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
 using bntest::docPath;

@@ -1,8 +1,8 @@
 // The build-cache controller: loading, access, scanning and scan requests.
 #include <gtest/gtest.h>
 
-#include "tests/app/build_caches/build_cache_fixture.h"
-#include "tests/app/build_caches/folder_test_fixture.h"
+#include "tests/app/build_cache_fixture.h"
+#include "tests/app/folder_test_fixture.h"
 
 namespace bntest {
 namespace {

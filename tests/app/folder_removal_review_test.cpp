@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/features/build_caches/data/FolderScanner.h"
-#include "tests/app/build_caches/folder_test_fixture.h"
+#include "tests/app/folder_test_fixture.h"
 
 using bn::FolderScanner;
 using bn::GeneratedFolder;

@@ -2,7 +2,7 @@
 // The fixture of the build-cache controller tests: the fakes wired into a container.
 #include <gtest/gtest.h>
 
-#include "tests/app/build_caches/build_cache_fakes.h"
+#include "tests/app/build_cache_fakes.h"
 
 namespace bntest {
 

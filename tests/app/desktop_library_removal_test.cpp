@@ -1,7 +1,7 @@
 // Removal of reviewed library items and the Undo of this run's Trash moves.
 #include <gtest/gtest.h>
 
-#include "tests/app/file_library/desktop_library_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 namespace {
 

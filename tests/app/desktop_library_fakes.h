@@ -11,7 +11,7 @@
 #include "app/features/file_library/application/DesktopLibraryController.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
-#include "tests/app/build_caches/build_cache_fakes.h"
+#include "tests/app/build_cache_fakes.h"
 
 namespace bntest {
 

@@ -3,7 +3,7 @@
 
 #include "app/features/build_caches/data/HostBuildCacheGateway.h"
 #include "engine/MethodChannel.h"
-#include "tests/app/build_caches/folder_test_fixture.h"
+#include "tests/app/folder_test_fixture.h"
 #include "tests/support/TestSupport.h"
 
 using bn::ErrorKind;

@@ -10,7 +10,7 @@
 #include "app/features/build_caches/data/FolderMeasure.h"
 #include "app/features/build_caches/domain/FolderErrors.h"
 #include "app/features/build_caches/domain/FolderFingerprint.h"
-#include "tests/app/build_caches/folder_test_fixture.h"
+#include "tests/app/folder_test_fixture.h"
 
 using bn::GeneratedFolder;
 

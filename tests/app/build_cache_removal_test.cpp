@@ -2,7 +2,7 @@
 // stopping a cleanup, and the session Undo.
 #include <gtest/gtest.h>
 
-#include "tests/app/build_caches/build_cache_fixture.h"
+#include "tests/app/build_cache_fixture.h"
 
 namespace bntest {
 namespace {

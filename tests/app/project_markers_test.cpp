@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/features/build_caches/data/ProjectMarkers.h"
-#include "tests/app/build_caches/folder_test_fixture.h"
+#include "tests/app/folder_test_fixture.h"
 
 namespace {
 

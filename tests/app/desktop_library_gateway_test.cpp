@@ -5,7 +5,7 @@
 #include "app/features/file_library/data/HostDesktopLibraryGateway.h"
 #include "engine/MethodCall.h"
 #include "engine/MethodChannel.h"
-#include "tests/app/file_library/desktop_library_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 namespace {
 

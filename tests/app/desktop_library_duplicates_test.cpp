@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/features/file_library/application/DuplicateRounds.h"
-#include "tests/app/file_library/desktop_library_fakes.h"
+#include "tests/app/desktop_library_fakes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QThreadPool>
 
 #include "app/features/build_caches/data/FolderScanJob.h"
-#include "tests/app/build_caches/folder_test_fixture.h"
+#include "tests/app/folder_test_fixture.h"
 #include "tests/support/TestSupport.h"
 
 using bn::FolderScanJob;

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "app/features/build_caches/data/FolderScanner.h"
-#include "tests/app/build_caches/folder_test_fixture.h"
+#include "tests/app/folder_test_fixture.h"
 
 using bn::FolderGrant;
 using bn::FolderScanner;
