@@ -279,12 +279,11 @@ void DesktopLibraryController::endScan(const PromiseGuard<bool>& done, bool resu
 
 Future<bool> DesktopLibraryController::save(const ScanPtr& scan)
 {
+    const Future<void> saving = gateway_->save(scan);
+    // After a scan's or a comparison's save; the answer goes back also for a controller gone meanwhile.
+    saving.then(aliveToken(), [this](const Result<void>&) { releaseFreeMemoryLater(); });
     Promise<bool> done;
-    gateway_->save(scan).then([this, token = aliveToken(), done](const Result<void>& saved) {
-        if (token.alive())
-            releaseFreeMemoryLater();  // after a scan's or a comparison's save
-        done.complete(saved.ok());
-    });
+    saving.then([done](const Result<void>& saved) { done.complete(saved.ok()); });
     return done.future();
 }
 
