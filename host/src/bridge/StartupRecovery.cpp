@@ -59,7 +59,11 @@ StartupRecovery::StartupRecovery(SerialWorker& worker, RecoveryNotice& notice, s
     if (dataHome.empty() || dataHome.front() != '/')
         return;
     worker.post([&notice, dataHome, home, settingsPath] {
-        const RecoveryReport report = recoverRemovals(RemovalJournal(dataHome), activeRoots(home, settingsPath));
+        const RemovalJournal journal(dataHome);
+        // The common case reads no grants.
+        if (journal.empty())
+            return;
+        const RecoveryReport report = recoverRemovals(journal, activeRoots(home, settingsPath));
         logReport("Removals of an earlier run", report);
         notice.add(report.problems);
     });
