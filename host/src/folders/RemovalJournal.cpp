@@ -278,10 +278,10 @@ std::optional<std::string> RemovalJournal::setAside(const std::string& key) cons
     const std::string folder = bn::joinPath(folder_, kSetAsideFolder);
     if (!bn::fs::makeFolders(folder, 0700))
         return std::nullopt;
+    const std::string from = bn::joinPath(folder_, key);
     // Never over another set-aside record: a numbered name beside it.
     for (int n = 0; n < 100; ++n) {
         const std::string target = bn::joinPath(folder, n == 0 ? key : std::to_string(n) + "-" + key);
-        const std::string from = bn::joinPath(folder_, key);
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
             return target;
         if (errno != EEXIST)
