@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "base/Paths.h"
+#include "base/Utf8.h"
+#include "host/src/bridge/RecoveryNotice.h"
 #include "host/src/folders/RemovalJournal.h"
 #include "protocol/LoadReply.h"
 #include "tests/host/bridge_fixture.h"
@@ -89,6 +91,38 @@ TEST_F(RecoveryNoticeTest, EveryLibraryLoadOfTheRunTellsWhatWasSetAside)
     EXPECT_TRUE(several->ends_with(", and the log lists them all.")) << *several;
     EXPECT_EQ(bridgetest::readFile(outside + "/passwd"), "keep");
     EXPECT_EQ(bridgetest::readFile(home + "/notes.txt"), "keep");
+}
+
+// Each kind of problem names the item (or the record) and where it is, as
+// text the channel can carry whatever bytes the names hold.
+TEST(RecoveryNotice, EachSentenceNamesTheItemAndWhereItIs)
+{
+    using Kind = bnhost::RecoveryProblem::Kind;
+    struct Case {
+        bnhost::RecoveryProblem problem;
+        std::vector<std::string> named;
+    };
+    const std::string notUtf8 = "caf\xe9.txt";
+    const Case cases[] = {
+        {{Kind::refused, "/d/r/set-aside/1.removal", "a.txt", "/h/a.txt", "why"}, {"\"a.txt\"", "at /h/a.txt."}},
+        {{Kind::refused, "/d/r/set-aside/1.removal", "a.txt", "", "why"}, {"\"a.txt\"", "no longer where"}},
+        {{Kind::unsettled, "/d/r/2.removal", "b", "/h/.brightnook-removing-x", "why"},
+         {"\"b\"", "/h/.brightnook-removing-x", "next start"}},
+        {{Kind::unreadable, "/d/r/set-aside/3.removal", "", "", "why"}, {"/d/r/set-aside/3.removal"}},
+        {{Kind::refused, "/d/r/set-aside/4.removal", notUtf8, "/h/" + notUtf8, "why"}, {"caf\uFFFD.txt"}},
+    };
+    for (const Case& c : cases) {
+        const std::string sentence = bnhost::RecoveryNotice::sentenceOf(c.problem);
+        SCOPED_TRACE(sentence);
+        EXPECT_TRUE(bn::isValidUtf8(sentence));
+        for (const std::string& text : c.named)
+            EXPECT_NE(sentence.find(text), std::string::npos) << text;
+    }
+    bnhost::RecoveryNotice notice;
+    notice.add({cases[3].problem, cases[0].problem});
+    EXPECT_EQ(notice.text(),
+              "2 removals of an earlier run need your attention; the first is an unreadable record, set "
+              "aside at /d/r/set-aside/3.removal, and the log lists them all.");
 }
 
 }  // namespace
