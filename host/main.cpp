@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "base/Logging.h"
-#include "base/UserFolders.h"
 #include "engine/AppEntry.h"
 #include "host/src/instance/SingleInstance.h"
 #include "host/src/instance/TerminationSignals.h"
@@ -15,7 +14,7 @@
 int main(int argc, char** argv)
 {
     // A logout or `kill` lets the removal in progress finish first.
-    bnhost::endAfterRemovals(bn::fs::dataHome());
+    bnhost::endAfterRemovals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrightNook"));
     QApplication::setQuitOnLastWindowClosed(true);

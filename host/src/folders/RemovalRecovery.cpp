@@ -315,7 +315,7 @@ RecoveryReport recoverRemovals(const RemovalJournal& journal, const std::vector<
     // Nothing to settle is the common case: no turn (nor folder) is made for it.
     if (journal.empty())
         return report;
-    const FolderResult<UniqueFd> turn = journal.turn();
+    const FolderResult<RemovalTurn> turn = journal.turn();
     if (failureOf(turn))
         return report;
     const RemovalJournal::Pending pending = journal.pending();
@@ -367,7 +367,7 @@ RecoveryReport recoverSetAside(const RemovalJournal& journal, const std::vector<
         std::vector<std::pair<std::string, std::string>> found;
         const bool whole = findSetAside(root, stopped, found);
         for (const auto& [folder, hidden] : found) {
-            const FolderResult<UniqueFd> turn = journal.turn(stopped);
+            const FolderResult<RemovalTurn> turn = journal.turn(stopped);
             if (failureOf(turn))
                 break;
             const UniqueFd parent = openParent(folder);
