@@ -76,8 +76,8 @@ FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::Fold
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     const std::string& name = std::get<ReachedFolder>(reached).name;
 
-    FolderResult<TrashRecord> moved =
-        trash_.moveToTrash(parentFd, name, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
+    FolderResult<TrashRecord> moved = trash_.moveToTrash(parentFd, name, folder.path, folder.root,
+                                                         std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(moved))
         return *e;
     // The Trash checked that files/ holds the bound folder. Whatever stands
@@ -99,7 +99,7 @@ FolderResult<std::monostate> BuildCacheFolderOperations::deletePermanently(const
         return *e;
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     FolderResult<std::monostate> removed = SafeRemoval::removeBound(
-        journal, parentFd, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
+        journal, parentFd, folder.path, folder.root, std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(removed))
         return *e;
     return std::monostate{};

@@ -124,12 +124,12 @@ FolderResult<std::monostate> SafeRemoval::removeStaged(int parentFd, const std::
 }
 
 FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& journal, int parentFd,
-                                                      const std::string& path, const bn::fs::FileIdentity& expected,
-                                                      ItemType type)
+                                                      const std::string& path, const std::string& root,
+                                                      const bn::fs::FileIdentity& expected, ItemType type)
 {
     const auto [parentPath, name] = bn::splitParent(path);
-    RemovalRecord record{RemovalRecord::Kind::deletion, parentPath, name, type, expected};
-    record.staged = freshStagingName();
+    RemovalRecord record{RemovalRecord::Kind::deletion, freshRemovalId(), root, parentPath, name, type, expected};
+    record.staged = stagingNameFor(record.id);
     // The journal knows the staging name before the item is renamed to it.
     FolderResult<std::string> begun = journal.begin(record);
     std::string key;
