@@ -117,6 +117,10 @@ echo draft >"$granted/sub/.brightnook-removing-{0123456789abcdef0123456789abcdef
 victim "$granted/.brightnook-removing-notes"
 victim "$granted/.brightnook-removing-0123456789abcdef0123456789abcde"
 victim "$granted/sub"
+# An item an older version set aside under its exact form of the name, with
+# no record: that one is taken back, under a visible name.
+older="$granted/.brightnook-removing-$(python3 -c 'import uuid; print(uuid.uuid4().hex)')"
+echo "set aside" >"$older"
 
 for path in "${victims[@]}"; do fingerprint "$path" >"$work/before-$(echo "$path" | md5sum | cut -c1-32)"; done
 
@@ -146,6 +150,8 @@ failures=()
 for path in "${victims[@]}"; do
     fingerprint "$path" | cmp -s - "$work/before-$(echo "$path" | md5sum | cut -c1-32)" || failures+=("changed: $path")
 done
+[ ! -e "$older" ] && grep -rlx --exclude='.*' 'set aside' "$granted" >/dev/null ||
+    failures+=("the item an older version set aside was not taken back")
 for pair in "${keys[@]}"; do
     grep -qF "${pair#*=}" "$work/log" || failures+=("not in the log: the record of the ${pair%%=*}")
 done

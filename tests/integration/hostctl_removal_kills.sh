@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Removals cut short at each of their steps. The test build's host stops
-# itself when a removal reaches the step asked for (brightnook-hostctl
-# --pause-at); the disk is checked there and the host is ended with kill -9,
+# itself when a removal reaches the step asked for (brightnook-hostctl's
+# "pause" op); the disk is checked there and the host is ended with kill -9,
 # or with SIGTERM, which lets the removal finish. Every kind (library Trash,
 # library deletion, build-folder Trash, build-folder deletion) is cut at every
 # step in every run. The next start on the same data folder must leave the
@@ -53,7 +53,7 @@ begin() { # METHOD [OP:STEP]
 whole() { # METHOD PATH
     case $1 in
     library*) grep -qx 'document [0-9]*' "$2" ;;
-    *) [ "$(cat "$2/reviewed.txt" 2>/dev/null)" = reviewed ] && [ "$(find "$2/lib" -type f | wc -l)" -eq 800 ] ;;
+    *) [ "$(cat "$2/reviewed.txt" 2>/dev/null)" = reviewed ] && [ "$(find "$2/lib" -type f 2>/dev/null | wc -l)" -eq 800 ] ;;
     esac
 }
 
