@@ -14,7 +14,7 @@ source "$(dirname "$0")/lib/hostctl_removal.bash"
 
 mkdir -p "$work/shared" "$work/one" "$work/two"
 shared=$(cd "$work/shared" && pwd -P)
-pairs=40
+pairs=300
 for ((i = 1; i <= pairs; i++)); do
     echo "pair $i" >"$shared/a$i.txt"
     echo "pair $i" >"$shared/b$i.txt"
@@ -33,10 +33,11 @@ for host in one two; do
     await 1
     expect '"path":"'"$shared"'"'
     call libraryScan '{"session": "pairs"}'
-    for ((i = 1; i <= pairs; i++)); do
-        entry_of "$shared/a$i.txt" >"$work/$host-a$i"
-        entry_of "$shared/b$i.txt" >"$work/$host-b$i"
-    done
+    grep -F "{\"id\":$sent," "$work/out" | python3 -c '
+import json, os, sys
+for e in json.loads(sys.stdin.read())["ok"]["entries"]:
+    with open(sys.argv[1] + "-" + os.path.splitext(e["name"])[0], "w") as f:
+        f.write(json.dumps(e))' "$work/$host"
     stop
 done
 
