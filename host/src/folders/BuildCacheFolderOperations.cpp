@@ -9,6 +9,7 @@
 
 #include "base/Paths.h"
 #include "host/src/folders/RemovalJournal.h"
+#include "host/src/folders/RemovalPause.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost {
@@ -80,6 +81,7 @@ FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::Fold
                                                          std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(moved))
         return *e;
+    pauseRemoval(RemovalOp::trash, RemovalStep::settled);
     // The Trash checked that files/ holds the bound folder. Whatever stands
     // at the old place now is someone else's and keeps the Undo from putting
     // it back over it.
@@ -102,6 +104,7 @@ FolderResult<std::monostate> BuildCacheFolderOperations::deletePermanently(const
         journal, parentFd, folder.path, folder.root, std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(removed))
         return *e;
+    pauseRemoval(RemovalOp::deletion, RemovalStep::settled);
     return std::monostate{};
 }
 

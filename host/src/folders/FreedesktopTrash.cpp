@@ -14,6 +14,7 @@
 #include "base/PercentEncoding.h"
 #include "base/Utf8.h"
 #include "host/src/folders/RemovalJournal.h"
+#include "host/src/folders/RemovalPause.h"
 
 namespace bnhost {
 
@@ -311,6 +312,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             if (const FolderError* e = failureOf(begun))
                 return *e;
             key = std::get<std::string>(begun);
+            pauseRemoval(RemovalOp::trash, RemovalStep::recorded);
         } else {
             // Kept in a variable: the error must outlive the condition.
             const FolderResult<std::monostate> updated = journal.update(key, planned);
@@ -323,6 +325,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
         if (reserved != 0)
             return FolderError::fromErrno(reserved);
         const auto dropInfo = [&] { ::unlinkat(infoFd, infoName.c_str(), 0); };
+        pauseRemoval(RemovalOp::trash, RemovalStep::reserved);
         // Straight from its place into the Trash: at every moment the item is
         // under its name or in the Trash with its info file.
         if (::renameat2(parentFd, name.c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
@@ -332,6 +335,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
                 continue;  // a stray entry in files/ without an info file
             return e == ENOENT ? FolderError::changed() : FolderError::fromErrno(e);
         }
+        pauseRemoval(RemovalOp::trash, RemovalStep::moved);
         // What arrived must be the reviewed item; anything else goes back.
         const std::optional<bn::fs::FileIdentity> arrived = bn::fs::identityAt(filesFd, candidate);
         const std::string trashedPath = target.dir + "/files/" + candidate;
