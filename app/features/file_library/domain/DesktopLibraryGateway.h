@@ -26,9 +26,9 @@ using ScanPtr = std::shared_ptr<const DesktopLibraryScan>;
 
 // The reply of `load`.
 struct DesktopLibrarySetup {
-    ScanPtr scan;                            // null when the host holds none
+    ScanPtr scan;                        // null when the host holds none
     std::vector<FolderGrant> locations;  // host order
-    QString notice;                          // the host's sentence about removals an earlier run left; "" when none
+    QString notice;                      // the host's sentence about removals an earlier run left; "" when none
 };
 
 // What a removal request promises about one item, so the host can refuse an
