@@ -108,6 +108,9 @@ private:
     void finishWalk(const FolderScanOutcome& outcome);
     void finishScan();
     void removeNext();
+    void settleRemoval(const std::shared_ptr<RemovalRun>& run, const GeneratedFolder& target,
+                       std::optional<std::string> undoToken, std::optional<FolderRemovalRefusal> refusal,
+                       std::optional<Error> error);
     void finishRemoval();
     void restoreNext();
     void finishRestore();

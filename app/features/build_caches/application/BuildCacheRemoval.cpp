@@ -71,45 +71,11 @@ void BuildCacheController::removeNext()
         s.errors.erase(target.path);
     });
 
-    // Applies one folder's outcome, then goes on with the next on a later turn.
-    // It runs only while this controller lives (the answers come through
-    // then() with its alive token), and only for the current run.
+    // Each answer comes through then() with the alive token: it is applied
+    // only while this controller lives.
     auto settle = [this, run, target](std::optional<std::string> undoToken, std::optional<FolderRemovalRefusal> refusal,
                                       std::optional<Error> error) {
-        if (removal_ != run)
-            return;
-        update([&](BuildCacheState& s) {
-            if (undoToken) {
-                run->removed += 1;
-                run->removedBytes = saturatingAdd(run->removedBytes, target.bytes);
-                if (!undoToken->empty())
-                    s.undoRecords.push_back({*undoToken, target});
-                std::erase_if(s.folders, [&](const GeneratedFolder& f) { return f.path == target.path; });
-                s.selected.erase(target.path);
-                s.blocked.erase(target.path);
-            } else if (refusal) {
-                run->failed += 1;
-                s.errors[target.path] = QString::fromStdString(refusal->message);
-                if (refusal->gone) {
-                    run->gone += 1;
-                    std::erase_if(s.folders, [&](const GeneratedFolder& f) { return f.path == target.path; });
-                    s.blocked.erase(target.path);
-                    s.errors.erase(target.path);
-                } else if (!refusal->folder) {
-                    s.blocked.insert(target.path);
-                } else {
-                    for (auto& folder : s.folders) {
-                        if (folder.path == target.path)
-                            folder = *refusal->folder;
-                    }
-                }
-            } else {
-                run->failed += 1;
-                s.errors[target.path] = error ? text::removalFailed(*error) : text::couldNotRemove();
-            }
-            s.processed = run->removed + run->failed;
-        });
-        post([this] { removeNext(); });
+        settleRemoval(run, target, std::move(undoToken), std::move(refusal), std::move(error));
     };
 
     if (run->permanent) {
@@ -137,6 +103,48 @@ void BuildCacheController::removeNext()
         else
             settle(std::nullopt, std::nullopt, result.answer().error());
     });
+}
+
+// Applies one folder's outcome, then goes on with the next on a later turn;
+// only for the current run.
+void BuildCacheController::settleRemoval(const std::shared_ptr<RemovalRun>& run, const GeneratedFolder& target,
+                                         std::optional<std::string> undoToken,
+                                         std::optional<FolderRemovalRefusal> refusal, std::optional<Error> error)
+{
+    if (removal_ != run)
+        return;
+    update([&](BuildCacheState& s) {
+        if (undoToken) {
+            run->removed += 1;
+            run->removedBytes = saturatingAdd(run->removedBytes, target.bytes);
+            if (!undoToken->empty())
+                s.undoRecords.push_back({*undoToken, target});
+            std::erase_if(s.folders, [&](const GeneratedFolder& f) { return f.path == target.path; });
+            s.selected.erase(target.path);
+            s.blocked.erase(target.path);
+        } else if (refusal) {
+            run->failed += 1;
+            s.errors[target.path] = QString::fromStdString(refusal->message);
+            if (refusal->gone) {
+                run->gone += 1;
+                std::erase_if(s.folders, [&](const GeneratedFolder& f) { return f.path == target.path; });
+                s.blocked.erase(target.path);
+                s.errors.erase(target.path);
+            } else if (!refusal->folder) {
+                s.blocked.insert(target.path);
+            } else {
+                for (auto& folder : s.folders) {
+                    if (folder.path == target.path)
+                        folder = *refusal->folder;
+                }
+            }
+        } else {
+            run->failed += 1;
+            s.errors[target.path] = error ? text::removalFailed(*error) : text::couldNotRemove();
+        }
+        s.processed = run->removed + run->failed;
+    });
+    post([this] { removeNext(); });
 }
 
 void BuildCacheController::finishRemoval()

@@ -110,6 +110,7 @@ public:
 
 private:
     class Run;
+    static std::vector<std::string> developerStarts(Run& run, const std::string& home);
     std::string executable_;
     FolderScanLimits limits_;
 };

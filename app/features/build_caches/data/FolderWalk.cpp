@@ -331,6 +331,65 @@ std::vector<GeneratedFolder> FolderScanner::scan(const std::string& root, const 
     return run.startFolders();
 }
 
+// The start folders under the home folder: its usual project places and the
+// projects directly in it; Xcode's DerivedData and Gradle's shared caches go
+// straight into the run.
+std::vector<std::string> FolderScanner::developerStarts(Run& run, const std::string& home)
+{
+    std::vector<FolderEntry> entries;
+    fs::UniqueFd homeFd = fs::openFolderNoLinks(home);
+    const bool listed = homeFd.valid() && bn::fs::listFolder(homeFd.get(), entries) == 0;
+    if (!listed) {
+        if (run.cancelled())
+            throw FolderScanCancelled();
+        run.step(FolderScanStep::Type::Skipped, home);
+        entries.clear();
+    }
+    std::vector<std::string> starts = homeStartFolders(home, listed ? &entries : nullptr);
+
+    // Project folders directly in the home folder become start folders too.
+    for (const auto& entry : entries) {
+        run.check();
+        if (entry.name.starts_with('.'))
+            continue;
+        const std::string path = joinPath(home, entry.name);
+        const bool alreadyStart = std::find(starts.begin(), starts.end(), path) != starts.end();
+        if (alreadyStart || !isFolderEntry(homeFd.get(), entry))
+            continue;
+        fs::UniqueFd child = fs::openFolderBelow(homeFd.get(), entry.name.c_str());
+        if (child.valid()
+            && (isFlutterProjectAt(child.get()) || isGradleProjectAt(child.get()) || isXcodeProjectAt(child.get())))
+            starts.push_back(path);
+    }
+
+    // Xcode's DerivedData: every direct child.
+    const std::string derivedData = joinPath(home, "Library/Developer/Xcode/DerivedData");
+    fs::UniqueFd ddFd = fs::openFolderNoLinks(derivedData);
+    if (ddFd.valid()) {
+        std::vector<FolderEntry> children;
+        if (bn::fs::listFolder(ddFd.get(), children) == 0) {
+            for (const auto& entry : children) {
+                run.check();
+                run.add(
+                    home, joinPath(derivedData, entry.name), derivedData,
+                    isXcodeSharedCacheName(entry.name) ? folder_kind::xcodeSharedCache : folder_kind::xcodeDerivedData);
+            }
+        } else {
+            if (run.cancelled())
+                throw FolderScanCancelled();
+            run.step(FolderScanStep::Type::Skipped, derivedData);
+        }
+    } else if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
+        run.step(FolderScanStep::Type::Skipped, derivedData);
+    }
+
+    // Gradle's shared caches.
+    const std::string gradleHome = joinPath(home, ".gradle");
+    run.add(home, joinPath(gradleHome, "caches"), gradleHome, folder_kind::gradleSharedCache);
+    run.add(home, joinPath(gradleHome, "wrapper/dists"), gradleHome, folder_kind::gradleDownloads);
+    return starts;
+}
+
 std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<FolderGrant>& locations,
                                                           const FolderScanCallbacks& callbacks) const
 {
@@ -349,62 +408,10 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Fold
         }
         const std::string& home = *normalHome;
         std::vector<std::string> starts;
-        if (location.kind == "developer") {
-            std::vector<FolderEntry> entries;
-            fs::UniqueFd homeFd = fs::openFolderNoLinks(home);
-            const bool listed = homeFd.valid() && bn::fs::listFolder(homeFd.get(), entries) == 0;
-            if (!listed) {
-                if (run.cancelled())
-                    throw FolderScanCancelled();
-                run.step(FolderScanStep::Type::Skipped, home);
-                entries.clear();
-            }
-            starts = homeStartFolders(home, listed ? &entries : nullptr);
-
-            // Project folders directly in the home folder become start folders too.
-            for (const auto& entry : entries) {
-                run.check();
-                if (entry.name.starts_with('.'))
-                    continue;
-                const std::string path = joinPath(home, entry.name);
-                const bool alreadyStart = std::find(starts.begin(), starts.end(), path) != starts.end();
-                if (alreadyStart || !isFolderEntry(homeFd.get(), entry))
-                    continue;
-                fs::UniqueFd child = fs::openFolderBelow(homeFd.get(), entry.name.c_str());
-                if (child.valid()
-                    && (isFlutterProjectAt(child.get()) || isGradleProjectAt(child.get())
-                        || isXcodeProjectAt(child.get())))
-                    starts.push_back(path);
-            }
-
-            // Xcode's DerivedData: every direct child.
-            const std::string derivedData = joinPath(home, "Library/Developer/Xcode/DerivedData");
-            fs::UniqueFd ddFd = fs::openFolderNoLinks(derivedData);
-            if (ddFd.valid()) {
-                std::vector<FolderEntry> children;
-                if (bn::fs::listFolder(ddFd.get(), children) == 0) {
-                    for (const auto& entry : children) {
-                        run.check();
-                        run.add(home, joinPath(derivedData, entry.name), derivedData,
-                                isXcodeSharedCacheName(entry.name) ? folder_kind::xcodeSharedCache
-                                                                   : folder_kind::xcodeDerivedData);
-                    }
-                } else {
-                    if (run.cancelled())
-                        throw FolderScanCancelled();
-                    run.step(FolderScanStep::Type::Skipped, derivedData);
-                }
-            } else if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
-                run.step(FolderScanStep::Type::Skipped, derivedData);
-            }
-
-            // Gradle's shared caches.
-            const std::string gradleHome = joinPath(home, ".gradle");
-            run.add(home, joinPath(gradleHome, "caches"), gradleHome, folder_kind::gradleSharedCache);
-            run.add(home, joinPath(gradleHome, "wrapper/dists"), gradleHome, folder_kind::gradleDownloads);
-        } else {
+        if (location.kind == "developer")
+            starts = developerStarts(run, home);
+        else
             starts.push_back(location.path);
-        }
 
         for (const auto& start : starts) {
             run.check();

@@ -56,6 +56,8 @@ public:
     CategoryGrid* grid() const { return grid_; }
 
 private:
+    void makeStorageArea(QWidget* body);
+    void setPullToRefresh();
     void renderStorage();
     void renderScan();
 
