@@ -33,7 +33,7 @@
 #include "app/features/desktop_shared/presentation/DesktopRemovalDialog.h"
 #include "app/features/file_library/application/DesktopLibraryController.h"
 #include "app/features/file_library/application/DesktopLibraryMessages.h"
-#include "app/features/file_library/presentation/LibraryScanPanel.h"
+#include "app/features/file_library/application/LibraryScanPanel.h"
 
 namespace bn {
 

@@ -12,7 +12,7 @@
 #include "app/features/desktop_home/presentation/LibraryCategoryCard.h"
 #include "app/features/desktop_shared/presentation/BuildCacheScanPanel.h"
 #include "app/features/file_library/application/DesktopLibraryController.h"
-#include "app/features/file_library/presentation/LibraryScanPanel.h"
+#include "app/features/file_library/application/LibraryScanPanel.h"
 
 namespace bn {
 

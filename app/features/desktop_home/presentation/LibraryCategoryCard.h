@@ -3,7 +3,7 @@
 // right, then the label and a line. Pressing it (click, Enter, Space) emits
 // clicked() while it is enabled.
 #include "app/core/widgets/ClickableCard.h"
-#include "app/features/file_library/presentation/LibraryOverviewCards.h"
+#include "app/features/file_library/application/LibraryOverviewCards.h"
 
 class QLabel;
 

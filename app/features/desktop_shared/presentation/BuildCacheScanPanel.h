@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/features/desktop_shared/application/ScanActivity.h"
+#include "app/features/desktop_shared/application/ScanPanelModel.h"
 
 class QLabel;
 class QProgressBar;
@@ -13,17 +13,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace bn {
-
-struct BuildCacheScanPanelModel {
-    QString title;
-    std::optional<ScanActivity> activity;
-    qint64 processed = 0;
-    std::optional<qint64> total;
-    bool stoppable = false;  // show the stop button
-    QString stopLabel;
-    QString unitLabel;
-    bool indeterminate = false;
-};
 
 class BuildCacheScanPanel : public QFrame {
     Q_OBJECT

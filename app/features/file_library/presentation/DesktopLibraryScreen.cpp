@@ -28,10 +28,10 @@
 #include "app/core/widgets/ProductSelectionBar.h"
 #include "app/features/desktop_shared/presentation/BuildCacheScanPanel.h"
 #include "app/features/desktop_shared/presentation/DesktopRemovalDialog.h"
+#include "app/features/file_library/application/LibraryOverviewCards.h"
+#include "app/features/file_library/application/LibraryScanPanel.h"
 #include "app/features/file_library/presentation/LibraryEntrySheet.h"
-#include "app/features/file_library/presentation/LibraryOverviewCards.h"
 #include "app/features/file_library/presentation/LibraryRowDelegate.h"
-#include "app/features/file_library/presentation/LibraryScanPanel.h"
 #include "app/features/file_library/presentation/LibraryTexts.h"
 #include "base/MainThread.h"
 

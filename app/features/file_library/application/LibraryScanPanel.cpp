@@ -1,4 +1,4 @@
-#include "app/features/file_library/presentation/LibraryScanPanel.h"
+#include "app/features/file_library/application/LibraryScanPanel.h"
 
 namespace bn {
 

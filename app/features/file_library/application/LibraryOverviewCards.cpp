@@ -1,4 +1,4 @@
-#include "app/features/file_library/presentation/LibraryOverviewCards.h"
+#include "app/features/file_library/application/LibraryOverviewCards.h"
 
 #include "app/core/utils/ByteFormat.h"
 
