@@ -348,18 +348,19 @@ public:
     int storedLoads = 0;
     int scans = 0;
     int cancels = 0;
-    std::function<void()> pendingScan;
+    std::optional<bn::Promise<void>> pendingScan;
     void loadStored() override { ++storedLoads; }
-    void scanAfterFolders(std::function<void()> done) override
+    bn::Future<void> scanAfterFolders() override
     {
         ++scans;
-        pendingScan = std::move(done);
+        pendingScan.emplace();
+        return pendingScan->future();
     }
     void cancelScan() override
     {
         ++cancels;
-        if (auto done = std::exchange(pendingScan, nullptr))
-            later(done);
+        if (auto scan = std::exchange(pendingScan, std::nullopt))
+            later([scan] { scan->complete(bn::ok()); });
     }
     bn::Future<bool> grant(const std::string&, bool) override
     {

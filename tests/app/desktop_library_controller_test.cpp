@@ -285,7 +285,7 @@ TEST_F(LibraryControllerTest, ShareTheDesktopOperationLock)
     bool done = false;
     auto link = container->read(bn::desktopLibraryLinkProvider);
     ASSERT_TRUE(link);
-    link->scanAfterFolders([&] { done = true; });
+    link->scanAfterFolders().then([&](const bn::Result<void>&) { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_EQ(gateway->scans, 1);
     EXPECT_TRUE(state()->scan);

@@ -151,10 +151,7 @@ void BuildCacheController::finishWalk(const FolderScanOutcome& outcome)
             finishScan();
             return;
         }
-        library_->scanAfterFolders([this, token = aliveToken()] {
-            if (token.alive())
-                finishScan();
-        });
+        library_->scanAfterFolders().then(aliveToken(), [this](const Result<void>&) { finishScan(); });
     });
 }
 

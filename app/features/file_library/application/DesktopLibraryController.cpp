@@ -198,15 +198,13 @@ Future<bool> DesktopLibraryController::scan()
     return done.future();
 }
 
-void DesktopLibraryController::scanUnderLease(std::function<void()> done)
+Future<bool> DesktopLibraryController::scanUnderLease()
 {
-    if (!begin(true)) {
-        done();
-        return;
-    }
+    if (!begin(true))
+        return Future<bool>::ready(false);
     PromiseGuard<bool> finished(false);
-    finished.future().then([done = std::move(done)](const Result<bool>&) { done(); });
     runScan(finished);
+    return finished.future();
 }
 
 void DesktopLibraryController::runScan(PromiseGuard<bool> done)

@@ -101,8 +101,8 @@ public:
     QDateTime now() const { return clock_(); }
 
     // For the Build caches page: runs a scan under the page's lease (it holds
-    // the lock meanwhile); `done` once when it ended.
-    void scanUnderLease(std::function<void()> done);
+    // the lock meanwhile); completes once it ended, true when it scanned.
+    Future<bool> scanUnderLease();
     // Loads the saved index as soon as no desktop operation runs.
     void loadWhenIdle();
 

@@ -16,12 +16,14 @@ public:
         if (auto library = library_.lock())
             library->loadWhenIdle();
     }
-    void scanAfterFolders(std::function<void()> done) override
+    Future<void> scanAfterFolders() override
     {
-        if (auto library = library_.lock())
-            library->scanUnderLease(std::move(done));
-        else
-            done();
+        auto library = library_.lock();
+        if (!library)
+            return Future<void>::ready(ok());
+        Promise<void> ended;
+        library->scanUnderLease().then([ended](const Result<bool>&) { ended.complete(ok()); });
+        return ended.future();
     }
     void cancelScan() override
     {

@@ -26,11 +26,11 @@ public:
 
     // Reads the library's stored scan.
     virtual void loadStored() = 0;
-    // Runs the library scan that follows a folder scan and calls `done` once
-    // on the main thread when it ends (it reports its own progress and
+    // Runs the library scan that follows a folder scan and completes once on
+    // the main thread when it ends (it reports its own progress and
     // failures). The caller holds the desktop operation lock meanwhile: the
     // library must run this scan under the caller's lease, not take its own.
-    virtual void scanAfterFolders(std::function<void()> done) = 0;
+    virtual Future<void> scanAfterFolders() = 0;
     // Stops a running library scan.
     virtual void cancelScan() = 0;
     // Grants a library location ("files", "applications", "downloads"):
