@@ -223,6 +223,9 @@ peer_cmd() {  # PEER DIR: sets cmd to the peer's command over DIR, listing nothi
 
 echo "machine: $(nproc) processors, SHA instructions (grep -c sha_ni /proc/cpuinfo): $(grep -c sha_ni /proc/cpuinfo || true)," \
   "load $(cut -d' ' -f1-3 /proc/loadavg), openssl $(openssl version | cut -d' ' -f2)"
+# OPENSSL_ia32cap=":~0x20000000" hides the SHA instructions from OpenSSL, ours
+# and the floor alike: a run as on a processor without them.
+[ -z "${OPENSSL_ia32cap:-}" ] || echo "OPENSSL_ia32cap=$OPENSSL_ia32cap: OpenSSL's view of the processor is narrowed (ours and the floor)"
 
 for tree in "${trees[@]}"; do
   home="$work/$tree/home"
