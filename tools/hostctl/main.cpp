@@ -20,7 +20,7 @@ namespace {
 int usage(const std::string& why)
 {
     std::cerr << "brightnook-hostctl: " << why << "\n"
-              << "usage: brightnook-hostctl --home DIR [--clock-offset-days N] [--own-bundle PATH] "
+              << "usage: brightnook-hostctl --home DIR [--clock-offset-days N] [--program-folder PATH] "
                  "[--running PATH]... [--script FILE] [--timing] [--timeout SECONDS]\n";
     return 2;
 }
@@ -60,9 +60,9 @@ int main(int argc, char** argv)
             } catch (const std::exception&) {
                 return usage("--clock-offset-days needs a number");
             }
-        } else if (arg == "--own-bundle") {
+        } else if (arg == "--program-folder") {
             if (!next(value))
-                return usage("--own-bundle needs a path");
+                return usage("--program-folder needs a path");
             settings.options.programFolder = value;
         } else if (arg == "--running") {
             if (!next(value))

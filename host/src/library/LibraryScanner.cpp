@@ -329,7 +329,7 @@ std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
 {
     const std::optional<AuthorizedItem> item = authorizedItem(entry);
     if (!item) {
-        // A stop while the item's Info.plist was read refuses it too.
+        // A stop while the item was checked (an AppImage's header read) refuses it too.
         checkStop();
         // Nothing at the path any more: say that, not that access changed.
         const std::string* path = text(entry, key::path);
