@@ -1,4 +1,5 @@
 // The busy gate, the stop flag and the method table of the desktop channel.
+#include <QStringList>
 #include <atomic>
 #include <thread>
 
@@ -185,6 +186,30 @@ TEST_F(GateTest, FolderItemOfAnotherShapeIsUnavailable)
             EXPECT_FALSE(b.busy()) << method;
         }
     }
+}
+
+// The log tells a refusal's cause, which the user's sentence does not.
+TEST_F(GateTest, RefusedFolderItemIsLoggedWithItsCause)
+{
+    start();
+    bridgetest::makeDir(home + "/p");
+    bridgetest::makeDir(home + "/p/build");
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "brightnook.host")
+                logged << message;
+        });
+    // No grant holds the folder.
+    const engine::Value item(
+        engine::Map{{"root", home}, {"path", home + "/p/build"}, {"project", home + "/p"}, {"kind", "Flutter build"}});
+    const auto r = desktopNow("trash", item);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(errorCode(r), "unavailable");
+    ASSERT_EQ(logged.size(), 2) << logged.join("\n").toStdString();
+    EXPECT_TRUE(logged[0].startsWith("trash failed by folder error ")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].startsWith("app.brightnook/desktop trash failed: unavailable ")) << logged[1].toStdString();
 }
 
 // A library document of megabytes is decoded and checked on the worker: the

@@ -90,11 +90,25 @@ TEST_F(MediaSystemTest, LocalStatePathUnavailableWhenTheFolderIsUnusable)
     }
 }
 
-TEST_F(MediaSystemTest, OtherMediaMethodsAreNotImplemented)
+// A method the host does not have is logged with its channel.
+TEST_F(MediaSystemTest, OtherMediaMethodsAreNotImplementedAndLogged)
 {
     start();
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "brightnook.host")
+                logged << message;
+        });
     for (const char* method : {"requestAccess", "beginScan", "open"})
         EXPECT_TRUE(media(method).isNotImplemented()) << method;
+    EXPECT_FALSE(open(tool("trash"), "close").value().asBool().value_or(true));
+    qInstallMessageHandler(before);
+    EXPECT_EQ(
+        logged,
+        (QStringList{"app.brightnook/media has no method requestAccess", "app.brightnook/media has no method beginScan",
+                     "app.brightnook/media has no method open", "app.brightnook/system has no method close"}));
 }
 
 TEST_F(MediaSystemTest, OpenTable)

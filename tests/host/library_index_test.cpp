@@ -62,8 +62,8 @@ protected:
     {
         try {
             index().filtered(doc);
-        } catch (const bnhost::DesktopFailure& e) {
-            return e.error() == bnhost::DesktopError::invalidCache;
+        } catch (const bnhost::HostFailure& e) {
+            return e.error() == bnhost::HostError::invalidCache;
         }
         return false;
     }
@@ -240,13 +240,13 @@ TEST_F(LibraryIndexTest, SavesClearStrayTemporariesKeepLinksAndRefuseOversizedDo
     // Over 64 MiB once encoded: its own error, and the stored file is kept.
     const std::string before = read(target);
     const Value huge = with(a, "note", std::string(LibraryIndex::kMaxBytes, 'n'));
-    std::optional<bnhost::DesktopError> error;
+    std::optional<bnhost::HostError> error;
     try {
         index().save(document({huge}));
-    } catch (const bnhost::DesktopFailure& e) {
+    } catch (const bnhost::HostFailure& e) {
         error = e.error();
     }
-    EXPECT_EQ(error, bnhost::DesktopError::tooLarge);
+    EXPECT_EQ(error, bnhost::HostError::tooLarge);
     EXPECT_EQ(read(target), before);
 }
 

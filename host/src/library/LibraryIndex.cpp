@@ -30,7 +30,7 @@ namespace {
 namespace key = protocol::entry_key;
 namespace scan_key = protocol::library_scan_key;
 
-[[noreturn]] void invalid() { throw DesktopFailure(DesktopError::invalidCache); }
+[[noreturn]] void invalid() { throw HostFailure(HostError::invalidCache); }
 
 bool isText(const engine::Value& map, const char* name)
 {
@@ -353,7 +353,7 @@ void LibraryIndex::save(const engine::Value& document)
 void LibraryIndex::store(const std::string& text)
 {
     if (text.size() > kMaxBytes)
-        throw DesktopFailure(DesktopError::tooLarge);
+        throw HostFailure(HostError::tooLarge);
     const std::string file = cacheFile();
     // The folder's lock (the folder scan file takes it too) lets each save
     // clear what an interrupted one left ("<name>.writing" and the hidden

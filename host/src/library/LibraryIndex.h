@@ -30,7 +30,7 @@ public:
     // location (no folder is made then).
     LibraryIndex(LibraryScanner& scanner, std::string dataHome, std::optional<std::string> fileOverride = {});
 
-    // Throws DesktopFailure(invalidCache) for a malformed document. The
+    // Throws HostFailure(invalidCache) for a malformed document. The
     // folder checks are shared by the entries of a folder.
     engine::Value filtered(const engine::Value& document) { return filter(document, false); }
     // The entries of a walk that just ended. The host remembers the entries
@@ -53,8 +53,8 @@ public:
         vouched_.clear();
         held_.reset();
     }
-    // Filters, encodes and writes; throws DesktopFailure(invalidCache) for a
-    // malformed or unencodable document, DesktopFailure(tooLarge) for one
+    // Filters, encodes and writes; throws HostFailure(invalidCache) for a
+    // malformed or unencodable document, HostFailure(tooLarge) for one
     // past kMaxBytes, or the system's error.
     void save(const engine::Value& document);
     // save() of the held walk of `request.session` with the request's groups
