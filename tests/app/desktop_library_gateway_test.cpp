@@ -5,7 +5,6 @@
 #include "app/features/desktop/data/HostDesktopLibraryGateway.h"
 #include "engine/MethodCall.h"
 #include "engine/MethodChannel.h"
-#include "protocol/LibraryComparison.h"
 #include "tests/app/desktop_library_fakes.h"
 
 namespace {
@@ -234,12 +233,11 @@ TEST(DesktopLibraryGateway, AScanOfTheWalksOwnEntriesIsSavedWithoutThem)
 // by (its grant, path, kind and identity) and "whole".
 Value compareArguments(const std::vector<bn::EntryPtr>& entries, bool whole)
 {
-    protocol::LibraryCompareRequest request;
-    request.whole = whole;
+    List list;
     for (const bn::EntryPtr& entry : entries)
-        request.entries.push_back(
+        list.push_back(
             Map{{"root", entry->root}, {"path", entry->path}, {"app", entry->app}, {"identity", entry->identity}});
-    return request.toValue();
+    return Map{{"entries", std::move(list)}, {"whole", whole}};
 }
 
 TEST(DesktopLibraryGateway, ComparisonCallsCarryEachFilesCheckAndReadEveryAnswer)

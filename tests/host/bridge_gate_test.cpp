@@ -34,7 +34,7 @@ public:
             return engine::encode(engine::Value(engine::Map{{"session", session}}));
         };
     }
-    std::optional<bnhost::Job> hash(engine::Value) override
+    std::optional<bnhost::Job> hash(protocol::SentLibraryEntry) override
     {
         return [this] {
             if (stop_.stopped())

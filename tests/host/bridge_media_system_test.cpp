@@ -175,10 +175,9 @@ TEST_F(MediaSystemTest, DownloadsPathIsEncodedAsOneUri)
 TEST_F(MediaSystemTest, RevealAnswersWhatTheFileManagerDid)
 {
     struct Library : bnhost::LibraryMethods {
-        std::optional<bnhost::Job> reveal(engine::Value entry) override
+        std::optional<bnhost::Job> reveal(protocol::SentLibraryEntry entry) override
         {
-            const engine::Value* path = entry.find("path");
-            return bnhost::Job([path = path ? *path : engine::Value()] { return path; });
+            return bnhost::Job([path = entry.path] { return path ? engine::Value(*path) : engine::Value(); });
         }
     };
     options().makeLibrary = [](const bnhost::BridgeServices&) { return std::make_unique<Library>(); };

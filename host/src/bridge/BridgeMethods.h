@@ -14,6 +14,7 @@
 #include "protocol/LibraryComparison.h"
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LibraryWalkSave.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace bnhost {
 
@@ -48,7 +49,7 @@ public:
     // The reply holds the whole library: the job answers it encoded.
     virtual std::optional<EncodedJob> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
     virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
-    virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
+    virtual std::optional<Job> hash(protocol::SentLibraryEntry /*entry*/) { return std::nullopt; }
     virtual std::optional<Job> compare(protocol::LibraryCompareRequest) { return std::nullopt; }
     virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
     // The job answers true when the walk was held and stored, else false.
@@ -58,7 +59,7 @@ public:
     virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }
     // The job answers the path of the item to show when the entry names one
     // the host may reveal, else null; the bridge asks the file manager.
-    virtual std::optional<Job> reveal(engine::Value /*entry: map*/) { return std::nullopt; }
+    virtual std::optional<Job> reveal(protocol::SentLibraryEntry /*entry*/) { return std::nullopt; }
 };
 
 class FolderMethods {

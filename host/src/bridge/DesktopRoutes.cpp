@@ -55,7 +55,7 @@ void revealInLibrary(RouteContext& context, const engine::Value& arguments, engi
         reply.success(false);
         return;
     }
-    std::optional<Job> job = context.library.reveal(*entry);
+    std::optional<Job> job = context.library.reveal(protocol::SentLibraryEntry::fromValue(*entry));
     if (!job || !*job) {
         reply.notImplemented();
         return;
@@ -103,7 +103,8 @@ std::optional<EncodedJob> scanLibrary(RouteContext& context, const engine::Value
 std::optional<Job> hashInLibrary(RouteContext& context, const engine::Value& arguments)
 {
     const engine::Value* entry = arguments.find(key::entry);
-    return context.library.hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
+    return context.library.hash(entry && entry->isMap() ? protocol::SentLibraryEntry::fromValue(*entry)
+                                                        : protocol::SentLibraryEntry{.isMap = true});
 }
 
 std::optional<EncodedJob> compareInLibrary(RouteContext& context, const engine::Value& arguments)

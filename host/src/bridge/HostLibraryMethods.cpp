@@ -59,7 +59,7 @@ public:
             return encoded;
         });
     }
-    std::optional<Job> hash(engine::Value entry) override
+    std::optional<Job> hash(protocol::SentLibraryEntry entry) override
     {
         return Job([this, entry = std::move(entry)] {
             scanner_.beginOperation();
@@ -109,10 +109,10 @@ public:
     {
         return Job([this, token = std::move(token)] {
             index_.forgetChecked();
-            return removals_.restore(token);
+            return removals_.restore(token).toValue();
         });
     }
-    std::optional<Job> reveal(engine::Value entry) override
+    std::optional<Job> reveal(protocol::SentLibraryEntry entry) override
     {
         return Job([this, entry = std::move(entry)] {
             scanner_.beginOperation();

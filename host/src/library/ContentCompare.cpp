@@ -18,13 +18,10 @@
 #include "host/src/errors/HostErrors.h"
 #include "host/src/library/DeviceReaders.h"
 #include "host/src/library/HashedRead.h"
-#include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
 
 namespace {
-
-namespace key = protocol::entry_key;
 
 // A file that passed the checks, waiting for a reader.
 struct Pending {
@@ -194,123 +191,167 @@ constexpr std::size_t kHandOver = 32;
 
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
-}  // namespace
+// One call's reading: the queues of the devices its entries are on, their
+// reader threads (started at once) and the answers. The checks that fill the
+// queues run on the calling thread.
+class CompareRun {
+public:
+    CompareRun(const EVP_MD* md, const LibraryScanner& scanner, bool whole,
+               const std::vector<protocol::SentLibraryEntry>& entries)
+        : md_(md),
+          scanner_(scanner),
+          whole_(whole),
+          answers_(entries.size())
+    {
+        expectDevices(entries);
+        for (auto& [device, queue] : devices_)
+            for (std::size_t n = std::min<std::size_t>(kReadersPerDevice, queue.expected); n > 0; --n)
+                threads_.emplace_back([this, &queue] { readFiles(queue); });
+    }
+    // Stops and joins the readers when finish() was not called.
+    ~CompareRun() { finish(true); }
 
-std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<engine::Value>& entries, bool whole)
-{
-    const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
-    if (!md)
-        fail(LibraryError::unreadable);
-    std::vector<protocol::ComparedFile> answers(entries.size());
+    CompareRun(const CompareRun&) = delete;
+    CompareRun& operator=(const CompareRun&) = delete;
 
+    bool stopped() const { return stopped_; }
+    // A file that passed its checks, for a reader of its device.
+    void add(dev_t device, Pending file)
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            DeviceQueue& queue = devices_[device];
+            queue.files.push_back(std::move(file));
+            wake = queue.files.size() - queue.next == kHandOver;
+        }
+        if (wake)
+            ready_.notify_all();
+    }
+    void refuse(std::size_t index, LibraryError error) { answers_[index].error = errorCode(error); }
+    // No more files: the readers finish their queues (or stop at once with
+    // `stop`) and are joined.
+    void finish(bool stop)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            checksDone_ = true;
+            stopped_ = stopped_ || stop;
+        }
+        ready_.notify_all();
+        threads_.clear();  // joins
+    }
+    std::int64_t bytesRead() const { return read_; }
+    std::vector<protocol::ComparedFile> takeAnswers() { return std::move(answers_); }
+
+private:
     // The devices as the entries list them, so that their readers start at
     // once; a file whose identity no longer holds fails its check anyway.
-    std::map<dev_t, DeviceQueue> devices;
-    for (const engine::Value& entry : entries) {
-        const engine::Value* identity = entry.find(key::identity);
-        dev_t device = 0;
-        std::int64_t size = 0;
-        if (identity && identity->isString() && parseIdentity(*identity->asString(), device, size)) {
-            DeviceQueue& queue = devices[device];
-            if (queue.expected++ == 0 && whole && rotational(device))
-                queue.diskTurn = std::make_unique<std::mutex>();
+    void expectDevices(const std::vector<protocol::SentLibraryEntry>& entries)
+    {
+        for (const protocol::SentLibraryEntry& entry : entries) {
+            dev_t device = 0;
+            std::int64_t size = 0;
+            if (entry.identity && parseIdentity(*entry.identity, device, size)) {
+                DeviceQueue& queue = devices_[device];
+                if (queue.expected++ == 0 && whole_ && rotational(device))
+                    queue.diskTurn = std::make_unique<std::mutex>();
+            }
         }
     }
 
-    std::mutex mutex;
-    std::condition_variable ready;
-    bool checksDone = false;
-    std::atomic<bool> stopped = false;
-    std::atomic<std::int64_t> read = 0;
-    auto work = [&](DeviceQueue& queue) {
-        Reader reader(md.get(), scanner_, whole);
-        while (!stopped) {
+    // A reader thread: the queue's files one after the other.
+    void readFiles(DeviceQueue& queue)
+    {
+        Reader reader(md_, scanner_, whole_);
+        while (!stopped_) {
             Pending file;
             {
-                std::unique_lock lock(mutex);
+                std::unique_lock lock(mutex_);
                 // Woken for a handful of files at a time, not for each one.
-                ready.wait(lock, [&] { return stopped || checksDone || queue.files.size() - queue.next >= kHandOver; });
-                if (stopped || queue.next >= queue.files.size())
+                ready_.wait(lock,
+                            [&] { return stopped_ || checksDone_ || queue.files.size() - queue.next >= kHandOver; });
+                if (stopped_ || queue.next >= queue.files.size())
                     break;
                 file = std::move(queue.files[queue.next++]);
             }
             if (scanner_.stopped()) {
-                stopped = true;
+                stopped_ = true;
                 break;
             }
             std::optional<protocol::ComparedFile> answer = reader.read(file, queue.diskTurn.get());
             if (!answer) {
-                stopped = true;
+                stopped_ = true;
                 break;
             }
-            answers[file.index] = std::move(*answer);
+            answers_[file.index] = std::move(*answer);
         }
-        read += reader.bytesRead();
-    };
-    std::vector<std::jthread> threads;
-    for (auto& [device, queue] : devices) {
-        for (std::size_t n = std::min<std::size_t>(kReadersPerDevice, queue.expected); n > 0; --n)
-            threads.emplace_back([&work, &queue] { work(queue); });
+        read_ += reader.bytesRead();
     }
-    const auto release = [&](bool stop) {
-        {
-            std::lock_guard lock(mutex);
-            checksDone = true;
-            stopped = stopped || stop;
-        }
-        ready.notify_all();
-        threads.clear();  // joins
-    };
 
-    try {
+    const EVP_MD* md_;
+    const LibraryScanner& scanner_;
+    bool whole_;
+    std::vector<protocol::ComparedFile> answers_;
+    std::map<dev_t, DeviceQueue> devices_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool checksDone_ = false;
+    std::atomic<bool> stopped_ = false;
+    std::atomic<std::int64_t> read_ = 0;
+    std::vector<std::jthread> threads_;  // last: joined before the rest goes
+};
+
+// The checks of one entry before its read: refused by a LibraryFailure, else
+// its place in `run`'s queues.
+void queueFile(LibraryScanner& scanner, CompareRun& run, const protocol::SentLibraryEntry& entry, std::size_t index)
+{
+    if (entry.app != std::optional<bool>(false)) {
+        // As "libraryHash" answers: checked, then refused as no file.
+        scanner.current(entry, false);
+        fail(LibraryError::invalidFileType);
+    }
+    // The folder rules here; the lookup and status in the reader.
+    std::optional<std::string> path = scanner.fileByRules(entry);
+    if (!path)
+        fail(LibraryError::outsideScope);
+    if (!entry.identity)
+        fail(LibraryError::revisionChanged);
+    dev_t device = 0;
+    std::int64_t size = 0;
+    if (!parseIdentity(*entry.identity, device, size))
+        fail(LibraryError::revisionChanged);
+    run.add(device, Pending{index, std::move(*path), *entry.identity, size});
+}
+
+}  // namespace
+
+std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<protocol::SentLibraryEntry>& entries,
+                                                             bool whole)
+{
+    const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    if (!md)
+        fail(LibraryError::unreadable);
+    CompareRun run(md.get(), scanner_, whole, entries);
+    {
         // The checks use the scanner's caches: on this thread only.
         const LibraryScanner::SharedFolderChecks shared(scanner_);
-        for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
+        for (std::size_t i = 0; i < entries.size() && !run.stopped(); ++i) {
             scanner_.checkStop();
-            const engine::Value& entry = entries[i];
             try {
-                const engine::Value* app = entry.find(key::app);
-                if (!app || app->asBool() != std::optional<bool>(false)) {
-                    // As "libraryHash" answers: checked, then refused as no file.
-                    scanner_.current(entry, false);
-                    fail(LibraryError::invalidFileType);
-                }
-                // The folder rules here; the lookup and status in the reader.
-                std::optional<std::string> path = scanner_.fileByRules(entry);
-                if (!path)
-                    fail(LibraryError::outsideScope);
-                const engine::Value* identityValue = entry.find(key::identity);
-                if (!identityValue || !identityValue->isString())
-                    fail(LibraryError::revisionChanged);
-                std::string identity = *identityValue->asString();
-                dev_t device = 0;
-                std::int64_t size = 0;
-                if (!parseIdentity(identity, device, size))
-                    fail(LibraryError::revisionChanged);
-                bool wake = false;
-                {
-                    std::lock_guard lock(mutex);
-                    DeviceQueue& queue = devices[device];
-                    queue.files.push_back(Pending{i, std::move(*path), std::move(identity), size});
-                    wake = queue.files.size() - queue.next == kHandOver;
-                }
-                if (wake)
-                    ready.notify_all();
+                queueFile(scanner_, run, entries[i], i);
             } catch (const LibraryFailure& e) {
                 if (e.error() == LibraryError::cancelled)
                     throw;
-                answers[i].error = errorCode(e.error());
+                run.refuse(i, e.error());
             }
         }
-    } catch (...) {
-        release(true);
-        throw;
     }
-    release(false);
-    bytesRead_ += read;
-    if (stopped || scanner_.stopped())
+    run.finish(false);
+    bytesRead_ += run.bytesRead();
+    if (run.stopped() || scanner_.stopped())
         fail(LibraryError::cancelled);
-    return answers;
+    return run.takeAnswers();
 }
 
 }  // namespace bnhost::library

@@ -22,6 +22,7 @@
 #include "host/src/folders/ScanJson.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace bnhost::library {
 
@@ -107,17 +108,12 @@ EntryFacts factsOf(const StoredEntry& stored)
     return facts;
 }
 
-// The map the scanner checks an entry by: a record's names what the rules
-// read (its grant, path, kind, identity and stamp).
-engine::Value checkedForm(const StoredEntry& stored)
+// The fields the scanner checks an entry by.
+protocol::SentLibraryEntry checkedForm(const StoredEntry& stored)
 {
     if (const auto* record = std::get_if<protocol::LibraryEntry>(&stored))
-        return engine::Map{{key::root, record->root},
-                           {key::path, record->path},
-                           {key::identity, record->identity},
-                           {key::stamp, record->stamp},
-                           {key::app, record->app}};
-    return std::get<engine::Value>(stored);
+        return protocol::SentLibraryEntry::of(*record);
+    return protocol::SentLibraryEntry::fromValue(std::get<engine::Value>(stored));
 }
 
 // Every "area" of the entry set to `area`; a map without one stays so.
@@ -277,7 +273,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
         const std::uint64_t key = vouchKey(row.path, row.identity);
         if (row.app || !vouched.count(key)) {
             try {
-                scanner_.current(row.toValue(), false);
+                scanner_.current(protocol::SentLibraryEntry::of(row), false);
             } catch (...) {
                 dropped = true;
                 continue;
