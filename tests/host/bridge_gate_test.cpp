@@ -26,7 +26,7 @@ public:
         return [this, session, progress] {
             while (!release_->load()) {
                 if (stop_.stopped()) {
-                    progress(engine::Value(engine::Map{{"session", session}}));
+                    progress(protocol::ScanProgress{session});
                     throw bnhost::LibraryFailure(bnhost::LibraryError::cancelled);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -14,6 +14,7 @@
 #include "protocol/LibraryComparison.h"
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LibraryWalkSave.h"
+#include "protocol/ScanProgress.h"
 #include "protocol/SentLibraryEntry.h"
 
 namespace bnhost {
@@ -37,8 +38,8 @@ using Job = std::function<engine::Value()>;
 // The same for a reply too large to hold as a Value: returns the value
 // already encoded (engine/StandardCodec).
 using EncodedJob = std::function<engine::Bytes()>;
-// Thread-safe: sends one progress map on the scan-progress stream.
-using ProgressSend = std::function<void(const engine::Value& progress)>;
+// Thread-safe: sends one event on the scan-progress stream.
+using ProgressSend = std::function<void(const protocol::ScanProgress& progress)>;
 
 class LibraryMethods {
 public:

@@ -96,7 +96,9 @@ std::optional<EncodedJob> scanLibrary(RouteContext& context, const engine::Value
 {
     context.stop.set(false);
     const std::string session = textArgument(arguments, key::session).value_or("");
-    ProgressSend send = [stream = context.progress](const engine::Value& progress) { stream->send(progress); };
+    ProgressSend send = [stream = context.progress](const protocol::ScanProgress& progress) {
+        stream->send(progress.toValue());
+    };
     return context.library.scan(session, std::move(send));
 }
 

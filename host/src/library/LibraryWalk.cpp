@@ -231,7 +231,8 @@ void Walk::appRoot(const std::string& grant, const std::string& root)
 }  // namespace
 
 protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string& session,
-                                      std::function<void(const engine::Value&)> progress, const WalkLimits& limits)
+                                      std::function<void(const protocol::ScanProgress&)> progress,
+                                      const WalkLimits& limits)
 {
     ScanProgressReporter reporter(session, std::move(progress));
     scanner.beginOperation();
