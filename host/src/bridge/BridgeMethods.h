@@ -19,6 +19,10 @@
 
 namespace bnhost {
 
+namespace library {
+struct LibraryDocument;  // host/src/library/LibraryDocument.h, which the bridge's users need not see
+}
+
 class GrantStore;
 class LibraryStopFlag;
 class SystemOpener;
@@ -46,13 +50,14 @@ public:
     virtual ~LibraryMethods() = default;
     // The jobs run after the bridge has reloaded the access store where the
     // method table says so ("libraryLoad", "libraryScan").
-    // "current": the argument when present (any type; the handler checks it).
+    // "current": the argument's document when present (any value; the job checks it).
     // The reply holds the whole library: the job answers it encoded.
-    virtual std::optional<EncodedJob> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
+    virtual std::optional<EncodedJob> load(std::optional<library::LibraryDocument> current);
     virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
     virtual std::optional<Job> hash(protocol::SentLibraryEntry /*entry*/) { return std::nullopt; }
     virtual std::optional<Job> compare(protocol::LibraryCompareRequest) { return std::nullopt; }
-    virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
+    // The document: the call's arguments.
+    virtual std::optional<Job> save(library::LibraryDocument document);
     // The job answers true when the walk was held and stored, else false.
     virtual std::optional<Job> saveWalk(protocol::LibraryWalkSave) { return std::nullopt; }
     virtual std::optional<Job> trash(protocol::LibraryRemoval) { return std::nullopt; }

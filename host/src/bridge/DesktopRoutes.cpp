@@ -6,6 +6,7 @@
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/grants/GrantStore.h"
+#include "host/src/library/LibraryDocument.h"
 #include "host/src/library/LibraryStopFlag.h"
 #include "host/src/storage/StorageAndStateMethods.h"
 #include "protocol/DesktopMethods.h"
@@ -85,9 +86,9 @@ void openSystemTool(RouteContext& context, const engine::Value& arguments, engin
 
 std::optional<EncodedJob> loadLibrary(RouteContext& context, const engine::Value& arguments)
 {
-    std::optional<engine::Value> current;
+    std::optional<library::LibraryDocument> current;
     if (const engine::Value* value = arguments.find(key::current))
-        current = *value;
+        current = library::LibraryDocument::fromValue(*value);
     // The reply holds the whole library: encoded on the worker, not on the main thread.
     return context.library.load(std::move(current));
 }
@@ -120,7 +121,7 @@ std::optional<EncodedJob> compareInLibrary(RouteContext& context, const engine::
 
 std::optional<Job> saveLibrary(RouteContext& context, const engine::Value& arguments)
 {
-    return context.library.save(arguments);
+    return context.library.save(library::LibraryDocument::fromValue(arguments));
 }
 
 std::optional<Job> saveLibraryWalk(RouteContext& context, const engine::Value& arguments)

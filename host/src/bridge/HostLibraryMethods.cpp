@@ -42,7 +42,7 @@ public:
           removals_(scanner_, hasher_)
     {}
 
-    std::optional<EncodedJob> load(std::optional<engine::Value> current) override
+    std::optional<EncodedJob> load(std::optional<LibraryDocument> current) override
     {
         return EncodedJob([this, current = std::move(current)] {
             scanner_.beginOperation();
@@ -73,11 +73,11 @@ public:
             return protocol::comparedFilesValue(comparer_.compare(request.entries, request.whole));
         });
     }
-    std::optional<Job> save(engine::Value document) override
+    std::optional<Job> save(LibraryDocument document) override
     {
         return Job([this, document = std::move(document)] {
             scanner_.beginOperation();
-            index_.save(document);
+            index_.save(std::move(document));
             return engine::Value();
         });
     }

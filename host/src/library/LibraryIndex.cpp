@@ -283,7 +283,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
             keys.push_back(key);
         if (const auto found = grouped.find(row.path); found != grouped.end())
             found->second = true;
-        // The area is the host's to say, as in filter().
+        // The area is the host's to say, as in check().
         if (std::string area = scanner_.area(row.path); area != row.area) {
             moved.push_back(row);
             moved.back().area = std::move(area);
@@ -338,9 +338,9 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     return true;
 }
 
-void LibraryIndex::save(const engine::Value& document)
+void LibraryIndex::save(LibraryDocument document)
 {
-    const std::optional<std::string> text = encodeJson(filter(document, true));
+    const std::optional<std::string> text = encodeJson(check(std::move(document), true).toValue());
     if (!text)
         invalid();
     store(*text);
@@ -368,19 +368,19 @@ void LibraryIndex::store(const std::string& text)
         throw std::system_error(failure->error, std::generic_category(), "library index write");
 }
 
-engine::Value LibraryIndex::load(const std::optional<engine::Value>& current,
+engine::Value LibraryIndex::load(std::optional<LibraryDocument> current,
                                  const std::vector<protocol::Location>& locations)
 {
-    auto decoded = engine::decode(loadEncoded(current, locations));
+    auto decoded = engine::decode(loadEncoded(std::move(current), locations));
     return std::move(std::get<engine::Value>(decoded));
 }
 
-engine::Bytes LibraryIndex::loadEncoded(const std::optional<engine::Value>& current,
+engine::Bytes LibraryIndex::loadEncoded(std::optional<LibraryDocument> current,
                                         const std::vector<protocol::Location>& locations)
 {
     std::optional<CheckedLibrary> scan;
     if (current) {
-        scan = check(LibraryDocument::fromValue(*current), false);
+        scan = check(std::move(*current), false);
     } else {
         try {
             // Through a link the user made; only a regular file is read.
