@@ -51,6 +51,8 @@ const LibraryErrorReply& libraryErrorReply(LibraryError error)
         {E::openedSince, "openedSince", codes::changed, "This item was opened since the scan, so it was kept."},
         {E::vanished, "vanished", codes::changed,
          "This item is no longer there. It was moved or deleted outside BrightNook."},
+        {E::hashingUnavailable, "hashingUnavailable", codes::unavailable,
+         "Files cannot be hashed because libcrypto is missing. Install the libssl3 package and restart BrightNook."},
     };
     for (const LibraryErrorReply& row : table)
         if (row.error == error)

@@ -67,7 +67,7 @@ BuildCacheFolderOperations::BuildCacheFolderOperations(const FolderAuthorization
 FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::FolderItem& folder)
 {
     // One removal at a time for this user, from the checks to the move.
-    const FolderResult<UniqueFd> turn = RemovalJournal(trash_.dataHome()).turn();
+    const FolderResult<RemovalTurn> turn = RemovalJournal(trash_.dataHome()).turn();
     if (const FolderError* e = failureOf(turn))
         return *e;
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
@@ -91,7 +91,7 @@ FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::Fold
 FolderResult<std::monostate> BuildCacheFolderOperations::deletePermanently(const protocol::FolderItem& folder)
 {
     const RemovalJournal journal(trash_.dataHome());
-    const FolderResult<UniqueFd> turn = journal.turn();
+    const FolderResult<RemovalTurn> turn = journal.turn();
     if (const FolderError* e = failureOf(turn))
         return *e;
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
@@ -114,7 +114,7 @@ FolderResult<std::monostate> BuildCacheFolderOperations::restore(const std::stri
     if (!authorization_.activeRoot(record.root))
         return FolderError::changed();
     // A termination signal waits for the move back and its info file.
-    const FolderResult<UniqueFd> turn = RemovalJournal(trash_.dataHome()).turn();
+    const FolderResult<RemovalTurn> turn = RemovalJournal(trash_.dataHome()).turn();
     if (const FolderError* e = failureOf(turn))
         return *e;
     struct stat st {};

@@ -114,11 +114,14 @@ RemovalJournal::RemovalJournal(std::string dataHome)
       folder_(bn::joinPath(dataHome_, "BrightNook/removals"))
 {}
 
-FolderResult<UniqueFd> RemovalJournal::turn(const std::function<bool()>& stopped) const
+FolderResult<RemovalTurn> RemovalJournal::turn(const std::function<bool()>& stopped) const
 {
     // The data folder itself is locked: nothing needs to be written for it,
     // which matters most when the disk is full.
     if (dataHome_.empty() || dataHome_.front() != '/')
+        return FolderError::unavailable();
+    std::optional<OwnRemoval> own = OwnRemoval::begin(stopped);
+    if (!own)
         return FolderError::unavailable();
     if (!bn::fs::makeFolders(dataHome_, 0700))
         return FolderError::fromErrno(errno);
@@ -127,10 +130,10 @@ FolderResult<UniqueFd> RemovalJournal::turn(const std::function<bool()>& stopped
         return FolderError::fromErrno(errno);
     for (int attempt = 0; attempt < kTurnAttempts; ++attempt) {
         if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
-            return lock;
+            return RemovalTurn{std::move(*own), std::move(lock)};
         if (errno != EWOULDBLOCK && errno != EINTR)
             return FolderError::fromErrno(errno);
-        if (stopped && stopped())
+        if ((stopped && stopped()) || OwnRemoval::ending())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -5,9 +5,10 @@
 // record per item in "<data home>/BrightNook/removals", dropped when the item
 // is done. RemovalRecovery finishes or rolls back what is left at start-up.
 //
-// Removals take turns across every running copy of the program of one user:
-// a lock on the data folder is held from the checks of an item to the end of
-// its move or deletion, and by the recovery.
+// Removals take turns across every running copy of the program that uses one
+// data folder: a lock on the data folder is held from the checks of an item to
+// the end of its move or deletion, and by the recovery. Copies with different
+// data folders meet on the items themselves (ItemLocks).
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "base/Fd.h"
 #include "base/FileIdentity.h"
 #include "host/src/folders/FolderError.h"
+#include "host/src/folders/OwnRemoval.h"
 #include "host/src/folders/SetAsideItem.h"
 
 namespace bnhost {
@@ -39,14 +41,21 @@ struct RemovalRecord {
     static std::optional<RemovalRecord> fromJson(const std::string& text);
 };
 
+// The removal turn: the data folder's lock and this process's own share of
+// it; both last while the value lives.
+struct RemovalTurn {
+    OwnRemoval own;
+    bn::fs::UniqueFd lock;
+};
+
 class RemovalJournal {
 public:
     // `dataHome`: the user's data folder; the journal is its BrightNook/removals.
     explicit RemovalJournal(std::string dataHome);
 
-    // Waits for this user's removal turn (while `stopped` says no, and for a
-    // bounded time). The turn lasts while the descriptor is open.
-    FolderResult<bn::fs::UniqueFd> turn(const std::function<bool()>& stopped = {}) const;
+    // Waits for the removal turn of this data folder (while `stopped` says no,
+    // the process is not ending, and for a bounded time).
+    FolderResult<RemovalTurn> turn(const std::function<bool()>& stopped = {}) const;
 
     // Writes `record` durably; answers its key for update and finish.
     FolderResult<std::string> begin(const RemovalRecord& record) const;

@@ -253,7 +253,7 @@ RecoveryCount recoverRemovals(const RemovalJournal& journal)
     // Nothing to settle is the common case: no turn (nor folder) is made for it.
     if (journal.empty())
         return count;
-    const FolderResult<UniqueFd> turn = journal.turn();
+    const FolderResult<RemovalTurn> turn = journal.turn();
     if (failureOf(turn))
         return count;
     for (const auto& [key, record] : journal.pending()) {
@@ -282,7 +282,7 @@ RecoveryCount recoverSetAside(const RemovalJournal& journal, const std::vector<s
         std::vector<std::pair<std::string, std::string>> found;
         const bool whole = findSetAside(root, stopped, found);
         for (const auto& [folder, hidden] : found) {
-            const FolderResult<UniqueFd> turn = journal.turn(stopped);
+            const FolderResult<RemovalTurn> turn = journal.turn(stopped);
             if (failureOf(turn))
                 break;
             // Staged by a removal of this version: the journal settles it.

@@ -8,7 +8,6 @@
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 #include "host/src/errors/HostErrors.h"
-#include "host/src/folders/RemovalJournal.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost::library {
@@ -97,7 +96,9 @@ void LibraryFileActions::remove(const std::string& root, const std::string& path
                                   typeOf(expected)));
 }
 
-bn::fs::UniqueFd LibraryFileActions::turn() const { return take(RemovalJournal(trash_.dataHome()).turn()); }
+RemovalTurn LibraryFileActions::turn() const { return take(RemovalJournal(trash_.dataHome()).turn()); }
+
+ItemLocks LibraryFileActions::lock(const std::vector<std::string>& paths) const { return take(ItemLocks::take(paths)); }
 
 void LibraryFileActions::restore(const TrashRecord& record, const std::string& root, const std::string& former) const
 {

@@ -251,7 +251,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
 {
     if (!held_ || held_->session != request.session)
         return false;
-    if (request.scannedAt < 1)
+    if (!request.inRange())
         invalid();
     // The filter of save() over the held entries: what it keeps replaces
     // what was checked before.

@@ -4,6 +4,7 @@
 
 #include <QUuid>
 #include <cerrno>
+#include <vector>
 
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
@@ -19,6 +20,13 @@ constexpr std::int64_t kDayMs = 86400000;
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
 bool isTrue(const std::optional<bool>& flag) { return flag == std::optional<bool>(true); }
+
+// An entry the app offered for removal, as the scan described it.
+void requireOffered(const protocol::SentLibraryEntry& entry)
+{
+    if (!entry.isMap || !isTrue(entry.canTrash) || !isTrue(entry.complete))
+        fail(LibraryError::changed);
+}
 
 bool exists(const std::string& path)
 {
@@ -40,8 +48,7 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
 {
     scanner_.checkStop();
     const protocol::SentLibraryEntry& entry = request.entry;
-    if (!entry.isMap || !isTrue(entry.canTrash) || !isTrue(entry.complete))
-        fail(LibraryError::changed);
+    requireOffered(entry);
     const std::string path = scanner_.current(entry, false);
     const bool app = isTrue(entry.app);
 
@@ -96,10 +103,22 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
     return path;
 }
 
+ItemLocks LibraryRemovals::lockItems(const protocol::LibraryRemoval& request)
+{
+    scanner_.checkStop();
+    requireOffered(request.entry);
+    std::vector<std::string> paths{scanner_.current(request.entry, false)};
+    if (request.keeper && request.keeper->isMap)
+        paths.push_back(scanner_.current(*request.keeper, false));
+    return actions_.lock(paths);
+}
+
 std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
 {
-    // One removal at a time for this user, from the checks to the move.
-    const bn::fs::UniqueFd turn = actions_.turn();
+    // One removal at a time in this data folder, and none of these items by
+    // any other copy, from the checks to the move.
+    const RemovalTurn turn = actions_.turn();
+    const ItemLocks locks = lockItems(request);
     const std::string path = validated(request);
     const protocol::SentLibraryEntry& entry = request.entry;
     const std::string root = *entry.root;
@@ -114,7 +133,8 @@ std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
 
 void LibraryRemovals::deletePermanently(const protocol::LibraryRemoval& request)
 {
-    const bn::fs::UniqueFd turn = actions_.turn();
+    const RemovalTurn turn = actions_.turn();
+    const ItemLocks locks = lockItems(request);
     const std::string path = validated(request);
     const protocol::SentLibraryEntry& entry = request.entry;
     const std::string root = *entry.root;
@@ -138,7 +158,7 @@ protocol::LibraryEntry LibraryRemovals::restore(const std::string& token)
     if (bn::fs::resolvedPath(parent) != parent)
         fail(LibraryError::undoConflict);
     // A termination signal waits for the move back and its info file.
-    const bn::fs::UniqueFd turn = actions_.turn();
+    const RemovalTurn turn = actions_.turn();
     actions_.restore(record.trashed, *root, record.former);
 
     // The item is back: the record goes now, so a failed description below
