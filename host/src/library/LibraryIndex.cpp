@@ -247,6 +247,46 @@ void LibraryIndex::hold(std::string session, protocol::LibraryScanRows walk)
     });
 }
 
+namespace {
+
+// The files vouched for after a save kept those of `keys`: usually every
+// file was vouched for and is kept, the same set again.
+std::unordered_set<std::uint64_t> keptFiles(std::unordered_set<std::uint64_t> vouched,
+                                            const std::vector<std::uint64_t>& keys, bool dropped)
+{
+    if (!dropped && keys.size() == vouched.size()
+        && std::all_of(keys.begin(), keys.end(), [&](std::uint64_t key) { return vouched.count(key) != 0; }))
+        return vouched;
+    std::unordered_set<std::uint64_t> kept;
+    kept.reserve(keys.size());
+    kept.insert(keys.begin(), keys.end());
+    return kept;
+}
+
+// The document around a held walk's entries: the request's groups cut to
+// the kept paths (`grouped`), its flags, and "duplicatesChecked" only when
+// nothing was dropped.
+protocol::LibraryScanDocument walkFrame(const protocol::LibraryWalkSave& request,
+                                        const std::unordered_map<std::string_view, bool>& grouped, bool dropped)
+{
+    protocol::LibraryScanDocument frame;
+    for (const std::vector<std::string>& group : request.groups) {
+        std::vector<std::string> left;
+        for (const std::string& path : group)
+            if (grouped.at(path))
+                left.push_back(path);
+        if (left.size() >= 2)
+            frame.groups.push_back(std::move(left));
+    }
+    frame.scannedAt = request.scannedAt;
+    frame.duplicatesChecked = !dropped && request.duplicatesChecked;
+    frame.skipped = request.skipped;
+    frame.complete = request.complete;
+    return frame;
+}
+
+}  // namespace
+
 bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
 {
     if (!held_ || held_->session != request.session)
@@ -292,27 +332,8 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
             kept.push_back(&row);
         }
     }
-    // Usually every file was vouched for and is kept: the same set again.
-    if (!dropped && keys.size() == vouched.size()
-        && std::all_of(keys.begin(), keys.end(), [&](std::uint64_t key) { return vouched.count(key) != 0; })) {
-        vouched_ = std::move(vouched);
-    } else {
-        vouched_.reserve(keys.size());
-        vouched_.insert(keys.begin(), keys.end());
-    }
-    protocol::LibraryScanDocument frame;
-    for (const std::vector<std::string>& group : request.groups) {
-        std::vector<std::string> left;
-        for (const std::string& path : group)
-            if (grouped.at(path))
-                left.push_back(path);
-        if (left.size() >= 2)
-            frame.groups.push_back(std::move(left));
-    }
-    frame.scannedAt = request.scannedAt;
-    frame.duplicatesChecked = !dropped && request.duplicatesChecked;
-    frame.skipped = request.skipped;
-    frame.complete = request.complete;
+    vouched_ = keptFiles(std::move(vouched), keys, dropped);
+    const protocol::LibraryScanDocument frame = walkFrame(request, grouped, dropped);
     // Every entry as walked: the same entries' text as the last such save.
     const bool asWalked = !dropped && moved.empty();
     std::optional<LibraryText> earlier = std::move(held_->written);
