@@ -24,7 +24,6 @@
 
 namespace bnhost {
 
-class FolderPicker;
 class HostGrantMethods;
 class HostSystemMethods;
 class ScanProgressStream;
