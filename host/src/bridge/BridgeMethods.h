@@ -25,6 +25,7 @@ struct LibraryDocument;  // host/src/library/LibraryDocument.h, which the bridge
 
 class GrantStore;
 class LibraryStopFlag;
+class RecoveryNotice;
 class SystemOpener;
 class ScanProgressStream;
 struct HostOptions;
@@ -35,6 +36,7 @@ struct BridgeServices {
     LibraryStopFlag& stop;
     SystemOpener& opener;
     const HostOptions& options;
+    const RecoveryNotice& recovery;  // told with every library load
 };
 
 // Runs on the worker; returns the reply value or throws (see failure()).
@@ -51,7 +53,8 @@ public:
     // The jobs run after the bridge has reloaded the access store where the
     // method table says so ("libraryLoad", "libraryScan").
     // "current": the argument's document when present (any value; the job checks it).
-    // The reply holds the whole library: the job answers it encoded.
+    // The reply holds the whole library: the job answers it encoded, with
+    // the start-up recovery's notice while there is one.
     virtual std::optional<EncodedJob> load(std::optional<library::LibraryDocument> current);
     virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
     virtual std::optional<Job> hash(protocol::SentLibraryEntry /*entry*/) { return std::nullopt; }

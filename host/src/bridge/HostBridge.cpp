@@ -11,6 +11,7 @@
 #include "host/src/bridge/Failure.h"
 #include "host/src/bridge/HostGrantMethods.h"
 #include "host/src/bridge/HostSystemMethods.h"
+#include "host/src/bridge/RecoveryNotice.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/StartupRecovery.h"
 #include "host/src/system/FreedesktopOpener.h"
@@ -94,6 +95,7 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
       messenger_(std::move(messenger)),
       progress_(std::make_shared<ScanProgressStream>()),
       access_(options_.home, options_.settingsPath),
+      recoveryNotice_(std::make_unique<RecoveryNotice>()),
       opener_(options_.opener ? options_.opener : std::make_shared<FreedesktopOpener>()),
       worker_(std::make_unique<GatedWorker>()),
       desktopChannel_(messenger_, protocol::kDesktopChannel),
@@ -105,7 +107,7 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
         options_.findProgram = defaultProgramFinder();
     // Both handlers exist from the start, so the main thread and the worker
     // never race to create them.
-    const BridgeServices services{access_, stop_, *opener_, options_};
+    const BridgeServices services{access_, stop_, *opener_, options_, *recoveryNotice_};
     library_ = options_.makeLibrary ? options_.makeLibrary(services) : makeLibraryMethods(services);
     folders_ = options_.makeFolders ? options_.makeFolders(services) : makeFolderMethods(services);
     if (!library_)
@@ -135,8 +137,8 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
             self->receive(message, std::move(reply));
     });
     // Before the first request: what removals of an earlier run left.
-    recovery_ =
-        std::make_unique<StartupRecovery>(worker_->worker(), bn::fs::dataHome(), options_.home, options_.settingsPath);
+    recovery_ = std::make_unique<StartupRecovery>(worker_->worker(), *recoveryNotice_, bn::fs::dataHome(),
+                                                  options_.home, options_.settingsPath);
 }
 
 HostBridge::~HostBridge()

@@ -26,6 +26,7 @@ namespace bnhost {
 
 class HostGrantMethods;
 class HostSystemMethods;
+class RecoveryNotice;
 class ScanProgressStream;
 class StartupRecovery;
 class SystemOpener;
@@ -75,6 +76,7 @@ private:
     std::shared_ptr<ScanProgressStream> progress_;
     GrantStore access_;
     LibraryStopFlag stop_;
+    std::unique_ptr<RecoveryNotice> recoveryNotice_;  // what the start-up recovery could not settle
     std::shared_ptr<SystemOpener> opener_;
     std::unique_ptr<LibraryMethods> library_;
     std::unique_ptr<FolderMethods> folders_;

@@ -9,6 +9,7 @@
 
 #include "base/Paths.h"
 #include "host/src/folders/RemovalJournal.h"
+#include "host/src/folders/RemovalPause.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost {
@@ -76,10 +77,11 @@ FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::Fold
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     const std::string& name = std::get<ReachedFolder>(reached).name;
 
-    FolderResult<TrashRecord> moved =
-        trash_.moveToTrash(parentFd, name, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
+    FolderResult<TrashRecord> moved = trash_.moveToTrash(parentFd, name, folder.path, folder.root,
+                                                         std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(moved))
         return *e;
+    pauseRemoval(RemovalOp::trash, RemovalStep::settled);
     // The Trash checked that files/ holds the bound folder. Whatever stands
     // at the old place now is someone else's and keeps the Undo from putting
     // it back over it.
@@ -99,9 +101,10 @@ FolderResult<std::monostate> BuildCacheFolderOperations::deletePermanently(const
         return *e;
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     FolderResult<std::monostate> removed = SafeRemoval::removeBound(
-        journal, parentFd, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
+        journal, parentFd, folder.path, folder.root, std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(removed))
         return *e;
+    pauseRemoval(RemovalOp::deletion, RemovalStep::settled);
     return std::monostate{};
 }
 

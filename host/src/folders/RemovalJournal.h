@@ -3,7 +3,11 @@
 // anything moves, so that a process that ends mid-way (a crash, kill -9, the
 // end of the session) leaves nothing the next start cannot find: one small
 // record per item in "<data home>/BrightNook/removals", dropped when the item
-// is done. RemovalRecovery finishes or rolls back what is left at start-up.
+// is done. RemovalRecovery finishes or rolls back what is left at start-up,
+// and only what it can prove the record made: each record carries its
+// removal's identifier (in the staging name and in the Trash info file) and
+// the grant it was made under. A record that fails a check is moved to
+// "removals/set-aside" and never carried out.
 //
 // Removals take turns across every running copy of the program that uses one
 // data folder: a lock on the data folder is held from the checks of an item to
@@ -27,6 +31,10 @@ namespace bnhost {
 struct RemovalRecord {
     enum class Kind { trash, deletion };
     Kind kind = Kind::trash;
+    // The removal's identifier (freshRemovalId); empty in a record of an
+    // earlier version, which had none.
+    std::string id;
+    std::string root;    // the granted folder the removal was checked against ("" in an earlier version's record)
     std::string parent;  // the item's folder, absolute
     std::string name;    // the item's name in it
     ItemType type = ItemType::file;
@@ -34,7 +42,8 @@ struct RemovalRecord {
     // A Trash move: the Trash folder and the item's name in its files/.
     std::string trashDir;
     std::string trashName;
-    // A deletion: the name in `parent` the item is removed under.
+    // A deletion: the name in `parent` the item is removed under
+    // (stagingNameFor(id)).
     std::string staged;
 
     std::string toJson() const;
@@ -63,9 +72,20 @@ public:
     // The item is done (or was never touched): the record goes.
     void finish(const std::string& key) const;
 
-    // Records left by processes that ended mid-way (key, record); a record
-    // that cannot be read is skipped.
-    std::vector<std::pair<std::string, RemovalRecord>> pending() const;
+    // Records left by processes that ended mid-way, and the record files
+    // that cannot be read as one (with the reason, for the log).
+    struct Pending {
+        std::vector<std::pair<std::string, RemovalRecord>> records;
+        std::vector<std::pair<std::string, std::string>> unreadable;
+        bool empty() const { return records.empty() && unreadable.empty(); }
+    };
+    Pending pending() const;
+    // The records that were set aside (the unreadable ones left out).
+    std::vector<RemovalRecord> setAsideRecords() const;
+    // Moves the record file `key` out of the journal, to the set-aside
+    // folder, where it is kept and never carried out. The path it now has,
+    // or nullopt when it could not be moved.
+    std::optional<std::string> setAside(const std::string& key) const;
 
     // No record, and no write of one left unfinished.
     bool empty() const;

@@ -84,7 +84,7 @@ TrashRecord LibraryFileActions::moveToTrash(const std::string& root, const std::
     const bn::fs::UniqueFd parent = openParent(root, path);
     const std::string name(bn::lastComponent(path));
     expectAt(parent.get(), name, expected);
-    return take(trash_.moveToTrash(parent.get(), name, path, identityOf(expected), typeOf(expected)));
+    return take(trash_.moveToTrash(parent.get(), name, path, root, identityOf(expected), typeOf(expected)));
 }
 
 void LibraryFileActions::remove(const std::string& root, const std::string& path, const ItemStatus& expected) const
@@ -92,7 +92,7 @@ void LibraryFileActions::remove(const std::string& root, const std::string& path
     const bn::fs::UniqueFd parent = openParent(root, path);
     const std::string name(bn::lastComponent(path));
     expectAt(parent.get(), name, expected);
-    take(SafeRemoval::removeBound(RemovalJournal(trash_.dataHome()), parent.get(), path, identityOf(expected),
+    take(SafeRemoval::removeBound(RemovalJournal(trash_.dataHome()), parent.get(), path, root, identityOf(expected),
                                   typeOf(expected)));
 }
 

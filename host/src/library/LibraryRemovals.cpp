@@ -9,6 +9,7 @@
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 #include "host/src/errors/HostErrors.h"
+#include "host/src/folders/RemovalPause.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
@@ -126,6 +127,7 @@ std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
     // stands at the old place now is someone else's and keeps the Undo from
     // putting it back over it.
     const TrashRecord record = actions_.moveToTrash(root, path, checkedStatus(path, entry));
+    pauseRemoval(RemovalOp::trash, RemovalStep::settled);
     const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     undo_[token] = UndoRecord{path, record, entry};
     return token;
@@ -141,6 +143,7 @@ void LibraryRemovals::deletePermanently(const protocol::LibraryRemoval& request)
     // The reviewed item was removed under its staging name; a file of the
     // same name made meanwhile is someone else's.
     actions_.remove(root, path, checkedStatus(path, entry));
+    pauseRemoval(RemovalOp::deletion, RemovalStep::settled);
 }
 
 protocol::LibraryEntry LibraryRemovals::restore(const std::string& token)
