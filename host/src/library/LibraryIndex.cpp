@@ -29,7 +29,6 @@ namespace bnhost::library {
 namespace {
 
 namespace key = protocol::entry_key;
-namespace scan_key = protocol::library_scan_key;
 
 [[noreturn]] void invalid() { throw HostFailure(HostError::invalidCache); }
 
@@ -45,27 +44,16 @@ bool isNumber(const engine::Value& map, const char* name)
     return v && numberAsInt64(*v).has_value();
 }
 
-// The groups cut to the kept paths, or nullopt when they are not a list of
-// lists of texts.
-std::optional<std::vector<std::vector<std::string>>> cutGroups(const engine::Value& groups,
-                                                               const std::unordered_set<std::string_view>& kept)
+// The groups cut to the kept paths.
+std::vector<std::vector<std::string>> cutGroups(const std::vector<std::vector<std::string>>& groups,
+                                                const std::unordered_set<std::string_view>& kept)
 {
-    const engine::List* list = groups.asList();
-    if (!list)
-        return std::nullopt;
     std::vector<std::vector<std::string>> result;
-    for (const engine::Value& group : *list) {
-        const engine::List* paths = group.asList();
-        if (!paths)
-            return std::nullopt;
+    for (const std::vector<std::string>& group : groups) {
         std::vector<std::string> left;
-        for (const engine::Value& path : *paths) {
-            const std::string* text = path.asString();
-            if (!text)
-                return std::nullopt;
-            if (kept.count(*text))
-                left.push_back(*text);
-        }
+        for (const std::string& path : group)
+            if (kept.count(path))
+                left.push_back(path);
         if (left.size() >= 2)
             result.push_back(std::move(left));
     }
@@ -162,17 +150,15 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     vouched.swap(vouched_);
     if (!trustChecked)
         vouched.clear();
-    const engine::Value& head = document.head;
-    const engine::Value* version = head.find(scan_key::version);
-    if (!version || !version->isInt() || *version->asInt() != protocol::kLibraryScanVersion)
+    const DocumentHead& head = document.head;
+    if (head.version != protocol::kLibraryScanVersion)
         invalid();
     if (!document.entries || document.entries->size() > protocol::kMaxLibraryEntries)
         invalid();
     for (const StoredEntry& entry : *document.entries)
         if (const auto* map = std::get_if<engine::Value>(&entry); map && !map->isMap())
             invalid();
-    const engine::Value* scannedAt = head.find(scan_key::scannedAt);
-    if (!scannedAt || numberAsInt64(*scannedAt).value_or(0) < 1)
+    if (!head.scannedAt || numberAsInt64(*head.scannedAt).value_or(0) < 1)
         invalid();
 
     CheckedLibrary result;
@@ -211,21 +197,14 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     keptPaths.reserve(result.entries.size());
     for (const StoredEntry& entry : result.entries)
         keptPaths.insert(*factsOf(entry).path);
-    bool groupsSound = true;
-    if (const engine::Value* groups = head.find(scan_key::groups)) {
-        auto cut = cutGroups(*groups, keptPaths);
-        groupsSound = cut.has_value();
-        if (cut)
-            result.groups = std::move(*cut);
-    }
-    const engine::Value* checked = head.find(scan_key::duplicatesChecked);
-    result.duplicatesChecked = !dropped && groupsSound && checked && checked->asBool() == std::optional<bool>(true);
-    const engine::Value* skipped = head.find(scan_key::skipped);
-    result.skipped = skipped && skipped->isInt() ? *skipped->asInt() : 0;
-    const engine::Value* complete = head.find(scan_key::complete);
-    result.complete = complete && complete->asBool() == std::optional<bool>(true);
+    const bool groupsSound = !head.groupsGiven || head.groups;
+    if (head.groups)
+        result.groups = cutGroups(*head.groups, keptPaths);
+    result.duplicatesChecked = !dropped && groupsSound && head.duplicatesChecked == std::optional<bool>(true);
+    result.skipped = head.skipped.value_or(0);
+    result.complete = head.complete == std::optional<bool>(true);
     // "scannedAt" goes back as it was given.
-    result.scannedAt = *scannedAt;
+    result.scannedAt = *head.scannedAt;
     return result;
 }
 
