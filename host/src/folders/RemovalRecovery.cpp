@@ -384,12 +384,18 @@ RecoveryReport recoverSetAside(const RemovalJournal& journal, const std::vector<
             grew = true;
         }
     }
-    if (grew && bn::fs::makeFolders(journal.folder(), 0700)) {
-        std::string text;
-        for (const std::string& root : swept)
-            text += root + "\n";
-        bn::fs::writeFileAtomically(listFile, text);
-    }
+    if (!grew)
+        return report;
+    // The list's temporary file lives in the journal's folder, whose unfinished
+    // writes the recovery of removals drops under the turn: write it under the
+    // turn too, or a recovery running meanwhile takes it away before the rename.
+    const FolderResult<RemovalTurn> turn = journal.turn(stopped);
+    if (failureOf(turn) || !bn::fs::makeFolders(journal.folder(), 0700))
+        return report;
+    std::string text;
+    for (const std::string& root : swept)
+        text += root + "\n";
+    bn::fs::writeFileAtomically(listFile, text);
     return report;
 }
 
