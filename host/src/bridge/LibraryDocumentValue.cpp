@@ -80,8 +80,12 @@ library::LibraryDocument libraryDocumentOf(const engine::Value& document)
     if (const engine::List* list = entries ? entries->asList() : nullptr) {
         result.entries.emplace();
         result.entries->reserve(list->size());
-        for (const engine::Value& entry : *list)
-            result.entries->push_back(library::storedEntryOf(looseOf(entry).value_or(LooseValue())));
+        for (const engine::Value& entry : *list) {
+            if (std::optional<protocol::LibraryEntry> record = protocol::LibraryEntry::fromValue(entry))
+                result.entries->push_back(std::move(*record));
+            else
+                result.entries->push_back(library::storedEntryOf(looseOf(entry).value_or(LooseValue())));
+        }
     }
     return result;
 }
