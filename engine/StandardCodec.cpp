@@ -390,6 +390,12 @@ void encodeInteger(Bytes& out, std::int64_t value) { write(out, Value::integer(v
 
 void encodeBool(Bytes& out, bool value) { out.push_back(value ? kTrue : kFalse); }
 
+void encodeNull(Bytes& out) { write(out, Value()); }
+
+void encodeDouble(Bytes& out, double value) { write(out, Value(value)); }
+
+void encodeByteArray(Bytes& out, const Bytes& bytes) { write(out, Value(bytes)); }
+
 void encodeTo(Bytes& out, const Value& value) { write(out, value); }
 
 Bytes encode(const Value& value)

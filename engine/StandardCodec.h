@@ -35,6 +35,9 @@ void encodeMapHeader(Bytes& out, std::size_t size);
 void encodeText(Bytes& out, std::string_view text);
 void encodeInteger(Bytes& out, std::int64_t value);
 void encodeBool(Bytes& out, bool value);
+void encodeNull(Bytes& out);
+void encodeDouble(Bytes& out, double value);
+void encodeByteArray(Bytes& out, const Bytes& bytes);
 std::variant<std::vector<Value>, DecodeError> decodeValues(const Bytes& bytes, std::size_t offset, std::size_t count);
 // The first `count` values from `offset`, whatever follows them.
 std::variant<std::vector<Value>, DecodeError> decodeLeadingValues(const Bytes& bytes, std::size_t offset,

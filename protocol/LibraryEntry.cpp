@@ -82,6 +82,42 @@ void LibraryEntry::encodeTo(engine::Bytes& out) const
     });
 }
 
+std::optional<LibraryEntry> LibraryEntry::fromValue(const engine::Value& entry)
+{
+    const engine::Map* map = entry.asMap();
+    constexpr std::size_t kAllKeys = 15;  // "opened" included
+    if (!map || map->size() < kAllKeys - 1 || map->size() > kAllKeys)
+        return std::nullopt;
+    LibraryEntry record;
+    if (map->size() == kAllKeys)
+        record.opened.emplace();
+    std::size_t at = 0;
+    bool sound = true;
+    const auto read = [&](const char* key, auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        const auto& [name, value] = (*map)[at++];
+        const std::string* text = name.asString();
+        if (!sound || !text || *text != key)
+            return void(sound = false);
+        if constexpr (std::is_same_v<T, std::string>) {
+            sound = value.isString();
+            if (sound)
+                field = *value.asString();
+        } else if constexpr (std::is_same_v<T, bool>) {
+            sound = value.isBool();
+            if (sound)
+                field = *value.asBool();
+        } else {
+            const std::optional<std::int64_t> n = value.asInt();
+            sound = n && valueOf(*n).type() == value.type();
+            if (sound)
+                field = *n;
+        }
+    };
+    fieldsOf(record, read);
+    return sound ? std::optional(std::move(record)) : std::nullopt;
+}
+
 engine::Value LibraryScanDocument::toValue() const
 {
     engine::Map map;

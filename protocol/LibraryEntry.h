@@ -61,28 +61,40 @@ struct LibraryEntry {
     template <typename Put>
     void forEachField(Put&& put) const
     {
-        put(entry_key::root, root);
-        put(entry_key::path, path);
-        put(entry_key::name, name);
-        put(entry_key::bytes, bytes);
-        put(entry_key::identity, identity);
-        put(entry_key::stamp, stamp);
-        put(entry_key::fileId, fileId);
-        put(entry_key::created, created);
-        put(entry_key::modified, modified);
-        if (opened)
-            put(entry_key::opened, *opened);
-        put(entry_key::app, app);
-        put(entry_key::links, links);
-        put(entry_key::canTrash, canTrash);
-        put(entry_key::complete, complete);
-        put(entry_key::area, area);
+        fieldsOf(*this, put);
     }
 
     // The entry map, keys in entry_key order; "opened" only when known.
     engine::Value toValue() const;
     // The same map written straight to the codec's bytes.
     void encodeTo(engine::Bytes& out) const;
+    // The record of a map that is exactly what toValue() gives for it (its
+    // keys, their order, the kind of each value, integers as
+    // engine::Value::integer holds them); nullopt for any other value.
+    static std::optional<LibraryEntry> fromValue(const engine::Value& entry);
+
+private:
+    // forEachField, also over a record being read.
+    template <typename Entry, typename Put>
+    static void fieldsOf(Entry& e, Put& put)
+    {
+        put(entry_key::root, e.root);
+        put(entry_key::path, e.path);
+        put(entry_key::name, e.name);
+        put(entry_key::bytes, e.bytes);
+        put(entry_key::identity, e.identity);
+        put(entry_key::stamp, e.stamp);
+        put(entry_key::fileId, e.fileId);
+        put(entry_key::created, e.created);
+        put(entry_key::modified, e.modified);
+        if (e.opened)
+            put(entry_key::opened, *e.opened);
+        put(entry_key::app, e.app);
+        put(entry_key::links, e.links);
+        put(entry_key::canTrash, e.canTrash);
+        put(entry_key::complete, e.complete);
+        put(entry_key::area, e.area);
+    }
 };
 
 // The keys of a library scan document, in the order they are written.

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/StandardCodec.h"
+#include "host/src/bridge/LibraryDocumentValue.h"
 #include "host/src/folders/ScanJson.h"
 #include "host/src/library/LibraryDocument.h"
 
 namespace {
 
-using bnhost::library::entryValue;
 using bnhost::library::LibraryDocument;
 using bnhost::library::StoredEntry;
 using engine::List;
@@ -32,6 +33,14 @@ protocol::LibraryEntry record(int i)
         e.opened = 1'700'000'000'000;
     e.canTrash = true;
     return e;
+}
+
+// One entry's map as the load's reply carries it.
+Value entryValue(const StoredEntry& entry)
+{
+    engine::Bytes bytes;
+    bnhost::library::encodeEntryTo(bytes, entry);
+    return std::get<Value>(engine::decode(bytes));
 }
 
 // An entry's map changed the way a hand-edited or older file may differ.
@@ -87,7 +96,7 @@ TEST(LibraryDocument, JsonTextReadsAsItsValuesWhateverTheShapeOfItsEntries)
         ASSERT_TRUE(values);
         const std::optional<LibraryDocument> read = LibraryDocument::fromJson(text);
         ASSERT_TRUE(read);
-        const LibraryDocument expected = LibraryDocument::fromValue(*values);
+        const LibraryDocument expected = bnhost::libraryDocumentOf(*values);
         ASSERT_EQ(read->entries.has_value(), expected.entries.has_value());
         if (read->entries) {
             ASSERT_EQ(read->entries->size(), expected.entries->size());
@@ -106,6 +115,42 @@ TEST(LibraryDocument, JsonTextReadsAsItsValuesWhateverTheShapeOfItsEntries)
         EXPECT_TRUE(std::holds_alternative<protocol::LibraryEntry>(entry));
     for (const char* bad : {"", "[]", "{\"a\":", "{\"a\":1}x", "\"text\""})
         EXPECT_FALSE(LibraryDocument::fromJson(bad)) << bad;
+}
+
+// A channel's document: entries as the host writes them are records, others
+// are kept as they came, and one JSON has no form for is no map, so the
+// index refuses the document.
+TEST(LibraryDocument, AChannelsEntriesAreRecordsKeptValuesOrNoMap)
+{
+    const Value plain = record(1).toValue();
+    Map withBytes = *plain.asMap();
+    withBytes.emplace_back("note", Value(engine::Bytes{1, 2}));
+    Map numberKey = *plain.asMap();
+    numberKey.emplace_back(Value(7), Value("x"));
+    Map twice = *plain.asMap();
+    twice.emplace_back("name", Value("again"));
+    enum class Held { record, kept, noMap };
+    const struct {
+        Value entry;
+        Held held;
+    } cases[] = {
+        {plain, Held::record},       {Value(withBytes), Held::kept}, {Value(numberKey), Held::noMap},
+        {Value(twice), Held::noMap}, {Value(List{1}), Held::noMap},
+    };
+    for (const auto& c : cases) {
+        const LibraryDocument read =
+            bnhost::libraryDocumentOf(Value(Map{{"version", 1}, {"entries", List{c.entry}}, {"scannedAt", 5}}));
+        ASSERT_TRUE(read.entries && read.entries->size() == 1) << c.entry;
+        const StoredEntry& entry = read.entries->front();
+        const auto* loose = std::get_if<bnhost::library::LooseEntry>(&entry);
+        EXPECT_EQ(loose == nullptr, c.held == Held::record) << c.entry;
+        if (loose) {
+            EXPECT_EQ(loose->value.is_object(), c.held == Held::kept) << c.entry;
+        }
+        if (c.held != Held::noMap) {
+            EXPECT_EQ(entryValue(entry), c.entry);  // given back as it came
+        }
+    }
 }
 
 }  // namespace

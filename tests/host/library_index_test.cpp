@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/StandardCodec.h"
+#include "host/src/bridge/LibraryDocumentValue.h"
 #include "host/src/folders/ScanJson.h"
 #include "host/src/library/LibraryIndex.h"
 #include "host/src/library/LibraryJson.h"
@@ -17,7 +18,6 @@
 namespace {
 
 using namespace library_test;
-using bnhost::library::LibraryDocument;
 using bnhost::library::LibraryIndex;
 using engine::List;
 using engine::Map;
@@ -26,11 +26,17 @@ using engine::Value;
 class LibraryIndexTest : public LibraryFixture {
 protected:
     // The index's calls with documents as the channel carries them.
-    Value filtered(const Value& document) { return index().filtered(LibraryDocument::fromValue(document)); }
-    void save(const Value& document) { index().save(LibraryDocument::fromValue(document)); }
+    Value filtered(const Value& document)
+    {
+        engine::Bytes bytes;
+        index().filtered(bnhost::libraryDocumentOf(document)).encodeTo(bytes);
+        return std::get<Value>(engine::decode(bytes));
+    }
+    void save(const Value& document) { index().save(bnhost::libraryDocumentOf(document)); }
     Value load(const std::optional<Value>& current = std::nullopt)
     {
-        return index().load(current ? std::optional(LibraryDocument::fromValue(*current)) : std::nullopt, {});
+        const auto document = current ? std::optional(bnhost::libraryDocumentOf(*current)) : std::nullopt;
+        return std::get<Value>(engine::decode(index().loadEncoded(document, {})));
     }
     LibraryIndex& index()
     {
@@ -217,6 +223,12 @@ TEST_F(LibraryIndexTest, TheStoredFileLoadsAsItsValuesWouldWhateverShapeItsEntri
     EXPECT_TRUE(loaded == engine::encode(expected));  // the very bytes
     EXPECT_EQ(at(asValues, "entries").asList()->size(), 7u);
     EXPECT_EQ(at(at(asValues, "entries").asList()->back(), "area"), Value("downloads"));
+
+    // Saved again, the file is the JSON text of those values, byte for byte;
+    // what JSON has no form for is refused.
+    save(*bnhost::decodeJson(text));
+    EXPECT_EQ(read(data + "/BrightNook/SavedScans/library-scan.json"), *bnhost::encodeJson(asValues));
+    EXPECT_ANY_THROW(save(document({with(row("a"), "note", Value(List{Value(Map{{"x", Value(engine::Bytes{1})}})}))})));
 }
 
 // A save replaces what an interrupted one left behind, writes a linked file

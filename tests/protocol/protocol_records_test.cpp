@@ -155,6 +155,24 @@ TEST(ProtocolLibraryScanRows, EncodesTheSameBytesAsTheMapDocument)
     engine::Bytes one;
     file.encodeTo(one);
     EXPECT_EQ(one, engine::encode(file.toValue()));
+
+    // Read back only from exactly the map toValue() gives.
+    for (const protocol::LibraryEntry& entry : {file, app})
+        EXPECT_EQ(protocol::LibraryEntry::fromValue(entry.toValue())->toValue(), entry.toValue());
+    const Map map = *file.toValue().asMap();
+    const auto changed = [&map](std::size_t at, Value value) {
+        Map copy = map;
+        copy[at].second = std::move(value);
+        return Value(std::move(copy));
+    };
+    Map reordered = map;
+    std::swap(reordered[0], reordered[1]);
+    Map extra = map;
+    extra.emplace_back("note", "x");
+    for (const Value& other :
+         {Value(reordered), Value(extra), Value(Map(map.begin(), map.end() - 1)), changed(3, Value(12.0)),
+          changed(3, Value(std::int64_t{12})), changed(0, Value(1)), changed(10, Value("true")), Value(List{})})
+        EXPECT_FALSE(protocol::LibraryEntry::fromValue(other)) << other;
 }
 
 TEST(ProtocolLibraryCompare, WritesTheRequestAndAnswersAndRefusesAnswersOfAnotherShape)

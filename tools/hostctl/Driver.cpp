@@ -127,30 +127,10 @@ Driver::Status Driver::handleLine(const std::string& line, std::size_t number)
     }
     if (name == "awaitAll")
         return waitFor([this] { return outstanding_ == 0; }) ? ok : timedOut;
-    if (name == "listen") {
-        settle();
-        engine::EventChannel channel(messenger_, protocol::kScanProgressChannel);
-        subscription_ =
-            channel.listen(engine::Value(),
-                           engine::EventCallbacks{
-                               [this](const engine::Value& event) {
-                                   print(Json{{"event", toJson(event)}});
-                               },
-                               [this](const engine::MethodError& error) {
-                                   print(Json{{"eventError", Json{{"code", error.code}, {"message", error.message}}}});
-                               },
-                               {}});
-        settle();
-        return ok;
-    }
-    if (name == "cancelListen") {
-        settle();
-        if (subscription_)
-            subscription_->cancel();
-        subscription_.reset();
-        settle();
-        return ok;
-    }
+    if (name == "listen")
+        return listen();
+    if (name == "cancelListen")
+        return cancelListen();
     if (name == "pick") {
         if (!json.contains("answer") || !json["answer"].is_string())
             return bad("pick needs a text \"answer\"");
@@ -177,6 +157,33 @@ Driver::Status Driver::handleLine(const std::string& line, std::size_t number)
         return waitFor([&] { return timer.elapsed() >= ms; }) ? ok : timedOut;
     }
     return bad("unknown op");
+}
+
+Driver::Status Driver::listen()
+{
+    settle();
+    engine::EventChannel channel(messenger_, protocol::kScanProgressChannel);
+    subscription_ = channel.listen(
+        engine::Value(),
+        engine::EventCallbacks{[this](const engine::Value& event) {
+                                   print(Json{{"event", toJson(event)}});
+                               },
+                               [this](const engine::MethodError& error) {
+                                   print(Json{{"eventError", Json{{"code", error.code}, {"message", error.message}}}});
+                               },
+                               {}});
+    settle();
+    return ok;
+}
+
+Driver::Status Driver::cancelListen()
+{
+    settle();
+    if (subscription_)
+        subscription_->cancel();
+    subscription_.reset();
+    settle();
+    return ok;
 }
 
 Driver::Status Driver::send(const Json& request, std::size_t number)

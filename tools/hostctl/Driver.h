@@ -41,6 +41,9 @@ public:
 private:
     Status handleLine(const std::string& line, std::size_t number);
     Status send(const Json& request, std::size_t number);
+    // The "listen" and "cancelListen" ops: scan progress events printed as they come.
+    Status listen();
+    Status cancelListen();
     // Runs the event loop until `done` holds (true) or the deadline passes
     // (false). Sleeps between events instead of spinning.
     bool waitFor(const std::function<bool()>& done);

@@ -3,10 +3,10 @@
 #include "engine/StandardCodec.h"
 #include "host/src/bridge/HostGrantMethods.h"
 #include "host/src/bridge/HostSystemMethods.h"
+#include "host/src/bridge/LibraryDocumentValue.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/grants/GrantStore.h"
-#include "host/src/library/LibraryDocument.h"
 #include "host/src/library/LibraryStopFlag.h"
 #include "host/src/storage/StorageAndStateMethods.h"
 #include "protocol/DesktopMethods.h"
@@ -88,7 +88,7 @@ std::optional<EncodedJob> loadLibrary(RouteContext& context, const engine::Value
 {
     std::optional<library::LibraryDocument> current;
     if (const engine::Value* value = arguments.find(key::current))
-        current = library::LibraryDocument::fromValue(*value);
+        current = libraryDocumentOf(*value);
     // The reply holds the whole library: encoded on the worker, not on the main thread.
     return context.library.load(std::move(current));
 }
@@ -121,7 +121,7 @@ std::optional<EncodedJob> compareInLibrary(RouteContext& context, const engine::
 
 std::optional<Job> saveLibrary(RouteContext& context, const engine::Value& arguments)
 {
-    return context.library.save(library::LibraryDocument::fromValue(arguments));
+    return context.library.save(libraryDocumentOf(arguments));
 }
 
 std::optional<Job> saveLibraryWalk(RouteContext& context, const engine::Value& arguments)

@@ -22,6 +22,18 @@ bool appendJsonText(std::string& out, std::string_view text)
     return true;
 }
 
+bool appendJsonNumber(std::string& out, double number)
+{
+    if (!std::isfinite(number))
+        return false;
+    char digits[32];
+    char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+    if (std::find_if(digits, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+        out += ".0";
+    return true;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -103,18 +115,7 @@ private:
         return true;
     }
 
-    bool number(double d)
-    {
-        if (!std::isfinite(d))
-            return false;
-        char digits[32];
-        char* const end = std::to_chars(digits, digits + sizeof digits, d).ptr;
-        out_.append(digits, end);
-        // Written as a number with a fraction, so it reads back as one.
-        if (std::find_if(digits, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
-            out_ += ".0";
-        return true;
-    }
+    bool number(double d) { return appendJsonNumber(out_, d); }
 
     bool text(const std::string& t) { return appendJsonText(out_, t); }
 

@@ -16,6 +16,9 @@ std::optional<engine::Value> decodeJson(std::string_view text);
 // `text` as a JSON string, quotes included, appended to `out` as encodeJson
 // writes it; false, with `out` partly written, for text that is not UTF-8.
 bool appendJsonText(std::string& out, std::string_view text);
+// `number` appended as encodeJson writes a double (always with a fraction or
+// an exponent, so it reads back as one); false for NaN and infinities.
+bool appendJsonNumber(std::string& out, double number);
 
 // A number read as a 64-bit integer: integers as they are, finite doubles in
 // range cut toward zero; nullopt for anything else (NaN, infinities, 1e300,

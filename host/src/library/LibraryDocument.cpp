@@ -8,13 +8,14 @@
 #include <utility>
 
 #include "base/JsonNesting.h"
-#include "engine/StandardCodec.h"
+#include "host/src/folders/ScanJson.h"
+#include "host/src/library/LibraryJson.h"
 
 namespace bnhost::library {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = LooseValue;
 namespace key = protocol::entry_key;
 
 // The keys of an entry in the order the host writes them, and the kind of
@@ -45,7 +46,7 @@ constexpr std::size_t kOpened = 9;
 
 // A map that finds its keys fast once it grows past a handful.
 struct OpenMap {
-    engine::Map map;
+    Json::object_t map;
     std::size_t slot = 0;  // the item the next value goes to
     std::unordered_map<std::string, std::size_t> index;
 
@@ -54,14 +55,14 @@ struct OpenMap {
         constexpr std::size_t kScanned = 32;
         if (map.size() < kScanned) {
             for (std::size_t i = 0; i < map.size(); ++i)
-                if (*map[i].first.asString() == name) {
+                if (map.begin()[static_cast<std::ptrdiff_t>(i)].first == name) {
                     slot = i;
                     return;
                 }
         } else {
             if (index.empty())
                 for (std::size_t i = 0; i < map.size(); ++i)
-                    index.emplace(*map[i].first.asString(), i);
+                    index.emplace(map.begin()[static_cast<std::ptrdiff_t>(i)].first, i);
             if (const auto found = index.find(name); found != index.end()) {
                 slot = found->second;
                 return;
@@ -70,8 +71,12 @@ struct OpenMap {
         }
         // A key given twice keeps its first place; its last value wins.
         slot = map.size();
-        map.emplace_back(engine::Value(std::move(name)), engine::Value());
+        map.emplace_back(std::move(name), Json());
     }
+};
+
+struct OpenList {
+    Json list = Json::array();
 };
 
 // An entry read as a record while its keys come in the host's order.
@@ -82,13 +87,69 @@ struct OpenEntry {
     bool keyed = false;        // the key `next` was read; its value comes next
 
     // The keys taken so far as the map they make.
-    engine::Map prefix() const
+    Json::object_t prefix() const
     {
-        engine::Map all = *entry.toValue().asMap();
-        all.resize(accepted);
-        return all;
+        Json::object_t taken;
+        entry.forEachField([&](const char* name, const auto& value) {
+            if (taken.size() < accepted)
+                taken.emplace_back(name, Json(value));
+        });
+        return taken;
     }
 };
+
+// The text field the key just read names.
+std::string& textSlot(OpenEntry& open)
+{
+    protocol::LibraryEntry& e = open.entry;
+    return open.next == 0   ? e.root
+           : open.next == 1 ? e.path
+           : open.next == 2 ? e.name
+           : open.next == 4 ? e.identity
+           : open.next == 5 ? e.stamp
+           : open.next == 6 ? e.fileId
+                            : e.area;
+}
+
+void accept(OpenEntry& open)
+{
+    open.keyed = false;
+    ++open.accepted;
+    ++open.next;
+}
+
+// The value of the key just read into the record, when it is of its
+// kind (texts are taken by string()).
+bool take(OpenEntry& open, const Json& value)
+{
+    if (!open.keyed)
+        return false;
+    protocol::LibraryEntry& e = open.entry;
+    switch (kEntryKeys[open.next].field) {
+    case Field::text:
+        return false;
+    case Field::integer: {
+        if (!value.is_number_integer())
+            return false;
+        std::int64_t& slot = open.next == 3   ? e.bytes
+                             : open.next == 7 ? e.created
+                             : open.next == 8 ? e.modified
+                             : open.next == 9 ? e.opened.emplace()
+                                              : e.links;
+        slot = value.get<std::int64_t>();
+        break;
+    }
+    case Field::flag: {
+        if (!value.is_boolean())
+            return false;
+        bool& slot = open.next == 10 ? e.app : open.next == 12 ? e.canTrash : e.complete;
+        slot = value.get<bool>();
+        break;
+    }
+    }
+    accept(open);
+    return true;
+}
 
 struct EntryList {
     std::vector<StoredEntry> entries;
@@ -104,31 +165,24 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    bool null() { return scalar(engine::Value()); }
-    bool boolean(bool b) { return scalar(engine::Value(b)); }
-    bool number_integer(number_integer_t n) { return scalar(engine::Value::integer(n)); }
+    bool null() { return scalar(Json()); }
+    bool boolean(bool b) { return scalar(Json(b)); }
+    bool number_integer(number_integer_t n) { return scalar(Json(n)); }
     bool number_unsigned(number_unsigned_t n)
     {
         if (n <= static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
-            return scalar(engine::Value::integer(static_cast<std::int64_t>(n)));
-        return scalar(engine::Value(static_cast<double>(n)));
+            return scalar(Json(static_cast<std::int64_t>(n)));
+        return scalar(Json(static_cast<double>(n)));
     }
-    bool number_float(number_float_t d, const string_t&) { return scalar(engine::Value(d)); }
+    bool number_float(number_float_t d, const string_t&) { return scalar(Json(d)); }
     bool string(string_t& s)
     {
         if (auto* open = top<OpenEntry>(); open && open->keyed && kEntryKeys[open->next].field == Field::text) {
-            std::string& slot = open->next == 0   ? open->entry.root
-                                : open->next == 1 ? open->entry.path
-                                : open->next == 2 ? open->entry.name
-                                : open->next == 4 ? open->entry.identity
-                                : open->next == 5 ? open->entry.stamp
-                                : open->next == 6 ? open->entry.fileId
-                                                  : open->entry.area;
-            slot = std::move(s);
+            textSlot(*open) = std::move(s);
             accept(*open);
             return true;
         }
-        return scalar(engine::Value(std::move(s)));
+        return scalar(Json(std::move(s)));
     }
     bool binary(binary_t&) { return false; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
@@ -182,7 +236,8 @@ public:
         auto* map = top<OpenMap>();
         if (!map)
             return false;
-        engine::Value done(std::move(map->map));
+        Json done = Json::object();
+        done.get_ref<Json::object_t&>() = std::move(map->map);
         frames_.pop_back();
         return put(std::move(done));
     }
@@ -194,11 +249,11 @@ public:
             toMap(*open);
         if (entries) {
             // The list itself stays out of the head; its items are read here.
-            put(engine::Value(engine::List{}));
+            put(Json::array());
             frames_.emplace_back(EntryList{});
             return true;
         }
-        frames_.emplace_back(engine::List{});
+        frames_.emplace_back(OpenList{});
         return true;
     }
 
@@ -209,23 +264,23 @@ public:
             frames_.pop_back();
             return true;
         }
-        auto* list = top<engine::List>();
+        auto* list = top<OpenList>();
         if (!list)
             return false;
-        engine::Value done(std::move(*list));
+        Json done = std::move(list->list);
         frames_.pop_back();
         return put(std::move(done));
     }
 
     std::optional<LibraryDocument> document()
     {
-        if (!frames_.empty() || !root_.isMap())
+        if (!frames_.empty() || !root_.is_object())
             return std::nullopt;
         return LibraryDocument{DocumentHead::of(root_), std::move(entries_)};
     }
 
 private:
-    using Frame = std::variant<OpenMap, engine::List, EntryList, OpenEntry>;
+    using Frame = std::variant<OpenMap, OpenList, EntryList, OpenEntry>;
 
     template <typename T>
     T* top()
@@ -233,7 +288,7 @@ private:
         return frames_.empty() ? nullptr : std::get_if<T>(&frames_.back());
     }
 
-    bool scalar(engine::Value value)
+    bool scalar(Json value)
     {
         if (std::exchange(entriesNext_, false))
             entries_.reset();
@@ -243,48 +298,6 @@ private:
             toMap(*open);
         }
         return put(std::move(value));
-    }
-
-    static void accept(OpenEntry& open)
-    {
-        open.keyed = false;
-        ++open.accepted;
-        ++open.next;
-    }
-
-    // The value of the key just read into the record, when it is of its
-    // kind (texts are taken by string()).
-    static bool take(OpenEntry& open, const engine::Value& value)
-    {
-        if (!open.keyed)
-            return false;
-        protocol::LibraryEntry& e = open.entry;
-        switch (kEntryKeys[open.next].field) {
-        case Field::text:
-            return false;
-        case Field::integer: {
-            const std::optional<std::int64_t> n = value.asInt();
-            if (!n)
-                return false;
-            std::int64_t& slot = open.next == 3   ? e.bytes
-                                 : open.next == 7 ? e.created
-                                 : open.next == 8 ? e.modified
-                                 : open.next == 9 ? e.opened.emplace()
-                                                  : e.links;
-            slot = *n;
-            break;
-        }
-        case Field::flag: {
-            const std::optional<bool> b = value.asBool();
-            if (!b)
-                return false;
-            bool& slot = open.next == 10 ? e.app : open.next == 12 ? e.canTrash : e.complete;
-            slot = *b;
-            break;
-        }
-        }
-        accept(open);
-        return true;
     }
 
     // An entry that does not read as a record goes on as a map: the keys
@@ -298,7 +311,7 @@ private:
         frames_.back() = std::move(map);
     }
 
-    bool put(engine::Value value)
+    bool put(Json value)
     {
         if (frames_.empty()) {
             root_ = std::move(value);
@@ -307,74 +320,124 @@ private:
         if (auto* map = top<OpenMap>()) {
             if (map->slot >= map->map.size())
                 return false;
-            map->map[map->slot].second = std::move(value);
+            map->map.begin()[static_cast<std::ptrdiff_t>(map->slot)].second = std::move(value);
             return true;
         }
-        if (auto* list = top<engine::List>()) {
-            list->push_back(std::move(value));
+        if (auto* list = top<OpenList>()) {
+            list->list.push_back(std::move(value));
             return true;
         }
         if (auto* entries = top<EntryList>()) {
-            entries->entries.emplace_back(std::move(value));
+            entries->entries.emplace_back(LooseEntry{std::move(value)});
             return true;
         }
         return false;
     }
 
     std::vector<Frame> frames_;
-    engine::Value root_;
+    Json root_;
     std::optional<std::vector<StoredEntry>> entries_;
     bool entriesNext_ = false;
 };
 
 // A list of lists of texts; nullopt for anything else.
-std::optional<std::vector<std::vector<std::string>>> textLists(const engine::Value& value)
+std::optional<std::vector<std::vector<std::string>>> textLists(const Json& value)
 {
-    const engine::List* list = value.asList();
-    if (!list)
+    if (!value.is_array())
         return std::nullopt;
     std::vector<std::vector<std::string>> lists;
-    lists.reserve(list->size());
-    for (const engine::Value& item : *list) {
-        const engine::List* texts = item.asList();
-        if (!texts)
+    lists.reserve(value.size());
+    for (const Json& item : value) {
+        if (!item.is_array())
             return std::nullopt;
         std::vector<std::string>& out = lists.emplace_back();
-        out.reserve(texts->size());
-        for (const engine::Value& text : *texts) {
-            if (!text.isString())
+        out.reserve(item.size());
+        for (const Json& text : item) {
+            if (!text.is_string())
                 return std::nullopt;
-            out.push_back(*text.asString());
+            out.push_back(text.get<std::string>());
         }
     }
     return lists;
 }
 
-}  // namespace
-
-engine::Value entryValue(const StoredEntry& entry)
+// The record an entry map of exactly the host's keys, order and kinds of
+// value makes; nullopt for any other value.
+std::optional<protocol::LibraryEntry> recordOf(const Json& entry)
 {
-    if (const auto* record = std::get_if<protocol::LibraryEntry>(&entry))
-        return record->toValue();
-    return std::get<engine::Value>(entry);
+    if (!entry.is_object())
+        return std::nullopt;
+    OpenEntry open;
+    for (const auto& [name, value] : entry.items()) {
+        if (open.next == kOpened && name != key::opened)
+            ++open.next;
+        if (open.next >= kEntryKeys.size() || name != kEntryKeys[open.next].name)
+            return std::nullopt;
+        open.keyed = true;
+        if (kEntryKeys[open.next].field == Field::text) {
+            if (!value.is_string())
+                return std::nullopt;
+            textSlot(open) = value.get<std::string>();
+            accept(open);
+        } else if (!take(open, value)) {
+            return std::nullopt;
+        }
+    }
+    if (open.next < kEntryKeys.size())
+        return std::nullopt;
+    return std::move(open.entry);
 }
 
-DocumentHead DocumentHead::of(const engine::Value& document)
+// The depth of an entry map in the document's JSON text.
+constexpr int kEntryDepth = 2;
+
+void appendKey(std::string& out, const char* name, bool first = false)
+{
+    if (!first)
+        out.push_back(',');
+    out.push_back('"');
+    out += name;
+    out += "\":";
+}
+
+}  // namespace
+
+StoredEntry storedEntryOf(LooseValue entry)
+{
+    if (std::optional<protocol::LibraryEntry> record = recordOf(entry))
+        return std::move(*record);
+    return LooseEntry{std::move(entry)};
+}
+
+void encodeEntryTo(engine::Bytes& out, const StoredEntry& entry)
+{
+    if (const auto* record = std::get_if<protocol::LibraryEntry>(&entry))
+        record->encodeTo(out);
+    else
+        encodeLoose(out, std::get<LooseEntry>(entry).value);
+}
+
+DocumentHead DocumentHead::of(const Json& document)
 {
     namespace scan_key = protocol::library_scan_key;
     DocumentHead head;
-    const auto flag = [&document](const char* key) {
-        const engine::Value* value = document.find(key);
-        return value ? value->asBool() : std::nullopt;
+    const auto find = [&document](const char* key) -> const Json* {
+        const auto found = document.find(key);
+        return found == document.end() ? nullptr : &*found;
     };
-    const auto integer = [&document](const char* key) {
-        const engine::Value* value = document.find(key);
-        return value && value->isInt() ? value->asInt() : std::nullopt;
+    const auto flag = [&find](const char* key) {
+        const Json* value = find(key);
+        return value && value->is_boolean() ? std::optional<bool>(value->get<bool>()) : std::nullopt;
+    };
+    const auto integer = [&find](const char* key) {
+        const Json* value = find(key);
+        return value && value->is_number_integer() ? std::optional<std::int64_t>(value->get<std::int64_t>())
+                                                   : std::nullopt;
     };
     head.version = integer(scan_key::version);
-    if (const engine::Value* scannedAt = document.find(scan_key::scannedAt))
+    if (const Json* scannedAt = find(scan_key::scannedAt))
         head.scannedAt = *scannedAt;
-    if (const engine::Value* groups = document.find(scan_key::groups)) {
+    if (const Json* groups = find(scan_key::groups)) {
         head.groupsGiven = true;
         head.groups = textLists(*groups);
     }
@@ -382,19 +445,6 @@ DocumentHead DocumentHead::of(const engine::Value& document)
     head.skipped = integer(scan_key::skipped);
     head.complete = flag(scan_key::complete);
     return head;
-}
-
-LibraryDocument LibraryDocument::fromValue(const engine::Value& document)
-{
-    LibraryDocument result{DocumentHead::of(document), std::nullopt};
-    const engine::Value* entries = document.find(protocol::library_scan_key::entries);
-    if (const engine::List* list = entries ? entries->asList() : nullptr) {
-        result.entries.emplace();
-        result.entries->reserve(list->size());
-        for (const engine::Value& entry : *list)
-            result.entries->emplace_back(entry);
-    }
-    return result;
 }
 
 std::optional<LibraryDocument> LibraryDocument::fromJson(std::string_view text)
@@ -411,39 +461,65 @@ std::optional<LibraryDocument> LibraryDocument::fromJson(std::string_view text)
     return builder.document();
 }
 
-engine::Value CheckedLibrary::toValue() const
+std::optional<std::string> CheckedLibrary::json() const
 {
     namespace scan_key = protocol::library_scan_key;
-    engine::List list;
-    list.reserve(entries.size());
-    for (const StoredEntry& entry : entries)
-        list.push_back(entryValue(entry));
-    engine::List groupList;
-    groupList.reserve(groups.size());
-    for (const auto& group : groups)
-        groupList.emplace_back(engine::List(group.begin(), group.end()));
-    return engine::Map{
-        {scan_key::version, engine::Value::integer(protocol::kLibraryScanVersion)},
-        {scan_key::entries, std::move(list)},
-        {scan_key::groups, std::move(groupList)},
-        {scan_key::scannedAt, scannedAt},
-        {scan_key::duplicatesChecked, duplicatesChecked},
-        {scan_key::skipped, engine::Value::integer(skipped)},
-        {scan_key::complete, complete},
-    };
+    std::string out;
+    out.reserve(encodedSizeHint());
+    out.push_back('{');
+    appendKey(out, scan_key::version, true);
+    out += std::to_string(protocol::kLibraryScanVersion);
+    appendKey(out, scan_key::entries);
+    out.push_back('[');
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        const auto* record = std::get_if<protocol::LibraryEntry>(&entries[i]);
+        if (record ? !appendEntryJson(out, *record)
+                   : !appendLooseJson(out, std::get<LooseEntry>(entries[i]).value, bn::kMaxJsonNesting - kEntryDepth))
+            return std::nullopt;
+    }
+    out += "]";
+    appendKey(out, scan_key::groups);
+    out.push_back('[');
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        out += g > 0 ? ",[" : "[";
+        for (std::size_t i = 0; i < groups[g].size(); ++i) {
+            if (i > 0)
+                out.push_back(',');
+            if (!appendJsonText(out, groups[g][i]))
+                return std::nullopt;
+        }
+        out.push_back(']');
+    }
+    out.push_back(']');
+    appendKey(out, scan_key::scannedAt);
+    if (!appendLooseJson(out, scannedAt, bn::kMaxJsonNesting - 1))
+        return std::nullopt;
+    appendKey(out, scan_key::duplicatesChecked);
+    out += duplicatesChecked ? "true" : "false";
+    appendKey(out, scan_key::skipped);
+    out += std::to_string(skipped);
+    appendKey(out, scan_key::complete);
+    out += complete ? "true" : "false";
+    out.push_back('}');
+    return out;
 }
 
 std::size_t CheckedLibrary::encodedSizeHint() const
 {
     // The keys, sizes, numbers and flags of an entry take under 256 bytes
-    // besides its texts; a map entry is counted by its encoding.
+    // besides its texts; a loose entry is counted by its encoding.
     std::size_t size = 4096;
     for (const StoredEntry& entry : entries) {
-        if (const auto* e = std::get_if<protocol::LibraryEntry>(&entry))
+        if (const auto* e = std::get_if<protocol::LibraryEntry>(&entry)) {
             size += 256 + e->root.size() + e->path.size() + e->name.size() + e->identity.size() + e->stamp.size()
                     + e->fileId.size() + e->area.size();
-        else
-            size += engine::encode(std::get<engine::Value>(entry)).size();
+        } else {
+            engine::Bytes encoded;
+            encodeEntryTo(encoded, entry);
+            size += encoded.size();
+        }
     }
     for (const auto& group : groups)
         for (const std::string& path : group)
@@ -459,12 +535,8 @@ void CheckedLibrary::encodeTo(engine::Bytes& out) const
     engine::encodeInteger(out, protocol::kLibraryScanVersion);
     engine::encodeText(out, scan_key::entries);
     engine::encodeListHeader(out, entries.size());
-    for (const StoredEntry& entry : entries) {
-        if (const auto* record = std::get_if<protocol::LibraryEntry>(&entry))
-            record->encodeTo(out);
-        else
-            engine::encodeTo(out, std::get<engine::Value>(entry));
-    }
+    for (const StoredEntry& entry : entries)
+        encodeEntryTo(out, entry);
     engine::encodeText(out, scan_key::groups);
     engine::encodeListHeader(out, groups.size());
     for (const auto& group : groups) {
@@ -473,7 +545,7 @@ void CheckedLibrary::encodeTo(engine::Bytes& out) const
             engine::encodeText(out, path);
     }
     engine::encodeText(out, scan_key::scannedAt);
-    engine::encodeTo(out, scannedAt);
+    encodeLoose(out, scannedAt);
     engine::encodeText(out, scan_key::duplicatesChecked);
     engine::encodeBool(out, duplicatesChecked);
     engine::encodeText(out, scan_key::skipped);

@@ -19,7 +19,6 @@
 #include "engine/StandardCodec.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/folders/FolderScanStore.h"
-#include "host/src/folders/ScanJson.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
 #include "protocol/SentLibraryEntry.h"
@@ -31,18 +30,6 @@ namespace {
 namespace key = protocol::entry_key;
 
 [[noreturn]] void invalid() { throw HostFailure(HostError::invalidCache); }
-
-bool isText(const engine::Value& map, const char* name)
-{
-    const engine::Value* v = map.find(name);
-    return v && v->isString();
-}
-
-bool isNumber(const engine::Value& map, const char* name)
-{
-    const engine::Value* v = map.find(name);
-    return v && numberAsInt64(*v).has_value();
-}
 
 // The groups cut to the kept paths.
 std::vector<std::vector<std::string>> cutGroups(const std::vector<std::vector<std::string>>& groups,
@@ -72,27 +59,20 @@ struct EntryFacts {
     const std::string* area = nullptr;      // the stored area, when a text
 };
 
-const std::string* textAt(const engine::Value& map, const char* name)
-{
-    const engine::Value* v = map.find(name);
-    return v ? v->asString() : nullptr;
-}
-
 EntryFacts factsOf(const StoredEntry& stored)
 {
     if (const auto* record = std::get_if<protocol::LibraryEntry>(&stored))
         return {record->bytes >= 0, !record->app, &record->path, &record->identity, &record->area};
-    const engine::Value& entry = std::get<engine::Value>(stored);
+    const LooseValue& entry = std::get<LooseEntry>(stored).value;
     EntryFacts facts;
-    const engine::Value* bytesValue = entry.find(key::bytes);
-    const std::optional<std::int64_t> bytes = bytesValue ? numberAsInt64(*bytesValue) : std::nullopt;
-    facts.wellFormed = bytes && *bytes >= 0 && isText(entry, key::stamp) && isText(entry, key::fileId)
-                       && isText(entry, key::name) && isNumber(entry, key::created) && isNumber(entry, key::modified);
-    facts.path = textAt(entry, key::path);
-    facts.identity = textAt(entry, key::identity);
-    facts.area = textAt(entry, key::area);
-    const engine::Value* app = entry.find(key::app);
-    facts.file = app && app->asBool() == std::optional<bool>(false) && facts.identity;
+    const std::optional<std::int64_t> bytes = looseWholeNumber(entry, key::bytes);
+    facts.wellFormed = bytes && *bytes >= 0 && looseText(entry, key::stamp) && looseText(entry, key::fileId)
+                       && looseText(entry, key::name) && looseWholeNumber(entry, key::created)
+                       && looseWholeNumber(entry, key::modified);
+    facts.path = looseText(entry, key::path);
+    facts.identity = looseText(entry, key::identity);
+    facts.area = looseText(entry, key::area);
+    facts.file = looseFlag(entry, key::app) == std::optional<bool>(false) && facts.identity;
     return facts;
 }
 
@@ -101,21 +81,19 @@ protocol::SentLibraryEntry checkedForm(const StoredEntry& stored)
 {
     if (const auto* record = std::get_if<protocol::LibraryEntry>(&stored))
         return protocol::SentLibraryEntry::of(*record);
-    return protocol::SentLibraryEntry::fromValue(std::get<engine::Value>(stored));
+    return sentForm(std::get<LooseEntry>(stored));
 }
 
-// Every "area" of the entry set to `area`; a map without one stays so.
+// The entry's "area" set to `area`; a loose entry without one stays so.
 void setArea(StoredEntry& stored, const std::string& area)
 {
     if (auto* record = std::get_if<protocol::LibraryEntry>(&stored)) {
         record->area = area;
         return;
     }
-    engine::Map map = *std::get<engine::Value>(stored).asMap();
-    for (auto& [k, v] : map)
-        if (k.isString() && *k.asString() == key::area)
-            v = engine::Value(area);
-    stored = engine::Value(std::move(map));
+    LooseValue& entry = std::get<LooseEntry>(stored).value;
+    if (const auto found = entry.find(key::area); found != entry.end())
+        *found = area;
 }
 
 }  // namespace
@@ -156,9 +134,9 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     if (!document.entries || document.entries->size() > protocol::kMaxLibraryEntries)
         invalid();
     for (const StoredEntry& entry : *document.entries)
-        if (const auto* map = std::get_if<engine::Value>(&entry); map && !map->isMap())
+        if (const auto* loose = std::get_if<LooseEntry>(&entry); loose && !loose->value.is_object())
             invalid();
-    if (!head.scannedAt || numberAsInt64(*head.scannedAt).value_or(0) < 1)
+    if (!head.scannedAt || looseWholeNumber(*head.scannedAt).value_or(0) < 1)
         invalid();
 
     CheckedLibrary result;
@@ -340,7 +318,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
 
 void LibraryIndex::save(LibraryDocument document)
 {
-    const std::optional<std::string> text = encodeJson(check(std::move(document), true).toValue());
+    const std::optional<std::string> text = check(std::move(document), true).json();
     if (!text)
         invalid();
     store(*text);
@@ -366,14 +344,6 @@ void LibraryIndex::store(const std::string& text)
     // folder comes after that.
     if (failure && failure->step != bn::fs::AtomicWriteFailure::Step::flushFolder)
         throw std::system_error(failure->error, std::generic_category(), "library index write");
-}
-
-engine::Value LibraryIndex::load(std::optional<LibraryDocument> current,
-                                 const std::vector<protocol::Location>& locations,
-                                 const std::optional<std::string>& notice)
-{
-    auto decoded = engine::decode(loadEncoded(std::move(current), locations, notice));
-    return std::move(std::get<engine::Value>(decoded));
 }
 
 engine::Bytes LibraryIndex::loadEncoded(std::optional<LibraryDocument> current,
@@ -402,14 +372,13 @@ engine::Bytes LibraryIndex::loadEncoded(std::optional<LibraryDocument> current,
     }
     // {"locations", "scan" when there is one, "notice" when given}, as
     // protocol::LoadReply writes it.
-    engine::List grants;
-    for (const protocol::Location& location : locations)
-        grants.push_back(location.toValue());
     engine::Bytes out;
     out.reserve(scan ? scan->encodedSizeHint() : 256);
     engine::encodeMapHeader(out, 1 + (scan ? 1 : 0) + (notice ? 1 : 0));
     engine::encodeText(out, protocol::load_key::locations);
-    engine::encodeTo(out, engine::Value(std::move(grants)));
+    engine::encodeListHeader(out, locations.size());
+    for (const protocol::Location& location : locations)
+        engine::encodeTo(out, location.toValue());
     if (scan) {
         engine::encodeText(out, protocol::load_key::scan);
         scan->encodeTo(out);

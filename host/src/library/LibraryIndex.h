@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Value.h"
+#include "engine/StandardCodec.h"
 #include "host/src/library/LibraryDocument.h"
 #include "host/src/library/LibraryJson.h"
 #include "host/src/library/LibraryScanner.h"
@@ -32,7 +32,7 @@ public:
 
     // Throws HostFailure(invalidCache) for a malformed document. The
     // folder checks are shared by the entries of a folder.
-    engine::Value filtered(LibraryDocument document) { return check(std::move(document), false).toValue(); }
+    CheckedLibrary filtered(LibraryDocument document) { return check(std::move(document), false); }
     // The entries of a walk that just ended. The host remembers the entries
     // it checked last (by this, or by the last filter), and the next save
     // keeps each of them that comes back unchanged (same path and identity)
@@ -62,13 +62,11 @@ public:
     // pass without a new check); false, and nothing written, when no walk of
     // that session is held. Throws as save() does.
     bool saveWalk(const protocol::LibraryWalkSave& request);
-    // {"locations", "scan" when there is one, "notice" when given}. With
-    // `current`, the scan is that document filtered (its error passes);
-    // without, the stored file filtered, left out for any problem.
-    engine::Value load(std::optional<LibraryDocument> current, const std::vector<protocol::Location>& locations,
-                       const std::optional<std::string>& notice = std::nullopt);
-    // The same reply encoded (engine/StandardCodec). The stored file is read
-    // into records, not a tree of values, and the reply is written from them.
+    // The reply {"locations", "scan" when there is one, "notice" when
+    // given}, encoded (engine/StandardCodec). With `current`, the scan is
+    // that document filtered (its error passes); without, the stored file
+    // filtered, left out for any problem. The stored file is read into
+    // records, not a tree of values, and the reply is written from them.
     engine::Bytes loadEncoded(std::optional<LibraryDocument> current, const std::vector<protocol::Location>& locations,
                               const std::optional<std::string>& notice = std::nullopt);
     // The file's path (creates its folder); throws the system's error.

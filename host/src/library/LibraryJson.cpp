@@ -12,7 +12,28 @@ namespace bnhost::library {
 
 namespace {
 
-bool appendEntry(std::string& out, const protocol::LibraryEntry& entry)
+// The entries [from, to), comma-separated; nullopt for text that is not UTF-8.
+std::optional<std::string> entriesText(const std::vector<const protocol::LibraryEntry*>& entries, std::size_t from,
+                                       std::size_t to)
+{
+    std::string out;
+    out.reserve((to - from) * 512);
+    for (std::size_t i = from; i < to; ++i) {
+        if (i > from)
+            out.push_back(',');
+        if (!appendEntryJson(out, *entries[i]))
+            return std::nullopt;
+    }
+    return out;
+}
+
+// Entries per encoding thread, at least; a small library is written by one.
+constexpr std::size_t kEntriesPerThread = 8192;
+constexpr unsigned kMaxThreads = 8;
+
+}  // namespace
+
+bool appendEntryJson(std::string& out, const protocol::LibraryEntry& entry)
 {
     bool sound = true;
     bool first = true;
@@ -38,27 +59,6 @@ bool appendEntry(std::string& out, const protocol::LibraryEntry& entry)
     out.push_back('}');
     return sound;
 }
-
-// The entries [from, to), comma-separated; nullopt for text that is not UTF-8.
-std::optional<std::string> entriesText(const std::vector<const protocol::LibraryEntry*>& entries, std::size_t from,
-                                       std::size_t to)
-{
-    std::string out;
-    out.reserve((to - from) * 512);
-    for (std::size_t i = from; i < to; ++i) {
-        if (i > from)
-            out.push_back(',');
-        if (!appendEntry(out, *entries[i]))
-            return std::nullopt;
-    }
-    return out;
-}
-
-// Entries per encoding thread, at least; a small library is written by one.
-constexpr std::size_t kEntriesPerThread = 8192;
-constexpr unsigned kMaxThreads = 8;
-
-}  // namespace
 
 std::optional<LibraryText> libraryJson(const std::vector<const protocol::LibraryEntry*>& entries,
                                        const protocol::LibraryScanDocument& frame)

@@ -19,6 +19,10 @@ struct LibraryText {
     std::string_view entries() const { return std::string_view(text).substr(entriesFrom, entriesTo - entriesFrom); }
 };
 
+// One entry's map as encodeJson writes it, appended to `out`; false, with
+// `out` partly written, for text that is not UTF-8.
+bool appendEntryJson(std::string& out, const protocol::LibraryEntry& entry);
+
 // `frame` gives every key but the entries (its own entries are ignored);
 // nullopt for what encodeJson refuses (text that is not UTF-8).
 std::optional<LibraryText> libraryJson(const std::vector<const protocol::LibraryEntry*>& entries,

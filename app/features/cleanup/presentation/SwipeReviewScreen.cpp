@@ -58,53 +58,13 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
         std::stable_sort(items_.begin(), items_.end(),
                          [](const MediaItem& a, const MediaItem& b) { return a.date > b.date; });
     }
-    const auto& colors = AppTheme::colors();
-
-    auto* titleBar = new PageBar(QStringLiteral("Photo review"), this);
-    auto* info = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("How review works"), this);
-    connect(info, &QToolButton::clicked, this, [this] {
-        auto* text =
-            new QLabel(QStringLiteral("Swipe left to mark Delete, right to Keep. Review marked photos before "
-                                      "confirming removal. The shield protects a photo from deletion."));
-        text->setWordWrap(true);
-        showInformationSheet(this, QStringLiteral("Photo review"), text);
-    });
-    titleBar->addAction(info);
-
+    auto* titleBar = makeTitleBar();
     inactive_ = new QLabel(QStringLiteral("Scan again to start a review."), this);
     inactive_->setAlignment(Qt::AlignCenter);
     done_ = new EmptyPanel(QStringLiteral("check_circle_outline"), QStringLiteral("All reviewed"), QString(), nullptr,
                            this);
-
-    reviewing_ = new QWidget(this);
-    position_ = new QLabel(reviewing_);
-    protect_ = makeIconButton(QStringLiteral("shield_outlined"), QStringLiteral("Protect item"), reviewing_);
-    auto* top = new QHBoxLayout;
-    top->addWidget(position_, 1);
-    top->addWidget(protect_);
-    card_ = new SwipeCardArea(reviewing_);
-    // A name of any length: cut in the middle, never wider than the window.
-    name_ = new ElidedLabel(QString(), reviewing_);
-    name_->setElideMode(Qt::ElideMiddle);
-    name_->setAlignment(Qt::AlignCenter);
-    applyTextStyle(name_, TextStyle::TitleMedium, colors.onSurface);
-    detail_ = new QLabel(reviewing_);
-    detail_->setAlignment(Qt::AlignCenter);
-    delete_ = makeOutlinedButton(QStringLiteral("Delete"), reviewing_);
-    delete_->setIcon(appQIcon(QStringLiteral("close"), colors.primary, 18));
-    keep_ = makeFilledButton(QStringLiteral("Keep"), reviewing_);
-    keep_->setIcon(appQIcon(QStringLiteral("check"), colors.onPrimary, 18));
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(delete_);
-    choices->addWidget(keep_);
-    auto* reviewColumn = new QVBoxLayout(reviewing_);
-    reviewColumn->setContentsMargins(0, 0, 0, 0);
-    reviewColumn->addLayout(top);
-    reviewColumn->addWidget(card_, 1);
-    reviewColumn->addWidget(name_);
-    reviewColumn->addWidget(detail_);
-    reviewColumn->addLayout(choices);
-
+    reviewing_ = makeReviewPanel();
+    const auto& colors = AppTheme::colors();
     undo_ = makeTextButton(QStringLiteral("Undo"), this);
     undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
     review_ = makeFilledButton(QString(), this);
@@ -123,6 +83,62 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
     body->addLayout(bottom);
     page->addLayout(body, 1);
 
+    connectControls();
+    container_.watch(scanControllerProvider, this, [this](const auto&) { render(); });
+    container_.watch(localDataProvider, this, [this](const auto&) { render(); });
+}
+
+PageBar* SwipeReviewScreen::makeTitleBar()
+{
+    auto* titleBar = new PageBar(QStringLiteral("Photo review"), this);
+    auto* info = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("How review works"), this);
+    connect(info, &QToolButton::clicked, this, [this] {
+        auto* text =
+            new QLabel(QStringLiteral("Swipe left to mark Delete, right to Keep. Review marked photos before "
+                                      "confirming removal. The shield protects a photo from deletion."));
+        text->setWordWrap(true);
+        showInformationSheet(this, QStringLiteral("Photo review"), text);
+    });
+    titleBar->addAction(info);
+    return titleBar;
+}
+
+QWidget* SwipeReviewScreen::makeReviewPanel()
+{
+    const auto& colors = AppTheme::colors();
+    auto* reviewing = new QWidget(this);
+    position_ = new QLabel(reviewing);
+    protect_ = makeIconButton(QStringLiteral("shield_outlined"), QStringLiteral("Protect item"), reviewing);
+    auto* top = new QHBoxLayout;
+    top->addWidget(position_, 1);
+    top->addWidget(protect_);
+    card_ = new SwipeCardArea(reviewing);
+    // A name of any length: cut in the middle, never wider than the window.
+    name_ = new ElidedLabel(QString(), reviewing);
+    name_->setElideMode(Qt::ElideMiddle);
+    name_->setAlignment(Qt::AlignCenter);
+    applyTextStyle(name_, TextStyle::TitleMedium, colors.onSurface);
+    detail_ = new QLabel(reviewing);
+    detail_->setAlignment(Qt::AlignCenter);
+    delete_ = makeOutlinedButton(QStringLiteral("Delete"), reviewing);
+    delete_->setIcon(appQIcon(QStringLiteral("close"), colors.primary, 18));
+    keep_ = makeFilledButton(QStringLiteral("Keep"), reviewing);
+    keep_->setIcon(appQIcon(QStringLiteral("check"), colors.onPrimary, 18));
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(delete_);
+    choices->addWidget(keep_);
+    auto* reviewColumn = new QVBoxLayout(reviewing);
+    reviewColumn->setContentsMargins(0, 0, 0, 0);
+    reviewColumn->addLayout(top);
+    reviewColumn->addWidget(card_, 1);
+    reviewColumn->addWidget(name_);
+    reviewColumn->addWidget(detail_);
+    reviewColumn->addLayout(choices);
+    return reviewing;
+}
+
+void SwipeReviewScreen::connectControls()
+{
     connect(protect_, &QToolButton::clicked, this, [this] {
         if (!isActive() || index_ >= int(items_.size()))
             return;
@@ -138,9 +154,6 @@ SwipeReviewScreen::SwipeReviewScreen(ProviderContainer& container, QWidget* pare
     card_->onMove = [this](QPointF at) { pointerMove(at); };
     card_->onUp = [this](QPointF at) { pointerUp(at); };
     card_->onCancel = [this] { pointerCancel(); };
-
-    container_.watch(scanControllerProvider, this, [this](const auto&) { render(); });
-    container_.watch(localDataProvider, this, [this](const auto&) { render(); });
 }
 
 qint64 SwipeReviewScreen::now() const { return container_.read(monotonicClockProvider)(); }

@@ -25,6 +25,7 @@ class QToolButton;
 namespace bn {
 
 class ElidedLabel;
+class PageBar;
 class SwipeCardArea;
 
 class SwipeReviewScreen : public QWidget {
@@ -75,6 +76,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    PageBar* makeTitleBar();
+    QWidget* makeReviewPanel();  // the card, its name and the Delete and Keep choices
+    void connectControls();
     void render();
     void reconcile(const ScanState& scan, const LocalData& local);
     void animateTo(double target, std::function<void()> whenDone = {});
