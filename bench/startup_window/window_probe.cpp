@@ -5,15 +5,19 @@
 // (pinged again 5 ms after each answer: the longest stall of its event loop)
 // until the process went idle (under 5 % of a processor for a second), when
 // that was, and its memory then (resident and peak, MB). The program is
-// then asked to quit.
+// then asked to quit. With --until, the probe goes on instead until FILE
+// exists (a driver clicks through the window meanwhile), and also lists
+// every stall over 50 ms as [end, length]: the end in seconds of the
+// system's monotonic clock (Python's time.monotonic()), the length in ms.
 //
-//   bench-window-probe [--timeout SECONDS] -- PROGRAM ARGS...
+//   bench-window-probe [--timeout SECONDS] [--until FILE] -- PROGRAM ARGS...
 //
 // Run it on a display where nothing else maps windows meanwhile.
 #include <xcb/xcb.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,6 +37,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 double msSince(Clock::time_point start)
 {
@@ -85,12 +97,16 @@ xcb_atom_t atom(xcb_connection_t* x, const char* name)
 int main(int argc, char** argv)
 {
     int timeout = 120;
+    const char* until = nullptr;
     int first = 1;
-    for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first)
+    for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
         if (std::strcmp(argv[first], "--timeout") == 0 && first + 1 < argc)
             timeout = std::atoi(argv[++first]);
+        else if (std::strcmp(argv[first], "--until") == 0 && first + 1 < argc)
+            until = argv[++first];
+    }
     if (first + 1 >= argc) {
-        std::fprintf(stderr, "usage: %s [--timeout SECONDS] -- PROGRAM ARGS...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--timeout SECONDS] [--until FILE] -- PROGRAM ARGS...\n", argv[0]);
         return 2;
     }
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
@@ -133,6 +149,7 @@ int main(int argc, char** argv)
     double answered = -1;
     double pingSent = -1;  // the ping in flight, if any
     double longestGap = 0;
+    std::vector<std::pair<double, double>> stalls;  // over 50 ms: end (monotonic s), length (ms)
     double nextPing = 0;
     // Idle: under 5 % of a processor used over one second (the pings cost
     // far less), after the first answer.
@@ -160,10 +177,13 @@ int main(int argc, char** argv)
                 auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
                 if (message->window == screen->root && message->data.data32[0] == ping) {
                     const double now = msSince(start);
-                    if (answered < 0)
+                    if (answered < 0) {
                         answered = now;
-                    else
+                    } else {
                         longestGap = std::max(longestGap, now - pingSent);
+                        if (now - pingSent > 50)
+                            stalls.emplace_back(monotonicSeconds(), now - pingSent);
+                    }
                     pingSent = -1;
                     nextPing = now + 5;
                 }
@@ -175,7 +195,10 @@ int main(int argc, char** argv)
             pingSent = now;
             sendPing();
         }
-        if (answered >= 0 && (ticks < 0 || now - ticksSince >= 1000)) {
+        struct stat seen {};
+        if (until && answered >= 0 && stat(until, &seen) == 0)
+            idle = now;
+        if (!until && answered >= 0 && (ticks < 0 || now - ticksSince >= 1000)) {
             const long long used = cpuTicks(child);
             if (ticks >= 0 && used - ticks <= idleTicks)
                 idle = ticksSince;
@@ -200,10 +223,14 @@ int main(int argc, char** argv)
 
     const double rss = statusMb(child, "VmRSS");
     const double peak = statusMb(child, "VmHWM");
+    std::string stallList;
+    for (const auto& [end, length] : stalls)
+        stallList +=
+            (stallList.empty() ? "" : ", ") + ("[" + std::to_string(end) + ", " + std::to_string(length) + "]");
     std::printf(
         "{\"mapped_ms\": %.1f, \"answered_ms\": %.1f, \"longest_stall_ms\": %.1f, \"idle_ms\": %.0f, "
-        "\"rss_mb\": %.1f, \"peak_mb\": %.1f}\n",
-        mapped, answered, longestGap, idle, rss, peak);
+        "\"rss_mb\": %.1f, \"peak_mb\": %.1f, \"stalls\": [%s]}\n",
+        mapped, answered, longestGap, idle, rss, peak, stallList.c_str());
     kill(child, SIGTERM);
     for (int i = 0; i < 50; ++i) {
         if (waitpid(child, nullptr, WNOHANG) == child)

@@ -366,13 +366,18 @@ FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel, std::sh
                 promise.complete(missing());
                 return;
             }
-            const Result<Print> print = VisualFingerprint::read(*bytes.value(), item);
-            if (!print) {
-                promise.complete(missing());
-                return;
-            }
-            cache->put(item, print.value());
-            promise.complete(print.value());
+            // Decoded on a pool thread; the cache is only touched here.
+            QThreadPool::globalInstance()->start([=, encoded = *bytes.value()] {
+                Result<Print> print = VisualFingerprint::read(encoded, item);
+                postToMain([=, print = std::move(print)] {
+                    if (!print) {
+                        promise.complete(missing());
+                        return;
+                    }
+                    cache->put(item, print.value());
+                    promise.complete(print.value());
+                });
+            });
         });
         return promise.future();
     };
