@@ -148,12 +148,14 @@ steps = json.load(open(os.path.join(work, "steps.json")))
 probe = json.loads(open(os.path.join(work, "probe.json")).readline())
 previous_end = 0
 for name, start, checked, painted in steps:
-    stalls = [ms for end, ms in probe["stalls"] if previous_end < end <= painted + 1]
+    stalls = [(ms, cpu) for end, ms, cpu in probe["stalls"] if previous_end < end <= painted + 1]
     previous_end = painted + 1
-    print("%-42s %7.2f s (check ended at %.2f s)  longest event-loop stall %s ms" % (
-        name, painted - start, checked - start, "%.0f" % max(stalls) if stalls else "<= 50"))
+    longest = "%.0f ms (main thread ran %.0f ms of it)" % max(stalls) if stalls else "<= 50 ms"
+    print("%-40s %6.2f s (check ended at %.2f s), longest event-loop stall %s" % (
+        name, painted - start, checked - start, longest))
 print("window: longest event-loop stall %.0f ms over the whole run (goal <= 50), peak memory %.0f MB" % (
     probe["longest_stall_ms"], probe["peak_mb"]))
+print("load average at the end: %s" % open("/proc/loadavg").read().split()[0])
 if jdupes:
     seconds, kb = float(jdupes[0]), float(jdupes[1])
     ours = steps[1][3] - steps[1][1]

@@ -7,8 +7,10 @@
 // that was, and its memory then (resident and peak, MB). The program is
 // then asked to quit. With --until, the probe goes on instead until FILE
 // exists (a driver clicks through the window meanwhile), and also lists
-// every stall over 50 ms as [end, length]: the end in seconds of the
-// system's monotonic clock (Python's time.monotonic()), the length in ms.
+// every stall over 50 ms as [end, length, cpu]: the end in seconds of the
+// system's monotonic clock (Python's time.monotonic()), the length in ms,
+// and the processor time the program's main thread ran meanwhile (ms): on
+// a busy machine a stall may be mostly waiting for a processor.
 //
 //   bench-window-probe [--timeout SECONDS] [--until FILE] -- PROGRAM ARGS...
 //
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,15 @@ long long cpuTicks(pid_t pid)
             stime = std::atoll(field.c_str());
     }
     return utime + stime;
+}
+
+// Processor time the main thread of the process has run, in ms (its schedstat).
+double mainThreadCpuMs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    stat >> ns;
+    return ns / 1e6;
 }
 
 // A "VmRSS"-style line of /proc/PID/status in MB; -1 when absent.
@@ -149,7 +161,8 @@ int main(int argc, char** argv)
     double answered = -1;
     double pingSent = -1;  // the ping in flight, if any
     double longestGap = 0;
-    std::vector<std::pair<double, double>> stalls;  // over 50 ms: end (monotonic s), length (ms)
+    double cpuAtPing = 0;
+    std::vector<std::array<double, 3>> stalls;  // over 50 ms: end (monotonic s), length, main thread's cpu (ms)
     double nextPing = 0;
     // Idle: under 5 % of a processor used over one second (the pings cost
     // far less), after the first answer.
@@ -171,6 +184,7 @@ int main(int argc, char** argv)
                     const auto client = clientOfFrame.find(map->window);
                     window = client == clientOfFrame.end() ? map->window : client->second;
                     pingSent = msSince(start);
+                    cpuAtPing = mainThreadCpuMs(child);
                     sendPing();
                 }
             } else if (type == XCB_CLIENT_MESSAGE && pingSent >= 0) {
@@ -182,7 +196,7 @@ int main(int argc, char** argv)
                     } else {
                         longestGap = std::max(longestGap, now - pingSent);
                         if (now - pingSent > 50)
-                            stalls.emplace_back(monotonicSeconds(), now - pingSent);
+                            stalls.push_back({monotonicSeconds(), now - pingSent, mainThreadCpuMs(child) - cpuAtPing});
                     }
                     pingSent = -1;
                     nextPing = now + 5;
@@ -193,6 +207,7 @@ int main(int argc, char** argv)
         const double now = msSince(start);
         if (answered >= 0 && pingSent < 0 && now >= nextPing) {
             pingSent = now;
+            cpuAtPing = mainThreadCpuMs(child);
             sendPing();
         }
         struct stat seen {};
@@ -224,9 +239,9 @@ int main(int argc, char** argv)
     const double rss = statusMb(child, "VmRSS");
     const double peak = statusMb(child, "VmHWM");
     std::string stallList;
-    for (const auto& [end, length] : stalls)
-        stallList +=
-            (stallList.empty() ? "" : ", ") + ("[" + std::to_string(end) + ", " + std::to_string(length) + "]");
+    for (const auto& [end, length, cpu] : stalls)
+        stallList += (stallList.empty() ? "" : ", ")
+                     + ("[" + std::to_string(end) + ", " + std::to_string(length) + ", " + std::to_string(cpu) + "]");
     std::printf(
         "{\"mapped_ms\": %.1f, \"answered_ms\": %.1f, \"longest_stall_ms\": %.1f, \"idle_ms\": %.0f, "
         "\"rss_mb\": %.1f, \"peak_mb\": %.1f, \"stalls\": [%s]}\n",
