@@ -302,6 +302,11 @@ void groupFull(const std::shared_ptr<DuplicateCheck>& check)
             analysis.duplicates = groupDigested(check->work->items, check->digests);
             analysis.measuredItems = std::move(check->work->items);
             analysis.extraSkipped = check->work->skipped;
+            // What only the check needed is freed here, not on the window's thread.
+            check->work->index = {};
+            check->heads = {};
+            check->digests = {};
+            check->members.reset();
             return check->result->analyzed(std::move(analysis));
         },
         [check](ScanResultPtr analysed) {
