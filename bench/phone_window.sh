@@ -65,10 +65,13 @@ unset QT_QPA_PLATFORM
   "$build/bin/brightnook-phone-sim" --media "$photos" --log > "$work/probe.json" 2> "$work/window.log" &
 probe=$!
 
-python3 - "$work" "$jdupes_best" <<'PY'
-import json, os, re, subprocess, sys, time
-work, jdupes = sys.argv[1], sys.argv[2].split()
+driven=yes
+python3 - "$work" <<'PY' || driven=no
+import atexit, json, os, re, subprocess, sys, time
+work = sys.argv[1]
 log = os.path.join(work, "window.log")
+# However the drive ends, the probe then closes the window.
+atexit.register(lambda: open(os.path.join(work, "stop"), "w").close())
 
 def xdo(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
@@ -136,10 +139,14 @@ check((147, 73), "duplicate photos, click to rows painted")
 xdo("key", "--window", window, "Escape")
 time.sleep(1)
 check((136, 124), "similar photos, click to rows painted")
-open(os.path.join(work, "stop"), "w").close()
 json.dump(steps, open(os.path.join(work, "steps.json"), "w"))
 PY
 wait "$probe" || true
+if [ "$driven" != yes ]; then
+  echo "the window could not be driven through the checks; its log:" >&2
+  tail -20 "$work/window.log" >&2
+  exit 1
+fi
 
 python3 - "$work" "$jdupes_best" <<'PY'
 import json, os, sys
