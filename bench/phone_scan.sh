@@ -5,7 +5,9 @@
 # times (the best of three runs each, taken in turns: the machine may be
 # busy with other work), the ratio, whether the same groups were found, and the longest gap
 # of the event loop during the scan, without and with the clean screen shown
-# (goal: under 50 ms; give N = 40000 for the large library).
+# (goal: under 50 ms; give N = 40000 for the large library). This measures
+# the controller with at most the clean screen; bench/phone_window.sh
+# measures the phone window itself, clicked through on an X display.
 #
 #   bash bench/phone_scan.sh [BUILD_DIR] [N]     (default: build 10000)
 set -euo pipefail

@@ -5,23 +5,31 @@
 // (pinged again 5 ms after each answer: the longest stall of its event loop)
 // until the process went idle (under 5 % of a processor for a second), when
 // that was, and its memory then (resident and peak, MB). The program is
-// then asked to quit.
+// then asked to quit. With --until, the probe goes on instead until FILE
+// exists (a driver clicks through the window meanwhile), and also lists
+// every stall over 50 ms as [end, length, cpu]: the end in seconds of the
+// system's monotonic clock (Python's time.monotonic()), the length in ms,
+// and the processor time the program's main thread ran meanwhile (ms): on
+// a busy machine a stall may be mostly waiting for a processor.
 //
-//   bench-window-probe [--timeout SECONDS] -- PROGRAM ARGS...
+//   bench-window-probe [--timeout SECONDS] [--until FILE] -- PROGRAM ARGS...
 //
 // Run it on a display where nothing else maps windows meanwhile.
 #include <xcb/xcb.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,6 +40,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 double msSince(Clock::time_point start)
 {
@@ -57,6 +72,15 @@ long long cpuTicks(pid_t pid)
             stime = std::atoll(field.c_str());
     }
     return utime + stime;
+}
+
+// Processor time the main thread of the process has run, in ms (its schedstat).
+double mainThreadCpuMs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    stat >> ns;
+    return ns / 1e6;
 }
 
 // A "VmRSS"-style line of /proc/PID/status in MB; -1 when absent.
@@ -85,12 +109,16 @@ xcb_atom_t atom(xcb_connection_t* x, const char* name)
 int main(int argc, char** argv)
 {
     int timeout = 120;
+    const char* until = nullptr;
     int first = 1;
-    for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first)
+    for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
         if (std::strcmp(argv[first], "--timeout") == 0 && first + 1 < argc)
             timeout = std::atoi(argv[++first]);
+        else if (std::strcmp(argv[first], "--until") == 0 && first + 1 < argc)
+            until = argv[++first];
+    }
     if (first + 1 >= argc) {
-        std::fprintf(stderr, "usage: %s [--timeout SECONDS] -- PROGRAM ARGS...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--timeout SECONDS] [--until FILE] -- PROGRAM ARGS...\n", argv[0]);
         return 2;
     }
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
@@ -133,6 +161,8 @@ int main(int argc, char** argv)
     double answered = -1;
     double pingSent = -1;  // the ping in flight, if any
     double longestGap = 0;
+    double cpuAtPing = 0;
+    std::vector<std::array<double, 3>> stalls;  // over 50 ms: end (monotonic s), length, main thread's cpu (ms)
     double nextPing = 0;
     // Idle: under 5 % of a processor used over one second (the pings cost
     // far less), after the first answer.
@@ -154,16 +184,20 @@ int main(int argc, char** argv)
                     const auto client = clientOfFrame.find(map->window);
                     window = client == clientOfFrame.end() ? map->window : client->second;
                     pingSent = msSince(start);
+                    cpuAtPing = mainThreadCpuMs(child);
                     sendPing();
                 }
             } else if (type == XCB_CLIENT_MESSAGE && pingSent >= 0) {
                 auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
                 if (message->window == screen->root && message->data.data32[0] == ping) {
                     const double now = msSince(start);
-                    if (answered < 0)
+                    if (answered < 0) {
                         answered = now;
-                    else
+                    } else {
                         longestGap = std::max(longestGap, now - pingSent);
+                        if (now - pingSent > 50)
+                            stalls.push_back({monotonicSeconds(), now - pingSent, mainThreadCpuMs(child) - cpuAtPing});
+                    }
                     pingSent = -1;
                     nextPing = now + 5;
                 }
@@ -173,9 +207,13 @@ int main(int argc, char** argv)
         const double now = msSince(start);
         if (answered >= 0 && pingSent < 0 && now >= nextPing) {
             pingSent = now;
+            cpuAtPing = mainThreadCpuMs(child);
             sendPing();
         }
-        if (answered >= 0 && (ticks < 0 || now - ticksSince >= 1000)) {
+        struct stat seen {};
+        if (until && answered >= 0 && stat(until, &seen) == 0)
+            idle = now;
+        if (!until && answered >= 0 && (ticks < 0 || now - ticksSince >= 1000)) {
             const long long used = cpuTicks(child);
             if (ticks >= 0 && used - ticks <= idleTicks)
                 idle = ticksSince;
@@ -200,10 +238,14 @@ int main(int argc, char** argv)
 
     const double rss = statusMb(child, "VmRSS");
     const double peak = statusMb(child, "VmHWM");
+    std::string stallList;
+    for (const auto& [end, length, cpu] : stalls)
+        stallList += (stallList.empty() ? "" : ", ")
+                     + ("[" + std::to_string(end) + ", " + std::to_string(length) + ", " + std::to_string(cpu) + "]");
     std::printf(
         "{\"mapped_ms\": %.1f, \"answered_ms\": %.1f, \"longest_stall_ms\": %.1f, \"idle_ms\": %.0f, "
-        "\"rss_mb\": %.1f, \"peak_mb\": %.1f}\n",
-        mapped, answered, longestGap, idle, rss, peak);
+        "\"rss_mb\": %.1f, \"peak_mb\": %.1f, \"stalls\": [%s]}\n",
+        mapped, answered, longestGap, idle, rss, peak, stallList.c_str());
     kill(child, SIGTERM);
     for (int i = 0; i < 50; ++i) {
         if (waitpid(child, nullptr, WNOHANG) == child)

@@ -24,6 +24,7 @@ TEST(MediaFlags, Screenshots)
         {"x.png", "screenshots-archive/x.png", false},
         {"x.png", "Pictures/Screen Captures", true},
         {"x.png", "Screen_capture/x.png", true},
+        {"x.png", "PICTURES/SCREENSHOTS/x.png", true},
         {"Screenshot 2024-01-01.png", "", true},
         {"screenshot7.jpg", "", true},
         {"screenshots.jpg", "", false},

@@ -109,10 +109,13 @@ TEST(ScanResult, ReviewBytes)
 {
     const auto first = photoItem("first", 6000), second = photoItem("second", 100), third = photoItem("third", 10);
     const auto shot = with(photoItem("shot", 1), [](auto& i) { i.screenshot = true; });
-    const auto r = result({first, second, third, shot}, {{first, second, third}});
+    const auto locked = with(photoItem("locked", 7000), [](auto& i) { i.canDelete = false; });
+    const auto r = result({first, second, third, shot, locked}, {{first, second, third}});
     EXPECT_EQ(r->reviewBytes({}, 0), 100 + 10 + 1) << "the kept copy never counts, even when large";
     EXPECT_EQ(r->reviewBytes({"first"}, 0), 100 + 10 + 1);
     EXPECT_EQ(r->reviewBytes({"second"}, 0), 6000 + 10 + 1);
+    EXPECT_EQ(r->reviewBytes({"shot", "third"}, 0), 6000 + 100)
+        << "protected items never count; a group with one keeps it, not its first copy";
 }
 
 TEST(ScanResult, SavedFormKeepsKeyOrder)

@@ -279,6 +279,64 @@ TEST(SimilarPhotos, GroupsAndExclusions)
     EXPECT_EQ(stripped[0].size(), 2u);
 }
 
+// Fingerprints are asked for ahead of the photo being placed and may come
+// back in any order: the photos still join the tree in item order, so the
+// groups (and which photo anchors each) are those of one lookup at a time,
+// and no more than the window is ever waited for at once.
+TEST(SimilarPhotos, LookupsAheadMayArriveInAnyOrder)
+{
+    using Print = std::optional<VisualFingerprint>;
+    std::mt19937_64 random(11);
+    std::vector<std::uint64_t> families(30);
+    for (auto& family : families)
+        family = random();
+    bn::MediaItems items;
+    QHash<QString, VisualFingerprint> prints;
+    for (int i = 0; i < 400; ++i) {
+        const QString uri = QStringLiteral("p%1").arg(i);
+        items.push_back(photoItem(uri));
+        // Up to 2 bits from the family's hash: a photo may resemble several
+        // earlier ones, and the first in search order decides.
+        const std::uint64_t flips = (1ull << (random() % 64)) | (i % 2 ? 1ull << (random() % 64) : 0);
+        prints.insert(uri, print(families[std::size_t(i) % families.size()] ^ flips));
+    }
+    const auto uris = [](const bn::MediaGroups& groups) {
+        std::vector<QStringList> out;
+        for (const auto& group : groups) {
+            QStringList members;
+            for (const auto& item : group)
+                members << item.uri;
+            out.push_back(members);
+        }
+        return out;
+    };
+    const auto never = [] { return false; };
+    auto inOrder = bn::findSimilarPhotos(
+        items, never, {},
+        [&](const bn::MediaItem& item) { return bn::Future<Print>::ready(Print(prints.value(item.uri))); }, {});
+    ASSERT_TRUE(inOrder.isReady());
+    const auto expected = uris(inOrder.result()->value());
+    ASSERT_GT(expected.size(), 10u);
+
+    std::vector<std::pair<QString, bn::Promise<Print>>> waiting;
+    std::size_t mostWaiting = 0;
+    auto outOfOrder = bn::findSimilarPhotos(items, never, {},
+                                            [&](const bn::MediaItem& item) {
+                                                waiting.emplace_back(item.uri, bn::Promise<Print>());
+                                                mostWaiting = std::max(mostWaiting, waiting.size());
+                                                return waiting.back().second.future();
+                                            },
+                                            {});
+    while (!waiting.empty()) {  // the newest request is answered first
+        auto [uri, promise] = waiting.back();
+        waiting.pop_back();
+        promise.complete(Print(prints.value(uri)));
+    }
+    ASSERT_TRUE(outOfOrder.isReady());
+    EXPECT_EQ(uris(outOfOrder.result()->value()), expected);
+    EXPECT_EQ(mostWaiting, bn::kLookupWindow);
+}
+
 TEST(AnalysisCache, KeysOnUriAndRevisionAndEvictsOldest)
 {
     bn::AnalysisCache cache(2);

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "app/app/AppPages.h"
+#include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageContent.h"
@@ -26,6 +28,7 @@
 #include "app/services/MemoryLocalStore.h"
 #include "app/services/StorageService.h"
 #include "phone_screen_fixture.h"
+#include "tests/phone/media_builders.h"
 
 using namespace bn;
 using bntest::FlakyStore;
@@ -99,6 +102,38 @@ private Q_SLOTS:
         auto* history = qobject_cast<ScanHistoryScreen*>(w.stack->top());
         QVERIFY(history);
         QCOMPARE(history->rows().size(), std::size_t(2));  // the two scans above
+    }
+
+    // A large result's metrics are worked out off the window's thread; an
+    // answer that comes after a newer result was shown is dropped.
+    void largeResultMetrics()
+    {
+        const StorageSnapshot snapshot = StorageSnapshot::create(128'000'000'000, 32'000'000'000).value();
+        ScanResult::Fields large;
+        for (std::size_t i = 0; i < StorageCard::kMetricsOffThreadFrom + 10; ++i)
+            large.items.push_back(bntest::photoItem(QStringLiteral("p%1").arg(i), 1 << 20));
+        large.items.push_back(
+            bntest::with(bntest::photoItem(QStringLiteral("Screenshot_1.png"), 1 << 20),
+                         [](MediaItem& item) { item.path = QStringLiteral("Pictures/Screenshots"); }));
+        large.minimum = qint64(1) << 40;
+        ScanState scan;
+        scan.result = ScanResult::make(large);
+        StorageCard card;
+        card.setData(snapshot, scan, {}, 0);
+        QTRY_COMPARE(card.reviewMetric()->valueLabel()->text(), QStringLiteral("1.0 MiB"));
+        QCOMPARE(card.scannedMetric()->valueLabel()->text(), formatBytes(qint64(large.items.size()) << 20));
+
+        // The large result's answer is still on its way when a small one is shown.
+        card.setData(snapshot, scan, {QStringLiteral("Screenshot_1.png")}, 0);
+        ScanState small;
+        small.result = ScanResult::make(
+            {.items = {bntest::photoItem(QStringLiteral("one"), 2 << 20)}, .minimum = qint64(1) << 40});
+        card.setData(snapshot, small, {}, 0);
+        QCOMPARE(card.scannedMetric()->valueLabel()->text(), QStringLiteral("2.0 MiB"));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(card.scannedMetric()->valueLabel()->text(), QStringLiteral("2.0 MiB"));
+        QCOMPARE(card.reviewMetric()->valueLabel()->text(), QStringLiteral("0 B"));
     }
 
     void emptySnapshotAndFailedRead()

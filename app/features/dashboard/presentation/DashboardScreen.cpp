@@ -121,9 +121,13 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, std::function<voi
         renderStorage();
     });
     container.watch(scanControllerProvider, this, [this](const auto& state) {
+        // The card's totals follow the result: a progress step that keeps
+        // the result leaves them as they are.
+        const bool newResult = !scan_ || scan_->result != state->result;
         scan_ = state;
         renderScan();
-        renderStorage();
+        if (newResult)
+            renderStorage();
     });
     container.watch(localDataProvider, this, [this](const auto& data) {
         local_ = data;

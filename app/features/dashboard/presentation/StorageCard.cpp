@@ -3,7 +3,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@
 #include "app/features/dashboard/application/StorageCardText.h"
 #include "app/features/dashboard/presentation/Metric.h"
 #include "app/features/dashboard/presentation/StorageRing.h"
+#include "base/MainThread.h"
 
 namespace bn {
 
@@ -78,8 +81,30 @@ void StorageCard::setData(const StorageSnapshot& snapshot, const ScanState& scan
     usedOf_->setText(text.usedOf);
     ring_->setValue(text.ringValue, text.percent, text.ringDescription);
     available_->setText(text.available);
-    scanned_->setValue(scannedMediaText(scan.result.get()));
-    review_->setValue(toReviewText(scan.result.get(), protectedUris, nowSecs));
+    const quint64 request = ++metricsRequest_;
+    const ScanResultPtr result = scan.result;
+    if (!result || result->items().size() < kMetricsOffThreadFrom) {
+        showMetrics(request, scannedMediaText(result.get()), toReviewText(result.get(), protectedUris, nowSecs));
+        return;
+    }
+    // The result is immutable and shared, the protected set is copied.
+    QPointer<StorageCard> self(this);
+    QThreadPool::globalInstance()->start([self, request, result, protectedUris, nowSecs] {
+        QString scanned = scannedMediaText(result.get());
+        QString review = toReviewText(result.get(), protectedUris, nowSecs);
+        postToMain([self, request, scanned = std::move(scanned), review = std::move(review)] {
+            if (self)
+                self->showMetrics(request, scanned, review);
+        });
+    });
+}
+
+void StorageCard::showMetrics(quint64 request, const QString& scanned, const QString& review)
+{
+    if (request != metricsRequest_)
+        return;
+    scanned_->setValue(scanned);
+    review_->setValue(review);
 }
 
 void StorageCard::resizeEvent(QResizeEvent* event)

@@ -40,6 +40,10 @@ public:
     Metric* scannedMetric() const { return scanned_; }
     Metric* reviewMetric() const { return review_; }
 
+    // Results with at least this many items get their metrics worked out on
+    // a pool thread: the review bytes test every item.
+    static constexpr std::size_t kMetricsOffThreadFrom = 2000;
+
 Q_SIGNALS:
     void detailsRequested();
 
@@ -48,6 +52,7 @@ protected:
 
 private:
     void arrange();
+    void showMetrics(quint64 request, const QString& scanned, const QString& review);
 
     QLabel* label_;
     QLabel* used_;
@@ -60,6 +65,7 @@ private:
     QGridLayout* metrics_;
     int metricsForm_ = -1;        // 1: in a row, 0: stacked
     bool measuredStyle_ = false;  // the used space in the display style
+    quint64 metricsRequest_ = 0;  // the latest metrics asked for; older answers are dropped
 };
 
 }  // namespace bn

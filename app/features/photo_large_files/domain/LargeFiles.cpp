@@ -49,11 +49,16 @@ bool isOfKind(const MediaItem& item, FileKind kind)
     return false;
 }
 
+bool isLargeFile(const MediaItem& item, qint64 minimum, FileKind kind)
+{
+    return item.size >= minimum && isOfKind(item, kind);
+}
+
 MediaItems largeFiles(const MediaItems& items, qint64 minimum, FileKind kind)
 {
     MediaItems large;
     std::copy_if(items.begin(), items.end(), std::back_inserter(large),
-                 [&](const MediaItem& item) { return item.size >= minimum && isOfKind(item, kind); });
+                 [&](const MediaItem& item) { return isLargeFile(item, minimum, kind); });
     std::stable_sort(large.begin(), large.end(), [](const MediaItem& a, const MediaItem& b) {
         return a.size != b.size ? a.size > b.size : a.uri < b.uri;
     });

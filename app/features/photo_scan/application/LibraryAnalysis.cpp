@@ -302,6 +302,11 @@ void groupFull(const std::shared_ptr<DuplicateCheck>& check)
             analysis.duplicates = groupDigested(check->work->items, check->digests);
             analysis.measuredItems = std::move(check->work->items);
             analysis.extraSkipped = check->work->skipped;
+            // What only the check needed is freed here, not on the window's thread.
+            check->work->index = {};
+            check->heads = {};
+            check->digests = {};
+            check->members.reset();
             return check->result->analyzed(std::move(analysis));
         },
         [check](ScanResultPtr analysed) {
@@ -366,13 +371,18 @@ FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel, std::sh
                 promise.complete(missing());
                 return;
             }
-            const Result<Print> print = VisualFingerprint::read(*bytes.value(), item);
-            if (!print) {
-                promise.complete(missing());
-                return;
-            }
-            cache->put(item, print.value());
-            promise.complete(print.value());
+            // Decoded on a pool thread; the cache is only touched here.
+            QThreadPool::globalInstance()->start([=, encoded = *bytes.value()] {
+                Result<Print> print = VisualFingerprint::read(encoded, item);
+                postToMain([=, print = std::move(print)] {
+                    if (!print) {
+                        promise.complete(missing());
+                        return;
+                    }
+                    cache->put(item, print.value());
+                    promise.complete(print.value());
+                });
+            });
         });
         return promise.future();
     };

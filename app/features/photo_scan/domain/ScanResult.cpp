@@ -97,23 +97,24 @@ MediaItems ScanResult::categoryItems(CleanupCategory category, qint64 nowSecs) c
     return {};
 }
 
-qint64 ScanResult::reviewBytes(const QSet<QString>& protectedUris, qint64 nowSecs) const
+qint64 ScanResult::reviewBytes(const QSet<QString>& protectedUris, qint64) const
 {
-    QSet<QString> uris = suggestedDuplicateSelection(f_.duplicates, protectedUris);
-    for (CleanupCategory category : {CleanupCategory::LargeFiles, CleanupCategory::Screenshots})
-        for (const MediaItem& item : categoryItems(category, nowSecs))
-            if (item.canDelete)
-                uris.insert(item.uri);
-    uris.subtract(protectedUris);
+    // One pass over the items, copying none: the few duplicate extras and
+    // kept first copies are looked up in sets, the rest is tested per item.
+    const QSet<QString> extras = suggestedDuplicateSelection(f_.duplicates, protectedUris);
+    QSet<QString> keptFirsts;
     for (const MediaItems& group : f_.duplicates)
         if (!group.empty() && std::none_of(group.begin(), group.end(), [&](const MediaItem& i) {
                 return protectedUris.contains(i.uri);
             }))
-            uris.remove(group.front().uri);
+            keptFirsts.insert(group.front().uri);
     qint64 sum = 0;
-    for (const MediaItem& item : f_.items)
-        if (uris.contains(item.uri))
+    for (const MediaItem& item : f_.items) {
+        const bool suggested =
+            (item.canDelete && (isLargeFile(item, f_.minimum) || isScreenshot(item))) || extras.contains(item.uri);
+        if (suggested && !protectedUris.contains(item.uri) && !keptFirsts.contains(item.uri))
             sum = saturatingAdd(sum, item.size);
+    }
     return sum;
 }
 

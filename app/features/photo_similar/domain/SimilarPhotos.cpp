@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <memory>
+#include <vector>
 
 #include "app/core/state/AsyncLoop.h"
 #include "app/features/photo_screenshots/domain/MediaFlags.h"
@@ -35,13 +36,17 @@ MediaItems similarCandidates(const MediaItems& items, const MediaGroups& duplica
 Future<MediaGroups> findSimilarPhotos(const MediaItems& items, CancelCheck cancel, const MediaGroups& duplicates,
                                       FingerprintLookup lookup, SimilarProgress progress)
 {
+    using Print = std::optional<VisualFingerprint>;
     struct Run {
         MediaItems candidates;
         AnchorTree tree;
         MediaGroups members;  // per anchor
+        std::vector<std::optional<Future<Print>>> lookups;
+        std::size_t issued = 0;
     };
     auto run = std::make_shared<Run>();
     run->candidates = similarCandidates(items, duplicates);
+    run->lookups.resize(run->candidates.size());
     const int total = int(run->candidates.size());
 
     Promise<MediaGroups> promise;
@@ -51,8 +56,14 @@ Future<MediaGroups> findSimilarPhotos(const MediaItems& items, CancelCheck cance
         const MediaItem& item = run->candidates[j];
         if (progress)
             progress(item, int(j), total);
+        // The fingerprints of the next photos are asked for meanwhile; the
+        // photos still join the tree one after another, in item order.
+        for (; run->issued < run->candidates.size() && run->issued < j + kLookupWindow; ++run->issued)
+            run->lookups[run->issued] = lookup(run->candidates[run->issued]);
+        const Future<Print> pending = *run->lookups[j];
+        run->lookups[j].reset();
         Promise<void> step;
-        lookup(item).then([=](const Result<std::optional<VisualFingerprint>>& print) {
+        pending.then([=](const Result<Print>& print) {
             if (cancel()) {
                 step.complete(scanCancelled());
                 return;

@@ -18,6 +18,10 @@ using SimilarProgress = std::function<void(const MediaItem& item, int done, int 
 // copies of an exact-duplicate group, in item order.
 MediaItems similarCandidates(const MediaItems& items, const MediaGroups& duplicates);
 
+// Fingerprints asked for ahead of the photo being placed, so the host can
+// make several thumbnails at once.
+inline constexpr std::size_t kLookupWindow = 64;
+
 // Groups of at least 2 photos, anchor first, in the order the anchors were made.
 Future<MediaGroups> findSimilarPhotos(const MediaItems& items, CancelCheck cancel, const MediaGroups& duplicates,
                                       FingerprintLookup lookup, SimilarProgress progress);

@@ -25,8 +25,11 @@ CategoryCard::CategoryCard(ProviderContainer& container, CleanupCategory categor
             open(this, category_);
     });
     container.watch(scanControllerProvider, this, [this](const auto& state) {
+        // The line follows the result; progress that keeps it changes nothing.
+        const bool newResult = !scan_ || scan_->result != state->result;
         scan_ = state;
-        render();
+        if (newResult)
+            render();
     });
     container.watch(localDataProvider, this, [this](const auto& data) {
         local_ = data;
