@@ -192,7 +192,7 @@ TEST_F(ScanControllerTest, BadItemsAreReadSafely)
     ASSERT_EQ(state()->status, ScanStatus::Complete);
     // The empty uri and the NaN size: two items left out, the rest listed.
     EXPECT_EQ(*state()->message,
-              QStringLiteral("2 item(s) were unavailable locally, inaccessible, or changed and were skipped."));
+              QStringLiteral("2 items were unavailable locally, inaccessible, or changed and were skipped."));
     for (const auto& item : state()->result->items()) {
         EXPECT_GE(item.size, 0);
         EXPECT_GE(item.date, 0);

@@ -30,6 +30,10 @@ StorageCard::StorageCard(QWidget* parent) : Card(kMargin, 12, parent)
     applyTextStyle(used_, TextStyle::HeadlineMedium);
     usedOf_ = new QLabel(this);
     applyTextStyle(usedOf_, TextStyle::BodySmall, c.onSurfaceVariant);
+    // The texts wrap rather than widen the card: beside the ring, or alone
+    // when the ring leaves them too little room.
+    for (QLabel* text : {label_, used_, usedOf_})
+        text->setWordWrap(true);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(label_);
@@ -43,6 +47,7 @@ StorageCard::StorageCard(QWidget* parent) : Card(kMargin, 12, parent)
     column()->addLayout(top);
 
     available_ = new QLabel(this);
+    available_->setWordWrap(true);
     applyTextStyle(available_, TextStyle::BodySmall, c.onSurfaceVariant);
     details_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("Storage details"), this);
     details_->setIconSize({18, 18});
@@ -80,6 +85,15 @@ void StorageCard::setData(const StorageSnapshot& snapshot, const ScanState& scan
     available_->setText(text.available);
     scanned_->setValue(scannedMediaText(scan.result.get()));
     review_->setValue(toReviewText(scan.result.get(), protectedUris, nowSecs));
+    arrange();
+}
+
+bool StorageCard::textsFitBesideRing() const
+{
+    int widest = 0;
+    for (const QLabel* text : {label_, used_, usedOf_})
+        widest = std::max(widest, text->fontMetrics().horizontalAdvance(text->text()));
+    return width() - 2 * kMargin - 16 - ring_->width() >= widest;
 }
 
 void StorageCard::resizeEvent(QResizeEvent* event)
@@ -90,7 +104,7 @@ void StorageCard::resizeEvent(QResizeEvent* event)
 
 void StorageCard::arrange()
 {
-    ring_->setVisible(showsRing(width()));
+    ring_->setVisible(showsRing(width()) && textsFitBesideRing());
     const int form = metricsInRow(width() - 2 * kMargin) ? 1 : 0;
     if (form == metricsForm_)
         return;

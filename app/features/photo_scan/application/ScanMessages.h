@@ -38,8 +38,14 @@ inline QString settingsFailed(const QString& system)
 }
 inline QString skippedItems(qint64 count)
 {
-    return QStringLiteral("%1 item(s) were unavailable locally, inaccessible, or changed and were skipped.").arg(count);
+    if (count == 1)
+        return QStringLiteral("1 item was unavailable locally, inaccessible, or changed and was skipped.");
+    return QStringLiteral("%1 items were unavailable locally, inaccessible, or changed and were skipped.").arg(count);
 }
-inline QString checkSkipped(qint64 count) { return QStringLiteral("%1 items unavailable for this check.").arg(count); }
+inline QString checkSkipped(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 item unavailable for this check.")
+                      : QStringLiteral("%1 items unavailable for this check.").arg(count);
+}
 
 }  // namespace bn::scan_text
