@@ -210,7 +210,7 @@ TEST(CategoryStatus, LinesByCheckAndProtection)
     const ScanResultPtr large = ScanResult::make({.items = {big, a}, .sizesChecked = true, .minimum = 1024});
     EXPECT_EQ(categoryStatusLine(large.get(), CleanupCategory::LargeFiles, {}, now), QStringLiteral("2 items"));
     EXPECT_EQ(categoryStatusLine(large.get(), CleanupCategory::LargeFiles, IdSet({big.uri}), now),
-              QStringLiteral("1 items"));
+              QStringLiteral("1 item"));
     const ScanResultPtr unmeasured = ScanResult::make({.items = {big, a}, .minimum = 1024});
     EXPECT_EQ(categoryStatusLine(unmeasured.get(), CleanupCategory::LargeFiles, {}, now),
               QStringLiteral("Measure sizes"));

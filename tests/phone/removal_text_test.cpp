@@ -32,7 +32,7 @@ TEST(RemovalTextTest, StatesWhatWillGo)
          {a, b},
          pair,
          {},
-         "2.0 MiB selected.\n\n" + warning + "\n\nEvery copy in 1 group(s) is selected. None will be kept."},
+         "2.0 MiB selected.\n\n" + warning + "\n\nEvery copy in 1 group is selected. None will be kept."},
         {"part of a group", {a}, pair, {}, "1.5 MiB selected.\n\n" + warning},
         {"with a detail",
          {a},
@@ -42,7 +42,7 @@ TEST(RemovalTextTest, StatesWhatWillGo)
     };
     for (const Case& c : cases)
         EXPECT_EQ(bn::removalText(c.selected, c.groups, c.detail), c.text) << c.name;
-    EXPECT_EQ(bn::removalTitle(2), QStringLiteral("Permanently delete 2 file(s)?"));
+    EXPECT_EQ(bn::removalTitle(2), QStringLiteral("Permanently delete 2 files?"));
 }
 
 TEST(RemovalTextTest, ReportsOnlyWhatTheCallDid)

@@ -92,7 +92,7 @@ TEST_F(ScanControllerTest, PickedDocumentsWithoutMediaAccess)
     run(scan()->pickDocuments());
     EXPECT_EQ(state()->status, ScanStatus::Idle);
     EXPECT_EQ(*state()->message,
-              QStringLiteral("1 local document(s) available. 0 unsupported or inaccessible file(s) skipped. Photos and "
+              QStringLiteral("1 local document available. 0 unsupported or inaccessible files skipped. Photos and "
                              "videos should be scanned through media access. Scan to include these files."));
     run(scan()->start(false));
     ASSERT_EQ(state()->status, ScanStatus::Complete);

@@ -107,7 +107,10 @@ private Q_SLOTS:
             app.container->read(scanControllerProvider)
                 ->result->categoryItems(CleanupCategory::Duplicates, QDateTime::currentSecsSinceEpoch());
         app.container->notifier(localDataProvider)->protect({items.front().uri});
-        QVERIFY(grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text().startsWith(QStringLiteral("1 items")));
+        QVERIFY(grid->row(CleanupCategory::Duplicates)
+                    ->subtitleLabel()
+                    ->text()
+                    .startsWith(QStringLiteral("1 item \u00b7")));
 
         QTest::mouseClick(grid->row(CleanupCategory::Screenshots), Qt::LeftButton);
         QCOMPARE(opened, std::vector<CleanupCategory>{CleanupCategory::Screenshots});
@@ -117,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(people, 1);
         QTest::mouseClick(screen->tools()->swipeRow(), Qt::LeftButton);  // a result exists: straight in
         QCOMPARE(swipe, 1);
-        QCOMPARE(screen->tools()->protectedRow()->subtitleLabel()->text(), QStringLiteral("1 items"));
+        QCOMPARE(screen->tools()->protectedRow()->subtitleLabel()->text(), QStringLiteral("1 item"));
 
         // While a scan runs the scan button, the people search and the swipe
         // review wait; "Protected" and "Recent scans" stay open.

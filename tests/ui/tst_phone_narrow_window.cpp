@@ -13,6 +13,8 @@
 
 #include "app/app/AppPages.h"
 #include "app/core/platform/PlatformProvider.h"
+#include "app/core/theme/AppTheme.h"
+#include "app/core/widgets/CardRowModel.h"
 #include "app/core/widgets/PageContent.h"
 #include "app/core/widgets/PageStack.h"
 #include "app/features/cleanup/presentation/CategoryScreen.h"
@@ -32,17 +34,20 @@ namespace {
 
 constexpr int kNarrow = 360;
 
-// `count` screenshots (all ticked by "Select all"), the host over them and
-// a phone container with a storage reading.
+// `extras` exact copies (all ticked by "Select extras (keep one)"), ten of
+// one photo each, the host over them and a phone container with a storage
+// reading.
 struct Phone {
-    explicit Phone(int count)
+    explicit Phone(int extras)
     {
-        for (int i = 0; i < count; ++i)
-            phonesim::writePhoto(dir.path()
-                                     + QStringLiteral("/Pictures/Screenshots/Screenshot_2026110%1-%2.png")
-                                           .arg(i % 10)
-                                           .arg(i, 4, 10, QChar(u'0')),
-                                 phonesim::patternPhoto(quint32(i + 1), {18, 16}));
+        const QString d = dir.path();
+        for (int i = 0; i < extras; ++i) {
+            const QString name = QStringLiteral("IMG_%1").arg(i / 10, 4, 10, QChar(u'0'));
+            const QString original = d + QStringLiteral("/DCIM/Camera/") + name + QStringLiteral(".png");
+            if (i % 10 == 0)
+                phonesim::writePhoto(original, phonesim::patternPhoto(quint32(i + 1), {18, 16}));
+            phonesim::copyPhoto(original, d + QStringLiteral("/Download/%1 (%2).png").arg(name).arg(i % 10 + 1));
+        }
         host = std::make_unique<phonesim::SimulatedPhoneHost>(messenger,
                                                               phonesim::PhoneHostOptions{.mediaDir = dir.path()});
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
@@ -57,13 +62,6 @@ struct Phone {
         for (int i = 0; i < 1000 && !done.isReady(); ++i)
             QTest::qWait(10);
         return done.isReady() && container->read(scanControllerProvider)->result;
-    }
-    QStringList uris() const
-    {
-        QStringList out;
-        for (const MediaItem& item : container->read(scanControllerProvider)->result->items())
-            out << item.uri;
-        return out;
     }
 
     QTemporaryDir dir;
@@ -99,7 +97,13 @@ struct NarrowWindow {
             .arg(QString::fromLatin1(found->metaObject()->className()), found->objectName())
             .arg(found->minimumSizeHint().width());
     }
-    bool keepsItsWidth() const { return window.width() == kNarrow && window.minimumSizeHint().width() <= kNarrow; }
+    bool keepsItsWidth() const
+    {
+        QCoreApplication::processEvents();
+        return window.width() == kNarrow && window.minimumSizeHint().width() <= kNarrow
+               && stack->minimumSizeHint().width() <= kNarrow
+               && stack->currentWidget()->minimumSizeHint().width() <= kNarrow;
+    }
 
     QMainWindow window;
     PageStack* stack;
@@ -110,6 +114,8 @@ struct NarrowWindow {
 class PhoneNarrowWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { AppTheme::build().apply(*qApp); }
+
     // Home, before and after a scan: within the window, and every card ends
     // inside the visible part of the scroll area.
     void homeFitsTheWindow()
@@ -144,22 +150,27 @@ private Q_SLOTS:
         QFETCH(int, count);
         Phone phone(count);
         QVERIFY(phone.scan());
-        auto* screen = new CategoryScreen(*phone.container, CleanupCategory::Screenshots);
+        auto* screen = new CategoryScreen(*phone.container, CleanupCategory::Duplicates);
         NarrowWindow w(*phone.container, screen);
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        QVERIFY(w.keepsItsWidth());
-        QTRY_VERIFY(screen->selectButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            screen->selectButton()->isVisible() && !phone.container->read(scanControllerProvider)->isBusy(),
+            20000);  // the duplicate check runs first
+        QVERIFY2(w.keepsItsWidth(), qPrintable(NarrowWindow::widest(screen)));
         screen->selectButton()->click();
         QCOMPARE(screen->selection().size(), count);
+        QVERIFY(screen->clearButton()->isVisible());
         QVERIFY(screen->selectedLabel()->isVisible());
         QVERIFY(screen->selectedLabel()->text().startsWith(QStringLiteral("%1 selected").arg(count)));
-        QCoreApplication::processEvents();
         QVERIFY2(w.keepsItsWidth(), qPrintable(NarrowWindow::widest(screen)));
+        // Both buttons over the list are reached within the width.
+        for (QWidget* button :
+             {static_cast<QWidget*>(screen->selectButton()), static_cast<QWidget*>(screen->clearButton())})
+            QVERIFY(button->mapTo(screen, QPoint(button->width(), 0)).x() <= screen->width());
 
-        auto* marked = new MarkedReviewScreen(*phone.container, phone.uris());
+        auto* marked = new MarkedReviewScreen(*phone.container, screen->selection());
         pushPage(screen, marked);
         QTRY_VERIFY(marked->isVisible());
-        QCoreApplication::processEvents();
         QVERIFY2(w.keepsItsWidth(), qPrintable(NarrowWindow::widest(marked)));
     }
 

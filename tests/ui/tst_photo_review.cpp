@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->reviewButton(), Qt::LeftButton);
         RemovalDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = window.findChild<RemovalDialog*>()) != nullptr);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Permanently delete 2 file(s)?"));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Permanently delete 2 files?"));
         QVERIFY(dialog->textLabel()->text().contains(QStringLiteral(" selected.\n\nThis cannot be undone.")));
         QVERIFY(!dialog->textLabel()->text().contains(QStringLiteral("Every copy")));
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);

@@ -20,6 +20,7 @@
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/FlowLayout.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Snackbar.h"
@@ -105,21 +106,22 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
                                                                      : QStringLiteral("Select all"),
                              countRow_);
     clear_ = makeTextButton(QStringLiteral("Clear selection"), countRow_);
-    // The count over its buttons, so both fit a phone's width.
+    // The count over its buttons, which wrap when they do not fit side by side.
     auto* countColumn = new QVBoxLayout(countRow_);
     countColumn->setContentsMargins(0, 0, 0, 0);
     countColumn->addWidget(count_);
-    auto* countButtons = new QHBoxLayout;
+    auto* countButtons = new FlowLayout(nullptr, 6, 6);
     countButtons->addWidget(select_);
     countButtons->addWidget(clear_);
-    countButtons->addStretch(1);
     countColumn->addLayout(countButtons);
     emptySlot_ = new QVBoxLayout;
     model_ = new CardRowModel(this);
     list_ = new CardListView(body);
     list_->setCardModel(model_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
-    list_->cardDelegate()->setLineLimits(2, 1);  // names of any length keep the row inside the window
+    // Names of any length keep the row inside the window; a size and date
+    // too long for one line wraps before the date rather than losing its day.
+    list_->cardDelegate()->setLineLimits(2, 2);
     column->addWidget(panel_);
     column->addWidget(check_);
     column->addWidget(kindBar_);

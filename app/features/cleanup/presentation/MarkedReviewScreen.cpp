@@ -52,7 +52,7 @@ MarkedReviewScreen::MarkedReviewScreen(ProviderContainer& container, QStringList
     list_ = new CardListView(body);
     list_->setCardModel(model_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
-    list_->cardDelegate()->setLineLimits(2, 1);
+    list_->cardDelegate()->setLineLimits(2, 2);
     column->addWidget(intro);
     column->addWidget(empty_);
     column->addWidget(list_);

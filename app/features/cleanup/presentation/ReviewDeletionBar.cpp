@@ -14,6 +14,7 @@ ReviewDeletionBar makeReviewDeletionBar(QWidget* parent)
 {
     auto* bar = new QWidget(parent);
     auto* summary = new QLabel(bar);
+    summary->setWordWrap(true);  // a long selection wraps; it never widens the window
     auto* review = makeFilledButton(QStringLiteral("Review deletion"), bar);
     review->setIcon(appQIcon(QStringLiteral("delete_outline"), AppTheme::colors().onPrimary, 18));
     auto* row = new QHBoxLayout(bar);

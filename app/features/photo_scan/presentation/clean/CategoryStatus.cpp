@@ -27,9 +27,10 @@ QString categoryStatusLine(const ScanResult* result, CleanupCategory category, c
         bytes = saturatingAdd(bytes, item.size);
     }
     const bool unknownSize = std::any_of(items.begin(), items.end(), [](const MediaItem& i) { return !i.sizeKnown; });
+    const QString counted = QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
     if (unknownSize)
-        return QString::number(count) + QStringLiteral(" items");
-    return QString::number(count) + QStringLiteral(" items \u00b7 ") + formatBytes(bytes);
+        return counted;
+    return counted + QStringLiteral(" \u00b7 ") + formatBytes(bytes);
 }
 
 }  // namespace bn

@@ -103,7 +103,8 @@ void ProtectedScreen::render()
     scanButton_->setVisible(n > 0);
     scanButton_->setEnabled(!busy);
     missing_->setVisible(!listed.empty() && k > 0);
-    missing_->setText(QString::number(k) + QStringLiteral(" items aren\u2019t in this scan."));
+    missing_->setText(k == 1 ? QStringLiteral("1 item isn\u2019t in this scan.")
+                             : QString::number(k) + QStringLiteral(" items aren\u2019t in this scan."));
 
     rebuildRows(listed);
     for (ListRow* row : rows_)
