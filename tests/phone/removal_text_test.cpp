@@ -26,19 +26,19 @@ TEST(RemovalTextTest, StatesWhatWillGo)
         QString text;
     };
     const Case cases[] = {
-        {"known sizes", {a, b}, {}, {}, "2.0 MiB selected.\n\n" + warning},
+        {"known sizes", {a, b}, {}, {}, "2.1 MB selected.\n\n" + warning},
         {"one size unknown", {a, unknown}, {}, {}, "2 items selected.\n\n" + warning},
         {"a whole duplicate group",
          {a, b},
          pair,
          {},
-         "2.0 MiB selected.\n\n" + warning + "\n\nEvery copy in 1 group is selected. None will be kept."},
-        {"part of a group", {a}, pair, {}, "1.5 MiB selected.\n\n" + warning},
+         "2.1 MB selected.\n\n" + warning + "\n\nEvery copy in 1 group is selected. None will be kept."},
+        {"part of a group", {a}, pair, {}, "1.6 MB selected.\n\n" + warning},
         {"with a detail",
          {a},
          {},
          QStringLiteral("Entire photos."),
-         "Entire photos.\n\n1.5 MiB selected.\n\n" + warning},
+         "Entire photos.\n\n1.6 MB selected.\n\n" + warning},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bn::removalText(c.selected, c.groups, c.detail), c.text) << c.name;

@@ -311,7 +311,7 @@ void CategoryScreen::render()
             kinds.append({int(kind), fileKindLabel(kind)});
         kind_->setOptions(kinds);
         kind_->setCurrent(int(filters_.kind));
-        minimum_->setText(QStringLiteral("Minimum size: ") + formatBytes(result->minimum()));
+        minimum_->setText(QStringLiteral("Minimum size: ") + formatStorageBytes(result->minimum()));
     }
     ageBar_->setVisible(hasAgeFilter(category_) && result);
     if (hasAgeFilter(category_)) {
@@ -341,7 +341,7 @@ void CategoryScreen::render()
                 qint64 bytes = 0;
                 for (const MediaItem& item : chosen)
                     bytes = saturatingAdd(bytes, item.size);
-                text += QStringLiteral(" \u00b7 ") + formatBytes(bytes);
+                text += QStringLiteral(" \u00b7 ") + formatStorageBytes(bytes);
             }
         }
         selectedText_->setText(text);

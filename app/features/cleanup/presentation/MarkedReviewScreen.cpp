@@ -130,7 +130,7 @@ void MarkedReviewScreen::render()
     empty_->setVisible(shown_.empty());
     QString summary = QStringLiteral("%1 selected").arg(shown_.size());
     if (allKnown && !shown_.empty())
-        summary += QStringLiteral(" \u00b7 ") + formatBytes(bytes);
+        summary += QStringLiteral(" \u00b7 ") + formatStorageBytes(bytes);
     summary_->setText(summary);
     review_->setEnabled(mayTick && !shown_.empty());
 }

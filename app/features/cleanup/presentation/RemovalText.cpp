@@ -29,7 +29,7 @@ QString removalText(const MediaItems& selected, const MediaGroups& duplicates, c
     QString text;
     if (detail)
         text += *detail + QStringLiteral("\n\n");
-    text += allKnown ? formatBytes(total)
+    text += allKnown ? formatStorageBytes(total)
                      : countText(qint64(selected.size()), QStringLiteral("item"), QStringLiteral("items"));
     text += QStringLiteral(
         " selected.\n\nThis cannot be undone. Android will ask for media confirmation. Selected "

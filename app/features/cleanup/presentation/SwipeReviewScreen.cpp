@@ -222,7 +222,7 @@ void SwipeReviewScreen::render()
         protect_->setEnabled(active);
         name_->setFullText(item.name);
         detail_->setText(isProtected      ? QStringLiteral("Protected")
-                         : item.sizeKnown ? formatBytes(item.size)
+                         : item.sizeKnown ? formatStorageBytes(item.size)
                                           : QStringLiteral("Swipe to review"));
         delete_->setEnabled(active && canMarkCurrent(*local));
         keep_->setEnabled(active);

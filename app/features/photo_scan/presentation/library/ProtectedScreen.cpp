@@ -129,7 +129,7 @@ void ProtectedScreen::rebuildRows(const MediaItems& listed)
         auto* card = new Card(0, 0, list_);
         auto* unprotect =
             makeIconButton(QStringLiteral("remove_circle_outline"), QStringLiteral("Unprotect ") + item.name);
-        QString subtitle = formatBytes(item.size);
+        QString subtitle = formatStorageBytes(item.size);
         if (const QString folder = itemFolder(item); repeated.contains(item.name) && !folder.isEmpty())
             subtitle += QStringLiteral(" \u00b7 ") + folder;
         auto* row = new ListRow(QStringLiteral("shield_outlined"), item.name, subtitle, unprotect, card);

@@ -16,7 +16,7 @@ QString scanSummarySubtitle(const ScanSummary& summary)
     QString text =
         countText(summary.files, QStringLiteral("file"), QStringLiteral("files")) + QStringLiteral(" checked");
     if (summary.bytes)
-        text += QStringLiteral(" \u00b7 ") + formatBytes(*summary.bytes) + QStringLiteral(" scanned");
+        text += QStringLiteral(" \u00b7 ") + formatStorageBytes(*summary.bytes) + QStringLiteral(" scanned");
     return text;
 }
 
