@@ -7,12 +7,14 @@
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
+#include "app/core/widgets/Snackbar.h"
 
 namespace bn {
 
 ReviewDeletionBar makeReviewDeletionBar(QWidget* parent)
 {
     auto* bar = new QWidget(parent);
+    Snackbar::keepClear(bar);
     auto* summary = new QLabel(bar);
     summary->setWordWrap(true);  // a long selection wraps; it never widens the window
     auto* review = makeFilledButton(QStringLiteral("Review deletion"), bar);
