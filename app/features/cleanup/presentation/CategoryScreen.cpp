@@ -334,17 +334,8 @@ void CategoryScreen::render()
     // The bottom bar.
     bottomBar_->setVisible(!selected_.isEmpty());
     if (!selected_.isEmpty()) {
-        QString text = QStringLiteral("%1 selected").arg(selected_.size());
-        if (result) {
-            const MediaItems chosen = selectedItems(*result, selected_.items());
-            if (allSizesKnown(chosen)) {
-                qint64 bytes = 0;
-                for (const MediaItem& item : chosen)
-                    bytes = saturatingAdd(bytes, item.size);
-                text += QStringLiteral(" \u00b7 ") + formatStorageBytes(bytes);
-            }
-        }
-        selectedText_->setText(text);
+        selectedText_->setText(result ? selectionSummary(selectedItems(*result, selected_.items()))
+                                      : QStringLiteral("%1 selected").arg(selected_.size()));
         review_->setEnabled(!busy && local->loaded);
     }
     rendering_ = false;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/core/theme/AppTheme.h"
+#include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/Snackbar.h"
@@ -24,6 +25,20 @@ ReviewDeletionBar makeReviewDeletionBar(QWidget* parent)
     row->addWidget(summary, 1);
     row->addWidget(review);
     return {bar, summary, review};
+}
+
+QString selectionSummary(const MediaItems& selected)
+{
+    QString text = QStringLiteral("%1 selected").arg(selected.size());
+    qint64 bytes = 0;
+    for (const MediaItem& item : selected) {
+        if (!item.sizeKnown)
+            return text;
+        bytes = saturatingAdd(bytes, item.size);
+    }
+    if (!selected.empty())
+        text += QStringLiteral(" \u00b7 ") + formatStorageBytes(bytes).replace(u' ', QChar(0x00a0));
+    return text;
 }
 
 }  // namespace bn
