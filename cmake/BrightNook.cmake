@@ -25,14 +25,18 @@ macro(bn_root_includes)
     include_directories(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 endmacro()
 
-# bn_layer(NAME DIR [SEES path...] [LINKS ...]): a static library from the
-# sources directly in DIR (relative to the project root) whose code can
+# bn_layer(NAME DIR [SOURCES file...] [RECURSE] [SEES path...] [LINKS ...]):
+# a static library from the SOURCES listed in DIR (relative to the project
+# root; without a list, from the sources in DIR, and below it with RECURSE)
+# whose code can
 # include DIR itself and the SEES paths (folders or single headers, relative
 # to the project root) and nothing else of the project: its include folder is
 # a tree of links to those alone, so a wrong include fails to build.
 function(bn_layer name dir)
-    cmake_parse_arguments(ARG "RECURSE" "" "SEES;LINKS" ${ARGN})
-    if(ARG_RECURSE)
+    cmake_parse_arguments(ARG "RECURSE" "" "SOURCES;SEES;LINKS" ${ARGN})
+    if(ARG_SOURCES)
+        list(TRANSFORM ARG_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/${dir}/ OUTPUT_VARIABLE sources)
+    elseif(ARG_RECURSE)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
     else()
         file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
@@ -49,7 +53,7 @@ function(bn_layer name dir)
     target_link_libraries(${name} PUBLIC bn_options ${ARG_LINKS})
 endfunction()
 
-# bn_feature(NAME [USES feature...] [LINKS ...]): one library per layer of
+# bn_feature(NAME [USES feature...] [LINKS ...] [SOURCES layer/file...]): one library per layer of
 # app/features/NAME that exists (app_NAME_domain, _application, _data,
 # _presentation, with their sub-folders) and app_NAME for all of them. Inside
 # the feature, domain sees no other layer, application sees domain, data sees
@@ -57,10 +61,21 @@ endfunction()
 # layer sees app/core, app/services, base, engine, protocol, the paths it
 # SEES and what it USES (and what those use): a feature's name for the whole
 # of it, or FEATURE/domain or FEATURE/application for its layers up to that
-# one (its state and controllers, not its screens).
+# one (its state and controllers, not its screens). With SOURCES each layer
+# is built from the files listed under it, and a file of the feature that no
+# list names stops the configure.
 function(bn_feature name)
-    cmake_parse_arguments(ARG "" "" "USES;SEES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "USES;SEES;LINKS;SOURCES" ${ARGN})
     set(dir app/features/${name})
+    if(ARG_SOURCES)
+        file(GLOB_RECURSE present RELATIVE ${PROJECT_SOURCE_DIR}/${dir} CONFIGURE_DEPENDS
+            ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+        foreach(file ${present})
+            if(NOT file IN_LIST ARG_SOURCES)
+                message(FATAL_ERROR "${dir}/${file} is listed by no target; add it to bn_feature(${name}) SOURCES")
+            endif()
+        endforeach()
+    endif()
     set(closure ${ARG_USES})
     foreach(u ${ARG_USES})
         string(REGEX REPLACE "/.*" "" feature ${u})
@@ -117,7 +132,14 @@ function(bn_feature name)
                 list(APPEND lower app_${name}_${l})
             endif()
         endforeach()
-        bn_layer(app_${name}_${layer} ${dir}/${layer} RECURSE SEES ${own} ${sees}
+        set(listed RECURSE)
+        if(ARG_SOURCES)
+            set(listed ${ARG_SOURCES})
+            list(FILTER listed INCLUDE REGEX "^${layer}/")
+            list(TRANSFORM listed REPLACE "^${layer}/" "")
+            list(PREPEND listed SOURCES)
+        endif()
+        bn_layer(app_${name}_${layer} ${dir}/${layer} ${listed} SEES ${own} ${sees}
             LINKS ${lower} ${uses} ${core} ${ARG_LINKS})
         target_link_libraries(app_${name} INTERFACE app_${name}_${layer})
         list(APPEND below ${layer})
@@ -128,10 +150,15 @@ function(bn_feature name)
     endif()
 endfunction()
 
-# bn_library(NAME DIR [LINKS ...]): a static logic library from the sources under DIR.
+# bn_library(NAME DIR [SOURCES file...] [LINKS ...]): a static logic library
+# from the SOURCES listed in DIR (without a list, the sources under DIR).
 function(bn_library name dir)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    if(ARG_SOURCES)
+        list(TRANSFORM ARG_SOURCES PREPEND ${dir}/ OUTPUT_VARIABLE sources)
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    endif()
     if(NOT sources)
         # An area without code yet still links as an empty library.
         set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)

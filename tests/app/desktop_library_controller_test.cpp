@@ -2,7 +2,7 @@
 // stop, and the app-wide desktop operation lock.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/application/DesktopLibraryLink.h"
+#include "app/features/file_library/application/DesktopLibraryLink.h"
 #include "tests/app/desktop_library_fakes.h"
 
 namespace {
@@ -34,6 +34,16 @@ TEST_F(LibraryControllerTest, LoadsOnceSharesARunningLoadAndReloadsOnlyWhenForce
     await(library()->load(true));
     EXPECT_EQ(gateway->loads, 2);
     EXPECT_EQ(gateway->loadCurrents[1], gateway->setup.scan) << "the held scan goes along for the host to check";
+}
+
+// The host's notice about an earlier run's removals is the whole library's
+// message, which the overview shows.
+TEST_F(LibraryControllerTest, ALoadShowsTheHostsNotice)
+{
+    gateway->setup.notice = "\"a.txt\" is still set aside at /h/.x after an interrupted removal.";
+    await(library()->load());
+    EXPECT_EQ(state()->message, gateway->setup.notice);
+    EXPECT_TRUE(state()->showsMessageIn(bn::library_scope::whole));
 }
 
 TEST_F(LibraryControllerTest, LoadFailuresByKind)
@@ -275,7 +285,7 @@ TEST_F(LibraryControllerTest, ShareTheDesktopOperationLock)
     bool done = false;
     auto link = container->read(bn::desktopLibraryLinkProvider);
     ASSERT_TRUE(link);
-    link->scanAfterFolders([&] { done = true; });
+    link->scanAfterFolders().then([&](const bn::Result<void>&) { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_EQ(gateway->scans, 1);
     EXPECT_TRUE(state()->scan);

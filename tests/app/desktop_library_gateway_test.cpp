@@ -2,7 +2,7 @@
 // it sends and how it reads each reply.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/HostDesktopLibraryGateway.h"
+#include "app/features/file_library/data/HostDesktopLibraryGateway.h"
 #include "engine/MethodCall.h"
 #include "engine/MethodChannel.h"
 #include "tests/app/desktop_library_fakes.h"

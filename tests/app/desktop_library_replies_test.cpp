@@ -2,7 +2,7 @@
 // not, reads as its decoded value does by the records' own rules.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/LibraryReplies.h"
+#include "app/features/file_library/data/LibraryReplies.h"
 #include "engine/StandardCodec.h"
 #include "protocol/LibraryEntry.h"
 
@@ -139,6 +139,21 @@ TEST(DesktopLibraryReplies, TheLoadReplyChecksItsGrantsBeforeItsScan)
     EXPECT_EQ(load(Value(Map{{"locations", List{}}, {"scan", document({5})}})), "2: Desktop entry must be a map");
     EXPECT_EQ(load(Value(List{})), "2: The load reply must be a map");
     EXPECT_EQ(load(Value()), "2: The library load reply is missing");
+}
+
+// The host's sentence about removals an earlier run left comes with the load.
+TEST(DesktopLibraryReplies, TheLoadReplyCarriesTheHostsNotice)
+{
+    const auto notice = [](const Value& reply) {
+        const engine::Bytes bytes = engine::encode(reply);
+        engine::Decoder decoder(bytes, 0);
+        return outcome(bn::readLibrarySetupReply(decoder),
+                       [](const bn::DesktopLibrarySetup& setup) { return setup.notice.toStdString(); });
+    };
+    EXPECT_EQ(notice(Value(Map{{"locations", List{}}, {"notice", "\"a.txt\" is at /h/a.txt."}})),
+              "ok: \"a.txt\" is at /h/a.txt.");
+    EXPECT_EQ(notice(Value(Map{{"locations", List{}}})), "ok: ");
+    EXPECT_EQ(notice(Value(Map{{"locations", List{}}, {"notice", 5}})), "2: The load reply \"notice\" must be text");
 }
 
 }  // namespace

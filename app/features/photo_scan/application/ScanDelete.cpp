@@ -17,21 +17,22 @@
 
 namespace bn {
 
+namespace {
+
+DeletionReply failedReply() { return {false, std::nullopt, scan_text::deletionFailed}; }
+
+}  // namespace
+
+// One deletion's working state, held by its steps. A deletion whose
+// controller goes first answers "failed" as its last step goes.
 struct ScanController::Deletion {
     QStringList uris;
     MediaAccess startAccess;
     ScanResultPtr result;
     DeletionTally tally;
     QStringList vanished;  // names of requested files that failed because they were gone
-    Promise<DeletionReply> done;
-    AliveToken alive;
+    PromiseGuard<DeletionReply> done{failedReply()};
 };
-
-namespace {
-
-DeletionReply failedReply() { return {false, std::nullopt, scan_text::deletionFailed}; }
-
-}  // namespace
 
 Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
 {
@@ -42,12 +43,9 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
     run->uris = uris;
     run->startAccess = state()->access;
     run->result = state()->result;
-    run->alive = aliveToken();
     setState(base(ScanStatus::Deleting, run->startAccess, run->result));
 
-    gateway()->deleteItems(uris).then([this, run](const Result<DeletionOutcome>& answer) {
-        if (!run->alive.alive())
-            return run->done.complete(failedReply()), void();
+    gateway()->deleteItems(uris).then(aliveToken(), [this, run](const Result<DeletionOutcome>& answer) {
         ref_.invalidate(storageSnapshotProvider);
         if (!answer)
             return keepAfterFailedReply(run);
@@ -70,9 +68,7 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
         }
         ref_.notifier(localDataProvider)
             ->recordCleanup(bytes, qint64(confirmed.size()), false, unknown)
-            .then([this, run](const Result<void>& recorded) {
-                if (!run->alive.alive())
-                    return run->done.complete(failedReply()), void();
+            .then(aliveToken(), [this, run](const Result<void>& recorded) {
                 if (!recorded)
                     return failDeletion(run);
                 pruneAfterDeletion(run);
@@ -83,9 +79,7 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
 
 void ScanController::pruneAfterDeletion(const std::shared_ptr<Deletion>& run)
 {
-    gateway()->access().then([this, run](const Result<MediaAccess>& after) {
-        if (!run->alive.alive())
-            return run->done.complete(failedReply()), void();
+    gateway()->access().then(aliveToken(), [this, run](const Result<MediaAccess>& after) {
         if (!after)
             return failDeletion(run);
         if (after->fingerprint() == run->startAccess.fingerprint() && run->tally.confirmed.failed.isEmpty())
@@ -97,32 +91,31 @@ void ScanController::pruneAfterDeletion(const std::shared_ptr<Deletion>& run)
 void ScanController::pruneByScope(const std::shared_ptr<Deletion>& run, const MediaAccess& access)
 {
     const bool accessChanged = access.fingerprint() != run->startAccess.fingerprint();
-    gateway()->accessibleUris().then([this, run, access, accessChanged](const Result<QSet<QString>>& scope) {
-        if (!run->alive.alive())
-            return run->done.complete(failedReply()), void();
-        if (!scope && accessChanged)
-            return failDeletion(run);
-        if (!scope)  // which failed files went cannot be told: they stay, as the host reported them
-            return finishDeletion(run, run->result->without(run->tally.gone), access);
-        if (accessChanged && scope->isEmpty())
-            qCInfo(lcApp) << "The host's scope after an access change is empty; library items leave the result";
-        QSet<QString> leaving = run->tally.gone;
-        // With the access unchanged, a failed library file the phone no
-        // longer offers was gone before it could be deleted (a picked
-        // document is never in the scope).
-        const QSet<QString> failed(run->tally.confirmed.failed.begin(), run->tally.confirmed.failed.end());
-        for (const MediaItem& item : run->result->items())
-            if (!accessChanged && failed.contains(item.uri) && !item.isDocument && !scope->contains(item.uri)) {
-                leaving.insert(item.uri);
-                run->tally.confirmed.failed.removeOne(item.uri);
-                run->vanished << item.name;
-            }
-        if (accessChanged)
+    gateway()->accessibleUris().then(
+        aliveToken(), [this, run, access, accessChanged](const Result<QSet<QString>>& scope) {
+            if (!scope && accessChanged)
+                return failDeletion(run);
+            if (!scope)  // which failed files went cannot be told: they stay, as the host reported them
+                return finishDeletion(run, run->result->without(run->tally.gone), access);
+            if (accessChanged && scope->isEmpty())
+                qCInfo(lcApp) << "The host's scope after an access change is empty; library items leave the result";
+            QSet<QString> leaving = run->tally.gone;
+            // With the access unchanged, a failed library file the phone no
+            // longer offers was gone before it could be deleted (a picked
+            // document is never in the scope).
+            const QSet<QString> failed(run->tally.confirmed.failed.begin(), run->tally.confirmed.failed.end());
             for (const MediaItem& item : run->result->items())
-                if (!item.isDocument && !scope->contains(item.uri))
+                if (!accessChanged && failed.contains(item.uri) && !item.isDocument && !scope->contains(item.uri)) {
                     leaving.insert(item.uri);
-        finishDeletion(run, run->result->without(leaving), access);
-    });
+                    run->tally.confirmed.failed.removeOne(item.uri);
+                    run->vanished << item.name;
+                }
+            if (accessChanged)
+                for (const MediaItem& item : run->result->items())
+                    if (!item.isDocument && !scope->contains(item.uri))
+                        leaving.insert(item.uri);
+            finishDeletion(run, run->result->without(leaving), access);
+        });
 }
 
 void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const ScanResultPtr& result,
@@ -138,8 +131,9 @@ void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const 
     else
         next.message = vanished;
     setState(std::move(next));
-    persist(result, access, std::nullopt, true).then([this, run, vanished](const Result<void>&) {
-        if (!run->alive.alive())
+    // The host has deleted: a controller gone before the save still answers with what was deleted.
+    persist(result, access, std::nullopt, true).then([this, alive = aliveToken(), run, vanished](const Result<void>&) {
+        if (!alive.alive())
             return run->done.complete(DeletionReply{false, run->tally.confirmed, vanished}), void();
         if (persistError_ && state()->result) {
             // The save failed: the new result stays, with the failure sentence.
@@ -154,9 +148,7 @@ void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const 
 
 void ScanController::keepAfterFailedReply(const std::shared_ptr<Deletion>& run)
 {
-    gateway()->accessibleUris().then([this, run](const Result<QSet<QString>>& scope) {
-        if (!run->alive.alive())
-            return run->done.complete(failedReply()), void();
+    gateway()->accessibleUris().then(aliveToken(), [this, run](const Result<QSet<QString>>& scope) {
         // What the host still offers tells which requested items went. When
         // it cannot say, any of them may be gone: none stays listed (a new
         // scan brings back what is still there) and the result is marked
@@ -179,11 +171,8 @@ void ScanController::keepAfterFailedReply(const std::shared_ptr<Deletion>& run)
         };
         if (kept == run->result)
             return finish();
-        persist(kept, run->startAccess, std::nullopt, true).then([run, finish](const Result<void>&) {
-            if (run->alive.alive())
-                finish();
-            else
-                run->done.complete(failedReply());
+        persist(kept, run->startAccess, std::nullopt, true).then(aliveToken(), [finish](const Result<void>&) {
+            finish();
         });
     });
 }
