@@ -230,21 +230,6 @@ Future<std::string> HostDesktopLibraryGateway::hash(const DesktopFileEntry& entr
     return done.future();
 }
 
-engine::Value HostDesktopLibraryGateway::compareArguments(const std::vector<EntryPtr>& entries, bool whole)
-{
-    namespace entry_key = protocol::entry_key;
-    // What the host checks a file by: its grant, path, kind and identity.
-    protocol::LibraryCompareRequest request;
-    request.whole = whole;
-    request.entries.reserve(entries.size());
-    for (const EntryPtr& entry : entries)
-        request.entries.push_back(engine::Map{{entry_key::root, entry->root},
-                                              {entry_key::path, entry->path},
-                                              {entry_key::app, entry->app},
-                                              {entry_key::identity, entry->identity}});
-    return request.toValue();
-}
-
 engine::Bytes HostDesktopLibraryGateway::compareCall(const std::vector<EntryPtr>& entries, bool whole)
 {
     namespace entry_key = protocol::entry_key;

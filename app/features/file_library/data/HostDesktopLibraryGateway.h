@@ -30,12 +30,11 @@ public:
 
     // Readers and writers of the other calls (exposed for tests). The
     // library replies are read by LibraryReplies.
-    // The arguments of "libraryTrash" and "libraryDeletePermanently".
-    static engine::Value compareArguments(const std::vector<EntryPtr>& entries, bool whole);
     // The "libraryCompare" call as bytes, written straight from the entries:
-    // what engine::encodeMethodCall gives for compareArguments.
+    // each file's grant, path, kind and identity, and "whole".
     static engine::Bytes compareCall(const std::vector<EntryPtr>& entries, bool whole);
     static Result<std::vector<ContentDigest>> readDigests(const engine::Value& reply, std::size_t expected);
+    // The arguments of "libraryTrash" and "libraryDeletePermanently".
     static engine::Value removalArguments(const DesktopFileEntry& entry, const DesktopLibraryRemovalTerms& terms);
 
 private:
