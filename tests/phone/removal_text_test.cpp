@@ -64,6 +64,9 @@ TEST(RemovalTextTest, ReportsOnlyWhatTheCallDid)
         {"one", outcome({"a"}, {}, {}), QStringLiteral("1 removal confirmed.")},
         {"none removed, two failed", outcome({}, {"a", "b"}, {}), QStringLiteral("0 removals confirmed. 2 failed.")},
         {"with unverified", outcome({"a", "b"}, {}, {"c"}), QStringLiteral("2 removals confirmed. 1 unverified.")},
+        {"with files gone before",
+         {false, bn::DeletionOutcome{false, {"a"}, {}, {}}, QStringLiteral("b.png was no longer on the phone.")},
+         QStringLiteral("1 removal confirmed. b.png was no longer on the phone.")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bn::removalReport(c.reply), c.report) << c.name;
