@@ -5,6 +5,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/Outline.h"
+#include "app/core/widgets/Snackbar.h"
 
 namespace bn {
 
@@ -55,6 +56,7 @@ BottomNavigationBar::BottomNavigationBar(const std::vector<Destination>& destina
 {
     setObjectName(QStringLiteral("bottom-navigation"));
     setFixedHeight(kBarHeight);
+    Snackbar::keepClear(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

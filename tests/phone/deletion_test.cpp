@@ -171,7 +171,7 @@ TEST_F(DeletionTest, UnverifiedLeavesTheResultButIsNotCounted)
     EXPECT_EQ(reply.outcome->unverified, QStringList{"sim:b.png"});
     EXPECT_EQ(totals().removedItems, 2);
     EXPECT_EQ(resultUris(), (QStringList{"sim:c.png", "sim:d.png", "sim:dd.png"}));
-    EXPECT_TRUE(state()->deletion->message().startsWith("2 file(s) confirmed removed. 0 failed; 1 could not"));
+    EXPECT_TRUE(state()->deletion->message().startsWith("2 files confirmed removed. 0 failed; 1 could not"));
 }
 
 TEST_F(DeletionTest, FailedUnrequestedAndRepeatedUrisAreNotCounted)
@@ -251,16 +251,25 @@ TEST_F(DeletionTest, AccessChangeDropsWhatIsNoLongerAllowed)
 }
 
 // A delete reply that fails or cannot be read keeps the scan: only the
-// requested items the phone no longer offers leave it.
+// requested items the phone no longer offers leave it. When the phone cannot
+// say what it offers either, every requested item leaves (any may be gone)
+// and the result is marked stale until the next scan.
 TEST_F(DeletionTest, FailedReplyKeepsTheScan)
 {
     struct Case {
         const char* name;
         Fault fault;
+        bool scopeFails;
+        QStringList kept;
     };
+    const QStringList allButB{"sim:a.png", "sim:c.png", "sim:d.png", "sim:dd.png", "sim:e.png"};
     const Case cases[] = {
-        {"host error", {.kind = Fault::Kind::Error, .method = "delete", .times = 1}},
-        {"wrong shape", {.kind = Fault::Kind::WrongShape, .method = "delete", .times = 1}},
+        {"host error", {.kind = Fault::Kind::Error, .method = "delete", .times = 1}, false, allButB},
+        {"wrong shape", {.kind = Fault::Kind::WrongShape, .method = "delete", .times = 1}, false, allButB},
+        {"host error, scope unknown",
+         {.kind = Fault::Kind::Error, .method = "delete", .times = 1},
+         true,
+         {"sim:c.png", "sim:d.png", "sim:dd.png", "sim:e.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +283,8 @@ TEST_F(DeletionTest, FailedReplyKeepsTheScan)
         const auto lineage = state()->result->lineage();
         ASSERT_TRUE(QFile::remove(media() + QStringLiteral("/b.png")));  // gone on the phone meanwhile
         host().addFault(c.fault);
+        if (c.scopeFails)
+            host().addFault({.kind = Fault::Kind::Error, .method = "scope", .times = 1});
         const auto reply = remove({"sim:a.png", "sim:b.png"});
         EXPECT_FALSE(reply.refused);
         EXPECT_FALSE(reply.outcome);
@@ -282,11 +293,44 @@ TEST_F(DeletionTest, FailedReplyKeepsTheScan)
                   QStringLiteral("Deletion could not be verified. Scan again to check current files."));
         EXPECT_EQ(reply.message, state()->message);
         ASSERT_TRUE(state()->result);
-        EXPECT_EQ(resultUris(), (QStringList{"sim:a.png", "sim:c.png", "sim:d.png", "sim:dd.png", "sim:e.png"}));
+        EXPECT_EQ(resultUris(), c.kept);
+        EXPECT_EQ(state()->result->stale(), c.scopeFails);
         EXPECT_EQ(state()->result->lineage(), lineage);
         EXPECT_EQ(totals().removedItems, 0);
         EXPECT_FALSE(scan()->isBusy());
+        // A new scan shows what is there and is no longer stale.
+        run(scan()->start());
+        EXPECT_EQ(resultUris(), allButB);
+        EXPECT_FALSE(state()->result->stale());
     }
+}
+
+// Files that left the phone before the deletion reached them fail there:
+// they leave the result and the report names them, while a file that failed
+// and is still there stays listed and counted as failed.
+TEST_F(DeletionTest, FilesGoneBeforeTheDeletionAreNamedAndDropped)
+{
+    scanned();
+    for (const char* name : {"b.png", "dd.png"})
+        ASSERT_TRUE(QFile::remove(media() + u'/' + QLatin1String(name)));
+    host().addFault({.kind = Fault::Kind::DeleteFailed, .method = "delete", .uri = "sim:c.png"});
+    const auto reply = remove({"sim:a.png", "sim:b.png", "sim:c.png", "sim:dd.png"});
+    ASSERT_TRUE(reply.outcome);
+    EXPECT_EQ(reply.outcome->removed, QStringList{"sim:a.png"});
+    EXPECT_EQ(reply.outcome->failed, QStringList{"sim:c.png"});
+    const QString named = QStringLiteral("2 files were no longer on the phone and have left the list: b.png, dd.png.");
+    EXPECT_EQ(reply.message, named);
+    EXPECT_EQ(state()->status, ScanStatus::Complete);
+    EXPECT_EQ(state()->message, named);
+    EXPECT_EQ(state()->deletion, reply.outcome);
+    EXPECT_EQ(resultUris(), (QStringList{"sim:c.png", "sim:d.png", "sim:e.png"}));
+    EXPECT_FALSE(state()->result->stale());
+    EXPECT_EQ(totals().removedItems, 1);
+
+    // One gone file alone, named alone.
+    ASSERT_TRUE(QFile::remove(media() + QStringLiteral("/e.png")));
+    EXPECT_EQ(remove({"sim:e.png"}).message, QStringLiteral("e.png was no longer on the phone and has left the list."));
+    EXPECT_EQ(resultUris(), (QStringList{"sim:c.png", "sim:d.png"}));
 }
 
 }  // namespace

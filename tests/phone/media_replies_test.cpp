@@ -167,7 +167,7 @@ TEST(MediaReplies, DeletionPickAndScope)
     const auto outcome = bn::readDeletionOutcome(
         Map{{"removed", engine::List{"a", "b", "c"}}, {"failed", engine::List{"d"}}, {"unverified", engine::List{}}});
     ASSERT_TRUE(outcome.ok());
-    EXPECT_TRUE(outcome->message().startsWith(QStringLiteral("3 file(s) confirmed removed. 1 failed; 0 could not")));
+    EXPECT_TRUE(outcome->message().startsWith(QStringLiteral("3 files confirmed removed. 1 failed; 0 could not")));
     EXPECT_FALSE(bn::readDeletionOutcome(
                      Map{{"removed", engine::List{1}}, {"failed", engine::List{}}, {"unverified", engine::List{}}})
                      .ok())
@@ -176,7 +176,7 @@ TEST(MediaReplies, DeletionPickAndScope)
 
     EXPECT_EQ(*bn::readPickedDocuments(Map{{"cancelled", true}}), QStringLiteral("File selection cancelled."));
     EXPECT_EQ(*bn::readPickedDocuments(Map{{"count", 2}, {"ignored", 1}}),
-              QStringLiteral("2 local document(s) available. 1 unsupported or inaccessible file(s) skipped. Photos "
+              QStringLiteral("2 local documents available. 1 unsupported or inaccessible file skipped. Photos "
                              "and videos should be scanned through media access."));
     EXPECT_FALSE(bn::readPickedDocuments(Map{{"count", 2}}).ok()) << "never \"null local document(s)\"";
 

@@ -74,8 +74,8 @@ TEST(StorageCardText, Metrics)
     MediaItem large = item(QStringLiteral("big.mp4"), 60 * 1024 * 1024, QStringLiteral("video/mp4"));
     const ScanResultPtr known = ScanResult::make(
         {.items = {large, item(QStringLiteral("b.jpg"), 1024)}, .sizesChecked = true, .minimum = 50 * 1024 * 1024});
-    EXPECT_EQ(scannedMediaText(known.get()), QStringLiteral("60.0 MiB"));
-    EXPECT_EQ(toReviewText(known.get(), {}, 0), QStringLiteral("60.0 MiB"));
+    EXPECT_EQ(scannedMediaText(known.get()), QStringLiteral("62.9 MB"));
+    EXPECT_EQ(toReviewText(known.get(), {}, 0), QStringLiteral("62.9 MB"));
     EXPECT_EQ(toReviewText(known.get(), {large.uri}, 0), QStringLiteral("0 B"));
 }
 
@@ -198,10 +198,12 @@ TEST(CategoryStatus, LinesByCheckAndProtection)
 
     const ScanResultPtr checked =
         ScanResult::make({.items = {a, b, c}, .duplicatesChecked = true, .duplicates = {{a, b, c}}});
+    // The copies that can go: all but the one kept of each group, which is
+    // a protected copy when there is one.
     EXPECT_EQ(categoryStatusLine(checked.get(), CleanupCategory::Duplicates, {}, now),
-              QStringLiteral("3 items \u00b7 18.0 MiB"));
-    EXPECT_EQ(categoryStatusLine(checked.get(), CleanupCategory::Duplicates, IdSet({a.uri}), now),
-              QStringLiteral("2 items \u00b7 12.0 MiB"));
+              QStringLiteral("2 items \u00b7 12.6 MB"));
+    EXPECT_EQ(categoryStatusLine(checked.get(), CleanupCategory::Duplicates, IdSet({b.uri, c.uri}), now),
+              QStringLiteral("1 item \u00b7 6.3 MB"));
 
     // One unknown size hides the bytes, even when that item is protected.
     MediaItem big = item(QStringLiteral("big.mp4"), 0, QStringLiteral("video/mp4"));
@@ -210,7 +212,7 @@ TEST(CategoryStatus, LinesByCheckAndProtection)
     const ScanResultPtr large = ScanResult::make({.items = {big, a}, .sizesChecked = true, .minimum = 1024});
     EXPECT_EQ(categoryStatusLine(large.get(), CleanupCategory::LargeFiles, {}, now), QStringLiteral("2 items"));
     EXPECT_EQ(categoryStatusLine(large.get(), CleanupCategory::LargeFiles, IdSet({big.uri}), now),
-              QStringLiteral("1 items"));
+              QStringLiteral("1 item"));
     const ScanResultPtr unmeasured = ScanResult::make({.items = {big, a}, .minimum = 1024});
     EXPECT_EQ(categoryStatusLine(unmeasured.get(), CleanupCategory::LargeFiles, {}, now),
               QStringLiteral("Measure sizes"));

@@ -22,7 +22,7 @@ TEST(ScanHistoryText, LocalDateWithoutLeadingZerosAndTwoDigitTime)
 
     EXPECT_EQ(scanSummarySubtitle(summary), QStringLiteral("120 files checked"));
     summary.bytes = 1536;
-    EXPECT_EQ(scanSummarySubtitle(summary), QStringLiteral("120 files checked \u00b7 1.5 KiB scanned"));
+    EXPECT_EQ(scanSummarySubtitle(summary), QStringLiteral("120 files checked \u00b7 1.5 KB scanned"));
 }
 
 TEST(PhotoDetails, SizeOrPhotoThenDimensionsWhenKnown)
@@ -35,8 +35,8 @@ TEST(PhotoDetails, SizeOrPhotoThenDimensionsWhenKnown)
         const char* expected;
     };
     const Case cases[] = {
-        {"size and dimensions", 2048, true, 4032, 3024, "2.0 KiB \u00b7 4032 \u00d7 3024"},
-        {"no width", 2048, true, 0, 3024, "2.0 KiB"},
+        {"size and dimensions", 2048, true, 4032, 3024, "2.0 KB \u00b7 4032 \u00d7 3024"},
+        {"no width", 2048, true, 0, 3024, "2.0 KB"},
         {"unknown size", 0, false, 10, 20, "Photo \u00b7 10 \u00d7 20"},
         {"nothing known", 0, false, 0, 0, "Photo"},
     };

@@ -26,23 +26,23 @@ TEST(RemovalTextTest, StatesWhatWillGo)
         QString text;
     };
     const Case cases[] = {
-        {"known sizes", {a, b}, {}, {}, "2.0 MiB selected.\n\n" + warning},
+        {"known sizes", {a, b}, {}, {}, "2.1 MB selected.\n\n" + warning},
         {"one size unknown", {a, unknown}, {}, {}, "2 items selected.\n\n" + warning},
         {"a whole duplicate group",
          {a, b},
          pair,
          {},
-         "2.0 MiB selected.\n\n" + warning + "\n\nEvery copy in 1 group(s) is selected. None will be kept."},
-        {"part of a group", {a}, pair, {}, "1.5 MiB selected.\n\n" + warning},
+         "2.1 MB selected.\n\n" + warning + "\n\nEvery copy in 1 group is selected. None will be kept."},
+        {"part of a group", {a}, pair, {}, "1.6 MB selected.\n\n" + warning},
         {"with a detail",
          {a},
          {},
          QStringLiteral("Entire photos."),
-         "Entire photos.\n\n1.5 MiB selected.\n\n" + warning},
+         "Entire photos.\n\n1.6 MB selected.\n\n" + warning},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bn::removalText(c.selected, c.groups, c.detail), c.text) << c.name;
-    EXPECT_EQ(bn::removalTitle(2), QStringLiteral("Permanently delete 2 file(s)?"));
+    EXPECT_EQ(bn::removalTitle(2), QStringLiteral("Permanently delete 2 files?"));
 }
 
 TEST(RemovalTextTest, ReportsOnlyWhatTheCallDid)
@@ -64,6 +64,9 @@ TEST(RemovalTextTest, ReportsOnlyWhatTheCallDid)
         {"one", outcome({"a"}, {}, {}), QStringLiteral("1 removal confirmed.")},
         {"none removed, two failed", outcome({}, {"a", "b"}, {}), QStringLiteral("0 removals confirmed. 2 failed.")},
         {"with unverified", outcome({"a", "b"}, {}, {"c"}), QStringLiteral("2 removals confirmed. 1 unverified.")},
+        {"with files gone before",
+         {false, bn::DeletionOutcome{false, {"a"}, {}, {}}, QStringLiteral("b.png was no longer on the phone.")},
+         QStringLiteral("1 removal confirmed. b.png was no longer on the phone.")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bn::removalReport(c.reply), c.report) << c.name;

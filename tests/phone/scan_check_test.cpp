@@ -231,6 +231,55 @@ TEST_F(ScanCheckTest, UnavailableThumbnailsAreCounted)
     EXPECT_EQ(*state()->message, QStringLiteral("2 items unavailable for this check."));
 }
 
+// A photo that went after the scan fails every step of a similar check that
+// first finds the exact copies (its digest, its thumbnail), and is still one
+// item the check could not use.
+struct GoneCase {
+    const char* name;
+    QStringList removed;
+    QString thumbnailFault;  // a thumbnail that fails besides
+    CleanupCategory category;
+    QString message;
+    QStringList duplicates;
+};
+
+class ScanCheckGoneTest : public ScanCheckTest, public ::testing::WithParamInterface<GoneCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Counting, ScanCheckGoneTest,
+                         ::testing::Values(
+                             // c is the kept copy of a's group (a similar candidate too); e is only
+                             // a similar candidate; other2 fails its thumbnail alone.
+                             GoneCase{"DigestAndThumbnail",
+                                      {"c.png", "e.png"},
+                                      "sim:other2.png",
+                                      CleanupCategory::Similar,
+                                      "3 items unavailable for this check.",
+                                      {"sim:a.png,sim:b.png", "sim:d.png,sim:dd.png"}},
+                             GoneCase{"OneItem",
+                                      {"dd.png"},
+                                      {},
+                                      CleanupCategory::Duplicates,
+                                      "1 item unavailable for this check.",
+                                      {"sim:c.png,sim:a.png,sim:b.png"}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_P(ScanCheckGoneTest, AnItemFailingSeveralStepsCountsOnce)
+{
+    const GoneCase& c = GetParam();
+    scanned();
+    for (const QString& name : c.removed)
+        ASSERT_TRUE(QFile::remove(media() + u'/' + name));
+    if (!c.thumbnailFault.isEmpty())
+        host().addFault({.kind = Fault::Kind::WrongShape, .method = "thumbnail", .uri = c.thumbnailFault});
+    const qint64 before = state()->result->skipped();
+    run(scan()->analyze(c.category));
+    ASSERT_EQ(state()->status, ScanStatus::Complete);
+    ASSERT_TRUE(state()->message);
+    EXPECT_EQ(*state()->message, c.message);
+    EXPECT_EQ(state()->result->skipped(), before + c.message.section(u' ', 0, 0).toLongLong());
+    EXPECT_EQ(groups(state()->result->duplicates()), c.duplicates);
+}
+
 // What can be tried again is not remembered: a thumbnail that failed to
 // decode is asked for again on the next lookup; a good fingerprint is kept.
 TEST_F(ScanCheckTest, UndecodableThumbnailIsTriedAgain)
@@ -239,7 +288,7 @@ TEST_F(ScanCheckTest, UndecodableThumbnailIsTriedAgain)
     host().addFault({.kind = Fault::Kind::BombThumbnail, .method = "thumbnail", .uri = "sim:a.png", .times = 1});
     auto cache = std::make_shared<bn::AnalysisCache>();
     bn::LibraryAnalysis analysis(container().read(bn::mediaGatewayProvider), cache);
-    auto unavailable = std::make_shared<qint64>(0);
+    auto unavailable = std::make_shared<QSet<QString>>();
     const auto lookup = analysis.fingerprintLookup([] { return false; }, unavailable);
     const bn::MediaItem a = state()->result->items()[0];
     ASSERT_EQ(a.uri, QStringLiteral("sim:a.png"));
@@ -248,13 +297,13 @@ TEST_F(ScanCheckTest, UndecodableThumbnailIsTriedAgain)
     ASSERT_TRUE(first.ok());
     EXPECT_FALSE(first.value());
     EXPECT_FALSE(cache->contains(a));
-    EXPECT_EQ(*unavailable, 1);
+    EXPECT_EQ(*unavailable, QSet<QString>{a.uri});
 
     const auto second = bntest::await(lookup(a));
     ASSERT_TRUE(second.ok());
     EXPECT_TRUE(second.value());
     EXPECT_TRUE(cache->contains(a));
-    EXPECT_EQ(*unavailable, 1);
+    EXPECT_EQ(unavailable->size(), 1);
     const int thumbnails = host().callCount("thumbnail");
     EXPECT_TRUE(bntest::await(lookup(a)).value());
     EXPECT_EQ(host().callCount("thumbnail"), thumbnails) << "a kept fingerprint is not asked for again";

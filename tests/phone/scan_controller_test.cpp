@@ -92,7 +92,7 @@ TEST_F(ScanControllerTest, PickedDocumentsWithoutMediaAccess)
     run(scan()->pickDocuments());
     EXPECT_EQ(state()->status, ScanStatus::Idle);
     EXPECT_EQ(*state()->message,
-              QStringLiteral("1 local document(s) available. 0 unsupported or inaccessible file(s) skipped. Photos and "
+              QStringLiteral("1 local document available. 0 unsupported or inaccessible files skipped. Photos and "
                              "videos should be scanned through media access. Scan to include these files."));
     run(scan()->start(false));
     ASSERT_EQ(state()->status, ScanStatus::Complete);
@@ -192,7 +192,7 @@ TEST_F(ScanControllerTest, BadItemsAreReadSafely)
     ASSERT_EQ(state()->status, ScanStatus::Complete);
     // The empty uri and the NaN size: two items left out, the rest listed.
     EXPECT_EQ(*state()->message,
-              QStringLiteral("2 item(s) were unavailable locally, inaccessible, or changed and were skipped."));
+              QStringLiteral("2 items were unavailable locally, inaccessible, or changed and were skipped."));
     for (const auto& item : state()->result->items()) {
         EXPECT_GE(item.size, 0);
         EXPECT_GE(item.date, 0);

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/services/media/PlatformMediaGateway.h"
 #include "engine/MethodChannel.h"
@@ -43,7 +46,7 @@ TEST_F(SimulatedPhoneHostTest, HiddenFilesAndFoldersAreNotMedia)
     photo(QStringLiteral("Pictures/.hidden/deep/d.png"), 4);
     photo(QStringLiteral("Pictures/e.png"), 5);
     QStringList listed;
-    for (const auto& file : phonesim::listMediaFolder(media()))
+    for (const auto& file : phonesim::listMediaFolder(media()).files)
         listed << file.relativePath;
     EXPECT_EQ(listed, (QStringList{"DCIM/a.png", "Pictures/e.png"}));
 }
@@ -59,9 +62,76 @@ TEST_F(SimulatedPhoneHostTest, LinksAndSpecialFilesAreNotMedia)
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), root + QStringLiteral("/Linked")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/Pictures/pipe.png")).constData(), 0600), 0);
     QStringList listed;
-    for (const auto& file : phonesim::listMediaFolder(media()))
+    for (const auto& file : phonesim::listMediaFolder(media()).files)
         listed << file.relativePath;
     EXPECT_EQ(listed, (QStringList{"Pictures/a.png", "elsewhere/b.png"}));
+}
+
+// A path that is not UTF-8 has no uri that names it: converting it would
+// give a name that another file may carry (both of these read back as
+// "\uFFFD.png"). Such files are left out and counted on their kind's last
+// page, whether the bad bytes are in the file's name or a folder's.
+TEST_F(SimulatedPhoneHostTest, PathsThatAreNotUtf8AreSkippedAndCounted)
+{
+    photo(QStringLiteral("a.png"), 1);
+    copy(QStringLiteral("a.png"), QStringLiteral("a-copy.png"));
+    photo(QStringLiteral("b.png"), 2);
+    ASSERT_TRUE(phonesim::writeFakeVideo(media() + QStringLiteral("/clip.mp4"), 4096));
+    ASSERT_TRUE(QDir(media()).mkpath(QStringLiteral("folder")));
+    const QByteArray root = QFile::encodeName(media()) + '/';
+    const struct {
+        const char* from;
+        QByteArray to;
+    } renames[] = {
+        {"a-copy.png", "\xff.png"},            // a real copy of a.png
+        {"b.png", "\xfe.png"},                 // the same name as the one above, once converted
+        {"folder", "Folder\xc3("},             // a folder's name cut inside a character
+        {"clip.mp4", "clip\xed\xa0\x80.mp4"},  // an encoded surrogate
+    };
+    photo(QStringLiteral("folder/c.png"), 3);
+    for (const auto& rename : renames)
+        ASSERT_EQ(std::rename((root + rename.from).constData(), (root + rename.to).constData()), 0) << rename.from;
+
+    // QTemporaryDir cannot remove what it cannot name.
+    const auto cleanUp = qScopeGuard([&] {
+        for (const auto& rename : renames)
+            std::rename((root + rename.to).constData(), (root + rename.from).constData());
+    });
+    const phonesim::MediaFolderListing listing = phonesim::listMediaFolder(media());
+    ASSERT_EQ(listing.files.size(), 1u);
+    EXPECT_EQ(listing.files[0].uri, QStringLiteral("sim:a.png"));
+    EXPECT_EQ(listing.skippedImages, 3);
+    EXPECT_EQ(listing.skippedVideos, 1);
+
+    // Through the channel: the items, and the counts on each kind's last page.
+    host();
+    auto gw = gateway();
+    ASSERT_TRUE(await(gw->begin(QStringLiteral("t"))).ok());
+    const auto images = await(gw->page(QStringLiteral("t"), bn::MediaKind::Image, 0));
+    const auto videos = await(gw->page(QStringLiteral("t"), bn::MediaKind::Video, 0));
+    ASSERT_TRUE(await(gw->end(QStringLiteral("t"))).ok());
+    ASSERT_TRUE(images.ok() && videos.ok());
+    ASSERT_EQ(images->items.size(), 1u);
+    EXPECT_EQ(images->items[0].uri, QStringLiteral("sim:a.png"));
+    EXPECT_EQ(images->skipped, 3);
+    EXPECT_TRUE(videos->items.empty());
+    EXPECT_EQ(videos->skipped, 1);
+
+    // Nothing can be measured, previewed or deleted through a converted name.
+    for (const QString& uri : {QStringLiteral("sim:\uFFFD.png"), QStringLiteral("sim:Folder\uFFFD(/c.png")}) {
+        ASSERT_TRUE(await(gw->begin(QStringLiteral("u"))).ok());
+        bn::MediaItem item;
+        item.uri = uri;
+        EXPECT_FALSE(await(gw->measure(QStringLiteral("u"), item, true)).ok()) << uri.toStdString();
+        ASSERT_TRUE(await(gw->end(QStringLiteral("u"))).ok());
+        const auto thumbnail = await(gw->thumbnail(uri));
+        EXPECT_TRUE(thumbnail.ok() && !thumbnail.value()) << uri.toStdString();
+        const auto deleted = await(gw->deleteItems({uri}));
+        ASSERT_TRUE(deleted.ok());
+        EXPECT_TRUE(deleted->removed.isEmpty());
+    }
+    for (const char* left : {"\xff.png", "\xfe.png"})
+        EXPECT_EQ(::access((root + left).constData(), F_OK), 0) << "still in its place";
 }
 
 // A page carries each listed file as its item map (encoded once, when the

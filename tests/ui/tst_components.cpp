@@ -19,6 +19,7 @@
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
 #include "app/core/widgets/Scrim.h"
+#include "app/core/widgets/Snackbar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void informationSheetDimsThePageAndCloses();
     void informationSheetKeepsFocusInside();
     void informationSheetFitsTheSmallestWindow();
+    void snackbarStaysAboveMarkedBarsAndLetsClicksThrough();
 };
 
 void ComponentsTest::cleanup()
@@ -955,6 +957,38 @@ void ComponentsTest::informationSheetFitsTheSmallestWindow()
              qPrintable(QStringLiteral("%1x%2").arg(sheet->width()).arg(sheet->height())));
     QVERIFY(sheet->scrollArea()->verticalScrollBar()->maximum() > 0);  // the rest scrolls
     sheet->close();
+}
+
+// A snackbar stands above a marked bar (the phone's navigation) and lets a
+// click reach what lies under it; without such a bar it keeps to the edge.
+void ComponentsTest::snackbarStaysAboveMarkedBarsAndLetsClicksThrough()
+{
+    QWidget window;
+    window.resize(360, 740);
+    auto* page = new QPushButton(QStringLiteral("Under the message"));
+    page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* bar = new QPushButton(QStringLiteral("Home"));
+    bar->setFixedHeight(72);
+    Snackbar::keepClear(bar);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(page, 1);
+    column->addWidget(bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Snackbar* shown = showSnackbar(page, QStringLiteral("2 removals confirmed."));
+    QCOMPARE(shown->geometry().bottom() + 1, bar->y() - 16);
+    const QPoint point = shown->geometry().center();
+    QCOMPARE(window.childAt(point), page);  // what a click there reaches
+    QSignalSpy clicked(page, &QPushButton::clicked);
+    QTest::mouseClick(page, Qt::LeftButton, {}, page->mapFrom(&window, point));
+    QCOMPARE(clicked.count(), 1);
+
+    bar->hide();
+    window.resize(360, 600);  // placed again at the new size, down to the window's edge
+    QTRY_COMPARE(shown->geometry().bottom() + 1, window.height() - 16);
 }
 
 QTEST_MAIN(ComponentsTest)

@@ -100,14 +100,23 @@ private Q_SLOTS:
         QCOMPARE(grid->row(CleanupCategory::Similar)->subtitleLabel()->text(), QStringLiteral("Find visual matches"));
         QVERIFY(app.check(CleanupCategory::Duplicates));
         const QString duplicates = grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text();
-        QVERIFY2(duplicates.startsWith(QStringLiteral("2 items \u00b7 ")), qPrintable(duplicates));
+        // Of a pair of copies, one can go.
+        QVERIFY2(duplicates.startsWith(QStringLiteral("1 item \u00b7 ")), qPrintable(duplicates));
 
-        // Protecting one copy leaves it out of the row's count.
+        // A protected copy is the one kept; with both protected, none can go.
         const MediaItems items =
             app.container->read(scanControllerProvider)
                 ->result->categoryItems(CleanupCategory::Duplicates, QDateTime::currentSecsSinceEpoch());
+        app.container->notifier(localDataProvider)->protect({items.back().uri});
+        QVERIFY(grid->row(CleanupCategory::Duplicates)
+                    ->subtitleLabel()
+                    ->text()
+                    .startsWith(QStringLiteral("1 item \u00b7")));
         app.container->notifier(localDataProvider)->protect({items.front().uri});
-        QVERIFY(grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text().startsWith(QStringLiteral("1 items")));
+        QVERIFY(grid->row(CleanupCategory::Duplicates)
+                    ->subtitleLabel()
+                    ->text()
+                    .startsWith(QStringLiteral("0 items \u00b7")));
 
         QTest::mouseClick(grid->row(CleanupCategory::Screenshots), Qt::LeftButton);
         QCOMPARE(opened, std::vector<CleanupCategory>{CleanupCategory::Screenshots});
@@ -117,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(people, 1);
         QTest::mouseClick(screen->tools()->swipeRow(), Qt::LeftButton);  // a result exists: straight in
         QCOMPARE(swipe, 1);
-        QCOMPARE(screen->tools()->protectedRow()->subtitleLabel()->text(), QStringLiteral("1 items"));
+        QCOMPARE(screen->tools()->protectedRow()->subtitleLabel()->text(), QStringLiteral("2 items"));
 
         // While a scan runs the scan button, the people search and the swipe
         // review wait; "Protected" and "Recent scans" stay open.
@@ -179,7 +188,9 @@ private Q_SLOTS:
         const QString before = grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text();
         QVERIFY2(before.contains(QStringLiteral("items")), qPrintable(before));
 
-        app.container->notifier(localDataProvider)->protect({QStringLiteral("sim:many/b0.png")});
+        // Two protected copies: one is kept, the other no longer counts.
+        app.container->notifier(localDataProvider)
+            ->protect({QStringLiteral("sim:many/b0.png"), QStringLiteral("sim:many/b1.png")});
         QTRY_VERIFY(grid->row(CleanupCategory::Duplicates)->subtitleLabel()->text() != before);
         QTRY_COMPARE(statusLines(grid), expected());
     }

@@ -120,6 +120,17 @@ private Q_SLOTS:
         complete.message = QStringLiteral("2 items unavailable for this check.");
         category.setState(complete);
         QVERIFY(category.cardShown());
+        // A deletion's report is the deleting page's snackbar, not a card
+        // over every category; a result that may be out of date says so.
+        complete.message.reset();
+        complete.deletion = DeletionOutcome{.removed = {QStringLiteral("sim:a.png")}};
+        category.setState(complete);
+        QVERIFY(!category.cardShown());
+        complete.result = ScanResult::make({})->markedStale();
+        category.setState(complete);
+        QVERIFY(category.cardShown());
+        QCOMPARE(category.messageLabel()->text(),
+                 QStringLiteral("This list may be out of date: some deleted files may be gone. Scan again to check."));
 
         ScanStatusPanel summary(true);
         ScanState idle;
@@ -136,6 +147,9 @@ private Q_SLOTS:
         done.access = {true, true, true, false, {}};
         summary.setState(done);
         QCOMPARE(summary.summaryLabel()->text(), QString::fromUtf8("0 files \u00b7 Photos and videos allowed"));
+        done.result = ScanResult::make({.items = {MediaItem{.uri = QStringLiteral("sim:a.png")}}});
+        summary.setState(done);
+        QCOMPARE(summary.summaryLabel()->text(), QString::fromUtf8("1 file \u00b7 Photos and videos allowed"));
         QVERIFY(!summary.allowButton()->isVisibleTo(&summary));
         done.status = ScanStatus::Denied;
         summary.setState(done);

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->reviewButton(), Qt::LeftButton);
         RemovalDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = window.findChild<RemovalDialog*>()) != nullptr);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Permanently delete 2 file(s)?"));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Permanently delete 2 files?"));
         QVERIFY(dialog->textLabel()->text().contains(QStringLiteral(" selected.\n\nThis cannot be undone.")));
         QVERIFY(!dialog->textLabel()->text().contains(QStringLiteral("Every copy")));
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
@@ -276,11 +276,22 @@ private Q_SLOTS:
         QVERIFY(review->allReviewedPanel()->isVisible());
         QCOMPARE(review->reviewButton()->text(), QStringLiteral("Review 2 selected"));
 
-        // Undo returns to the last photo and unmarks it.
+        // Undo returns to the last photo and unmarks it; so does Ctrl+Z, with
+        // the focus on any of the page's buttons.
         QTest::mouseClick(review->undoButton(), Qt::LeftButton);
         QCOMPARE(review->index(), 2);
         QCOMPARE(review->marked(), QStringList{"sim:new.png"});
         QVERIFY(!review->allReviewedPanel()->isVisible());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        review->keepButton()->setFocus();
+        QTest::keyClick(review->keepButton(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(review->index(), 1);
+        QCOMPARE(review->marked(), QStringList{"sim:new.png"});
+        review->setFocus();
+        QTest::keyClick(review, Qt::Key_Right);  // the photo is seen again
+        phone.advance(SwipeReviewScreen::kAnimationMs + 20);
+        QCOMPARE(review->index(), 2);
 
         // "Review 1 selected" shows the marked photos first; nothing is asked or deleted yet.
         QTest::mouseClick(review->reviewButton(), Qt::LeftButton);

@@ -15,14 +15,13 @@
 #include <QDebug>
 #include <QFile>
 #include <QMainWindow>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "engine/AppEntry.h"
 #include "tools/phonesim/src/ContactDialog.h"
 #include "tools/phonesim/src/ContactsFile.h"
 #include "tools/phonesim/src/ContactsFixture.h"
+#include "tools/phonesim/src/DeleteConfirmation.h"
 #include "tools/phonesim/src/PhotoFixture.h"
 #include "tools/phonesim/src/SimulatedContactsHost.h"
 #include "tools/phonesim/src/SimulatedPhoneHost.h"
@@ -70,21 +69,6 @@ int generate(const QCommandLineParser& parser)
     qInfo().noquote()
         << QStringLiteral("%1 contacts, some alike: %2").arg(phonesim::sampleContacts().items.size()).arg(contacts);
     return 0;
-}
-
-// The phone's own media confirmation, as a phone asks before an app deletes media.
-void confirmDelete(QMainWindow* window, const QStringList& uris, std::function<void(bool)> answer)
-{
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Phone"),
-                                QStringLiteral("Allow BrightNook to delete %1 item(s)?").arg(uris.size()),
-                                QMessageBox::NoButton, window);
-    box->setObjectName(QStringLiteral("phone-sim-delete-confirmation"));
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer] { answer(box->clickedButton() == allow); });
-    box->open();
 }
 
 // "--script FILE": the faults added to `host`; false when it cannot be read.
@@ -179,8 +163,9 @@ int main(int argc, char** argv)
     QMainWindow window;
     auto messenger = engine::createMessenger();
     phonesim::PhoneHostOptions options;
+    // The phone's own media confirmation, as a phone asks before an app deletes media.
     options.confirmDelete = [&window](const QStringList& uris, std::function<void(bool)> answer) {
-        confirmDelete(&window, uris, std::move(answer));
+        phonesim::askToDelete(&window, uris, std::move(answer));
     };
     options.mediaDir = parser.value(QStringLiteral("media"));
     options.documents = parser.values(QStringLiteral("documents"));

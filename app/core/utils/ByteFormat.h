@@ -2,7 +2,8 @@
 // Byte counts as short texts for the screens, independent of the user's locale.
 //
 //   formatBytes(1280)            -> "1.3 KiB"   (file, folder and media sizes; units of 1024)
-//   formatStorageBytes(1500000)  -> "1.5 MB"    (capacity, free space, cleanup totals; units of 1000)
+//   formatStorageBytes(1500000)  -> "1.5 MB"    (capacity, free space, cleanup totals, and every size on
+//                                                the phone screens, as a phone shows sizes; units of 1000)
 //   formatBytes(-1)              -> "—"         (display form never fails)
 //   tryFormatBytes(-1)           -> Error::argument("Must be nonnegative", "bytes")
 //

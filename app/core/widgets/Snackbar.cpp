@@ -18,6 +18,7 @@ Snackbar::Snackbar(const QString& text, QWidget* window) : QLabel(text, window)
     setStyleSheet(QStringLiteral("QLabel#snackbar { background-color: %1; color: %2; border-radius: 4px; }")
                       .arg(colors.onSurface.name(), colors.surface.name()));
     setContentsMargins(16, 14, 16, 14);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
     place();
 }
@@ -39,13 +40,19 @@ bool Snackbar::eventFilter(QObject* watched, QEvent* event)
     return QLabel::eventFilter(watched, event);
 }
 
+void Snackbar::keepClear(QWidget* bar) { bar->setProperty("bnSnackbarKeepsClear", true); }
+
 void Snackbar::place()
 {
     const QWidget* window = parentWidget();
+    int bottom = window->height();
+    for (const QWidget* bar : window->findChildren<QWidget*>())
+        if (bar->property("bnSnackbarKeepsClear").toBool() && bar->isVisible())
+            bottom = std::min(bottom, bar->mapTo(window, QPoint(0, 0)).y());
     const int width = std::max(0, window->width() - 32);
     setFixedWidth(width);
     const int height = std::max(heightForWidth(width), sizeHint().height());
-    setGeometry(16, window->height() - height - 16, width, height);
+    setGeometry(16, std::max(0, bottom - height - 16), width, height);
     raise();
 }
 

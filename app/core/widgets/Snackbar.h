@@ -1,8 +1,10 @@
 #pragma once
 // A short message at the bottom of a window: the text in the surface colour on
-// on-surface, 16 from the window's edges. A window shows one at a time: a new
-// one hides the current one. It hides itself after `ms`, counted on `timer`
-// (the app's injected one-shot timer) or, without one, on a QTimer.
+// on-surface, 16 from the window's edges and 16 above any bar marked with
+// keepClear (a navigation bar, a page's bottom bar), which stays usable: the
+// message lets clicks through. A window shows one at a time: a new one hides
+// the current one. It hides itself after `ms`, counted on `timer` (the app's
+// injected one-shot timer) or, without one, on a QTimer.
 //
 //   showSnackbar(this, QStringLiteral("2 removals confirmed."), ref.read(oneShotTimerProvider));
 #include <QLabel>
@@ -20,6 +22,8 @@ public:
 
     // The snackbar shown over `window` now, or nullptr.
     static Snackbar* current(const QWidget* window);
+    // Snackbars are placed above `bar` while it is shown.
+    static void keepClear(QWidget* bar);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

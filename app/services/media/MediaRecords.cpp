@@ -81,9 +81,10 @@ QString DeletionOutcome::message() const
     if (cancelled)
         return QStringLiteral("Deletion cancelled. No files were removed by BrightNook.");
     return QStringLiteral(
-               "%1 file(s) confirmed removed. %2 failed; %3 could not be verified. Storage information is "
+               "%1 %2 confirmed removed. %3 failed; %4 could not be verified. Storage information is "
                "refreshed separately; file sizes are not a guarantee of space freed.")
         .arg(removed.size())
+        .arg(removed.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"))
         .arg(failed.size())
         .arg(unverified.size());
 }

@@ -329,11 +329,15 @@ Result<QString> readPickedDocuments(const engine::Value& reply)
     auto left = readMediaNumber(reply.find(ignored), ignored, true);
     if (!left)
         return left.error();
+    const qint64 documents = picked.value();
+    const qint64 skipped = left.value();
     return QStringLiteral(
-               "%1 local document(s) available. %2 unsupported or inaccessible file(s) skipped. Photos and "
+               "%1 local %2 available. %3 unsupported or inaccessible %4 skipped. Photos and "
                "videos should be scanned through media access.")
-        .arg(picked.value())
-        .arg(left.value());
+        .arg(documents)
+        .arg(documents == 1 ? QStringLiteral("document") : QStringLiteral("documents"))
+        .arg(skipped)
+        .arg(skipped == 1 ? QStringLiteral("file") : QStringLiteral("files"));
 }
 
 }  // namespace bn

@@ -122,9 +122,23 @@ MediaType askQt(const QString& path)
     return type;
 }
 
+// The same from the open file, whatever its name (a name that is not UTF-8
+// has no QString that opens it).
+MediaType askQt(int fd)
+{
+    static const QMimeDatabase mimes;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    MediaType type{mimes.mimeTypeForData(&file).name(), {}};
+    if (type.mime.startsWith(QStringLiteral("image/")) && file.seek(0))
+        type.size = QImageReader(&file).size();
+    return type;
+}
+
 }  // namespace
 
-MediaType mediaTypeOf(int fd, const QString& path)
+MediaType mediaTypeOf(int fd)
 {
     HeaderReader reader(fd);
     const uchar* first = reader.at(0, 1);
@@ -132,13 +146,13 @@ MediaType mediaTypeOf(int fd, const QString& path)
                        : *first == 0x89 ? png(reader)
                        : *first == 0xff ? jpeg(reader)
                                         : std::nullopt;
-    return known ? *known : askQt(path);
+    return known ? *known : askQt(fd);
 }
 
 MediaType mediaTypeOf(const QString& path)
 {
     const bn::fs::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    return fd.valid() ? mediaTypeOf(fd.get(), path) : askQt(path);
+    return fd.valid() ? mediaTypeOf(fd.get()) : askQt(path);
 }
 
 }  // namespace phonesim

@@ -21,8 +21,8 @@ struct MediaType {
 
 // Any thread.
 MediaType mediaTypeOf(const QString& path);
-// The same for a file already open at `fd` (read with pread, so the offset
-// does not matter); `path` names it for the lookups handed on to Qt.
-MediaType mediaTypeOf(int fd, const QString& path);
+// The same for a file already open at `fd`, whatever its name (the lookups
+// handed on to Qt read it through the descriptor too).
+MediaType mediaTypeOf(int fd);
 
 }  // namespace phonesim

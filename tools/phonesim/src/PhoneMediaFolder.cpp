@@ -13,6 +13,7 @@
 
 #include "base/Fd.h"
 #include "base/FolderListing.h"
+#include "base/Utf8.h"
 #include "engine/StandardCodec.h"
 #include "protocol/MediaMethods.h"
 #include "tools/phonesim/src/MediaType.h"
@@ -81,7 +82,7 @@ std::optional<PhoneMediaFile> describe(int dirFd, const std::string& native, con
     if (fd.valid()) {
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
-        type = mediaTypeOf(fd.get(), absolutePath);
+        type = mediaTypeOf(fd.get());
     } else {
         if (::fstatat(dirFd, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
@@ -128,7 +129,7 @@ engine::Value PhoneMediaFile::toValue() const
     };
 }
 
-std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads)
+MediaFolderListing listMediaFolder(const QString& dir, int threads)
 {
     const bn::fs::UniqueFd root(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
@@ -142,14 +143,16 @@ std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads)
         prefix += u'/';
     // Reading each file's header is most of the work: several threads share
     // it, and each item's reply form is encoded there too, once per listing.
+    // A path that is not UTF-8 is still read through its own bytes, only to
+    // tell whether it is an image or a video left out.
     std::vector<std::optional<PhoneMediaFile>> described(found.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i; (i = next++) < found.size();) {
-            const QString relative = QFile::decodeName(QByteArray::fromStdString(found[i]));
+            const QString relative = QString::fromUtf8(found[i]);
             auto& file = described[i];
             file = describe(root.get(), found[i], prefix + relative, relative);
-            if (file && (file->isImage() || file->isVideo()))
+            if (file && (file->isImage() || file->isVideo()) && bn::isValidUtf8(found[i]))
                 file->encodedItem = engine::encode(file->toValue());
         }
     };
@@ -160,12 +163,18 @@ std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads)
             helpers.emplace_back(work);
         work();
     }
-    std::vector<PhoneMediaFile> files;
-    files.reserve(found.size());
-    for (auto& file : described)
-        if (file && (file->isImage() || file->isVideo()))
-            files.push_back(std::move(*file));
-    return files;
+    MediaFolderListing listing;
+    listing.files.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        auto& file = described[i];
+        if (!file || !(file->isImage() || file->isVideo()))
+            continue;
+        if (file->encodedItem.empty())
+            ++(file->isImage() ? listing.skippedImages : listing.skippedVideos);
+        else
+            listing.files.push_back(std::move(*file));
+    }
+    return listing;
 }
 
 std::optional<PhoneMediaFile> documentFile(const QString& path)

@@ -33,11 +33,19 @@ struct PhoneMediaFile {
     engine::Value toValue() const;
 };
 
+struct MediaFolderListing {
+    std::vector<PhoneMediaFile> files;
+    // Images and videos left out because their path is not UTF-8: a uri or
+    // a path made of it by replacing the bad bytes would name another file.
+    int skippedImages = 0;
+    int skippedVideos = 0;
+};
+
 // Lists DIR: images and videos, sorted by relative path. Hidden files and
 // folders (a name starting with a dot, the simulator's trash folder among
 // them) are left out. The headers are read on up to `threads` threads (the
 // calling one among them; 0: one per processor).
-std::vector<PhoneMediaFile> listMediaFolder(const QString& dir, int threads = 0);
+MediaFolderListing listMediaFolder(const QString& dir, int threads = 0);
 // One picked document (any readable regular file); nullopt when unreadable.
 std::optional<PhoneMediaFile> documentFile(const QString& path);
 

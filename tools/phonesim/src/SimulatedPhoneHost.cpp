@@ -77,7 +77,10 @@ void SimulatedPhoneHost::reindex() { listing_ = listFolder(options_.mediaDir, po
 std::shared_ptr<const SimulatedPhoneHost::MediaListing> SimulatedPhoneHost::listFolder(const QString& dir, int threads)
 {
     auto listing = std::make_shared<MediaListing>();
-    listing->files = listMediaFolder(dir, threads);
+    MediaFolderListing listed = listMediaFolder(dir, threads);
+    listing->files = std::move(listed.files);
+    listing->skippedImages = listed.skippedImages;
+    listing->skippedOthers = listed.skippedVideos;
     listing->byUri.reserve(listing->files.size());
     for (int i = 0; i < int(listing->files.size()); ++i) {
         const PhoneMediaFile& file = listing->files[std::size_t(i)];
@@ -326,6 +329,7 @@ void SimulatedPhoneHost::answerPage(engine::MethodReply reply, const std::option
         next = requested;
         done = false;
     }
+    const qint64 leftOut = !allowed || !done ? 0 : images ? listing_->skippedImages : listing_->skippedOthers;
     const bool reshaped = fault
                           && (fault->kind == Fault::Kind::NotANumber || fault->kind == Fault::Kind::EmptyUri
                               || fault->kind == Fault::Kind::NegativeNumbers);
@@ -347,7 +351,7 @@ void SimulatedPhoneHost::answerPage(engine::MethodReply reply, const std::option
         reply.success(engine::Map{{items, std::move(list)},
                                   {after, engine::Value::integer(next)},
                                   {protocol::page_key::done, done},
-                                  {skipped, 0}});
+                                  {skipped, engine::Value::integer(leftOut)}});
     } else {
         // The same map, from the items encoded when the folder was listed.
         engine::Bytes page;
@@ -363,7 +367,7 @@ void SimulatedPhoneHost::answerPage(engine::MethodReply reply, const std::option
         engine::encodeText(page, protocol::page_key::done);
         engine::encodeBool(page, done);
         engine::encodeText(page, skipped);
-        engine::encodeInteger(page, 0);
+        engine::encodeInteger(page, leftOut);
         reply.successEncoded(std::move(page));
     }
 

@@ -97,6 +97,9 @@ private:
         std::unordered_map<std::string, int> byUri;  // by UTF-8 uri
         std::vector<int> images;                     // indexes into files, for the pages of each kind
         std::vector<int> others;
+        // Left out (a path that is not UTF-8), reported on each kind's last page.
+        int skippedImages = 0;
+        int skippedOthers = 0;
     };
     static std::shared_ptr<const MediaListing> listFolder(const QString& dir, int threads);  // any thread
     void ensureListed();

@@ -20,6 +20,7 @@
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/FlowLayout.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/PageBar.h"
 #include "app/core/widgets/Snackbar.h"
@@ -131,7 +132,9 @@ QScrollArea* CategoryScreen::makeBody()
     list_ = new CardListView(body);
     list_->setCardModel(model_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container_), list_));
-    list_->cardDelegate()->setLineLimits(2, 1);  // names of any length keep the row inside the window
+    // Names of any length keep the row inside the window; a size and date
+    // too long for one line wraps before the date rather than losing its day.
+    list_->cardDelegate()->setLineLimits(2, 2);
     column->addWidget(panel_);
     column->addWidget(check_);
     column->addWidget(kindBar_);
@@ -151,14 +154,13 @@ void CategoryScreen::makeCountRow(QWidget* body)
                                                                       : QStringLiteral("Select all"),
                              countRow_);
     clear_ = makeTextButton(QStringLiteral("Clear selection"), countRow_);
-    // The count over its buttons, so both fit a phone's width.
+    // The count over its buttons, which wrap when they do not fit side by side.
     auto* countColumn = new QVBoxLayout(countRow_);
     countColumn->setContentsMargins(0, 0, 0, 0);
     countColumn->addWidget(count_);
-    auto* countButtons = new QHBoxLayout;
+    auto* countButtons = new FlowLayout(nullptr, 6, 6);
     countButtons->addWidget(select_);
     countButtons->addWidget(clear_);
-    countButtons->addStretch(1);
     countColumn->addLayout(countButtons);
 }
 
@@ -339,7 +341,7 @@ void CategoryScreen::renderFilters(const ScanResultPtr& result, bool busy, bool 
             kinds.append({int(kind), fileKindLabel(kind)});
         kind_->setOptions(kinds);
         kind_->setCurrent(int(filters_.kind));
-        minimum_->setText(QStringLiteral("Minimum size: ") + formatBytes(result->minimum()));
+        minimum_->setText(QStringLiteral("Minimum size: ") + formatStorageBytes(result->minimum()));
     }
     ageBar_->setVisible(hasAgeFilter(category_) && result);
     if (hasAgeFilter(category_)) {
@@ -359,17 +361,8 @@ void CategoryScreen::renderBottomBar(const ScanResultPtr& result, bool busy, boo
 {
     bottomBar_->setVisible(!selected_.isEmpty());
     if (!selected_.isEmpty()) {
-        QString text = QStringLiteral("%1 selected").arg(selected_.size());
-        if (result) {
-            const MediaItems chosen = selectedItems(*result, selected_.items());
-            if (allSizesKnown(chosen)) {
-                qint64 bytes = 0;
-                for (const MediaItem& item : chosen)
-                    bytes = saturatingAdd(bytes, item.size);
-                text += QStringLiteral(" \u00b7 ") + formatBytes(bytes);
-            }
-        }
-        selectedText_->setText(text);
+        selectedText_->setText(result ? selectionSummary(selectedItems(*result, selected_.items()))
+                                      : QStringLiteral("%1 selected").arg(selected_.size()));
         review_->setEnabled(!busy && loaded);
     }
 }

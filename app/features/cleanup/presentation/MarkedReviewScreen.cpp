@@ -52,7 +52,7 @@ MarkedReviewScreen::MarkedReviewScreen(ProviderContainer& container, QStringList
     list_ = new CardListView(body);
     list_->setCardModel(model_);
     list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
-    list_->cardDelegate()->setLineLimits(2, 1);
+    list_->cardDelegate()->setLineLimits(2, 2);
     column->addWidget(intro);
     column->addWidget(empty_);
     column->addWidget(list_);
@@ -117,21 +117,13 @@ void MarkedReviewScreen::render()
     const bool mayTick = !scan->isBusy() && local->loaded;
     const QSet<QString> repeated = repeatedNames(shown_);
     std::vector<CardRow> rows;
-    qint64 bytes = 0;
-    bool allKnown = true;
-    for (const MediaItem& item : shown_) {
+    for (const MediaItem& item : shown_)
         rows.push_back(
             mediaCardRow(item, {.folder = repeated.contains(item.name), .checked = true, .checkable = mayTick}));
-        bytes = saturatingAdd(bytes, item.size);
-        allKnown = allKnown && item.sizeKnown;
-    }
     model_->setRows(std::move(rows));
     list_->setVisible(!shown_.empty());
     empty_->setVisible(shown_.empty());
-    QString summary = QStringLiteral("%1 selected").arg(shown_.size());
-    if (allKnown && !shown_.empty())
-        summary += QStringLiteral(" \u00b7 ") + formatBytes(bytes);
-    summary_->setText(summary);
+    summary_->setText(selectionSummary(shown_));
     review_->setEnabled(mayTick && !shown_.empty());
 }
 

@@ -18,7 +18,7 @@ QString mediaItemIcon(const MediaItem& item)
 
 QString mediaSizeAndDate(const MediaItem& item)
 {
-    QString line = item.sizeKnown ? formatBytes(item.size) : QStringLiteral("\u2014");
+    QString line = item.sizeKnown ? formatStorageBytes(item.size) : QStringLiteral("\u2014");
     if (item.date >= 1)
         line += QStringLiteral(" \u00b7 ")
                 + QDateTime::fromSecsSinceEpoch(item.date).toLocalTime().date().toString(QStringLiteral("d/M/yyyy"));

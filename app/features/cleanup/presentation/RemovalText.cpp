@@ -1,4 +1,5 @@
 #include "app/features/cleanup/presentation/RemovalText.h"
+#include "app/core/utils/CountText.h"
 
 #include <QSet>
 
@@ -6,7 +7,11 @@
 
 namespace bn {
 
-QString removalTitle(qsizetype count) { return QStringLiteral("Permanently delete %1 file(s)?").arg(count); }
+QString removalTitle(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("Permanently delete 1 file?")
+                      : QStringLiteral("Permanently delete %1 files?").arg(count);
+}
 
 QString removalText(const MediaItems& selected, const MediaGroups& duplicates, const std::optional<QString>& detail)
 {
@@ -24,12 +29,14 @@ QString removalText(const MediaItems& selected, const MediaGroups& duplicates, c
     QString text;
     if (detail)
         text += *detail + QStringLiteral("\n\n");
-    text += allKnown ? formatBytes(total) : QStringLiteral("%1 items").arg(selected.size());
+    text += allKnown ? formatStorageBytes(total)
+                     : countText(qint64(selected.size()), QStringLiteral("item"), QStringLiteral("items"));
     text += QStringLiteral(
         " selected.\n\nThis cannot be undone. Android will ask for media confirmation. Selected "
         "documents may be deleted immediately.");
     if (whole >= 1)
-        text += QStringLiteral("\n\nEvery copy in %1 group(s) is selected. None will be kept.").arg(whole);
+        text += whole == 1 ? QStringLiteral("\n\nEvery copy in 1 group is selected. None will be kept.")
+                           : QStringLiteral("\n\nEvery copy in %1 groups is selected. None will be kept.").arg(whole);
     return text;
 }
 
@@ -50,6 +57,8 @@ std::optional<QString> removalReport(const DeletionReply& reply)
         report += QStringLiteral(" %1 failed.").arg(outcome.failed.size());
     if (!outcome.unverified.isEmpty())
         report += QStringLiteral(" %1 unverified.").arg(outcome.unverified.size());
+    if (reply.message)
+        report += u' ' + *reply.message;
     return report;
 }
 

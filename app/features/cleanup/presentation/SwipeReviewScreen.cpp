@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +150,10 @@ void SwipeReviewScreen::connectControls()
     connect(delete_, &QPushButton::clicked, this, [this] { choose(Decision::Delete); });
     connect(keep_, &QPushButton::clicked, this, [this] { choose(Decision::Keep); });
     connect(undo_, &QPushButton::clicked, this, [this] { undo(); });
+    // Ctrl+Z does what Undo does, wherever the focus is on the page.
+    auto* undoKeys = new QShortcut(QKeySequence::Undo, this);
+    undoKeys->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKeys, &QShortcut::activated, this, [this] { undo(); });
     connect(review_, &QPushButton::clicked, this, &SwipeReviewScreen::reviewMarked);
     card_->onDown = [this](QPointF at) { pointerDown(at); };
     card_->onMove = [this](QPointF at) { pointerMove(at); };
@@ -235,7 +240,7 @@ void SwipeReviewScreen::render()
         protect_->setEnabled(active);
         name_->setFullText(item.name);
         detail_->setText(isProtected      ? QStringLiteral("Protected")
-                         : item.sizeKnown ? formatBytes(item.size)
+                         : item.sizeKnown ? formatStorageBytes(item.size)
                                           : QStringLiteral("Swipe to review"));
         delete_->setEnabled(active && canMarkCurrent(*local));
         keep_->setEnabled(active);

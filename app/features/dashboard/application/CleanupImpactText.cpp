@@ -1,4 +1,5 @@
 #include "app/features/dashboard/application/CleanupImpactText.h"
+#include "app/core/utils/CountText.h"
 
 #include "app/core/utils/ByteFormat.h"
 
@@ -34,7 +35,7 @@ QStringList cleanupTotalsParagraphs(const CleanupProgress& totals)
 {
     QStringList paragraphs;
     paragraphs << formatStorageBytes(totalBytes(totals)) + QStringLiteral(" \u00b7 ")
-                      + QString::number(totalItems(totals)) + QStringLiteral(" items");
+                      + countText(totalItems(totals), QStringLiteral("item"), QStringLiteral("items"));
     paragraphs << QStringLiteral(
         "Counts the known file sizes of completed removals, including build caches. Failed, cancelled and unverified "
         "removals do not count. BrightNook Undo subtracts restored items.");

@@ -38,7 +38,7 @@ QString scannedMediaText(const ScanResult* result)
     if (!result)
         return noSizeText();
     if (const auto bytes = result->knownMediaBytes())
-        return formatBytes(*bytes);
+        return formatStorageBytes(*bytes);
     qint64 count = 0;
     for (const MediaItem& item : result->items())
         if (!item.isDocument)
@@ -52,7 +52,7 @@ QString toReviewText(const ScanResult* result, const QSet<QString>& protectedUri
         return QStringLiteral("Not scanned");
     if (!result->sizesChecked())
         return noSizeText();
-    return formatBytes(result->reviewBytes(protectedUris, nowSecs));
+    return formatStorageBytes(result->reviewBytes(protectedUris, nowSecs));
 }
 
 }  // namespace bn

@@ -33,6 +33,10 @@ StorageCard::StorageCard(QWidget* parent) : Card(kMargin, 12, parent)
     applyTextStyle(used_, TextStyle::HeadlineMedium);
     usedOf_ = new QLabel(this);
     applyTextStyle(usedOf_, TextStyle::BodySmall, c.onSurfaceVariant);
+    // The texts wrap rather than widen the card: beside the ring, or alone
+    // when the ring leaves them too little room.
+    for (QLabel* text : {label_, used_, usedOf_})
+        text->setWordWrap(true);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(label_);
@@ -46,6 +50,7 @@ StorageCard::StorageCard(QWidget* parent) : Card(kMargin, 12, parent)
     column()->addLayout(top);
 
     available_ = new QLabel(this);
+    available_->setWordWrap(true);
     applyTextStyle(available_, TextStyle::BodySmall, c.onSurfaceVariant);
     details_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("Storage details"), this);
     details_->setIconSize({18, 18});
@@ -81,6 +86,7 @@ void StorageCard::setData(const StorageSnapshot& snapshot, const ScanState& scan
     usedOf_->setText(text.usedOf);
     ring_->setValue(text.ringValue, text.percent, text.ringDescription);
     available_->setText(text.available);
+    arrange();
     const quint64 request = ++metricsRequest_;
     const ScanResultPtr result = scan.result;
     if (!result || result->items().size() < kMetricsOffThreadFrom) {
@@ -107,6 +113,14 @@ void StorageCard::showMetrics(quint64 request, const QString& scanned, const QSt
     review_->setValue(review);
 }
 
+bool StorageCard::textsFitBesideRing() const
+{
+    int widest = 0;
+    for (const QLabel* text : {label_, used_, usedOf_})
+        widest = std::max(widest, text->fontMetrics().horizontalAdvance(text->text()));
+    return width() - 2 * kMargin - 16 - ring_->width() >= widest;
+}
+
 void StorageCard::resizeEvent(QResizeEvent* event)
 {
     Card::resizeEvent(event);
@@ -115,7 +129,7 @@ void StorageCard::resizeEvent(QResizeEvent* event)
 
 void StorageCard::arrange()
 {
-    ring_->setVisible(showsRing(width()));
+    ring_->setVisible(showsRing(width()) && textsFitBesideRing());
     const int form = metricsInRow(width() - 2 * kMargin) ? 1 : 0;
     if (form == metricsForm_)
         return;

@@ -27,7 +27,8 @@ public:
     void setData(const StorageSnapshot& snapshot, const ScanState& scan, const QSet<QString>& protectedUris,
                  qint64 nowSecs);
 
-    // The ring beside the texts: at least 280 wide and 14-point text shown at most 20.
+    // The ring beside the texts: at least 280 wide and 14-point text shown at
+    // most 20, and each text on one line beside it.
     static bool showsRing(int width);
     // The metrics side by side: content at least 260 wide, same text rule.
     static bool metricsInRow(int contentWidth);
@@ -53,6 +54,7 @@ protected:
 private:
     void arrange();
     void showMetrics(quint64 request, const QString& scanned, const QString& review);
+    bool textsFitBesideRing() const;
 
     QLabel* label_;
     QLabel* used_;

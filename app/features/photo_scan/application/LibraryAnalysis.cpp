@@ -10,13 +10,22 @@ namespace bn {
 
 namespace {
 
-// The result's items with measured replacements, by uri.
+// The result's items with measured replacements, by uri, and the uris of
+// the check's skipped items (shared with its other steps).
 struct MeasuredItems {
     MediaItems items;
     QHash<QString, std::size_t> index;  // made when the first item changes
-    qint64 skipped = 0;
+    SkippedUris skipped;
+    qint64 skippedBefore = 0;  // skipped by earlier steps of the check
 
-    explicit MeasuredItems(const MediaItems& from) : items(from) {}
+    MeasuredItems(const MediaItems& from, SkippedUris uris)
+        : items(from),
+          skipped(std::move(uris)),
+          skippedBefore(qint64(skipped->size()))
+    {}
+    void skip(const MediaItem& item) { skipped->insert(item.uri); }
+    // Items this step skipped that no earlier step had.
+    qint64 newlySkipped() const { return qint64(skipped->size()) - skippedBefore; }
     // `measured` is `target` (as held here) with the size the host found:
     // it replaces it unless that size was already known.
     void update(const MediaItem& target, const MediaItem& measured)
@@ -73,7 +82,7 @@ Future<void> measureEach(MeasureRequest request, std::shared_ptr<const MediaItem
                     step.complete(scanCancelled());
                     return;
                 }
-                ++work->skipped;
+                work->skip(target);
             }
             if (cancel()) {
                 step.complete(scanCancelled());
@@ -143,7 +152,7 @@ Future<void> measureBatched(std::shared_ptr<MediaGateway> gateway, QString token
                     work->update((*items)[i], one->item);
                     onMeasured(*one);
                 } else {
-                    ++work->skipped;
+                    work->skip((*items)[i]);
                 }
             }
             onProgress(stage, here.before + qint64(items->size()), span.total);
@@ -173,19 +182,21 @@ Future<ScanResultPtr> LibraryAnalysis::run(const ScanResultPtr& result, CleanupC
 {
     switch (category) {
     case CleanupCategory::Duplicates:
-        return duplicates(result, token, std::move(cancel), std::move(onItem), std::move(onProgress));
+        return duplicates(result, token, std::move(cancel), std::move(onItem), std::move(onProgress),
+                          std::make_shared<QSet<QString>>());
     case CleanupCategory::Similar: {
+        auto skipped = std::make_shared<QSet<QString>>();
         if (result->duplicatesChecked())
-            return similar(result, std::move(cancel), std::move(onItem), std::move(onProgress));
+            return similar(result, std::move(cancel), std::move(onItem), std::move(onProgress), skipped);
         // Extra exact copies never count as similar: without the duplicate
         // groups the copies would be, so they are found first.
         // The analysis may be gone by then; the second step runs on its own copy.
         Promise<ScanResultPtr> promise;
-        duplicates(result, token, cancel, onItem, onProgress)
+        duplicates(result, token, cancel, onItem, onProgress, skipped)
             .then([=, analysis = *this](const Result<ScanResultPtr>& checked) mutable {
                 if (!checked)
                     return promise.complete(checked.error()), void();
-                analysis.similar(checked.value(), cancel, onItem, onProgress)
+                analysis.similar(checked.value(), cancel, onItem, onProgress, skipped)
                     .then([promise](const Result<ScanResultPtr>& done) { promise.complete(done); });
             });
         return promise.future();
@@ -228,7 +239,7 @@ struct DuplicateCheck {
     void noteMissing(const MediaMeasurement& measured)
     {
         if (!measured.digest)
-            ++work->skipped;
+            work->skip(measured.item);
     }
     bool cancelled()
     {
@@ -301,7 +312,7 @@ void groupFull(const std::shared_ptr<DuplicateCheck>& check)
             ScanResult::Analysis analysis;
             analysis.duplicates = groupDigested(check->work->items, check->digests);
             analysis.measuredItems = std::move(check->work->items);
-            analysis.extraSkipped = check->work->skipped;
+            analysis.extraSkipped = check->work->newlySkipped();
             // What only the check needed is freed here, not on the window's thread.
             check->work->index = {};
             check->heads = {};
@@ -318,7 +329,8 @@ void groupFull(const std::shared_ptr<DuplicateCheck>& check)
 }  // namespace
 
 Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, const QString& token, CancelCheck cancel,
-                                                  AnalysisItemCallback onItem, AnalysisProgress onProgress)
+                                                  AnalysisItemCallback onItem, AnalysisProgress onProgress,
+                                                  SkippedUris skipped)
 {
     auto check = std::make_shared<DuplicateCheck>();
     check->gateway = gateway_;
@@ -330,12 +342,12 @@ Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, c
     const Future<ScanResultPtr> future = check->promise.future();
     // The candidates and the index of the items are made on a pool thread too.
     offMainThread(
-        [result] {
+        [result, skipped = std::move(skipped)] {
             auto members = std::make_shared<MediaItems>();
             for (const MediaItems& group : duplicatePreGroups(result->items()))
                 members->insert(members->end(), group.begin(), group.end());
             return std::make_pair(std::shared_ptr<const MediaItems>(std::move(members)),
-                                  std::make_shared<MeasuredItems>(result->items()));
+                                  std::make_shared<MeasuredItems>(result->items(), skipped));
         },
         [check](std::pair<std::shared_ptr<const MediaItems>, std::shared_ptr<MeasuredItems>> prepared) {
             check->members = std::move(prepared.first);
@@ -346,15 +358,15 @@ Future<ScanResultPtr> LibraryAnalysis::duplicates(const ScanResultPtr& result, c
     return future;
 }
 
-FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel, std::shared_ptr<qint64> unavailable) const
+FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel, SkippedUris unavailable) const
 {
     return [gateway = gateway_, cache = cache_, cancel, unavailable](const MediaItem& item) {
         using Print = std::optional<VisualFingerprint>;
         if (cache->contains(item))
             return Future<Print>::ready(cache->get(item));
-        const auto missing = [unavailable] {
+        const auto missing = [unavailable, uri = item.uri] {
             if (unavailable)
-                ++*unavailable;
+                unavailable->insert(uri);
             return Print();
         };
         Promise<Print> promise;
@@ -389,16 +401,17 @@ FingerprintLookup LibraryAnalysis::fingerprintLookup(CancelCheck cancel, std::sh
 }
 
 Future<ScanResultPtr> LibraryAnalysis::similar(const ScanResultPtr& result, CancelCheck cancel,
-                                               AnalysisItemCallback onItem, AnalysisProgress onProgress)
+                                               AnalysisItemCallback onItem, AnalysisProgress onProgress,
+                                               SkippedUris skipped)
 {
     Promise<ScanResultPtr> promise;
-    auto unavailable = std::make_shared<qint64>(0);
-    findSimilarPhotos(result->items(), cancel, result->duplicates(), fingerprintLookup(cancel, unavailable),
+    const qint64 before = qint64(skipped->size());
+    findSimilarPhotos(result->items(), cancel, result->duplicates(), fingerprintLookup(cancel, skipped),
                       [onItem, onProgress](const MediaItem& item, int done, int total) {
                           onItem(item);
                           onProgress(kSimilarStage, done, total);
                       })
-        .then([promise, result, unavailable](const Result<MediaGroups>& groups) {
+        .then([promise, result, skipped, before](const Result<MediaGroups>& groups) {
             if (!groups) {
                 promise.complete(groups.error());
                 return;
@@ -408,7 +421,7 @@ Future<ScanResultPtr> LibraryAnalysis::similar(const ScanResultPtr& result, Canc
             // Photos whose thumbnail could not be had were not compared, as
             // a duplicate without a digest; a photo without a usable
             // fingerprint (too plain) was compared and is no skip.
-            analysis.extraSkipped = *unavailable;
+            analysis.extraSkipped = qint64(skipped->size()) - before;
             promise.complete(result->analyzed(std::move(analysis)));
         });
     return promise.future();
@@ -421,7 +434,7 @@ Future<ScanResultPtr> LibraryAnalysis::sizes(const ScanResultPtr& result, const 
     for (const MediaItem& item : result->items())
         if (!item.sizeKnown)
             unknown->push_back(item);
-    auto work = std::make_shared<MeasuredItems>(result->items());
+    auto work = std::make_shared<MeasuredItems>(result->items(), std::make_shared<QSet<QString>>());
     Promise<ScanResultPtr> promise;
     const auto gateway = gateway_;
     measureEach([gateway, token](const MediaItem& item) { return gateway->measure(token, item, false); }, unknown, work,
@@ -434,7 +447,7 @@ Future<ScanResultPtr> LibraryAnalysis::sizes(const ScanResultPtr& result, const 
             }
             ScanResult::Analysis analysis;
             analysis.measuredItems = work->items;
-            analysis.extraSkipped = work->skipped;
+            analysis.extraSkipped = work->newlySkipped();
             analysis.sizesChecked = true;
             promise.complete(result->analyzed(std::move(analysis)));
         });

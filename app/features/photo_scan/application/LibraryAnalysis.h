@@ -2,6 +2,7 @@
 // LibraryAnalysis: the per-category work of a check on demand: content
 // digests for exact duplicates, visual fingerprints for similar photos, and
 // sizes for large files. One is made for every check.
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ namespace bn {
 
 using AnalysisItemCallback = std::function<void(const MediaItem& item)>;
 using AnalysisProgress = std::function<void(const QString& stage, qint64 done, qint64 total)>;
+// The uris of the items a check could not use, each once however many of its
+// steps failed on it.
+using SkippedUris = std::shared_ptr<QSet<QString>>;
 
 inline const QString kComparingStage = QStringLiteral("Comparing file contents");
 inline const QString kSimilarStage = QStringLiteral("Finding similar photos");
@@ -34,15 +38,17 @@ public:
 
     // Cache first, else the host's thumbnail reduced to a fingerprint. A
     // failed request, a missing thumbnail or one that cannot be decoded is
-    // not cached (it is tried again next time) and counts in `unavailable`
-    // when given.
-    FingerprintLookup fingerprintLookup(CancelCheck cancel, std::shared_ptr<qint64> unavailable = {}) const;
+    // not cached (it is tried again next time) and its uri joins
+    // `unavailable` when given.
+    FingerprintLookup fingerprintLookup(CancelCheck cancel, SkippedUris unavailable = {}) const;
 
 private:
+    // Each step adds the uris it could not use to `skipped`, and counts in
+    // the result's skipped items only those no earlier step of the check had.
     Future<ScanResultPtr> duplicates(const ScanResultPtr& result, const QString& token, CancelCheck cancel,
-                                     AnalysisItemCallback onItem, AnalysisProgress onProgress);
+                                     AnalysisItemCallback onItem, AnalysisProgress onProgress, SkippedUris skipped);
     Future<ScanResultPtr> similar(const ScanResultPtr& result, CancelCheck cancel, AnalysisItemCallback onItem,
-                                  AnalysisProgress onProgress);
+                                  AnalysisProgress onProgress, SkippedUris skipped);
     Future<ScanResultPtr> sizes(const ScanResultPtr& result, const QString& token, CancelCheck cancel,
                                 AnalysisItemCallback onItem, AnalysisProgress onProgress);
 

@@ -30,7 +30,8 @@ namespace bn {
 // What one deleteItems call did. Refused: nothing was asked and nothing
 // changed. Otherwise `outcome` is the host's answer counted over the
 // requested uris (DeletionTally), or none when the deletion failed and
-// `message` says so.
+// `message` says so. With an outcome, `message` names the files that could
+// not be removed because they had already gone.
 struct DeletionReply {
     bool refused = true;
     std::optional<DeletionOutcome> outcome;
@@ -97,10 +98,14 @@ private:
     // The deletion (ScanDelete.cpp).
     struct Deletion;
     void pruneAfterDeletion(const std::shared_ptr<Deletion>& run);
+    // What the phone still offers after the deletion (asked when the access
+    // changed or a file failed): what it no longer offers leaves the result.
+    void pruneByScope(const std::shared_ptr<Deletion>& run, const MediaAccess& access);
     void finishDeletion(const std::shared_ptr<Deletion>& run, const ScanResultPtr& result, const MediaAccess& access);
     void failDeletion(const std::shared_ptr<Deletion>& run);
     // The host's delete reply failed or could not be read: the scan stays,
-    // without the requested items the host no longer offers.
+    // without the requested items the host no longer offers; when the host
+    // cannot say either, without every requested item, marked stale.
     void keepAfterFailedReply(const std::shared_ptr<Deletion>& run);
 
     Ref ref_;

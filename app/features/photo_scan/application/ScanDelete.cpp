@@ -1,7 +1,10 @@
 // The deletion of photos and videos of the current result: the host's
 // answer, the cleanup totals over the confirmed set, the access check after
-// it, the pruned result and its save. A failed answer keeps the scan (less
-// what the host no longer offers) with an error sentence.
+// it, the pruned result and its save. A requested file that failed because
+// it had already left the phone leaves the result and is named. A failed
+// answer keeps the scan (less what the host no longer offers, or, when it
+// cannot say, less everything requested and marked stale) with an error
+// sentence.
 #include "app/core/utils/ByteFormat.h"
 #include "app/features/photo_scan/application/DeletionGuard.h"
 #include "app/features/photo_scan/application/ScanController.h"
@@ -27,6 +30,7 @@ struct ScanController::Deletion {
     MediaAccess startAccess;
     ScanResultPtr result;
     DeletionTally tally;
+    QStringList vanished;  // names of requested files that failed because they were gone
     PromiseGuard<DeletionReply> done{failedReply()};
 };
 
@@ -75,25 +79,43 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
 
 void ScanController::pruneAfterDeletion(const std::shared_ptr<Deletion>& run)
 {
-    auto media = gateway();
-    media->access().then(aliveToken(), [this, run, media](const Result<MediaAccess>& after) {
+    gateway()->access().then(aliveToken(), [this, run](const Result<MediaAccess>& after) {
         if (!after)
             return failDeletion(run);
-        if (after->fingerprint() == run->startAccess.fingerprint())
+        if (after->fingerprint() == run->startAccess.fingerprint() && run->tally.confirmed.failed.isEmpty())
             return finishDeletion(run, run->result->without(run->tally.gone), after.value());
-        media->accessibleUris().then(
-            aliveToken(), [this, run, access = after.value()](const Result<QSet<QString>>& scope) {
-                if (!scope)
-                    return failDeletion(run);
-                if (scope->isEmpty())
-                    qCInfo(lcApp) << "The host's scope after an access change is empty; library items leave the result";
-                QSet<QString> leaving = run->tally.gone;
+        pruneByScope(run, after.value());
+    });
+}
+
+void ScanController::pruneByScope(const std::shared_ptr<Deletion>& run, const MediaAccess& access)
+{
+    const bool accessChanged = access.fingerprint() != run->startAccess.fingerprint();
+    gateway()->accessibleUris().then(
+        aliveToken(), [this, run, access, accessChanged](const Result<QSet<QString>>& scope) {
+            if (!scope && accessChanged)
+                return failDeletion(run);
+            if (!scope)  // which failed files went cannot be told: they stay, as the host reported them
+                return finishDeletion(run, run->result->without(run->tally.gone), access);
+            if (accessChanged && scope->isEmpty())
+                qCInfo(lcApp) << "The host's scope after an access change is empty; library items leave the result";
+            QSet<QString> leaving = run->tally.gone;
+            // With the access unchanged, a failed library file the phone no
+            // longer offers was gone before it could be deleted (a picked
+            // document is never in the scope).
+            const QSet<QString> failed(run->tally.confirmed.failed.begin(), run->tally.confirmed.failed.end());
+            for (const MediaItem& item : run->result->items())
+                if (!accessChanged && failed.contains(item.uri) && !item.isDocument && !scope->contains(item.uri)) {
+                    leaving.insert(item.uri);
+                    run->tally.confirmed.failed.removeOne(item.uri);
+                    run->vanished << item.name;
+                }
+            if (accessChanged)
                 for (const MediaItem& item : run->result->items())
                     if (!item.isDocument && !scope->contains(item.uri))
                         leaving.insert(item.uri);
-                finishDeletion(run, run->result->without(leaving), access);
-            });
-    });
+            finishDeletion(run, run->result->without(leaving), access);
+        });
 }
 
 void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const ScanResultPtr& result,
@@ -102,13 +124,17 @@ void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const 
     const bool accessChanged = access.fingerprint() != run->startAccess.fingerprint();
     ScanState next = base(ScanStatus::Complete, access, result);
     next.deletion = run->tally.confirmed;
+    const std::optional<QString> vanished =
+        run->vanished.isEmpty() ? std::nullopt : std::optional<QString>(scan_text::vanishedItems(run->vanished));
     if (accessChanged)
         next.message = scan_text::checkAccessChanged;
+    else
+        next.message = vanished;
     setState(std::move(next));
     // The host has deleted: a controller gone before the save still answers with what was deleted.
-    persist(result, access, std::nullopt, true).then([this, alive = aliveToken(), run](const Result<void>&) {
+    persist(result, access, std::nullopt, true).then([this, alive = aliveToken(), run, vanished](const Result<void>&) {
         if (!alive.alive())
-            return run->done.complete(DeletionReply{false, run->tally.confirmed, std::nullopt}), void();
+            return run->done.complete(DeletionReply{false, run->tally.confirmed, vanished}), void();
         if (persistError_ && state()->result) {
             // The save failed: the new result stays, with the failure sentence.
             ScanState kept = *state();
@@ -116,25 +142,26 @@ void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const 
             setState(std::move(kept));
         }
         busy_ = false;
-        run->done.complete(DeletionReply{false, run->tally.confirmed, std::nullopt});
+        run->done.complete(DeletionReply{false, run->tally.confirmed, vanished});
     });
 }
 
 void ScanController::keepAfterFailedReply(const std::shared_ptr<Deletion>& run)
 {
     gateway()->accessibleUris().then(aliveToken(), [this, run](const Result<QSet<QString>>& scope) {
-        // What the host still offers tells which requested items went; when
-        // it cannot say, the scan stays as it was. Either way the message
-        // asks for a new scan to be sure.
+        // What the host still offers tells which requested items went. When
+        // it cannot say, any of them may be gone: none stays listed (a new
+        // scan brings back what is still there) and the result is marked
+        // stale. Either way the message asks for a new scan to be sure.
         ScanResultPtr kept = run->result;
-        if (scope) {
-            QSet<QString> gone;
-            for (const MediaItem& item : selectedItems(*run->result, run->uris))
-                if (!item.isDocument && !scope->contains(item.uri))
-                    gone.insert(item.uri);
-            if (!gone.isEmpty())
-                kept = run->result->without(gone);
-        }
+        QSet<QString> gone;
+        for (const MediaItem& item : selectedItems(*run->result, run->uris))
+            if (!scope || (!item.isDocument && !scope->contains(item.uri)))
+                gone.insert(item.uri);
+        if (!gone.isEmpty())
+            kept = run->result->without(gone);
+        if (!scope)
+            kept = kept->markedStale();
         ScanState next = base(ScanStatus::Error, run->startAccess, kept);
         next.message = scan_text::deletionFailed;
         setState(std::move(next));

@@ -1,6 +1,7 @@
 #pragma once
 // The sentences the photo scan controller publishes.
 #include <QString>
+#include <QStringList>
 
 #include "app/core/platform/Platform.h"
 
@@ -27,6 +28,8 @@ inline const QString readingFiles = QStringLiteral("Reading accessible files");
 inline const QString deletionFailed =
     QStringLiteral("Deletion could not be verified. Scan again to check current files.");
 inline const QString refreshingLibrary = QStringLiteral("Refreshing library");
+inline const QString staleResult =
+    QStringLiteral("This list may be out of date: some deleted files may be gone. Scan again to check.");
 
 inline QString accessUpdateFailed(const QString& system)
 {
@@ -38,8 +41,27 @@ inline QString settingsFailed(const QString& system)
 }
 inline QString skippedItems(qint64 count)
 {
-    return QStringLiteral("%1 item(s) were unavailable locally, inaccessible, or changed and were skipped.").arg(count);
+    if (count == 1)
+        return QStringLiteral("1 item was unavailable locally, inaccessible, or changed and was skipped.");
+    return QStringLiteral("%1 items were unavailable locally, inaccessible, or changed and were skipped.").arg(count);
 }
-inline QString checkSkipped(qint64 count) { return QStringLiteral("%1 items unavailable for this check.").arg(count); }
+// The files a deletion could not remove because they had already left the phone.
+inline QString vanishedItems(const QStringList& names)
+{
+    if (names.size() == 1)
+        return QStringLiteral("%1 was no longer on the phone and has left the list.").arg(names.front());
+    constexpr qsizetype kNamed = 3;
+    QString named = names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed)
+        named += QStringLiteral(" and %1 more").arg(names.size() - kNamed);
+    return QStringLiteral("%1 files were no longer on the phone and have left the list: %2.")
+        .arg(names.size())
+        .arg(named);
+}
+inline QString checkSkipped(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 item unavailable for this check.")
+                      : QStringLiteral("%1 items unavailable for this check.").arg(count);
+}
 
 }  // namespace bn::scan_text

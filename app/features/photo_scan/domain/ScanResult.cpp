@@ -205,6 +205,13 @@ ScanResultPtr ScanResult::without(const QSet<QString>& uris) const
     return make(std::move(next));
 }
 
+ScanResultPtr ScanResult::markedStale() const
+{
+    Fields next = f_;
+    next.stale = true;
+    return make(std::move(next));
+}
+
 ScanResultPtr ScanResult::analyzed(Analysis analysis) const
 {
     Fields next = f_;

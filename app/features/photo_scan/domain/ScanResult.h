@@ -30,6 +30,9 @@ public:
         MediaGroups similarGroups;
         qint64 minimum = 0;
         qint64 skipped = 0;
+        // What the phone holds may differ from the items in ways nobody could
+        // tell (a deletion whose outcome is unknown); only a new scan clears it.
+        bool stale = false;
         LineagePtr lineage;  // null: a new one
     };
     static ScanResultPtr make(Fields fields);
@@ -42,6 +45,7 @@ public:
     const MediaGroups& similar() const { return f_.similarGroups; }
     qint64 minimum() const { return f_.minimum; }
     qint64 skipped() const { return f_.skipped; }
+    bool stale() const { return f_.stale; }
 
     // The stored flag, or every size known.
     bool sizesChecked() const;
@@ -55,6 +59,8 @@ public:
     // This (the previous) result merged with a fresh scan.
     ScanResultPtr refreshed(const ScanResult& fresh) const;
     ScanResultPtr without(const QSet<QString>& uris) const;
+    // This result, marked stale; the lineage is kept.
+    ScanResultPtr markedStale() const;
     struct Analysis {
         std::optional<MediaGroups> duplicates;
         qint64 extraSkipped = 0;

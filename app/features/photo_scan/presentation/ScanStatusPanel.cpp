@@ -1,4 +1,5 @@
 #include "app/features/photo_scan/presentation/ScanStatusPanel.h"
+#include "app/core/utils/CountText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,17 +138,18 @@ void ScanStatusPanel::setState(const ScanState& state)
     preview_->setVisible(scanning);
     if (scanning)
         preview_->setState(state);
-    message_->setVisible(state.message.has_value());
-    message_->setText(state.message.value_or(QString()));
-    deletion_->setVisible(state.deletion.has_value());
+    const std::optional<QString> message = scanPanelMessage(state);
+    message_->setVisible(message.has_value());
+    message_->setText(message.value_or(QString()));
+    deletion_->setVisible(state.deletion.has_value() && showSummary_);
     if (state.deletion)
         deletion_->setText(state.deletion->message());
     const bool summary = showSummary_ && state.status == ScanStatus::Complete;
     summary_->setVisible(summary);
     if (summary)
-        summary_->setText(QStringLiteral("%1 files \u00b7 %2")
-                              .arg(state.result ? qint64(state.result->items().size()) : 0)
-                              .arg(state.access.label()));
+        summary_->setText(countText(state.result ? qint64(state.result->items().size()) : 0, QStringLiteral("file"),
+                                    QStringLiteral("files"))
+                          + QStringLiteral(" \u00b7 ") + state.access.label());
     allow_->setVisible(state.status == ScanStatus::Denied);
     settings_->setVisible(state.status == ScanStatus::Denied);
 }

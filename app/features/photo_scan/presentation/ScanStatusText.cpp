@@ -1,4 +1,5 @@
 #include "app/features/photo_scan/presentation/ScanStatusText.h"
+#include "app/core/utils/CountText.h"
 
 #include "app/features/photo_scan/application/LibraryAnalysis.h"
 #include "app/features/photo_scan/application/ScanMessages.h"
@@ -53,14 +54,25 @@ QString scanCountLine(const ScanState& state)
 {
     if (state.total)
         return QStringLiteral("%1 / %2 files").arg(state.processed).arg(*state.total);
-    return QStringLiteral("%1 files").arg(state.processed);
+    return countText(state.processed, QStringLiteral("file"), QStringLiteral("files"));
+}
+
+std::optional<QString> scanPanelMessage(const ScanState& state)
+{
+    if (state.message)
+        return state.message;
+    if (state.result && state.result->stale() && !state.isBusy())
+        return scan_text::staleResult;
+    return std::nullopt;
 }
 
 bool scanPanelVisible(const ScanState& state, bool showSummary)
 {
-    if (state.status == ScanStatus::Idle && !state.message)
+    const bool message = scanPanelMessage(state).has_value();
+    if (state.status == ScanStatus::Idle && !message)
         return false;
-    if (!showSummary && state.status == ScanStatus::Complete && !state.message && !state.deletion)
+    // A category page leaves a deletion's report to the page that deleted.
+    if (!showSummary && state.status == ScanStatus::Complete && !message)
         return false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/utils/ByteFormat.h"
+#include "app/features/photo_duplicates/domain/ExactDuplicates.h"
 
 namespace bn {
 
@@ -17,7 +18,13 @@ QString categoryStatusLine(const ScanResult* result, CleanupCategory category, c
         return QStringLiteral("Find visual matches");
     if (category == CleanupCategory::LargeFiles && !result->sizesChecked())
         return QStringLiteral("Measure sizes");
-    const MediaItems items = result->categoryItems(category, nowSecs);
+    MediaItems items = result->categoryItems(category, nowSecs);
+    if (category == CleanupCategory::Duplicates) {
+        // What the row offers to free: the copies beyond the one kept of each group.
+        const QStringList& ids = protectedIds.items();
+        const QSet<QString> extras = suggestedDuplicateSelection(result->duplicates(), {ids.begin(), ids.end()});
+        std::erase_if(items, [&](const MediaItem& item) { return !extras.contains(item.uri); });
+    }
     qint64 count = 0;
     qint64 bytes = 0;
     for (const MediaItem& item : items) {
@@ -27,9 +34,10 @@ QString categoryStatusLine(const ScanResult* result, CleanupCategory category, c
         bytes = saturatingAdd(bytes, item.size);
     }
     const bool unknownSize = std::any_of(items.begin(), items.end(), [](const MediaItem& i) { return !i.sizeKnown; });
+    const QString counted = QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
     if (unknownSize)
-        return QString::number(count) + QStringLiteral(" items");
-    return QString::number(count) + QStringLiteral(" items \u00b7 ") + formatBytes(bytes);
+        return counted;
+    return counted + QStringLiteral(" \u00b7 ") + formatStorageBytes(bytes);
 }
 
 }  // namespace bn

@@ -1,4 +1,5 @@
 #include "app/features/photo_scan/presentation/clean/LibraryTools.h"
+#include "app/core/utils/CountText.h"
 
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
@@ -48,7 +49,7 @@ LibraryTools::LibraryTools(ProviderContainer& container, const ReviewRoutes& rou
         swipe_->setEnabled(!state->isBusy());
     });
     container.watch(localDataProvider, this, [this](const auto& data) {
-        protected_->setSubtitle(QString::number(data->protectedIds.size()) + QStringLiteral(" items"));
+        protected_->setSubtitle(countText(data->protectedIds.size(), QStringLiteral("item"), QStringLiteral("items")));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/photo_scan/presentation/clean/ReviewShortcuts.h"
+#include "app/core/utils/CountText.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -30,7 +31,7 @@ ReviewShortcuts::ReviewShortcuts(ProviderContainer& container, const ReviewRoute
     container.watch(scanControllerProvider, this, [this](const auto& state) { swipe_->setEnabled(!state->isBusy()); });
     container.watch(localDataProvider, this, [this](const auto& data) {
         const qsizetype n = data->protectedIds.size();
-        protected_->setLine(n > 0 ? QString::number(n) + QStringLiteral(" items") : QString());
+        protected_->setLine(n > 0 ? countText(n, QStringLiteral("item"), QStringLiteral("items")) : QString());
     });
 }
 

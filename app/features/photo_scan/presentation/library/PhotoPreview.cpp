@@ -20,7 +20,7 @@ namespace bn {
 
 QString photoDetailsLine(const MediaItem& item)
 {
-    QString line = item.sizeKnown ? formatBytes(item.size) : QStringLiteral("Photo");
+    QString line = item.sizeKnown ? formatStorageBytes(item.size) : QStringLiteral("Photo");
     if (item.width >= 1)
         line += QStringLiteral(" \u00b7 ") + QString::number(item.width) + QStringLiteral(" \u00d7 ")
                 + QString::number(item.height);

@@ -103,7 +103,8 @@ void ProtectedScreen::render()
     scanButton_->setVisible(n > 0);
     scanButton_->setEnabled(!busy);
     missing_->setVisible(!listed.empty() && k > 0);
-    missing_->setText(QString::number(k) + QStringLiteral(" items aren\u2019t in this scan."));
+    missing_->setText(k == 1 ? QStringLiteral("1 item isn\u2019t in this scan.")
+                             : QString::number(k) + QStringLiteral(" items aren\u2019t in this scan."));
 
     rebuildRows(listed);
     for (ListRow* row : rows_)
@@ -128,7 +129,7 @@ void ProtectedScreen::rebuildRows(const MediaItems& listed)
         auto* card = new Card(0, 0, list_);
         auto* unprotect =
             makeIconButton(QStringLiteral("remove_circle_outline"), QStringLiteral("Unprotect ") + item.name);
-        QString subtitle = formatBytes(item.size);
+        QString subtitle = formatStorageBytes(item.size);
         if (const QString folder = itemFolder(item); repeated.contains(item.name) && !folder.isEmpty())
             subtitle += QStringLiteral(" \u00b7 ") + folder;
         auto* row = new ListRow(QStringLiteral("shield_outlined"), item.name, subtitle, unprotect, card);

@@ -1,4 +1,5 @@
 #include "app/features/photo_scan/presentation/library/ScanHistoryText.h"
+#include "app/core/utils/CountText.h"
 
 #include "app/core/utils/ByteFormat.h"
 
@@ -12,9 +13,10 @@ QString scanSummaryTitle(const ScanSummary& summary, const QTimeZone& zone)
 
 QString scanSummarySubtitle(const ScanSummary& summary)
 {
-    QString text = QString::number(summary.files) + QStringLiteral(" files checked");
+    QString text =
+        countText(summary.files, QStringLiteral("file"), QStringLiteral("files")) + QStringLiteral(" checked");
     if (summary.bytes)
-        text += QStringLiteral(" \u00b7 ") + formatBytes(*summary.bytes) + QStringLiteral(" scanned");
+        text += QStringLiteral(" \u00b7 ") + formatStorageBytes(*summary.bytes) + QStringLiteral(" scanned");
     return text;
 }
 
