@@ -183,8 +183,11 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     result.entries.reserve(document.entries->size());
     const LibraryScanner::SharedFolderChecks shared(scanner_);
     bool dropped = false;
+    // Files that changed since they were described: read again and kept,
+    // outside the groups until they are compared again.
+    std::unordered_set<std::string> changed;
     for (StoredEntry& entry : *document.entries) {
-        const EntryFacts facts = factsOf(entry);
+        EntryFacts facts = factsOf(entry);
         bool keep = facts.wellFormed;
         std::string path;
         if (keep && facts.file && !vouched.empty() && facts.path
@@ -192,7 +195,14 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
             path = *facts.path;
         if (keep && path.empty()) {
             try {
-                path = scanner_.current(checkedForm(entry), false);
+                LibraryScanner::Recheck now = scanner_.recheck(checkedForm(entry));
+                path = std::move(now.path);
+                if (now.changed) {
+                    entry = std::move(*now.changed);
+                    facts = factsOf(entry);
+                    if (facts.file)
+                        changed.insert(path);
+                }
             } catch (...) {
                 keep = false;
             }
@@ -214,7 +224,8 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     std::unordered_set<std::string_view> keptPaths;
     keptPaths.reserve(result.entries.size());
     for (const StoredEntry& entry : result.entries)
-        keptPaths.insert(*factsOf(entry).path);
+        if (const std::string& path = *factsOf(entry).path; !changed.count(path))
+            keptPaths.insert(path);
     bool groupsSound = true;
     if (const engine::Value* groups = head.find(scan_key::groups)) {
         auto cut = cutGroups(*groups, keptPaths);
@@ -223,7 +234,8 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
             result.groups = std::move(*cut);
     }
     const engine::Value* checked = head.find(scan_key::duplicatesChecked);
-    result.duplicatesChecked = !dropped && groupsSound && checked && checked->asBool() == std::optional<bool>(true);
+    result.duplicatesChecked =
+        !dropped && changed.empty() && groupsSound && checked && checked->asBool() == std::optional<bool>(true);
     const engine::Value* skipped = head.find(scan_key::skipped);
     result.skipped = skipped && skipped->isInt() ? *skipped->asInt() : 0;
     const engine::Value* complete = head.find(scan_key::complete);

@@ -325,31 +325,49 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
     return true;
 }
 
+LibraryScanner::AuthorizedItem LibraryScanner::authorizedOrFail(const engine::Value& entry)
+{
+    std::optional<AuthorizedItem> item = authorizedItem(entry);
+    if (item)
+        return std::move(*item);
+    // A stop while the item was checked refuses it too.
+    checkStop();
+    // Nothing at the path any more: say that, not that access changed.
+    const std::string* path = text(entry, key::path);
+    struct stat st {};
+    if (path && ::lstat(path->c_str(), &st) != 0 && errno == ENOENT)
+        fail(LibraryError::vanished);
+    fail(LibraryError::outsideScope);
+}
+
 std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
 {
-    const std::optional<AuthorizedItem> item = authorizedItem(entry);
-    if (!item) {
-        // A stop while the item's Info.plist was read refuses it too.
-        checkStop();
-        // Nothing at the path any more: say that, not that access changed.
-        const std::string* path = text(entry, key::path);
-        struct stat st {};
-        if (path && ::lstat(path->c_str(), &st) != 0 && errno == ENOENT)
-            fail(LibraryError::vanished);
-        fail(LibraryError::outsideScope);
-    }
+    const AuthorizedItem item = authorizedOrFail(entry);
     const std::string* identity = text(entry, key::identity);
-    if (!identity || *identity != item->status.identity())
+    if (!identity || *identity != item.status.identity())
         fail(LibraryError::revisionChanged);
     // An application is one file: measured again, its stamp is the
     // identity of the status just read.
     const engine::Value* app = entry.find(key::app);
     if (fullApp && app && app->asBool() == std::optional<bool>(true)) {
         const std::string* stamp = text(entry, key::stamp);
-        if (!stamp || *stamp != item->status.identity())
+        if (!stamp || *stamp != item.status.identity())
             fail(LibraryError::changed);
     }
-    return item->path;
+    return item.path;
+}
+
+LibraryScanner::Recheck LibraryScanner::recheck(const engine::Value& entry)
+{
+    AuthorizedItem item = authorizedOrFail(entry);
+    const std::string* identity = text(entry, key::identity);
+    if (identity && *identity == item.status.identity())
+        return {std::move(item.path), std::nullopt};
+    // An authorized entry names its grant root and says whether it is an
+    // application.
+    const bool app = entry.find(key::app)->asBool().value_or(false);
+    protocol::LibraryEntry now = describe(item.path, *text(entry, key::root), app, item.status);
+    return {std::move(item.path), std::move(now)};
 }
 
 // For an application too, the access time of the item itself: an AppImage
