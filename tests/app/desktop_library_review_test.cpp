@@ -71,6 +71,51 @@ TEST(LibraryReview, VisibleListIsLargestFirstAndCutsTheSelection)
     EXPECT_EQ(large.selectedBytes(rescanned, kNow), 900 << 20);
 }
 
+// An item copied or restored here lately (created within the days, opened
+// and modified before them) is not inactive, and the age reviews count it
+// so that their empty list can say why.
+TEST(LibraryReview, AgeReviewsCountWhatTheyLeaveOutOnlyForARecentCreation)
+{
+    const QDateTime old(QDate(2025, 1, 1), QTime(8, 0)), lately = kNow.addDays(-2);
+    const auto aged = [&](const char* name, QDateTime created, QDateTime modified, bool app, const char* area) {
+        return changed(libraryEntry(name, 10), [&](auto& e) {
+            e.created = created;
+            e.modified = modified;
+            e.opened = old;
+            e.app = app;
+            e.area = area;
+        });
+    };
+    const auto scan =
+        libraryScan({aged("untouched", old, old, false, "files"), aged("copied", lately, old, false, "files"),
+                     aged("edited", lately, lately, false, "files"), aged("fetched", lately, old, false, "downloads"),
+                     aged("Tool.AppImage", lately, old, true, "files"),
+                     changed(libraryEntry("never-opened", 10), [&](auto& e) { e.created = lately; })});
+    struct Case {
+        DesktopLibraryCategory category;
+        bool downloads;
+        int days;
+        std::size_t listed;
+        std::int64_t leftOut;
+    };
+    const Case cases[] = {
+        {DesktopLibraryCategory::inactive, false, 30, 1, 2},  // copied, fetched
+        {DesktopLibraryCategory::inactive, true, 30, 0, 1},   // fetched
+        {DesktopLibraryCategory::inactive, false, 0, 1, 0},   // unknown history: no age applies
+        {DesktopLibraryCategory::apps, false, 30, 0, 1},
+        {DesktopLibraryCategory::apps, false, -1, 1, 0},  // every application is listed
+        {DesktopLibraryCategory::large, false, 30, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << bn::label(c.category) << " downloads " << c.downloads << " days " << c.days);
+        LibraryReview review(c.category, c.downloads);
+        review.setDays(c.days);
+        review.setMinimumBytes(0);
+        EXPECT_EQ(review.visible(scan, kNow).size(), c.listed);
+        EXPECT_EQ(review.lists()->createdLately, c.leftOut);
+    }
+}
+
 TEST(LibraryReview, KeptCopiesAreChosenByTheUserOrByTheRule)
 {
     const QDateTime early(QDate(2024, 1, 1), QTime(8, 0));

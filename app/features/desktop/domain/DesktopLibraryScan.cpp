@@ -275,6 +275,17 @@ bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFil
     return false;
 }
 
+bool DesktopLibraryScan::leftOutAsCreatedLately(DesktopLibraryCategory category, const DesktopFileEntry& entry,
+                                                int days, bool downloadsOnly, const QDateTime& now) const
+{
+    const bool dated = category == DesktopLibraryCategory::inactive || category == DesktopLibraryCategory::apps;
+    if (!dated || days <= 0 || entry.app != (category == DesktopLibraryCategory::apps))
+        return false;
+    if (downloadsOnly && entry.area != protocol::library_area::downloads)
+        return false;
+    return entry.createdLately(days, now);
+}
+
 std::array<std::int64_t, 4> DesktopLibraryScan::counts(const QDateTime& now) const
 {
     std::call_once(cache_->countsOnce, [this, &now] {

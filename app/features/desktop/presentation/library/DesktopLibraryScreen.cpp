@@ -292,9 +292,9 @@ DesktopLibraryScreen::DesktopLibraryScreen(ProviderContainer& container, Options
     applyTextStyle(incomplete_, TextStyle::BodySmall, colors.onSurfaceVariant);
     column->addWidget(incomplete_);
 
-    empty_ = new EmptyPanel(QStringLiteral("search"), QString(),
-                            apps_ ? QStringLiteral("Choose an Applications folder or try a different filter.")
-                                  : QStringLiteral("Choose a folder or try a different filter."));
+    emptyHint_ = apps_ ? QStringLiteral("Choose an Applications folder or try a different filter.")
+                       : QStringLiteral("Choose a folder or try a different filter.");
+    empty_ = new EmptyPanel(QStringLiteral("search"), QString(), emptyHint_);
     empty_->setObjectName(QStringLiteral("library-empty"));
     column->addWidget(empty_);
 
@@ -737,9 +737,14 @@ void DesktopLibraryScreen::renderControls(const DesktopLibraryState& state)
     if (access) {
         empty_->iconView()->setIcon(QStringLiteral("search"));
         empty_->titleLabel()->setText(scan ? QStringLiteral("No matching items") : QStringLiteral("Ready to scan"));
+        // Items left out only for their recent creation are named, not hidden.
+        empty_->messageLabel()->setText(listed && lists->createdLately > 0
+                                            ? text::createdLatelyNote(lists->createdLately, lists->days, apps_)
+                                            : emptyHint_);
     } else {
         empty_->iconView()->setIcon(QStringLiteral("folder_outlined"));
         empty_->titleLabel()->setText(QStringLiteral("Allow access to start"));
+        empty_->messageLabel()->setText(emptyHint_);
     }
 }
 

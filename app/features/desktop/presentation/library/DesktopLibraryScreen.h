@@ -156,6 +156,7 @@ private:
     QLabel* failuresList_ = nullptr;
     QLabel* incomplete_ = nullptr;
     EmptyPanel* empty_ = nullptr;
+    QString emptyHint_;  // the empty list's message when nothing was left out for its age
     CardListView* view_ = nullptr;
     CardRowModel* rows_ = nullptr;
     LibraryRowDelegate* delegate_ = nullptr;

@@ -107,9 +107,12 @@ std::shared_ptr<LibraryReview::Lists> LibraryReview::build(const Inputs& in)
     if (!in.scan)
         return lists;
     const DesktopLibraryScan& scan = *in.scan;
-    for (const EntryPtr& entry : scan.entries())
+    for (const EntryPtr& entry : scan.entries()) {
         if (scan.shows(in.category, *entry, in.minimumBytes, in.days, in.downloadsOnly, in.now))
             lists->visible.push_back(entry);
+        else if (scan.leftOutAsCreatedLately(in.category, *entry, in.days, in.downloadsOnly, in.now))
+            ++lists->createdLately;
+    }
     std::stable_sort(lists->visible.begin(), lists->visible.end(),
                      [](const EntryPtr& a, const EntryPtr& b) { return a->bytes > b->bytes; });
     lists->visiblePaths.reserve(lists->visible.size());

@@ -67,6 +67,9 @@ public:
         std::vector<EntryPtr> visible;  // largest first
         std::unordered_set<std::string> visiblePaths;
         std::int64_t visibleBytes = 0;
+        // The age reviews: entries left out only because they were created
+        // within the days (copied or restored lately).
+        std::int64_t createdLately = 0;
         // The duplicates review only:
         std::vector<DuplicateRow> rows;                            // each group's heading, then its entries
         std::vector<std::size_t> headingRow;                       // per group: the row of its heading
