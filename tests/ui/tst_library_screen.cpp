@@ -462,6 +462,32 @@ private Q_SLOTS:
         }
     }
 
+    // In a narrow window a long name or path takes more lines and its row
+    // grows with it; a row whose texts fit keeps the one height of all rows.
+    void longNamesAndPathsGrowTheirRows()
+    {
+        grantFiles();
+        const auto plain = libraryEntry("a.iso", 300 << 20);
+        const auto deep = bntest::changed(libraryEntry(std::string(50, 'n') + ".iso", 300 << 20), [](auto& e) {
+            e.path = "/home/ada/Pictures/Copies/Holidays 2024/Camera exports/" + e.name;
+        });
+        gateway->setup.scan = libraryScan({plain, deep});
+        auto page = makePage(library_review::large);
+        waitIdle();
+        const auto heights = [&](int width) {
+            page->resize(width, 560);
+            bntest::drainEvents(3);
+            page->listView()->layoutNow();
+            return std::pair{page->listView()->rowRect(rowOf(*page, plain->path)).height(),
+                             page->listView()->rowRect(rowOf(*page, deep->path)).height()};
+        };
+        const auto [plainWide, deepWide] = heights(1600);
+        const auto [plainNarrow, deepNarrow] = heights(420);
+        QCOMPARE(plainNarrow, plainWide);
+        QCOMPARE(deepWide, plainWide);
+        QVERIFY(deepNarrow > plainNarrow);
+    }
+
     // A review shows only its own outcomes and Undo (and those of the whole
     // library); "Undo move" appearing moves no toolbar button.
     void outcomesStayOnTheReviewThatMadeThem()

@@ -111,6 +111,11 @@ void CardRowDelegate::setLineLimits(int titleLines, int otherLines)
     heights_[1] = Heights{};
 }
 
+int CardRowDelegate::textWidthFor(int rowWidth) const
+{
+    return textWidth(rowWidth - trailing_, slotSize(), checkSize_);
+}
+
 int CardRowDelegate::slotSize() const { return pictures_ ? pictures_->side() : kIconSize; }
 
 QRect CardRowDelegate::pictureRect(const QRect& rowRect) const

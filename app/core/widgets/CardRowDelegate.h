@@ -55,6 +55,8 @@ public:
     // line, fitted with an ellipsis in the middle (see FittedText); 0: the
     // whole text, wrapped at word boundaries.
     void setLineLimits(int titleLines, int otherLines);
+    // The width the texts of a row of this width are laid out in.
+    int textWidthFor(int rowWidth) const;
 
 Q_SIGNALS:
     // A click on the picture of a row that has a picture key.
