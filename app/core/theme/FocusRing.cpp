@@ -39,6 +39,18 @@ QWidget* FocusRing::ringedWidget()
     return installed->frame_->widget();
 }
 
+void FocusRing::focusWithRing(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (installed)
+        installed->keyboard_ = true;
+    widget->setFocus(Qt::OtherFocusReason);
+    // A widget that had the focus already gets no focus event.
+    if (installed && widget->hasFocus())
+        installed->follow(takesFocusRing(widget) ? widget : nullptr);
+}
+
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {

@@ -23,6 +23,9 @@ public:
     static void install(QApplication& app);
     // The widget that carries the ring now, if any.
     static QWidget* ringedWidget();
+    // Gives `widget` the focus with the ring shown, as if the keyboard had
+    // moved there: for a dialog whose safe answer has the focus when it opens.
+    static void focusWithRing(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,7 @@
 
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
+#include "app/core/theme/FocusRing.h"
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/DialogActions.h"
@@ -122,8 +123,11 @@ void chooseDesktopRemoval(QWidget* context, bool allowPermanent, qint64 bytes, i
                 done(std::nullopt);
         });
         second->open();
+        FocusRing::focusWithRing(second->button(QStringLiteral("removal-cancel")));
     });
     first->open();
+    // Enter cancels; the ring on Cancel shows it.
+    FocusRing::focusWithRing(first->button(QStringLiteral("removal-cancel")));
 }
 
 }  // namespace bn
