@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/core/theme/AppTheme.h"
+#include "app/core/theme/FocusRing.h"
+
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
@@ -430,6 +433,34 @@ private Q_SLOTS:
         dialog->button(QStringLiteral("removal-trash"))->click();
         QVERIFY(answer.has_value());
         QCOMPARE(*answer, std::optional<DesktopRemovalChoice>(DesktopRemovalChoice::Trash));
+    }
+
+    // Both removal dialogs open with Cancel focused and ringed, also after a
+    // mouse click opened them, and Enter there removes nothing.
+    void removalDialogsOpenOnCancelAndEnterRemovesNothing()
+    {
+        AppTheme::build().apply(*qApp);  // the focus ring
+        QWidget context;
+        context.show();
+        QVERIFY(QTest::qWaitForWindowActive(&context));
+        std::optional<std::optional<DesktopRemovalChoice>> answer;
+        chooseDesktopRemoval(&context, true, 2048, 1, QString(), QStringLiteral("file"),
+                             [&](std::optional<DesktopRemovalChoice> choice) { answer = choice; });
+        auto* first = context.findChild<DesktopRemovalDialog*>();
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QPushButton* cancel = first->button(QStringLiteral("removal-cancel"));
+        QTRY_VERIFY(cancel->hasFocus());
+        QCOMPARE(FocusRing::ringedWidget(), cancel);
+        first->button(QStringLiteral("removal-permanent"))->click();
+
+        DesktopRemovalDialog* second = nullptr;
+        QTRY_VERIFY((second = context.findChild<DesktopRemovalDialog*>()) && second != first && second->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QTRY_VERIFY(second->button(QStringLiteral("removal-cancel"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, std::optional<DesktopRemovalChoice>());
     }
 
     void removalPanelAndStopCleanup()

@@ -44,7 +44,7 @@ void FocusRing::focusWithRing(QWidget* widget)
     if (!widget)
         return;
     if (installed)
-        installed->keyboard_ = true;
+        installed->ringed_ = widget;
     widget->setFocus(Qt::OtherFocusReason);
     // A widget that had the focus already gets no focus event.
     if (installed && widget->hasFocus())
@@ -64,6 +64,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonPress:
         keyboard_ = false;
+        ringed_ = nullptr;
         follow(nullptr);
         return false;
     case QEvent::FocusIn: {
@@ -72,7 +73,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason)
             keyboard_ = true;
-        follow(keyboard_ && takesFocusRing(widget) ? widget : nullptr);
+        follow((keyboard_ || widget == ringed_) && takesFocusRing(widget) ? widget : nullptr);
         return false;
     }
     case QEvent::FocusOut:

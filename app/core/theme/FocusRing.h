@@ -23,8 +23,9 @@ public:
     static void install(QApplication& app);
     // The widget that carries the ring now, if any.
     static QWidget* ringedWidget();
-    // Gives `widget` the focus with the ring shown, as if the keyboard had
-    // moved there: for a dialog whose safe answer has the focus when it opens.
+    // Gives `widget` the focus with the ring shown, also when the mouse was
+    // used last (until the next mouse press): for a dialog whose safe answer
+    // has the focus when it opens.
     static void focusWithRing(QWidget* widget);
 
 protected:
@@ -35,7 +36,8 @@ private:
     void follow(QWidget* widget);
 
     QPointer<QFocusFrame> frame_;
-    bool keyboard_ = false;  // Tab pressed since the last mouse press
+    bool keyboard_ = false;     // Tab pressed since the last mouse press
+    QPointer<QWidget> ringed_;  // focusWithRing's widget, until the next mouse press
 };
 
 // Whether `widget` carries the ring when it has keyboard focus.
