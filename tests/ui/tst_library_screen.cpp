@@ -13,6 +13,7 @@
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/FittedText.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
@@ -460,6 +461,41 @@ private Q_SLOTS:
                     QVERIFY2(inside(view->viewport(), r), qPrintable(QStringLiteral("row %1 button").arg(row)));
             }
         }
+    }
+
+    // A path too long for its lines loses its first folders, never the last
+    // ones that tell copies apart; a name too long on its own is shortened
+    // in its middle.
+    void pathsKeepTheirLastFoldersWhenShortened_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("kept");  // the end that must show; "" when the path fits whole
+        const QString copies = QStringLiteral("/home/ada/Pictures/Copies/holiday.jpg");
+        const QString deep = QStringLiteral("/home/ada/Pictures/Copies/Holidays 2024/Camera exports/holiday.jpg");
+        QTest::newRow("fits") << QStringLiteral("/home/ada/a.jpg") << 1 << QString();
+        QTest::newRow("one line") << copies << 1 << QStringLiteral("/Copies/holiday.jpg");
+        QTest::newRow("two lines") << deep << 2 << QStringLiteral("/Camera exports/holiday.jpg");
+        QTest::newRow("long name") << QStringLiteral("/home/ada/") + QString(80, u'n') + QStringLiteral(".jpg") << 1
+                                   << QStringLiteral("nn.jpg");
+    }
+    void pathsKeepTheirLastFoldersWhenShortened()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, lines);
+        QFETCH(QString, kept);
+        const QFont font = QApplication::font();
+        const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("/home/ada/Pictures/Copi"));
+        const QString fitted = fitPath(path, font, width, lines);
+        const QStringList shown = fitted.split(u'\n');
+        QVERIFY(shown.size() <= lines);
+        for (const QString& line : shown)
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
+        const QString joined = QString(fitted).remove(u'\n');
+        if (kept.isEmpty())
+            QCOMPARE(joined, path);
+        else
+            QVERIFY2(joined.endsWith(kept) && joined.contains(QChar(0x2026)), qPrintable(joined));
     }
 
     // In a narrow window a long name or path takes more lines and its row

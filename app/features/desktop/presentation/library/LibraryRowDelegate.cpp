@@ -32,9 +32,10 @@ LibraryRowDelegate::LibraryRowDelegate(bool keepButtons, LookFor look, QObject* 
 {
     const int count = int(actions().size());
     setTrailingWidth(count * (kButtonSize + kButtonGap) + kButtonGap);
-    // A long name or path takes a second line, shortened in the middle
-    // beyond that, so a path keeps its last folders and the file's name.
-    setLineLimits(2, 2);
+    // A long name takes a second line, shortened in the middle beyond that;
+    // a long path too, losing its first folders beyond that, so its last
+    // folders and the file's name stay readable.
+    setLineLimits(2, 2, true);
     // An entry card whose three lines (name, facts, path) each fit on one
     // line has one height for all, so laying out a list of 100,000 such rows
     // wraps no text; only a row with a longer text is measured.
