@@ -148,6 +148,30 @@ TEST(LibraryReview, KeptCopiesAreChosenByTheUserOrByTheRule)
     EXPECT_EQ(review.keeperOf(rescanned, c->path), b->path);
 }
 
+// The groups that free the most are listed first; a kept copy chosen in a
+// group listed later marks that group's rows only.
+TEST(LibraryReview, DuplicateGroupsAreListedByWhatTheyFree)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4);
+    const auto x = libraryEntry("x", 1000), y = libraryEntry("y", 1000), z = libraryEntry("z", 1000);
+    auto scan = libraryScan({a, b, x, y, z}, {{a->path, b->path}, {x->path, y->path, z->path}}, true);
+    LibraryReview review(DesktopLibraryCategory::duplicates, false);
+    const auto rowsNow = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : review.duplicateRows(scan))
+            out.push_back(row.entry ? row.entry->path : row.heading.toStdString());
+        return out;
+    };
+    EXPECT_EQ(rowsNow(), (std::vector<std::string>{"Matching files · 3", x->path, y->path, z->path,
+                                                   "Matching files · 2", a->path, b->path}));
+    const std::string other = review.keeperOf(scan, a->path) == a->path ? b->path : a->path;
+    review.chooseKeeper(scan, other);
+    for (const auto& row : review.duplicateRows(scan))
+        if (row.entry)
+            EXPECT_EQ(row.keeper, row.entry->path == other || row.entry->path == review.keeperOf(scan, x->path))
+                << row.entry->path;
+}
+
 TEST(LibraryReview, SelectExtrasStopsAtAThousand)
 {
     std::vector<bn::EntryPtr> entries;

@@ -110,6 +110,8 @@ public:
     // What removing every copy beyond one per duplicate group would free: the
     // bytes of all members but the largest of each group, computed once per scan.
     std::int64_t freeableDuplicateBytes() const;
+    // The same for one group.
+    std::int64_t freeableBytesOf(const DuplicateGroup& group) const;
     // Computes now what the reviews look up (the path index and the freeable
     // bytes): called off the UI thread on a scan about to be published.
     void prepare() const;
