@@ -295,7 +295,13 @@ Future<bool> DesktopLibraryController::grant(const std::string& kind, bool addit
     if (!begin())
         return Future<bool>::ready(false);
     PromiseGuard<bool> done(false);
-    publishState({.busy = true, .stage = text::accessStage()});
+    // The last outcome stays while the folder panel is open: a closed panel
+    // changes nothing, and its Undo keeps its sentence.
+    publishState({.busy = true,
+                  .failures = state()->failures,
+                  .message = state()->message,
+                  .stage = text::accessStage(),
+                  .scope = state()->messageScope});
     gateway_->grant(kind, additional).then(aliveToken(), [this, done](const Result<bool>& reply) {
         const bool granted = reply.ok() && reply.value();
         end();
