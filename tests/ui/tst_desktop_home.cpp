@@ -256,6 +256,12 @@ private Q_SLOTS:
         QCOMPARE(overview->metricGrid()->valueLabel("Files scanned")->toolTip(), QStringLiteral("Files scanned"));
         QCOMPARE(overview->metricGrid()->columnCount(), 4);
 
+        // While the saved scan is being read, nothing is said of it yet.
+        HomeLibrarySummary reading;
+        reading.reading = true;
+        screen->setLibrarySummary(reading);
+        QCOMPARE(metricValue(overview, "Last scan"), dash);
+
         // A scan reported through the library seam.
         HomeLibrarySummary library;
         library.files = 1200;

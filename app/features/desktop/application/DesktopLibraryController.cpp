@@ -63,6 +63,7 @@ void DesktopLibraryController::publishState(Publish values)
     next.locations = state()->locations;
     next.scan = values.scan ? *values.scan : state()->scan;
     next.busy = values.busy;
+    next.loaded = state()->loaded || values.loaded;
     if (values.busy)
         next.activity = values.activity ? values.activity : state()->activity;
     next.failures = std::move(values.failures);
@@ -159,6 +160,7 @@ void DesktopLibraryController::loadSaved(PromiseGuard<void> done)
         if (reply) {
             loaded_ = true;
             DesktopLibraryState next;
+            next.loaded = true;
             next.scan = reply.value().scan;
             next.locations = reply.value().locations;
             setUndoState(next);
@@ -166,10 +168,11 @@ void DesktopLibraryController::loadSaved(PromiseGuard<void> done)
         } else if (reply.error().kind == ErrorKind::NotImplemented) {
             // No desktop library on this host: simply absent.
             DesktopLibraryState empty;
+            empty.loaded = true;
             setUndoState(empty);
             setState(std::move(empty));
         } else {
-            publishState({.message = text::loadFailed()});
+            publishState({.message = text::loadFailed(), .loaded = true});
         }
         inFlightLoad_.reset();
         end();
