@@ -48,9 +48,9 @@ public:
 };
 
 StorageSnapshot snapshot(std::optional<qint64> capacity, std::optional<qint64> available,
-                         QString label = StorageSnapshot::defaultLabel())
+                         QString label = StorageSnapshot::defaultLabel(), std::optional<qint64> free = std::nullopt)
 {
-    auto made = StorageSnapshot::create(capacity, available, std::nullopt, std::move(label));
+    auto made = StorageSnapshot::create(capacity, available, std::nullopt, std::move(label), free);
     Q_ASSERT(made);
     return made.value();
 }
@@ -188,6 +188,12 @@ private Q_SLOTS:
                                    << "Available space"
                                    << "1.0 KB used"
                                    << "2.0 KB total";
+        QTest::newRow("space kept back for the system")
+            << snapshot(270'000'000'000, 36'000'000'000, StorageSnapshot::defaultLabel(), 204'000'000'000) << false
+            << "Computer storage"
+            << "36.0 GB"
+            << "Available space" << QStringLiteral("66.0 GB used \u00B7 168.0 GB reserved for the system")
+            << "270.0 GB total";
         QTest::newRow("capacity only") << snapshot(2'000, std::nullopt) << false << "Computer storage" << dash
                                        << "Not measured"
                                        << "Storage unavailable"

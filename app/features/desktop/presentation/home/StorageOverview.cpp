@@ -119,9 +119,15 @@ void StorageOverview::render()
     else
         status_->setText(QStringLiteral("Available space"));
     bar_->setUsedFraction(snapshot_.usedFraction());
-    // The snapshot guarantees available <= capacity, so the difference is never negative.
-    used_->setText(capacity && available ? formatStorageBytes(*capacity - *available) + QStringLiteral(" used")
-                                         : QStringLiteral("Storage unavailable"));
+    // Used as df counts it; what the volume keeps back for the system is
+    // neither used nor available, and is named apart.
+    const auto used = snapshot_.usedBytes();
+    QString usedText =
+        used ? formatStorageBytes(*used) + QStringLiteral(" used") : QStringLiteral("Storage unavailable");
+    if (used && snapshot_.reservedBytes() > 0)
+        usedText += QStringLiteral(" \u00B7 ") + formatStorageBytes(snapshot_.reservedBytes())
+                    + QStringLiteral(" reserved for the system");
+    used_->setText(usedText);
     total_->setVisible(capacity.has_value());
     total_->setText(capacity ? formatStorageBytes(*capacity) + QStringLiteral(" total") : QString());
 }
