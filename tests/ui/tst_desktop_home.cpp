@@ -192,8 +192,7 @@ private Q_SLOTS:
             << snapshot(270'000'000'000, 36'000'000'000, StorageSnapshot::defaultLabel(), 204'000'000'000) << false
             << "Computer storage"
             << "36.0 GB"
-            << "Available space" << QStringLiteral("66.0 GB used \u00B7 168.0 GB reserved for the system")
-            << "270.0 GB total";
+            << "Available space" << QStringLiteral("66.0 GB used \u00B7 168.0 GB reserved") << "270.0 GB total";
         QTest::newRow("capacity only") << snapshot(2'000, std::nullopt) << false << "Computer storage" << dash
                                        << "Not measured"
                                        << "Storage unavailable"
@@ -215,6 +214,9 @@ private Q_SLOTS:
         if (!total.isEmpty())
             QCOMPARE(overview.totalLabel()->text(), total);
         QCOMPARE(overview.refreshButton()->toolTip(), QStringLiteral("Refresh storage"));
+        // Every text fits the panel of a 420-wide window.
+        QVERIFY2(overview.minimumSizeHint().width() <= 320,
+                 qPrintable(QString::number(overview.minimumSizeHint().width())));
     }
 
     void metricColumns_data()
