@@ -402,6 +402,8 @@ std::vector<GeneratedFolder> FolderScanner::scanLocations(const std::vector<Desk
             const std::string gradleHome = joinPath(home, ".gradle");
             run.add(home, joinPath(gradleHome, "caches"), gradleHome, folder_kind::gradleSharedCache);
             run.add(home, joinPath(gradleHome, "wrapper/dists"), gradleHome, folder_kind::gradleDownloads);
+            // Dart's shared package cache.
+            run.add(home, joinPath(home, ".pub-cache"), home, folder_kind::dartPubCache);
         } else {
             starts.push_back(location.path);
         }
