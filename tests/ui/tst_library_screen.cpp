@@ -160,7 +160,9 @@ private Q_SLOTS:
         page->review();
         auto* dialog = openDialog(*page);
         QVERIFY(dialog);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove 1 file?"));
+        QCOMPARE(
+            dialog->titleLabel()->text(),
+            QStringLiteral("Remove \u201C%1\u201D?").arg(aKept ? QStringLiteral("a.jpg") : QStringLiteral("b.jpg")));
         dialog->button(QStringLiteral("removal-trash"))->click();
         waitIdle();
         QCOMPARE(gateway->removed.size(), std::size_t(1));

@@ -34,6 +34,7 @@
 #include "app/features/desktop/presentation/SavedFoldersActions.h"
 #include "app/features/desktop/presentation/SavedFoldersSheet.h"
 #include "app/features/desktop/presentation/library/LibraryScanPanel.h"
+#include "base/Paths.h"
 
 namespace bn {
 
@@ -41,6 +42,14 @@ namespace {
 
 const char* const kRemovalNote =
     "Close active builds first. Projects will rebuild and may download dependencies again.";
+
+// "myapp/build": a folder as its project names it.
+QString folderName(const GeneratedFolder& folder)
+{
+    const std::optional<std::string_view> relative = relativeInside(folder.path, folder.project);
+    const std::string_view inside = relative ? *relative : lastComponent(folder.path);
+    return QString::fromStdString(std::string(lastComponent(folder.project)) + "/" + std::string(inside));
+}
 
 bool sameFolders(const std::vector<GeneratedFolder>& a, const std::vector<GeneratedFolder>& b)
 {
@@ -386,8 +395,9 @@ void BuildCachesScreen::reviewSelection()
     for (const auto& target : targets)
         bytes = saturatingAdd(bytes, target.bytes);
     const int count = int(targets.size());
+    const QString name = count == 1 ? folderName(targets.front()) : QString();
     chooseDesktopRemoval(this, true, bytes, count, QString::fromUtf8(kRemovalNote),
-                         count == 1 ? QStringLiteral("folder") : QStringLiteral("folders"),
+                         count == 1 ? QStringLiteral("folder") : QStringLiteral("folders"), name,
                          [self = QPointer<BuildCachesScreen>(this)](std::optional<DesktopRemovalChoice> choice) {
                              if (self && choice)
                                  self->controller_->remove(*choice);

@@ -622,6 +622,7 @@ void DesktopLibraryScreen::review()
     QPointer<DesktopLibraryScreen> self(this);
     chooseDesktopRemoval(
         this, controller_->offersPermanentDeletion(), bytes, count, apps_ ? text::appsRemovalNote() : QString(), noun,
+        count == 1 ? QString::fromStdString(plan.chosen.front()->name) : QString(),
         [self, paths, options](std::optional<DesktopRemovalChoice> choice) {
             if (!self || !choice)
                 return;
