@@ -194,6 +194,21 @@ private Q_SLOTS:
         QVERIFY(!page->reviewState().isSelected(other));
         QTest::keyClick(page->listView(), Qt::Key_I);  // about this item
         QTRY_VERIFY(page->window()->findChild<InformationSheet*>());
+
+        // Shift+F10 opens the row's menu of its buttons.
+        QStringList offered;
+        QTimer::singleShot(0, [&offered] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    offered << action->text();
+                menu->close();
+            }
+        });
+        page->listView()->setFocus();
+        QTest::keyClick(page->listView(), Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(offered, (QStringList{QStringLiteral("Keep this copy"),
+                                       LibraryRowDelegate::tooltip(LibraryRowDelegate::Action::Reveal, false),
+                                       QStringLiteral("About this item")}));
     }
 
     void aRemovalShowsItsProgressStopAndTheItemsItKept()
