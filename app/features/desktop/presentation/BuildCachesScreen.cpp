@@ -124,13 +124,18 @@ BuildCachesScreen::BuildCachesScreen(ProviderContainer& container, Options optio
     message_->setObjectName(QStringLiteral("status-message"));
     message_->setWordWrap(true);
     applyTextStyle(message_, TextStyle::BodyMedium, colors.onSurfaceVariant);
-    column->addWidget(message_);
 
     undo_ = makeTextButton(QStringLiteral("Undo move"));
     undo_->setObjectName(QStringLiteral("undo-button"));
     undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
     connect(undo_, &QPushButton::clicked, this, [this] { controller_->restore(); });
-    column->addWidget(undo_, 0, Qt::AlignLeft);
+    // The outcome and its "Undo move" side by side, as on the library reviews.
+    auto* outcomeRow = new QHBoxLayout;
+    outcomeRow->setContentsMargins(0, 0, 0, 0);
+    outcomeRow->setSpacing(8);
+    outcomeRow->addWidget(message_, 1);
+    outcomeRow->addWidget(undo_, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addLayout(outcomeRow);
 
     sectionTitle_ = new SectionTitle(QStringLiteral("Generated folders"));
     column->addWidget(sectionTitle_);
