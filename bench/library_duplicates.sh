@@ -23,9 +23,10 @@
 # saves of the library index, the channel's encoding on the main thread) and
 # the peers only walk and compare. The comparison itself reads the start of
 # each same-size file (and its end, for a large one) and reads whole only
-# the files whose parts agree, many files per host call, four readers per
-# device (on a disk the system calls rotational, what is not in the page
-# cache is read one file at a time). What
+# the files whose parts agree, many files per host call, on the host's one
+# pool of readers (at least four, one per hardware thread; on a disk the
+# system calls rotational, what is not in the page cache is read one file at
+# a time). What
 # bounds the many-small-files trees is the per-file work outside the reads:
 # the walk's one status read per file, the walk's document encoded, decoded
 # and read into records by the app, the two saves (the host writes the walk's

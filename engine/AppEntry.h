@@ -23,6 +23,7 @@ struct AppContext {
 
 // The app library exports `extern "C" int brightnook_app_main(engine::AppContext*)`.
 inline constexpr const char* kAppEntrySymbol = "brightnook_app_main";
+inline constexpr const char* kAppLibrary = "libApp.so";
 using AppEntryFunction = int (*)(AppContext*);
 
 struct LoadResult {
@@ -30,8 +31,8 @@ struct LoadResult {
     QString error;  // why the library or its entry could not be found
 };
 
-// dlopen()s libApp.so (next to the executable, then ../lib) or `libraryPath`
-// when given, and runs its entry with `context` on the calling thread. A
+// dlopen()s `libraryPath` when given, else libApp.so from the engine
+// library's own folder, and runs its entry with `context` on the calling thread. A
 // missing library or entry, a load error (dlerror text) or a nonzero status
 // from the entry gives ok == false with the reason. The library stays loaded.
 LoadResult loadAndRunApp(AppContext* context, const QString& libraryPath = {});

@@ -1,11 +1,9 @@
 #include "engine/AppEntry.h"
 
 #include <dlfcn.h>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace engine {
 
@@ -17,28 +15,24 @@ QString lastDlError()
     return error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error");
 }
 
+// libApp.so sits beside the engine library: in the build's lib/, and in the
+// private library folder of an installed tree, where the programs find the
+// engine through their run path.
+QString appLibraryBesideEngine()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&loadAndRunApp), &info) == 0 || !info.dli_fname)
+        return QString::fromLatin1(kAppLibrary);
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteDir().filePath(QString::fromLatin1(kAppLibrary));
+}
+
 }  // namespace
 
 LoadResult loadAndRunApp(AppContext* context, const QString& libraryPath)
 {
-    QStringList candidates;
-    if (!libraryPath.isEmpty()) {
-        candidates << libraryPath;
-    } else {
-        const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + QStringLiteral("/libApp.so") << QDir::cleanPath(dir + QStringLiteral("/../lib/libApp.so"));
-    }
-
-    QString path;
-    for (const QString& candidate : candidates) {
-        if (QFileInfo::exists(candidate)) {
-            path = candidate;
-            break;
-        }
-    }
-    if (path.isEmpty())
-        return {false,
-                QStringLiteral("App library not found (looked for %1)").arg(candidates.join(QStringLiteral(", ")))};
+    const QString path = libraryPath.isEmpty() ? appLibraryBesideEngine() : libraryPath;
+    if (!QFileInfo::exists(path))
+        return {false, QStringLiteral("App library not found (looked for %1)").arg(path)};
 
     // The library stays loaded for the life of the process. Its calls into
     // other libraries are bound when first made, not all before the window

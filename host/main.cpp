@@ -2,22 +2,46 @@
 // loads the app library into the window.
 #include <QApplication>
 #include <QDebug>
+#include <QDirIterator>
+#include <QIcon>
 #include <QTimer>
 
 #include "base/Logging.h"
-#include "base/UserFolders.h"
 #include "engine/AppEntry.h"
+#include "host/CommandLine.h"
 #include "host/src/instance/SingleInstance.h"
 #include "host/src/instance/TerminationSignals.h"
 #include "host/src/window/MainWindow.h"
 #include "host/src/window/WindowPlacement.h"
 
+namespace {
+
+// The application icon in every size the program carries.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons/hicolor"), QDir::Files, QDirIterator::Subdirectories);
+    while (sizes.hasNext())
+        icon.addFile(sizes.next());
+    return icon;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    // A logout or `kill` lets the removal in progress finish first.
-    bnhost::endAfterRemovals(bn::fs::dataHome());
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrightNook"));
+    QApplication::setApplicationVersion(QStringLiteral(BN_APP_VERSION));
+    // The window and the installed desktop entry share this name, so docks
+    // and task switchers match them.
+    QApplication::setDesktopFileName(QStringLiteral(BN_APP_ID));
+    bnhost::answerInformationOptions(argc, argv);
+
+    // A logout or `kill` lets the removal in progress finish first.
+    bnhost::endAfterRemovals();
+    QApplication app(argc, argv);
+    bnhost::checkCommandLine(app);
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(true);
 
     // One window per user: a second start brings the first one to the front.

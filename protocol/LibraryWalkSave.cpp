@@ -19,6 +19,8 @@ engine::Value groupsValue(const std::vector<std::vector<std::string>>& groups)
 
 }  // namespace
 
+bool LibraryWalkSave::inRange() const { return scannedAt >= 1 && scannedAt <= kLatestScannedAt && skipped >= 0; }
+
 engine::Value LibraryWalkSave::toValue() const
 {
     return engine::Map{{walk_save_key::session, session},
@@ -69,6 +71,8 @@ Decoded<LibraryWalkSave> LibraryWalkSave::fromValue(const engine::Value& argumen
     save.skipped = *skipped;
     save.duplicatesChecked = *checked;
     save.complete = *complete;
+    if (!save.inRange())
+        return ShapeError{"A walk save's \"scannedAt\" or \"skipped\" is out of range"};
     return save;
 }
 

@@ -11,6 +11,10 @@
 //             (the library scan document's keys, without "version" and "entries")
 //   reply     true when stored; false when the host holds no walk of that
 //             session (nothing written: the app sends the whole document)
+//
+// "scannedAt" is milliseconds since 1970, from just after 1970 to the end of
+// the year 9999; "skipped" counts items, never below zero. A request with
+// either out of range is refused as a whole.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +28,9 @@ namespace walk_save_key {
 inline constexpr const char* session = "session";
 }  // namespace walk_save_key
 
+// The last millisecond of the year 9999.
+inline constexpr std::int64_t kLatestScannedAt = 253402300799999;
+
 struct LibraryWalkSave {
     std::string session;
     std::vector<std::vector<std::string>> groups;
@@ -31,6 +38,9 @@ struct LibraryWalkSave {
     bool duplicatesChecked = false;
     std::int64_t skipped = 0;
     bool complete = false;
+
+    // "scannedAt" and "skipped" within their ranges.
+    bool inRange() const;
 
     engine::Value toValue() const;
     static Decoded<LibraryWalkSave> fromValue(const engine::Value& arguments);

@@ -11,6 +11,8 @@ engine::Value LoadReply::toValue() const
     engine::Map map{{load_key::locations, std::move(list)}};
     if (scan)
         map.emplace_back(load_key::scan, *scan);
+    if (notice)
+        map.emplace_back(load_key::notice, *notice);
     return map;
 }
 
@@ -32,6 +34,12 @@ Decoded<LoadReply> LoadReply::fromValue(const engine::Value& reply)
     }
     if (const engine::Value* scan = reply.find(load_key::scan))
         result.scan = *scan;
+    if (const engine::Value* notice = reply.find(load_key::notice)) {
+        const std::string* text = notice->asString();
+        if (!text)
+            return ShapeError{"The load reply \"notice\" must be text"};
+        result.notice = *text;
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   e2fsprogs util-linux
   libglib2.0-bin gvfs dbus-daemon
+  desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

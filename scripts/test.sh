@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing; checks the format and the layer table of
-# ARCHITECTURE.md; builds everything in Release with warnings as errors; builds
-# everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test (Qt tests offscreen).
+# ARCHITECTURE.md; builds everything in Release with warnings as errors and
+# checks it installed and packaged; builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test (Qt tests offscreen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,6 +11,7 @@ find base engine protocol app host tools tests bench \( -name '*.cpp' -o -name '
 python3 scripts/check_includes.py
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBN_WERROR=ON -DBN_TESTS=ON
 cmake --build build-release
+bash scripts/check_install.sh build-release
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBN_SANITIZE=ON -DBN_TESTS=ON
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen

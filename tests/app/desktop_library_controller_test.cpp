@@ -39,6 +39,16 @@ TEST_F(LibraryControllerTest, LoadsOnceSharesARunningLoadAndReloadsOnlyWhenForce
     EXPECT_EQ(gateway->loadCurrents[1], gateway->setup.scan) << "the held scan goes along for the host to check";
 }
 
+// The host's notice about an earlier run's removals is the whole library's
+// message, which the overview shows.
+TEST_F(LibraryControllerTest, ALoadShowsTheHostsNotice)
+{
+    gateway->setup.notice = "\"a.txt\" is still set aside at /h/.x after an interrupted removal.";
+    await(library()->load());
+    EXPECT_EQ(state()->message, gateway->setup.notice);
+    EXPECT_TRUE(state()->showsMessageIn(bn::library_scope::whole));
+}
+
 TEST_F(LibraryControllerTest, LoadFailuresByKind)
 {
     struct Case {

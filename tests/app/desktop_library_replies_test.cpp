@@ -141,4 +141,19 @@ TEST(DesktopLibraryReplies, TheLoadReplyChecksItsGrantsBeforeItsScan)
     EXPECT_EQ(load(Value()), "2: The library load reply is missing");
 }
 
+// The host's sentence about removals an earlier run left comes with the load.
+TEST(DesktopLibraryReplies, TheLoadReplyCarriesTheHostsNotice)
+{
+    const auto notice = [](const Value& reply) {
+        const engine::Bytes bytes = engine::encode(reply);
+        engine::Decoder decoder(bytes, 0);
+        return outcome(bn::readLibrarySetupReply(decoder),
+                       [](const bn::DesktopLibrarySetup& setup) { return setup.notice.toStdString(); });
+    };
+    EXPECT_EQ(notice(Value(Map{{"locations", List{}}, {"notice", "\"a.txt\" is at /h/a.txt."}})),
+              "ok: \"a.txt\" is at /h/a.txt.");
+    EXPECT_EQ(notice(Value(Map{{"locations", List{}}})), "ok: ");
+    EXPECT_EQ(notice(Value(Map{{"locations", List{}}, {"notice", 5}})), "2: The load reply \"notice\" must be text");
+}
+
 }  // namespace

@@ -117,6 +117,9 @@ TEST(FailureTest, LibraryErrors)
              Case{LibraryError::openedSince, "changed", "This item was opened since the scan, so it was kept."},
              Case{LibraryError::vanished, "changed",
                   "This item is no longer there. It was moved or deleted outside BrightNook."},
+             Case{LibraryError::hashingUnavailable, "unavailable",
+                  "Files cannot be hashed because libcrypto is missing. Install the libssl3 package and restart "
+                  "BrightNook."},
          }) {
         const auto r = mappedThrow(bnhost::LibraryFailure(c.error));
         EXPECT_EQ(r.code, c.code);

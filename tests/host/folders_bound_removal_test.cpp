@@ -316,8 +316,8 @@ TEST_F(BoundRemovalTest, RestoreRefusesAnEntryThatIsNoLongerTheTrashedOne)
         SCOPED_TRACE(c.name);
         const FolderItem item = reviewed();
         bn::fs::UniqueFd parent(::open(project.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        auto moved = trash.moveToTrash(parent.get(), "build", item.path, bnhost::fileIdentityOf(*item.identity),
-                                       bnhost::ItemType::folder);
+        auto moved = trash.moveToTrash(parent.get(), "build", item.path, item.root,
+                                       bnhost::fileIdentityOf(*item.identity), bnhost::ItemType::folder);
         ASSERT_TRUE(bnhost::succeeded(moved));
         bnhost::TrashRecord record = std::get<bnhost::TrashRecord>(moved);
         c.change(record);

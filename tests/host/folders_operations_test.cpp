@@ -55,10 +55,15 @@ TEST_F(FolderOperationsTest, TrashThenRestoreRoundTrip)
     EXPECT_EQ(read(trashFiles() + "/build/out/app.bin"), "binary");
 
     const std::string info = read(trashInfo() + "/build.trashinfo");
-    const std::regex shape("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
+    // The removal's identifier in a key of our own tells the next start
+    // which info file its record reserved.
+    const std::regex shape(
+        "\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n"
+        "X-BrightNook-Removal=[0-9a-f]{32}\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(info, m, shape)) << info;
     EXPECT_EQ(m[1].str(), home + "/my%20proj/build");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(trashInfo()), {}), 1) << "no draft is left";
 
     EXPECT_TRUE(bnhost::succeeded(operations->restore(t)));
     EXPECT_EQ(read(project + "/build/out/app.bin"), "binary");

@@ -1,8 +1,14 @@
 // The duplicate check's reads of many library files: part and whole digests,
 // what a part read tells apart, and the files that cannot be read as listed.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "host/src/library/ContentCompare.h"
 #include "library_fixture.h"
@@ -183,6 +189,104 @@ TEST_F(LibraryCompareTest, AStopRequestEndsTheCallWithoutAnswers)
     EXPECT_EQ(libraryError([&] { comparer().compare(entries, true); }), LibraryError::cancelled);
     stop.set(false);
     EXPECT_EQ(comparer().compare(entries, true).size(), 8u);
+}
+
+// Threads of this process now.
+int threadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Identities are the request's word, not the system's: thousands of entries
+// naming invented devices start no reader of their own (the readers are the
+// process's few), and each is answered as a file whose identity changed.
+TEST_F(LibraryCompareTest, InventedDevicesInTheEntriesStartNoThreads)
+{
+    constexpr int kFiles = 10;
+    constexpr int kEntries = 3000;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i) {
+        paths.push_back(doc("f" + std::to_string(i)));
+        writePattern(paths.back(), 20 * 1024, i);
+    }
+    std::vector<engine::Value> entries;
+    for (int i = 0; i < kEntries; ++i) {
+        protocol::LibraryEntry row = scanner().row(paths[i % kFiles], home, false);
+        if (i >= kFiles)  // the same file on a device of the request's own
+            row.identity = std::to_string(100000 + i) + row.identity.substr(row.identity.find(':'));
+        entries.push_back(row.toValue());
+    }
+
+    const int before = threadCount();
+    std::atomic<bool> done = false;
+    std::atomic<int> peak = 0;
+    std::thread watch([&] {
+        while (!done)
+            peak = std::max(peak.load(), threadCount());
+    });
+    const auto answers = comparer().compare(entries, true);
+    done = true;
+    watch.join();
+
+    // The watching thread is one of them.
+    EXPECT_LE(peak - before, int(bnhost::library::maxReaders()) + 1);
+    ASSERT_EQ(answers.size(), std::size_t(kEntries));
+    for (int i = 0; i < kEntries; ++i) {
+        SCOPED_TRACE(i);
+        if (i < kFiles) {
+            EXPECT_TRUE(answers[i].error.empty()) << answers[i].error;
+            EXPECT_EQ(answers[i].digest.size(), 64u);
+        } else {
+            EXPECT_EQ(answers[i].error, "changed");
+        }
+    }
+}
+
+// On disks that spin, files that must come from the disk take turns: a
+// reader that finds the turn taken leaves its file to the holder and goes
+// on. Every file is still answered, as without turns, also a file that
+// changed while it waited.
+TEST_F(LibraryCompareTest, FilesWaitingForADiskTurnAreAllAnswered)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 64; ++i) {
+        paths.push_back(doc("t" + std::to_string(i)));
+        writePattern(paths.back(), 200 * 1024, i * 97);
+    }
+    std::vector<engine::Value> entries;
+    for (const std::string& path : paths)
+        entries.push_back(rowOf(path));
+    comparer().setRotational([](dev_t) { return false; });
+    const auto expected = comparer().compare(entries, true);
+
+    // Every file out of the page cache, so each whole read needs the turn.
+    const auto dropCache = [&] {
+        for (const std::string& path : paths) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    };
+    std::atomic<int> asked = 0;
+    comparer().setRotational([&asked](dev_t) {
+        ++asked;
+        return true;
+    });
+    dropCache();
+    EXPECT_EQ(comparer().compare(entries, true), expected);
+    EXPECT_EQ(asked, 1) << "one device, asked once";
+
+    writePattern(paths[40], 200 * 1024, 5);
+    dropCache();
+    const auto again = comparer().compare(entries, true);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(again[i], (i == 40 ? ComparedFile{{}, false, "changed"} : expected[i]));
+    }
 }
 
 }  // namespace

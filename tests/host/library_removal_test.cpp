@@ -8,6 +8,7 @@
 #include "host/src/folders/FreedesktopTrash.h"
 #include "host/src/library/LibraryRemovals.h"
 #include "library_fixture.h"
+#include "tests/host/other_copy_locks.h"
 
 namespace {
 
@@ -267,6 +268,39 @@ TEST_F(LibraryRemovalTest, TwoCopiesRemovingAPairCrosswiseKeepOneCopy)
         second.join();
         ASSERT_TRUE(exists(a) || exists(b)) << "round " << round;
         ::unlink(a.c_str());
+        ::unlink(b.c_str());
+    }
+}
+
+// Another copy, whatever its data folder, holds the kept copy while it
+// removes it: a removal of its twin waits, checks after it, and is refused.
+TEST_F(LibraryRemovalTest, ARemovalWaitsForAnotherCopyThatHoldsItsKeptCopy)
+{
+    const std::string a = home + "/Documents/a", b = home + "/Documents/b";
+    for (const bool toTrash : {true, false}) {
+        SCOPED_TRACE(toTrash ? "trash" : "delete");
+        write(a, "same");
+        write(b, "same");
+        const LibraryRemoval removeB{rowOf(b), {}, {}, rowOf(a)};
+        bn::fs::UniqueFd other = other_copy::lockAs(a);
+        std::optional<LibraryError> error;
+        std::thread removal([&] {
+            error = libraryError([&] {
+                if (toTrash)
+                    removals().trash(removeB);
+                else
+                    removals().deletePermanently(removeB);
+            });
+        });
+        // Once the removal has opened the kept copy and waits for it, the
+        // other copy deletes it and lets go.
+        const bool waited = other_copy::eventually([&] { return other_copy::openCount(a) >= 2; });
+        ::unlink(a.c_str());
+        other = bn::fs::UniqueFd();
+        removal.join();
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(error, LibraryError::changed);
+        EXPECT_EQ(read(b), "same");
         ::unlink(b.c_str());
     }
 }

@@ -1,27 +1,49 @@
 // One running window per user: the second copy hands over to the first.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <future>
+#include <vector>
 
 #include "host/src/instance/ActivationSocket.h"
 #include "host/src/instance/SingleInstance.h"
 
 namespace {
 
+// Runs the event loop until `done` holds (at most `limitMs`).
+template <class Done>
+bool waitUntil(Done done, int limitMs = 5000)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
 // Runs the event loop until `count` reaches `wanted` (at most five seconds).
 bool waitForCount(const int& count, int wanted)
 {
-    const QDeadlineTimer deadline(5000);
-    while (count < wanted && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return count >= wanted;
+    return waitUntil([&] { return count >= wanted; });
+}
+
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", QFile::encodeName(path).constData());
+    return address;
 }
 
 TEST(SingleInstance, SecondCopyBringsTheFirstToTheFrontAndEnds)
@@ -124,9 +146,7 @@ TEST(ActivationListener, OnlyAWholeLineFromItsUserRaises)
         EXPECT_TRUE(S_ISSOCK(info.st_mode));
         EXPECT_EQ(info.st_mode & 077, 0u);
 
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", QFile::encodeName(path).constData());
+        const sockaddr_un address = addressOf(path);
         bn::fs::UniqueFd partial(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         ASSERT_EQ(::connect(partial.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
         ASSERT_EQ(::send(partial.get(), "rai", 3, MSG_NOSIGNAL), 3);
@@ -141,6 +161,119 @@ TEST(ActivationListener, OnlyAWholeLineFromItsUserRaises)
     }
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(bnhost::sendActivationLine(path, 1000));
+}
+
+bool accepting(const QSocketNotifier* notifier)
+{
+    int listens = 0;
+    socklen_t length = sizeof(listens);
+    return ::getsockopt(int(notifier->socket()), SOL_SOCKET, SO_ACCEPTCONN, &listens, &length) == 0 && listens;
+}
+
+// Counts how often the listener is woken for a connection to accept.
+class ListenerWakeups {
+public:
+    explicit ListenerWakeups(const bnhost::ActivationListener& listener)
+    {
+        for (QSocketNotifier* notifier : listener.findChildren<QSocketNotifier*>())
+            if (accepting(notifier))
+                QObject::connect(notifier, &QSocketNotifier::activated, [this] { ++count; });
+    }
+    // Wake-ups over a fixed number of event-loop turns that do not wait.
+    int over(int turns)
+    {
+        const int before = count;
+        for (int i = 0; i < turns; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return count - before;
+    }
+
+    int count = 0;
+};
+
+// The connections the listener holds open: those it still watches.
+std::size_t openConnections(const bnhost::ActivationListener& listener)
+{
+    std::size_t open = 0;
+    for (const QSocketNotifier* notifier : listener.findChildren<QSocketNotifier*>())
+        open += !accepting(notifier) && notifier->isEnabled() ? 1 : 0;
+    return open;
+}
+
+// Peers that connect and send nothing, hundreds of them, and a descriptor
+// table with no room: the listener keeps a few connections, is not woken at
+// every turn (a listener that spins is), and still hears a real request line
+// while idle peers time out and once they have gone.
+TEST(ActivationListener, IdlePeersAndAFullDescriptorTableNeitherSpinNorShutItOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/brightnook.socket");
+    const sockaddr_un address = addressOf(path);
+    bnhost::ActivationListener listener(nullptr, std::chrono::milliseconds(300));
+    int raised = 0;
+    QObject::connect(&listener, &bnhost::ActivationListener::lineReceived, [&raised] { ++raised; });
+    ASSERT_TRUE(listener.listen(path));
+    ListenerWakeups wakeups(listener);
+
+    constexpr int kPeers = 300;
+    std::vector<bn::fs::UniqueFd> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ASSERT_TRUE(peers.back().valid());
+    }
+    const auto connectPeer = [&](const bn::fs::UniqueFd& peer) {
+        return ::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    };
+
+    {
+        // No descriptor left for accept: every number below the limit is taken.
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit full = saved;
+        full.rlim_cur = rlim_t(lowestFree);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &full), 0);
+        const bool connected = connectPeer(peers[0]) && connectPeer(peers[1]);
+        const int woken = wakeups.over(200);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        ASSERT_TRUE(connected);
+        EXPECT_GE(woken, 1);
+        EXPECT_LT(woken, 20) << "woken at every turn while no descriptor was free";
+    }
+
+    // Once the pause is over the two are taken. Then hundreds of idle peers,
+    // the listener given a turn after each: it holds no more than its cap,
+    // the queue fills and the rest are refused, and it is then left alone.
+    ASSERT_TRUE(waitUntil([&] { return openConnections(listener) == 2; }));
+    int connected = 2;
+    for (int i = 2; i < kPeers; ++i) {
+        connected += connectPeer(peers[i]) ? 1 : 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    const std::size_t cap = bnhost::ActivationListener::kMaxConnections;
+    EXPECT_GT(connected, int(cap));
+    EXPECT_LT(connected, kPeers);
+    EXPECT_EQ(openConnections(listener), cap);
+    EXPECT_LT(wakeups.over(200), 20) << "woken at every turn at the cap";
+    EXPECT_LE(openConnections(listener), cap);
+
+    // A real request while the idle peers are still connected (sent from
+    // another thread, since it may wait for room in the queue).
+    auto sent = std::async(std::launch::async, [&path] {
+        for (int attempt = 0; attempt < 40; ++attempt)
+            if (bnhost::sendActivationLine(path, 250))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(waitUntil([&] { return raised >= 1; }, 10000));
+    EXPECT_TRUE(sent.get());
+
+    // And once every idle peer has gone.
+    peers.clear();
+    EXPECT_TRUE(bnhost::sendActivationLine(path, 1000));
+    EXPECT_TRUE(waitForCount(raised, 2));
 }
 
 }  // namespace

@@ -107,12 +107,14 @@ flutter "$home/other"
 #    the Trash; a folder put at the old place blocks its restore until it goes.
 trash="$home/.local/share/Trash"
 pathinfo() { printf 'Path=%s' "$(percent "$1")"; }
-trashinfo() { # FILE ORIGINAL: the info file holds exactly the path and a recent local date.
-    local date
+trashinfo() { # FILE ORIGINAL: the info file holds exactly the path, a recent local date and the removal's identifier.
+    local date id
     date=$(sed -n 's/^DeletionDate=//p' "$1")
     [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "DeletionDate in $1: $date"
-    [ "$(cat "$1")" = "$(printf '[Trash Info]\n%s\nDeletionDate=%s' "$(pathinfo "$2")" "$date")" ] ||
-        fail "info file $1: $(cat "$1")"
+    id=$(sed -n 's/^X-BrightNook-Removal=//p' "$1")
+    [[ $id =~ ^[0-9a-f]{32}$ ]] || fail "removal identifier in $1: $id"
+    [ "$(cat "$1")" = "$(printf '[Trash Info]\n%s\nDeletionDate=%s\nX-BrightNook-Removal=%s' "$(pathinfo "$2")" \
+        "$date" "$id")" ] || fail "info file $1: $(cat "$1")"
     local age=$(($(date +%s) - $(date -d "$date" +%s)))
     [ "$age" -ge -2 ] && [ "$age" -le 120 ] || fail "DeletionDate $date is not now"
 }

@@ -184,4 +184,28 @@ assert doc + "/e.txt" in [e["path"] for e in scan["entries"]]
 ' "$doc" || fail "the walk was not stored with its groups"
 expect '{"id":24,"ok":false}'
 expect '{"id":25,"error":{"code":"unavailable"'
+
+# Numbers out of range are refused, and the walk stays held for a save in range.
+walkSave() {  # SCANNED_AT SKIPPED
+    printf '{"session": "s5", "groups": [], "scannedAt": {"$int64": %s}, "duplicatesChecked": false, "skipped": {"$int64": %s}, "complete": true}' "$1" "$2"
+}
+{ printf '%s\n' '{"id": 30, "channel": "desktop", "method": "libraryScan", "args": {"session": "s5"}}' '{"op": "await", "id": 30}'
+  id=31
+  for numbers in "5 -5" "9223372036854775807 0" "-1 0" "0 0" "253402300800000 0" "5 -9223372036854775808"; do
+      printf '{"id": %d, "channel": "desktop", "method": "librarySaveWalk", "args": %s}\n{"op": "await", "id": %d}\n' \
+          "$id" "$(walkSave $numbers)" "$id"
+      id=$((id + 1))
+  done
+  printf '{"id": 40, "channel": "desktop", "method": "librarySaveWalk", "args": %s}\n' "$(walkSave 253402300799999 7)"
+} >"$work/in"
+run
+for id in 31 32 33 34 35 36; do
+    expect "{\"id\":$id,\"error\":{\"code\":\"unavailable\""
+done
+expect '{"id":40,"ok":true}'
+python3 -c '
+import json, sys
+scan = json.load(open(sys.argv[1]))
+assert scan["scannedAt"] == 253402300799999 and scan["skipped"] == 7, scan
+' "$home/.local/share/BrightNook/SavedScans/library-scan.json" || fail "the save in range was not stored"
 echo ok

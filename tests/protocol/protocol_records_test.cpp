@@ -6,6 +6,7 @@
 #include "protocol/FolderItem.h"
 #include "protocol/LibraryComparison.h"
 #include "protocol/LibraryEntry.h"
+#include "protocol/LibraryWalkSave.h"
 #include "protocol/LoadReply.h"
 #include "protocol/Location.h"
 
@@ -179,6 +180,48 @@ TEST(ProtocolLibraryCompare, WritesTheRequestAndAnswersAndRefusesAnswersOfAnothe
                            Value(List{Map{{"digest", "ab"}, {"whole", "yes"}}})};
     for (const Value& reply : wrong)
         EXPECT_FALSE(protocol::readComparedFiles(reply));
+}
+
+// A walk save is read only with its numbers in range: "scannedAt" after 1970
+// and within the year 9999, "skipped" not below zero.
+TEST(ProtocolLibraryWalkSave, ReadsNumbersInRangeAndRefusesTheRest)
+{
+    struct Case {
+        const char* name;
+        Value scannedAt;
+        Value skipped;
+        bool read;
+    };
+    const std::int64_t latest = 253402300799999;  // 9999-12-31T23:59:59.999Z
+    const Case cases[] = {
+        {"now", Value::integer(1766000000000), Value::integer(0), true},
+        {"the first millisecond", Value::integer(1), Value::integer(5), true},
+        {"the end of 9999", Value::integer(latest), Value::integer(0), true},
+        {"many skipped", Value::integer(1766000000000), Value::integer(INT64_MAX), true},
+        {"1970 itself", Value::integer(0), Value::integer(0), false},
+        {"before 1970", Value::integer(-86400000), Value::integer(0), false},
+        {"after 9999", Value::integer(latest + 1), Value::integer(0), false},
+        {"the largest number", Value::integer(INT64_MAX), Value::integer(0), false},
+        {"negative skipped", Value::integer(1766000000000), Value::integer(-5), false},
+        {"the smallest skipped", Value::integer(1766000000000), Value::integer(INT64_MIN), false},
+        {"skipped as text", Value::integer(1766000000000), Value("5"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value arguments(Map{{"session", "s1"},
+                                  {"groups", List{List{"/h/a", "/h/b"}}},
+                                  {"scannedAt", c.scannedAt},
+                                  {"duplicatesChecked", true},
+                                  {"skipped", c.skipped},
+                                  {"complete", false}});
+        const auto save = protocol::LibraryWalkSave::fromValue(arguments);
+        ASSERT_EQ(bool(save), c.read) << (save ? "" : save.error().message);
+        if (save) {
+            EXPECT_EQ(save->scannedAt, *c.scannedAt.asInt());
+            EXPECT_EQ(save->skipped, *c.skipped.asInt());
+            EXPECT_EQ(save->toValue(), arguments);
+        }
+    }
 }
 
 }  // namespace

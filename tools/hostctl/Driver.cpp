@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/MethodChannel.h"
+#include "host/src/folders/RemovalPause.h"
 #include "protocol/Channels.h"
 
 namespace hostctl {
@@ -156,6 +157,15 @@ Driver::Status Driver::handleLine(const std::string& line, std::size_t number)
         settle();
         picker_->answer(json["answer"].get<std::string>());
         settle();
+        return ok;
+    }
+    if (name == "pause") {
+        // A test build's next removal stops at that step (RemovalPause.h).
+        if (!json.contains("at") || !json["at"].is_string() || !json.contains("report") || !json["report"].is_string())
+            return bad("pause needs a text \"at\" and \"report\"");
+        settle();
+        if (!bnhost::armRemovalPause(json["at"].get<std::string>(), json["report"].get<std::string>()))
+            return bad("cannot pause there (an unknown step, or a build without the tests)");
         return ok;
     }
     if (name == "sleep") {

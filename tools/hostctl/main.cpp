@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     ::setenv("XDG_CONFIG_HOME", (prefix + "/.config").c_str(), 1);
     settings.options.home = home;
     // Like the host: a termination signal lets the removal in progress finish.
-    bnhost::endAfterRemovals(prefix + "/.local/share");
+    bnhost::endAfterRemovals();
 
     std::unique_ptr<hostctl::LineReader> input;
     if (script.empty()) {

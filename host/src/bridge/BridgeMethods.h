@@ -19,6 +19,7 @@ namespace bnhost {
 
 class GrantStore;
 class LibraryStopFlag;
+class RecoveryNotice;
 class SystemOpener;
 class ScanProgressStream;
 struct HostOptions;
@@ -29,6 +30,7 @@ struct BridgeServices {
     LibraryStopFlag& stop;
     SystemOpener& opener;
     const HostOptions& options;
+    const RecoveryNotice& recovery;  // told with every library load
 };
 
 // Runs on the worker; returns the reply value or throws (see failure()).
@@ -45,7 +47,8 @@ public:
     // The jobs run after the bridge has reloaded the access store where the
     // method table says so ("libraryLoad", "libraryScan").
     // "current": the argument when present (any type; the handler checks it).
-    // The reply holds the whole library: the job answers it encoded.
+    // The reply holds the whole library: the job answers it encoded, with
+    // the start-up recovery's notice while there is one.
     virtual std::optional<EncodedJob> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
     virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
     virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }

@@ -87,6 +87,10 @@ engine::MethodError failure(LibraryError error)
         return reply(code, "This item was opened since the scan, so it was kept.");
     case LibraryError::vanished:
         return reply(code, "This item is no longer there. It was moved or deleted outside BrightNook.");
+    case LibraryError::hashingUnavailable:
+        return reply(code,
+                     "Files cannot be hashed because libcrypto is missing. Install the libssl3 package and restart "
+                     "BrightNook.");
     case LibraryError::changed:
     case LibraryError::revisionChanged:
     case LibraryError::descriptorChanged:

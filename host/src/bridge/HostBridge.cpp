@@ -12,6 +12,7 @@
 #include "engine/MethodCall.h"
 #include "engine/StandardCodec.h"
 #include "host/src/bridge/Failure.h"
+#include "host/src/bridge/RecoveryNotice.h"
 #include "host/src/bridge/ScanProgressStream.h"
 #include "host/src/bridge/SerialWorker.h"
 #include "host/src/bridge/StartupRecovery.h"
@@ -118,6 +119,7 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
       messenger_(std::move(messenger)),
       progress_(std::make_shared<ScanProgressStream>()),
       access_(options_.home, options_.settingsPath),
+      recoveryNotice_(std::make_unique<RecoveryNotice>()),
       opener_(options_.opener ? options_.opener : std::make_shared<FreedesktopOpener>()),
       picker_(options_.picker),
       worker_(std::make_unique<SerialWorker>()),
@@ -130,7 +132,7 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
         options_.findProgram = defaultProgramFinder();
     // Both handlers exist from the start, so the main thread and the worker
     // never race to create them.
-    const BridgeServices services{access_, stop_, *opener_, options_};
+    const BridgeServices services{access_, stop_, *opener_, options_, *recoveryNotice_};
     library_ = options_.makeLibrary ? options_.makeLibrary(services) : makeLibraryMethods(services);
     folders_ = options_.makeFolders ? options_.makeFolders(services) : makeFolderMethods(services);
     if (!library_)
@@ -158,7 +160,8 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
             self->receive(message, std::move(reply));
     });
     // Before the first request: what removals of an earlier run left.
-    recovery_ = std::make_unique<StartupRecovery>(*worker_, bn::fs::dataHome(), options_.home, options_.settingsPath);
+    recovery_ = std::make_unique<StartupRecovery>(*worker_, *recoveryNotice_, bn::fs::dataHome(), options_.home,
+                                                  options_.settingsPath);
 }
 
 HostBridge::~HostBridge()

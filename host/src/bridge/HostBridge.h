@@ -24,6 +24,7 @@
 namespace bnhost {
 
 class FolderPicker;
+class RecoveryNotice;
 class ScanProgressStream;
 class SerialWorker;
 class StartupRecovery;
@@ -116,6 +117,7 @@ private:
     std::shared_ptr<ScanProgressStream> progress_;
     GrantStore access_;
     LibraryStopFlag stop_;
+    std::unique_ptr<RecoveryNotice> recoveryNotice_;  // what the start-up recovery could not settle
     std::shared_ptr<SystemOpener> opener_;
     std::shared_ptr<FolderPicker> picker_;
     std::unique_ptr<LibraryMethods> library_;

@@ -2,6 +2,7 @@
 
 #include "base/UserFolders.h"
 #include "host/src/bridge/HostOptions.h"
+#include "host/src/bridge/RecoveryNotice.h"
 #include "host/src/grants/GrantStore.h"
 #include "host/src/library/ContentCompare.h"
 #include "host/src/library/ContentHash.h"
@@ -35,6 +36,7 @@ public:
     explicit HostLibraryMethods(const BridgeServices& services)
         : access_(services.access),
           opener_(services.opener),
+          recovery_(services.recovery),
           scanner_(services.access, services.stop, settingsFor(services.options)),
           hasher_(scanner_),
           comparer_(scanner_),
@@ -47,7 +49,7 @@ public:
         return EncodedJob([this, current = std::move(current)] {
             scanner_.beginOperation();
             index_.forgetWalk();
-            return index_.loadEncoded(current, access_.locations());
+            return index_.loadEncoded(current, access_.locations(), recovery_.text());
         });
     }
     std::optional<EncodedJob> scan(std::string session, ProgressSend progress) override
@@ -124,6 +126,7 @@ public:
 private:
     GrantStore& access_;
     SystemOpener& opener_;
+    const RecoveryNotice& recovery_;
     LibraryScanner scanner_;
     ContentHasher hasher_;
     ContentComparer comparer_;

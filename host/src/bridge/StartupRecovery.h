@@ -2,7 +2,9 @@
 // What the host does about removals at start: the removal journal is settled
 // on the worker before any request runs (RemovalRecovery), and the granted
 // folders are searched for items older versions set aside, on a thread of
-// its own so the first requests do not wait for the search.
+// its own so the first requests do not wait for the search. Each record not
+// settled is logged (a warning with its file and reason) and told to the
+// user through the RecoveryNotice.
 #include <atomic>
 #include <optional>
 #include <string>
@@ -10,13 +12,15 @@
 
 namespace bnhost {
 
+class RecoveryNotice;
 class SerialWorker;
 
 class StartupRecovery {
 public:
     // `dataHome`: the user's data folder (journal, home Trash); `home` and
-    // `settingsPath`: the access store's, for the granted folders.
-    StartupRecovery(SerialWorker& worker, std::string dataHome, std::optional<std::string> home,
+    // `settingsPath`: the access store's, for the granted folders. `notice`
+    // must outlive the worker's job.
+    StartupRecovery(SerialWorker& worker, RecoveryNotice& notice, std::string dataHome, std::optional<std::string> home,
                     std::optional<std::string> settingsPath);
     // Stops the search at its next check and waits for it.
     ~StartupRecovery();

@@ -43,6 +43,8 @@ const char* errorCode(LibraryError error)
         return codes::conflict;
     case LibraryError::notInTrash:
         return codes::gone;
+    case LibraryError::hashingUnavailable:
+        return codes::unavailable;
     case LibraryError::openedSince:
     case LibraryError::vanished:
     case LibraryError::changed:

@@ -22,9 +22,10 @@ enum class LibraryError {
     descriptorChanged,
     changedDuringRead,
     invalidFileType,
-    notInTrash,   // restore: the Trash was emptied since the move
-    openedSince,  // removal: the item was opened since the scan, so an age rule no longer holds
-    vanished,     // the item is no longer at its path
+    notInTrash,          // restore: the Trash was emptied since the move
+    openedSince,         // removal: the item was opened since the scan, so an age rule no longer holds
+    vanished,            // the item is no longer at its path
+    hashingUnavailable,  // the system lacks libcrypto, so no file can be hashed
 };
 
 // The error code ("cancelled", "access", "changed", ...) the app is answered

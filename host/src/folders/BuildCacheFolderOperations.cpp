@@ -9,6 +9,7 @@
 
 #include "base/Paths.h"
 #include "host/src/folders/RemovalJournal.h"
+#include "host/src/folders/RemovalPause.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost {
@@ -67,7 +68,7 @@ BuildCacheFolderOperations::BuildCacheFolderOperations(const FolderAuthorization
 FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::FolderItem& folder)
 {
     // One removal at a time for this user, from the checks to the move.
-    const FolderResult<UniqueFd> turn = RemovalJournal(trash_.dataHome()).turn();
+    const FolderResult<RemovalTurn> turn = RemovalJournal(trash_.dataHome()).turn();
     if (const FolderError* e = failureOf(turn))
         return *e;
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
@@ -76,10 +77,11 @@ FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::Fold
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     const std::string& name = std::get<ReachedFolder>(reached).name;
 
-    FolderResult<TrashRecord> moved =
-        trash_.moveToTrash(parentFd, name, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
+    FolderResult<TrashRecord> moved = trash_.moveToTrash(parentFd, name, folder.path, folder.root,
+                                                         std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(moved))
         return *e;
+    pauseRemoval(RemovalOp::trash, RemovalStep::settled);
     // The Trash checked that files/ holds the bound folder. Whatever stands
     // at the old place now is someone else's and keeps the Undo from putting
     // it back over it.
@@ -91,7 +93,7 @@ FolderResult<std::string> BuildCacheFolderOperations::trash(const protocol::Fold
 FolderResult<std::monostate> BuildCacheFolderOperations::deletePermanently(const protocol::FolderItem& folder)
 {
     const RemovalJournal journal(trash_.dataHome());
-    const FolderResult<UniqueFd> turn = journal.turn();
+    const FolderResult<RemovalTurn> turn = journal.turn();
     if (const FolderError* e = failureOf(turn))
         return *e;
     FolderResult<ReachedFolder> reached = checkAndReach(authorization_, folder);
@@ -99,9 +101,10 @@ FolderResult<std::monostate> BuildCacheFolderOperations::deletePermanently(const
         return *e;
     const int parentFd = std::get<ReachedFolder>(reached).parent.get();
     FolderResult<std::monostate> removed = SafeRemoval::removeBound(
-        journal, parentFd, folder.path, std::get<ReachedFolder>(reached).expected, ItemType::folder);
+        journal, parentFd, folder.path, folder.root, std::get<ReachedFolder>(reached).expected, ItemType::folder);
     if (const FolderError* e = failureOf(removed))
         return *e;
+    pauseRemoval(RemovalOp::deletion, RemovalStep::settled);
     return std::monostate{};
 }
 
@@ -114,7 +117,7 @@ FolderResult<std::monostate> BuildCacheFolderOperations::restore(const std::stri
     if (!authorization_.activeRoot(record.root))
         return FolderError::changed();
     // A termination signal waits for the move back and its info file.
-    const FolderResult<UniqueFd> turn = RemovalJournal(trash_.dataHome()).turn();
+    const FolderResult<RemovalTurn> turn = RemovalJournal(trash_.dataHome()).turn();
     if (const FolderError* e = failureOf(turn))
         return *e;
     struct stat st {};

@@ -14,6 +14,7 @@
 #include "base/PercentEncoding.h"
 #include "base/Utf8.h"
 #include "host/src/folders/RemovalJournal.h"
+#include "host/src/folders/RemovalPause.h"
 
 namespace bnhost {
 
@@ -138,9 +139,12 @@ std::string trashNameFor(const std::string& name, const std::string& suffix, std
     return bn::utf8Prefix(stem, limit - tail.size()) + tail;
 }
 
-// The Path= value of the info file `infoName` in `infoFd`; nullopt when it
-// is not a small regular file with exactly one such line.
-std::optional<std::string> infoPathOf(int infoFd, const std::string& infoName)
+constexpr const char* kRemovalKey = "X-BrightNook-Removal=";
+
+// The one value of the line starting with `key` in the info file `infoName`
+// of `infoFd`; nullopt when it is not a small regular file with exactly one
+// such line.
+std::optional<std::string> infoValueOf(int infoFd, const std::string& infoName, std::string_view key)
 {
     const UniqueFd fd(::openat(infoFd, infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
@@ -149,21 +153,46 @@ std::optional<std::string> infoPathOf(int infoFd, const std::string& infoName)
     if (!read)
         return std::nullopt;
     const std::string& text = *read;
-    std::optional<std::string> path;
+    std::optional<std::string> value;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
         const std::string_view line(text.data() + at, end - at);
-        if (line.starts_with("Path=")) {
-            if (path)
+        if (line.starts_with(key)) {
+            if (value)
                 return std::nullopt;
-            path = std::string(line.substr(5));
+            value = std::string(line.substr(key.size()));
         }
         at = end + 1;
     }
-    return path;
+    return value;
+}
+
+std::optional<std::string> infoPathOf(int infoFd, const std::string& infoName)
+{
+    return infoValueOf(infoFd, infoName, "Path=");
+}
+
+// Writes the info file `infoName` whole under the name `draft`, then gives
+// it its name without replacing anything: the info file is there complete or
+// not at all. 0, EEXIST when the name is taken, or the error.
+int reserveInfo(int infoFd, const std::string& draft, const std::string& infoName, const std::string& text)
+{
+    UniqueFd file(::openat(infoFd, draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid())
+        return errno;
+    int error = 0;
+    if (!bn::fs::writeAll(file.get(), text) || ::fsync(file.get()) != 0)
+        error = errno ? errno : EIO;
+    if (::close(file.release()) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (error == 0 && ::renameat2(infoFd, draft.c_str(), infoFd, infoName.c_str(), RENAME_NOREPLACE) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(infoFd, draft.c_str(), 0);
+    return error;
 }
 
 }  // namespace
@@ -175,17 +204,28 @@ std::optional<std::string> FreedesktopTrash::infoPath(int infoFd, const std::str
     return infoPathOf(infoFd, infoName);
 }
 
-std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time_t deletedAt)
+std::optional<std::string> FreedesktopTrash::infoRemovalId(int infoFd, const std::string& infoName)
+{
+    return infoValueOf(infoFd, infoName, kRemovalKey);
+}
+
+std::string FreedesktopTrash::infoDraftName(const std::string& id) { return ".brightnook-info-" + id; }
+
+std::string FreedesktopTrash::infoText(const std::string& encodedPath, std::time_t deletedAt,
+                                       const std::string& removalId)
 {
     std::tm local{};
     ::localtime_r(&deletedAt, &local);
     char date[32] = {};
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    return "[Trash Info]\nPath=" + encodedPath + "\nDeletionDate=" + date + "\n";
+    std::string text = "[Trash Info]\nPath=" + encodedPath + "\nDeletionDate=" + date + "\n";
+    if (!removalId.empty())
+        text += kRemovalKey + removalId + "\n";
+    return text;
 }
 
 FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std::string& name,
-                                                        const std::string& originalPath,
+                                                        const std::string& originalPath, const std::string& root,
                                                         const bn::fs::FileIdentity& expected, ItemType type) const
 {
     const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
@@ -240,8 +280,14 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
     // The journal knows each name before its info file exists, so a process
     // that ends at any step leaves nothing the next start cannot settle.
     const RemovalJournal journal(dataHome_);
-    RemovalRecord planned{
-        RemovalRecord::Kind::trash, bn::splitParent(originalPath).first, name, type, *item, target.dir};
+    RemovalRecord planned{RemovalRecord::Kind::trash,
+                          freshRemovalId(),
+                          root,
+                          bn::splitParent(originalPath).first,
+                          name,
+                          type,
+                          *item,
+                          target.dir};
     std::string key;
     struct Done {
         const RemovalJournal& journal;
@@ -253,7 +299,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
         }
     } done{journal, key};
 
-    const std::string text = infoText(target.infoPathText, std::time(nullptr));
+    const std::string text = infoText(target.infoPathText, std::time(nullptr), planned.id);
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
         const std::string candidate = trashNameFor(name, suffix, kMaxTrashName);
@@ -266,27 +312,20 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
             if (const FolderError* e = failureOf(begun))
                 return *e;
             key = std::get<std::string>(begun);
+            pauseRemoval(RemovalOp::trash, RemovalStep::recorded);
         } else {
             // Kept in a variable: the error must outlive the condition.
             const FolderResult<std::monostate> updated = journal.update(key, planned);
             if (const FolderError* e = failureOf(updated))
                 return *e;
         }
-        UniqueFd infoFile(
-            ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!infoFile.valid()) {
-            if (errno == EEXIST)
-                continue;
-            return lastError();
-        }
+        const int reserved = reserveInfo(infoFd, infoDraftName(planned.id), infoName, text);
+        if (reserved == EEXIST)
+            continue;
+        if (reserved != 0)
+            return FolderError::fromErrno(reserved);
         const auto dropInfo = [&] { ::unlinkat(infoFd, infoName.c_str(), 0); };
-        const bool written = bn::fs::writeAll(infoFile.get(), text) && ::fsync(infoFile.get()) == 0;
-        const int writeError = errno;
-        if (::close(infoFile.release()) != 0 || !written) {
-            const int e = written ? errno : writeError;
-            dropInfo();
-            return FolderError::fromErrno(e ? e : EIO);
-        }
+        pauseRemoval(RemovalOp::trash, RemovalStep::reserved);
         // Straight from its place into the Trash: at every moment the item is
         // under its name or in the Trash with its info file.
         if (::renameat2(parentFd, name.c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
@@ -296,6 +335,7 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
                 continue;  // a stray entry in files/ without an info file
             return e == ENOENT ? FolderError::changed() : FolderError::fromErrno(e);
         }
+        pauseRemoval(RemovalOp::trash, RemovalStep::moved);
         // What arrived must be the reviewed item; anything else goes back.
         const std::optional<bn::fs::FileIdentity> arrived = bn::fs::identityAt(filesFd, candidate);
         const std::string trashedPath = target.dir + "/files/" + candidate;

@@ -5,8 +5,10 @@
 // mount's $topdir/.Trash/$uid (when .Trash is a real sticky folder) or
 // $topdir/.Trash-$uid. Every Trash folder must be a real folder of ours: a
 // link or a folder of another user is refused and nothing is touched.
-// The Trash is found and the info file reserved (O_EXCL) before anything
-// moves, each step known to the removal journal first; then the item is
+// The Trash is found and the info file reserved (written whole under a
+// temporary name, then renamed to its name without replacing anything)
+// before anything moves, each step known to the removal journal first, whose
+// identifier the info file carries; then the item is
 // renamed from its place straight into files/ without replacing anything,
 // and what arrived is checked: anything but the reviewed item goes back. A
 // failed move removes the info file. Nothing is ever copied across file
@@ -51,8 +53,11 @@ public:
     // folder with a mount point inside, is `unavailable`. Another item that
     // took its place just before the move goes back, or stays in the Trash
     // with its info file when its name was taken meanwhile (`leftAt`).
+    // `root`: the granted folder the item was checked against (kept in the
+    // journal's record).
     FolderResult<TrashRecord> moveToTrash(int parentFd, const std::string& name, const std::string& originalPath,
-                                          const bn::fs::FileIdentity& expected, ItemType type) const;
+                                          const std::string& root, const bn::fs::FileIdentity& expected,
+                                          ItemType type) const;
 
     // Moves a trashed item back to `name` in `parentFd`, never replacing an
     // entry (EEXIST gives `changed` and nothing moves), then removes its info
@@ -66,9 +71,16 @@ public:
     // The Path= value of the info file `infoName` in the folder `infoFd`;
     // nullopt when it is not a small regular file with exactly one such line.
     static std::optional<std::string> infoPath(int infoFd, const std::string& infoName);
+    // The removal identifier the info file carries (see infoText); nullopt
+    // without exactly one, or when it is not a small regular file.
+    static std::optional<std::string> infoRemovalId(int infoFd, const std::string& infoName);
+    // The temporary name an info file of the removal `id` is written under.
+    static std::string infoDraftName(const std::string& id);
 
-    // The text of an info file (exposed for tests).
-    static std::string infoText(const std::string& encodedPath, std::time_t deletedAt);
+    // The text of an info file, with the removal's identifier in a key of our
+    // own when there is one (exposed for tests).
+    static std::string infoText(const std::string& encodedPath, std::time_t deletedAt,
+                                const std::string& removalId = {});
 
 private:
     std::string dataHome_;

@@ -1,6 +1,7 @@
 #include "host/src/folders/RemovalJournal.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "base/AtomicFile.h"
@@ -25,6 +27,7 @@ using bn::fs::UniqueFd;
 using nlohmann::json;
 
 constexpr const char* kSuffix = ".removal";
+constexpr const char* kSetAsideFolder = "set-aside";
 constexpr std::size_t kMaxRecordBytes = 64 * 1024;
 // Another copy holds the turn for one item at a time; a folder of many files
 // may take a while to delete.
@@ -41,6 +44,10 @@ std::string RemovalRecord::toJson() const
            {"type", type == ItemType::folder ? "folder" : "file"},
            {"device", static_cast<std::uint64_t>(item.dev)},
            {"inode", static_cast<std::uint64_t>(item.ino)}};
+    if (!id.empty()) {
+        j["id"] = id;
+        j["root"] = root;
+    }
     if (item.birth) {
         j["birthSeconds"] = item.birth->seconds;
         j["birthNanoseconds"] = item.birth->nanoseconds;
@@ -82,6 +89,14 @@ std::optional<RemovalRecord> RemovalRecord::fromJson(const std::string& text)
     r.parent = *parent;
     r.name = *name;
     r.type = *type == "folder" ? ItemType::folder : ItemType::file;
+    // An earlier version wrote neither; this one always writes both.
+    if (j.contains("id") || j.contains("root")) {
+        const auto id = textOf("id"), root = textOf("root");
+        if (!id || !root || !isRemovalId(*id) || !bn::isCleanAbsolutePath(*root))
+            return std::nullopt;
+        r.id = *id;
+        r.root = *root;
+    }
     r.item.dev = static_cast<dev_t>(*device);
     r.item.ino = static_cast<ino_t>(*inode);
     if (const auto it = j.find("birthSeconds"); it != j.end() && it->is_number_integer()) {
@@ -114,11 +129,14 @@ RemovalJournal::RemovalJournal(std::string dataHome)
       folder_(bn::joinPath(dataHome_, "BrightNook/removals"))
 {}
 
-FolderResult<UniqueFd> RemovalJournal::turn(const std::function<bool()>& stopped) const
+FolderResult<RemovalTurn> RemovalJournal::turn(const std::function<bool()>& stopped) const
 {
     // The data folder itself is locked: nothing needs to be written for it,
     // which matters most when the disk is full.
     if (dataHome_.empty() || dataHome_.front() != '/')
+        return FolderError::unavailable();
+    std::optional<OwnRemoval> own = OwnRemoval::begin(stopped);
+    if (!own)
         return FolderError::unavailable();
     if (!bn::fs::makeFolders(dataHome_, 0700))
         return FolderError::fromErrno(errno);
@@ -127,10 +145,10 @@ FolderResult<UniqueFd> RemovalJournal::turn(const std::function<bool()>& stopped
         return FolderError::fromErrno(errno);
     for (int attempt = 0; attempt < kTurnAttempts; ++attempt) {
         if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
-            return lock;
+            return RemovalTurn{std::move(*own), std::move(lock)};
         if (errno != EWOULDBLOCK && errno != EINTR)
             return FolderError::fromErrno(errno);
-        if (stopped && stopped())
+        if ((stopped && stopped()) || OwnRemoval::ending())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -143,7 +161,8 @@ FolderResult<std::string> RemovalJournal::begin(const RemovalRecord& record) con
         return FolderError::unavailable();
     if (!bn::fs::makeFolders(folder_, 0700))
         return FolderError::fromErrno(errno);
-    const std::string key = QUuid::createUuid().toString(QUuid::Id128).toStdString() + kSuffix;
+    const std::string key =
+        (record.id.empty() ? QUuid::createUuid().toString(QUuid::Id128).toStdString() : record.id) + kSuffix;
     FolderResult<std::monostate> written = update(key, record);
     if (const FolderError* e = failureOf(written))
         return *e;
@@ -165,15 +184,43 @@ void RemovalJournal::finish(const std::string& key) const { ::unlink(bn::joinPat
 
 namespace {
 
-// The journal folder's entries (at most the number a run may leave).
-std::vector<std::string> entriesOf(int dirFd)
+std::string errorText(int error) { return std::generic_category().message(error); }
+
+bool isRecordName(std::string_view name) { return name.ends_with(kSuffix) && name.front() != '.'; }
+
+// The journal folder's entries that `wanted` picks, at most the number of
+// records a run may leave: other files do not count.
+std::vector<std::string> entriesOf(int dirFd, const std::function<bool(std::string_view)>& wanted)
 {
     std::vector<std::string> names;
     (void)bn::fs::visitFolder(dirFd, [&](std::string_view name, unsigned char) {
-        names.emplace_back(name);
+        if (wanted(name))
+            names.emplace_back(name);
         return names.size() < static_cast<std::size_t>(kMaxPending);
     });
     return names;
+}
+
+// Why the record file `name` of `dirFd` cannot be read, or its record.
+std::variant<RemovalRecord, std::string> readRecord(int dirFd, const std::string& name)
+{
+    UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ELOOP ? std::string("it is a symbolic link") : "it cannot be opened: " + errorText(errno);
+    const bn::fs::CappedRead read = bn::fs::readCapped(fd.get(), kMaxRecordBytes);
+    switch (read.problem) {
+    case bn::fs::CappedRead::Problem::none:
+        break;
+    case bn::fs::CappedRead::Problem::notRegular:
+        return std::string("it is not a regular file");
+    case bn::fs::CappedRead::Problem::tooLarge:
+        return "it is larger than " + std::to_string(kMaxRecordBytes) + " bytes";
+    case bn::fs::CappedRead::Problem::failed:
+        return "it cannot be read: " + errorText(read.error);
+    }
+    if (std::optional<RemovalRecord> record = RemovalRecord::fromJson(read.text))
+        return std::move(*record);
+    return std::string(read.text.empty() ? "it is empty" : "it is not a removal record (cut short or malformed)");
 }
 
 }  // namespace
@@ -183,10 +230,9 @@ bool RemovalJournal::empty() const
     UniqueFd dirFd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dirFd.valid())
         return true;
-    for (const std::string& name : entriesOf(dirFd.get()))
-        if (name.ends_with(kSuffix) || name.ends_with(".writing"))
-            return false;
-    return true;
+    return entriesOf(dirFd.get(),
+                     [](std::string_view name) { return name.ends_with(kSuffix) || name.ends_with(".writing"); })
+        .empty();
 }
 
 void RemovalJournal::dropUnfinishedWrites() const
@@ -194,30 +240,57 @@ void RemovalJournal::dropUnfinishedWrites() const
     UniqueFd dirFd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dirFd.valid())
         return;
-    for (const std::string& name : entriesOf(dirFd.get()))
-        if (name.front() == '.' && name.ends_with(".writing"))
-            ::unlinkat(dirFd.get(), name.c_str(), 0);
+    const auto unfinished = [](std::string_view name) { return name.front() == '.' && name.ends_with(".writing"); };
+    for (const std::string& name : entriesOf(dirFd.get(), unfinished))
+        ::unlinkat(dirFd.get(), name.c_str(), 0);
 }
 
-std::vector<std::pair<std::string, RemovalRecord>> RemovalJournal::pending() const
+RemovalJournal::Pending RemovalJournal::pending() const
 {
-    std::vector<std::pair<std::string, RemovalRecord>> found;
+    Pending found;
     UniqueFd dirFd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dirFd.valid())
         return found;
-    for (const std::string& name : entriesOf(dirFd.get())) {
-        if (!name.ends_with(kSuffix) || name.front() == '.')
-            continue;
-        UniqueFd fd(::openat(dirFd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!fd.valid())
-            continue;
-        const std::optional<std::string> text = bn::fs::readCappedFile(fd.get(), kMaxRecordBytes);
-        if (!text)
-            continue;
-        if (std::optional<RemovalRecord> record = RemovalRecord::fromJson(*text))
-            found.emplace_back(name, std::move(*record));
+    for (const std::string& name : entriesOf(dirFd.get(), isRecordName)) {
+        std::variant<RemovalRecord, std::string> read = readRecord(dirFd.get(), name);
+        if (auto* record = std::get_if<RemovalRecord>(&read))
+            found.records.emplace_back(name, std::move(*record));
+        else
+            found.unreadable.emplace_back(name, std::get<std::string>(std::move(read)));
     }
     return found;
+}
+
+std::vector<RemovalRecord> RemovalJournal::setAsideRecords() const
+{
+    std::vector<RemovalRecord> found;
+    const std::string folder = bn::joinPath(folder_, kSetAsideFolder);
+    UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dirFd.valid())
+        return found;
+    for (const std::string& name : entriesOf(dirFd.get(), isRecordName)) {
+        std::variant<RemovalRecord, std::string> read = readRecord(dirFd.get(), name);
+        if (auto* record = std::get_if<RemovalRecord>(&read))
+            found.push_back(std::move(*record));
+    }
+    return found;
+}
+
+std::optional<std::string> RemovalJournal::setAside(const std::string& key) const
+{
+    const std::string folder = bn::joinPath(folder_, kSetAsideFolder);
+    if (!bn::fs::makeFolders(folder, 0700))
+        return std::nullopt;
+    const std::string from = bn::joinPath(folder_, key);
+    // Never over another set-aside record: a numbered name beside it.
+    for (int n = 0; n < 100; ++n) {
+        const std::string target = bn::joinPath(folder, n == 0 ? key : std::to_string(n) + "-" + key);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace bnhost

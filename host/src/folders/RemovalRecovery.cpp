@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <variant>
 
 #include "base/AtomicFile.h"
 #include "base/CappedFile.h"
@@ -21,6 +23,7 @@
 #include "base/Paths.h"
 #include "base/PercentEncoding.h"
 #include "host/src/folders/FreedesktopTrash.h"
+#include "host/src/folders/RecordProof.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost {
@@ -36,67 +39,114 @@ constexpr const char* kUnknownName = "Recovered item";
 
 UniqueFd openParent(const std::string& path) { return bn::fs::openNoLinks(AT_FDCWD, path, O_PATH | O_DIRECTORY); }
 
-// A Trash move: done when the item reached files/; rolled back otherwise.
-void settleTrash(const RemovalRecord& r, RecoveryCount& count)
+// How one record was settled; the reason when it was not.
+struct Settled {
+    enum class Way { finished, putBack, unsettled, refused };
+    Way way = Way::finished;
+    std::string reason;
+};
+
+Settled finished() { return {}; }
+Settled refused(std::string reason) { return {Settled::Way::refused, std::move(reason)}; }
+Settled unsettled(std::string reason) { return {Settled::Way::unsettled, std::move(reason)}; }
+
+std::string errorText(int error) { return std::generic_category().message(error); }
+
+constexpr const char* kOutsideGrants = "its folder is outside the granted folders it was made under";
+
+// A Trash move: done when the item reached files/; its reserved info file
+// dropped when it never moved. Nothing of the Trash but what the record
+// wrote is touched, and nothing outside the Trash at all.
+Settled settleTrash(const RemovalRecord& r, const std::string& dataHome, const std::vector<std::string>& roots)
 {
-    UniqueFd trash(::open(r.trashDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    UniqueFd files(trash.valid() ? ::openat(trash.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
-    UniqueFd info(trash.valid() ? ::openat(trash.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
-    const std::string infoName = r.trashName + ".trashinfo";
+    if (!grantOfRecord(r, roots))
+        return refused(kOutsideGrants);
+    std::variant<RecordedTrash, std::string> opened = openRecordedTrash(r, dataHome);
+    if (auto* refusal = std::get_if<std::string>(&opened))
+        return refused(std::move(*refusal));
+    const RecordedTrash& trash = std::get<RecordedTrash>(opened);
+    const InfoOwner owner = infoOwnerOf(trash, r);
     const std::optional<bn::fs::FileIdentity> arrived =
-        files.valid() ? bn::fs::identityAt(files.get(), r.trashName) : std::nullopt;
+        trash.files.valid() ? bn::fs::identityAt(trash.files.get(), r.trashName) : std::nullopt;
+    if (!arrived && trash.files.valid() && errno != ENOENT)
+        return unsettled("its Trash entry cannot be examined: " + errorText(errno));
+    const bool reviewed = arrived && hasType(*arrived, r.type) && arrived->sameObject(r.item);
+    switch (owner) {
+    case InfoOwner::none:
+        // The item moves only after its info file is there: nothing of this
+        // record reached the Trash but, perhaps, the info file's draft.
+        if (trash.info.valid() && !r.id.empty())
+            ::unlinkat(trash.info.get(), FreedesktopTrash::infoDraftName(r.id).c_str(), 0);
+        return finished();
+    case InfoOwner::other:
+        // An earlier version's move that reached the Trash needs nothing more.
+        if (r.id.empty() && reviewed)
+            return finished();
+        return refused("the info file of its Trash entry was not written by this record");
+    case InfoOwner::ours:
+        break;
+    }
     if (!arrived) {
-        // It never moved: the reserved info file would show an empty entry.
-        if (info.valid())
-            ::unlinkat(info.get(), infoName.c_str(), 0);
-        ++count.finished;
-        return;
+        // It never moved: the info file would show an empty entry.
+        ::unlinkat(trash.info.get(), (r.trashName + ".trashinfo").c_str(), 0);
+        return finished();
     }
-    if (hasType(*arrived, r.type) && arrived->sameObject(r.item)) {
-        ++count.finished;
-        return;
-    }
-    // Not the reviewed item: back to its place when that is free; else it
-    // stays in the Trash with its info file.
-    const UniqueFd parent = openParent(r.parent);
-    if (parent.valid()
-        && ::renameat2(files.get(), r.trashName.c_str(), parent.get(), r.name.c_str(), RENAME_NOREPLACE) == 0) {
-        if (info.valid())
-            ::unlinkat(info.get(), infoName.c_str(), 0);
-        ++count.putBack;
-        return;
-    }
-    ++count.finished;
+    if (reviewed)
+        return finished();
+    return refused("another item than the recorded one stands in the Trash under its name");
 }
 
-// A deletion: finished when the staged item is the reviewed one, else put back.
-bool settleDeletion(const RemovalRecord& r, RecoveryCount& count)
+// A deletion: finished when the staged item is the reviewed one (put back
+// when it cannot be removed); anything else is refused.
+Settled settleDeletion(const RemovalRecord& r, const std::vector<std::string>& roots)
 {
-    const UniqueFd parent = openParent(r.parent);
+    const std::optional<std::string> root = grantOfRecord(r, roots);
+    if (!root)
+        return refused(kOutsideGrants);
+    if (!stagedNameIsOwn(r))
+        return refused("its staged name is not one this record made");
+    // From the grant down, without following links.
+    const UniqueFd rootFd = openParent(*root);
+    const std::string below(bn::relativeInside(r.parent, *root).value_or(""));
+    const UniqueFd parent =
+        rootFd.valid() ? bn::fs::openNoLinks(rootFd.get(), below, O_PATH | O_DIRECTORY) : UniqueFd();
     if (!parent.valid()) {
-        if (errno == ENOENT) {
-            ++count.finished;  // the folder is gone, and the item with it
-            return true;
-        }
-        ++count.unresolved;
-        return false;
+        if (errno == ENOENT)
+            return finished();  // the folder is gone, and the item with it
+        if (errno == ELOOP || errno == ENOTDIR)
+            return refused("its folder is reached through a symbolic link");
+        return unsettled("its folder cannot be opened: " + errorText(errno));
     }
     const std::optional<bn::fs::FileIdentity> staged = bn::fs::identityAt(parent.get(), r.staged);
     if (!staged) {
-        ++count.finished;
-        return true;
+        if (errno == ENOENT)
+            return finished();
+        return unsettled("its staged item cannot be examined: " + errorText(errno));
     }
-    if (hasType(*staged, r.type) && staged->sameObject(r.item)
-        && succeeded(SafeRemoval::removeStaged(parent.get(), r.staged, *staged, r.type))) {
-        ++count.finished;
-        return true;
+    if (!hasType(*staged, r.type) || !staged->sameObject(r.item))
+        return refused("the item under its staged name is not the one it recorded");
+    if (succeeded(SafeRemoval::removeStaged(parent.get(), r.staged, *staged, r.type)))
+        return finished();
+    if (putBackVisibly(parent.get(), r.staged, parent.get(), r.name))
+        return {Settled::Way::putBack, {}};
+    return unsettled("its staged item could not be removed nor put back");
+}
+
+// Where the record's item is now, by the names the record knows.
+std::string whereIs(const RemovalRecord& r)
+{
+    std::vector<std::string> places;
+    if (r.kind == RemovalRecord::Kind::deletion) {
+        places.push_back(bn::joinPath(r.parent, r.staged));
+    } else if (!r.trashDir.empty() && r.trashDir.front() == '/') {
+        places.push_back(bn::joinPath(bn::joinPath(r.trashDir, "files"), r.trashName));
     }
-    if (putBackVisibly(parent.get(), r.staged, parent.get(), r.name)) {
-        ++count.putBack;
-        return true;
-    }
-    ++count.unresolved;
-    return false;
+    places.push_back(bn::joinPath(r.parent, r.name));
+    struct stat st {};
+    for (const std::string& place : places)
+        if (::lstat(place.c_str(), &st) == 0)
+            return place;
+    return std::string();
 }
 
 // A Trash folder an older version may have reserved an item's info file in.
@@ -168,8 +218,8 @@ std::optional<std::string> nameFromOrphanInfo(const std::string& dataHome, int p
 }
 
 // Every set-aside entry below `root` (folder path, entry name), not
-// following links and not leaving the root's mount. False when the walk was
-// stopped or cut short.
+// following links, not leaving the root's mount and not deeper than
+// kMaxDepth. False when the walk was stopped or cut short.
 bool findSetAside(const std::string& root, const std::function<bool()>& stopped,
                   std::vector<std::pair<std::string, std::string>>& found)
 {
@@ -192,7 +242,6 @@ bool findSetAside(const std::string& root, const std::function<bool()>& stopped,
     if (bn::fs::listFolder(stack.back().fd.get(), stack.back().entries) != 0)
         return false;
     long seen = 0;
-    bool whole = true;
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.entries.size()) {
@@ -216,15 +265,28 @@ bool findSetAside(const std::string& root, const std::function<bool()>& stopped,
         const std::optional<bn::fs::FileIdentity> id = bn::fs::identityAt(child.get(), "");
         if (!id || !id->sameMount(*rootId))
             continue;
-        if (frame.depth + 1 > kMaxDepth) {
-            whole = false;
+        // Deeper folders are not searched, now or at a later start.
+        if (frame.depth + 1 > kMaxDepth)
             continue;
-        }
         Frame next{std::move(child), bn::joinPath(frame.path, name), frame.depth + 1, {}};
         if (bn::fs::listFolder(next.fd.get(), next.entries) == 0)
             stack.push_back(std::move(next));
     }
-    return whole;
+    return true;
+}
+
+// Staged by a removal of this version: its record (in the journal, or set
+// aside) says what becomes of it.
+bool isRecorded(const RemovalJournal& journal, const std::string& folder, const std::string& hidden)
+{
+    const auto named = [&](const RemovalRecord& r) {
+        return r.kind == RemovalRecord::Kind::deletion && r.parent == folder && r.staged == hidden;
+    };
+    const RemovalJournal::Pending pending = journal.pending();
+    if (std::any_of(pending.records.begin(), pending.records.end(), [&](const auto& p) { return named(p.second); }))
+        return true;
+    const std::vector<RemovalRecord> setAside = journal.setAsideRecords();
+    return std::any_of(setAside.begin(), setAside.end(), named);
 }
 
 std::set<std::string> sweptRoots(const std::string& file)
@@ -247,32 +309,55 @@ std::set<std::string> sweptRoots(const std::string& file)
 
 }  // namespace
 
-RecoveryCount recoverRemovals(const RemovalJournal& journal)
+RecoveryReport recoverRemovals(const RemovalJournal& journal, const std::vector<std::string>& activeRoots)
 {
-    RecoveryCount count;
+    RecoveryReport report;
     // Nothing to settle is the common case: no turn (nor folder) is made for it.
     if (journal.empty())
-        return count;
-    const FolderResult<UniqueFd> turn = journal.turn();
+        return report;
+    const FolderResult<RemovalTurn> turn = journal.turn();
     if (failureOf(turn))
-        return count;
-    for (const auto& [key, record] : journal.pending()) {
-        bool settled = true;
-        if (record.kind == RemovalRecord::Kind::trash)
-            settleTrash(record, count);
-        else
-            settled = settleDeletion(record, count);
-        if (settled)
+        return report;
+    const RemovalJournal::Pending pending = journal.pending();
+    for (const auto& [key, reason] : pending.unreadable) {
+        const std::optional<std::string> kept = journal.setAside(key);
+        report.setAside += kept ? 1 : 0;
+        const std::string file = kept.value_or(bn::joinPath(journal.folder(), key));
+        report.problems.push_back({RecoveryProblem::Kind::unreadable, file, std::string(), std::string(), reason});
+    }
+    for (const auto& [key, record] : pending.records) {
+        const Settled settled = record.kind == RemovalRecord::Kind::trash
+                                    ? settleTrash(record, journal.dataHome(), activeRoots)
+                                    : settleDeletion(record, activeRoots);
+        switch (settled.way) {
+        case Settled::Way::finished:
+        case Settled::Way::putBack:
+            ++(settled.way == Settled::Way::finished ? report.finished : report.putBack);
             journal.finish(key);
+            continue;
+        case Settled::Way::unsettled:
+            ++report.unresolved;
+            report.problems.push_back({RecoveryProblem::Kind::unsettled, bn::joinPath(journal.folder(), key),
+                                       record.name, whereIs(record), settled.reason});
+            continue;
+        case Settled::Way::refused: {
+            const std::optional<std::string> kept = journal.setAside(key);
+            report.setAside += kept ? 1 : 0;
+            report.problems.push_back({RecoveryProblem::Kind::refused,
+                                       kept.value_or(bn::joinPath(journal.folder(), key)), record.name, whereIs(record),
+                                       settled.reason});
+            continue;
+        }
+        }
     }
     journal.dropUnfinishedWrites();
-    return count;
+    return report;
 }
 
-RecoveryCount recoverSetAside(const RemovalJournal& journal, const std::vector<std::string>& roots,
-                              const std::function<bool()>& stopped)
+RecoveryReport recoverSetAside(const RemovalJournal& journal, const std::vector<std::string>& roots,
+                               const std::function<bool()>& stopped)
 {
-    RecoveryCount count;
+    RecoveryReport report;
     const std::string listFile = journal.searchedList();
     std::set<std::string> swept = sweptRoots(listFile);
     bool grew = false;
@@ -282,23 +367,17 @@ RecoveryCount recoverSetAside(const RemovalJournal& journal, const std::vector<s
         std::vector<std::pair<std::string, std::string>> found;
         const bool whole = findSetAside(root, stopped, found);
         for (const auto& [folder, hidden] : found) {
-            const FolderResult<UniqueFd> turn = journal.turn(stopped);
+            const FolderResult<RemovalTurn> turn = journal.turn(stopped);
             if (failureOf(turn))
                 break;
-            // Staged by a removal of this version: the journal settles it.
-            const auto pending = journal.pending();
-            const bool journaled = std::any_of(pending.begin(), pending.end(), [&](const auto& p) {
-                return p.second.kind == RemovalRecord::Kind::deletion && p.second.parent == folder
-                       && p.second.staged == hidden;
-            });
             const UniqueFd parent = openParent(folder);
-            if (journaled || !parent.valid() || !bn::fs::identityAt(parent.get(), hidden))
+            if (isRecorded(journal, folder, hidden) || !parent.valid() || !bn::fs::identityAt(parent.get(), hidden))
                 continue;
             const std::optional<std::string> name = nameFromOrphanInfo(journal.dataHome(), parent.get(), folder);
             if (putBackVisibly(parent.get(), hidden, parent.get(), name.value_or(kUnknownName)))
-                ++count.putBack;
+                ++report.putBack;
             else
-                ++count.unresolved;
+                ++report.unresolved;
         }
         if (whole) {
             swept.insert(root);
@@ -311,7 +390,7 @@ RecoveryCount recoverSetAside(const RemovalJournal& journal, const std::vector<s
             text += root + "\n";
         bn::fs::writeFileAtomically(listFile, text);
     }
-    return count;
+    return report;
 }
 
 }  // namespace bnhost

@@ -13,6 +13,7 @@
 
 #include "base/FolderListing.h"
 #include "base/Paths.h"
+#include "host/src/folders/RemovalPause.h"
 
 namespace bnhost {
 
@@ -95,6 +96,7 @@ FolderResult<std::monostate> SafeRemoval::removeTree(int parentFd, const std::st
             // Links, files and everything else: the entry itself goes.
             if (::unlinkat(fd, child.c_str(), 0) != 0)
                 return lastError();
+            pauseRemoval(RemovalOp::deletion, RemovalStep::removing);
             continue;
         }
         FolderResult<Frame> next = openFrame(fd, child, *parent, nullptr);
@@ -124,12 +126,12 @@ FolderResult<std::monostate> SafeRemoval::removeStaged(int parentFd, const std::
 }
 
 FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& journal, int parentFd,
-                                                      const std::string& path, const bn::fs::FileIdentity& expected,
-                                                      ItemType type)
+                                                      const std::string& path, const std::string& root,
+                                                      const bn::fs::FileIdentity& expected, ItemType type)
 {
     const auto [parentPath, name] = bn::splitParent(path);
-    RemovalRecord record{RemovalRecord::Kind::deletion, parentPath, name, type, expected};
-    record.staged = freshStagingName();
+    RemovalRecord record{RemovalRecord::Kind::deletion, freshRemovalId(), root, parentPath, name, type, expected};
+    record.staged = stagingNameFor(record.id);
     // The journal knows the staging name before the item is renamed to it.
     FolderResult<std::string> begun = journal.begin(record);
     std::string key;
@@ -142,6 +144,7 @@ FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& jour
         journal.forgetSearches();
     } else {
         key = std::get<std::string>(begun);
+        pauseRemoval(RemovalOp::deletion, RemovalStep::recorded);
     }
     // Kept only while something may stand under the staging name.
     const auto settle = [&](const FolderError* error) -> FolderResult<std::monostate> {
@@ -161,9 +164,11 @@ FolderResult<std::monostate> SafeRemoval::removeBound(const RemovalJournal& jour
     if (const FolderError* e = failureOf(taken))
         return settle(e);
     SetAsideItem& aside = std::get<SetAsideItem>(taken);
+    pauseRemoval(RemovalOp::deletion, RemovalStep::staged);
     FolderResult<std::monostate> removed = removeStaged(parentFd, record.staged, aside.identity(), type);
     if (succeeded(removed)) {
         aside.release();
+        pauseRemoval(RemovalOp::deletion, RemovalStep::removed);
         return settle(nullptr);
     }
     // Stopped half-way: what is left goes back under its name, or beside it.

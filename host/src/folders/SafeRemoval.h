@@ -30,10 +30,11 @@ public:
     // half-way, what is left goes back under its name, or beside it under a
     // visible name when its name was taken meanwhile (`leftAt` says where).
     // A process that ends mid-way leaves the journal's record for the next
-    // start (RemovalRecovery).
+    // start (RemovalRecovery). `root`: the granted folder the item was
+    // checked against, kept in that record.
     static FolderResult<std::monostate> removeBound(const RemovalJournal& journal, int parentFd,
-                                                    const std::string& path, const bn::fs::FileIdentity& expected,
-                                                    ItemType type);
+                                                    const std::string& path, const std::string& root,
+                                                    const bn::fs::FileIdentity& expected, ItemType type);
 
     // Removes the entry `staged` of `parentFd`: a file, or a folder that
     // must be `identity`, with everything inside.

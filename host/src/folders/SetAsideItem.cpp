@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -25,9 +26,22 @@ bool hasType(const bn::fs::FileIdentity& id, ItemType type)
     return type == ItemType::folder ? S_ISDIR(id.mode) : S_ISREG(id.mode);
 }
 
-std::string freshStagingName() { return kStagingPrefix + QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+std::string freshRemovalId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
-bool isStagingName(const std::string& name) { return name.starts_with(kStagingPrefix); }
+bool isRemovalId(std::string_view text)
+{
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string stagingNameFor(const std::string& id) { return kStagingPrefix + id; }
+
+bool isStagingName(std::string_view name)
+{
+    const std::string_view prefix(kStagingPrefix);
+    return name.starts_with(prefix) && isRemovalId(name.substr(prefix.size()));
+}
 
 std::optional<std::string> putBackVisibly(int fromFd, const std::string& from, int parentFd, const std::string& name)
 {

@@ -7,6 +7,7 @@
 // library items.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/FileIdentity.h"
 #include "host/src/folders/FolderError.h"
@@ -23,9 +24,14 @@ bool hasType(const bn::fs::FileIdentity& id, ItemType type);
 // birth time; mode and mount unknown).
 bn::fs::FileIdentity fileIdentityOf(const protocol::ItemIdentity& identity);
 
-// A fresh staging name: hidden, unpredictable, recognisable as ours.
-std::string freshStagingName();
-bool isStagingName(const std::string& name);
+// A removal's identifier: 32 lowercase hex digits, fresh and unpredictable.
+std::string freshRemovalId();
+bool isRemovalId(std::string_view text);
+// The staging name of the removal `id`: hidden and recognisable as ours.
+std::string stagingNameFor(const std::string& id);
+// Whether `name` has exactly the form of stagingNameFor (every version of
+// the program made its staging names so).
+bool isStagingName(std::string_view name);
 
 // Moves the entry `from` of `fromFd` back to `name` in `parentFd` without
 // replacing anything; when that name is taken meanwhile, to a visible name

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -31,12 +32,17 @@ std::optional<sockaddr_un> addressOf(const QString& path)
 
 }  // namespace
 
-ActivationListener::ActivationListener(QObject* parent) : QObject(parent) {}
+ActivationListener::ActivationListener(QObject* parent, std::chrono::milliseconds idleTimeout)
+    : QObject(parent),
+      idleTimeout_(idleTimeout)
+{}
 
 ActivationListener::~ActivationListener()
 {
-    for (auto& [fd, connection] : connections_)
+    for (auto& [fd, connection] : connections_) {
         delete connection.notifier;
+        delete connection.idle;
+    }
     delete incoming_;
     if (socket_.valid())
         ::unlink(path_.constData());
@@ -66,15 +72,45 @@ bool ActivationListener::listen(const QString& path)
 
 void ActivationListener::acceptPending()
 {
-    for (;;) {
+    while (connections_.size() < kMaxConnections) {
         bn::fs::UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!peer.valid())
-            return;  // none left (EAGAIN), or one that went away meanwhile
-        const int key = peer.get();
-        auto* notifier = new QSocketNotifier(key, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this, key] { readFrom(key); });
-        connections_[key] = Connection{std::move(peer), notifier, 0};
+        if (peer.valid()) {
+            admit(std::move(peer));
+            continue;
+        }
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // The peer stays queued and the socket stays readable: asking
+            // again at once would only fail again.
+            if (!pause_) {
+                pause_ = new QTimer(this);
+                pause_->setSingleShot(true);
+                connect(pause_, &QTimer::timeout, this, [this] { updateWatch(); });
+            }
+            pause_->start(kFullTablePause);
+        } else if (errno == EINTR || errno == ECONNABORTED) {
+            continue;
+        }
+        break;  // none left (EAGAIN), or no descriptor to take one
     }
+    updateWatch();
+}
+
+void ActivationListener::admit(bn::fs::UniqueFd peer)
+{
+    const int key = peer.get();
+    auto* notifier = new QSocketNotifier(key, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, key] { readFrom(key); });
+    auto* idle = new QTimer(this);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, this, [this, key] { drop(key); });
+    idle->start(idleTimeout_);
+    connections_[key] = Connection{std::move(peer), notifier, idle, 0};
+}
+
+void ActivationListener::updateWatch()
+{
+    if (incoming_)
+        incoming_->setEnabled(connections_.size() < kMaxConnections && !(pause_ && pause_->isActive()));
 }
 
 void ActivationListener::readFrom(int fd)
@@ -101,10 +137,16 @@ void ActivationListener::drop(int fd)
     const auto found = connections_.find(fd);
     if (found == connections_.end())
         return;
-    // The notifier may be the sender of the running slot: it goes later.
+    // The notifier or the timer may be the sender of the running slot: they go later.
     found->second.notifier->setEnabled(false);
     found->second.notifier->deleteLater();
+    found->second.idle->stop();
+    found->second.idle->deleteLater();
     connections_.erase(found);
+    // Room for the next peer, also one that waited for a descriptor.
+    if (pause_)
+        pause_->stop();
+    updateWatch();
 }
 
 bool sendActivationLine(const QString& path, int timeoutMs)

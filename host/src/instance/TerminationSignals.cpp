@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/src/folders/RemovalJournal.h"
+#include "host/src/folders/OwnRemoval.h"
 
 namespace bnhost {
 
@@ -28,7 +28,7 @@ void onSignal(int signal)
 
 }  // namespace
 
-void endAfterRemovals(std::string dataHome)
+void endAfterRemovals()
 {
     static std::atomic<bool> started{false};
     if (started.exchange(true))
@@ -37,12 +37,12 @@ void endAfterRemovals(std::string dataHome)
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return;
     wakeFd = fds[1];
-    std::thread([dataHome = std::move(dataHome), readFd = fds[0]] {
+    std::thread([readFd = fds[0]] {
         unsigned char byte = 0;
         while (::read(readFd, &byte, 1) != 1) {
         }
         // Held until the process is gone: no removal starts after this one.
-        const FolderResult<bn::fs::UniqueFd> turn = RemovalJournal(dataHome).turn();
+        OwnRemoval::endAll();
         const int signal = byte;
         ::signal(signal, SIG_DFL);
         ::raise(signal);

@@ -5,19 +5,18 @@
 
 #include <openssl/evp.h>
 
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "host/src/errors/HostErrors.h"
 #include "host/src/library/DeviceReaders.h"
 #include "host/src/library/HashedRead.h"
+#include "host/src/library/LazyCrypto.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
@@ -31,26 +30,7 @@ struct Pending {
     std::size_t index = 0;  // in the call's entries
     std::string path;
     std::string identity;
-    std::int64_t size = 0;
 };
-
-// Device and size from an identity text "device:inode:size:...".
-bool parseIdentity(const std::string& identity, dev_t& device, std::int64_t& size)
-{
-    const char* const end = identity.data() + identity.size();
-    std::uint64_t dev = 0, inode = 0;
-    auto r = std::from_chars(identity.data(), end, dev);
-    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':')
-        return false;
-    r = std::from_chars(r.ptr + 1, end, inode);
-    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ':')
-        return false;
-    r = std::from_chars(r.ptr + 1, end, size);
-    if (r.ec != std::errc())
-        return false;
-    device = static_cast<dev_t>(dev);
-    return true;
-}
 
 struct MdFree {
     void operator()(EVP_MD* md) const { EVP_MD_free(md); }
@@ -59,64 +39,93 @@ struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+// What became of a file handed to a reader.
+enum class Outcome {
+    answered,  // its answer is set
+    waiting,   // it waits for the reader that holds its disk's turn
+    tookTurn,  // answered, and the reader now holds the turn of its disk
+    stopped,   // a stop was requested meanwhile
+};
+
 // One reading thread's tools.
 class Reader {
 public:
-    Reader(const EVP_MD* md, const LibraryScanner& scanner, bool whole)
+    Reader(const EVP_MD* md, const LibraryScanner& scanner, bool whole, DiskTurns& turns)
         : md_(md),
           scanner_(scanner),
           whole_(whole),
+          turns_(turns),
           context_(EVP_MD_CTX_new())
     {}
 
-    // nullopt: a stop was requested meanwhile.
-    // `turn`: the disk's turn for whole reads that are not in the cache
-    // (a spinning disk), or null.
-    std::optional<protocol::ComparedFile> read(const Pending& file, std::mutex* turn)
+    // `position`: the file's number for the disk turns; `turnHeld`: this
+    // reader already holds the turn of the file's disk.
+    Outcome read(const Pending& file, std::size_t position, bool turnHeld, protocol::ComparedFile& answer)
     {
         // The lookup of the path for its grant's rules: no link on the way,
         // a regular file, and still the entry's identity.
         const bn::fs::UniqueFd fd = openForHash(file.path);
         if (!fd.valid())
-            return refused(errno == EACCES || errno == EPERM ? LibraryError::unreadable : LibraryError::outsideScope);
+            return refuse(answer,
+                          errno == EACCES || errno == EPERM ? LibraryError::unreadable : LibraryError::outsideScope);
         const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
         if (!opened || !opened->isRegular())
-            return refused(LibraryError::outsideScope);
+            return refuse(answer, LibraryError::outsideScope);
         if (opened->identity() != file.identity)
-            return refused(LibraryError::revisionChanged);
+            return refuse(answer, LibraryError::revisionChanged);
         if (const auto refusal = forkRefusal(fd.get()))
-            return refused(*refusal);
+            return refuse(answer, *refusal);
         if (!context_ || EVP_DigestInit_ex(context_.get(), md_, nullptr) != 1)
-            return refused(LibraryError::unreadable);
+            return refuse(answer, digestSetupError());
 
+        // The device of the file opened, never one an entry names.
+        device_ = static_cast<dev_t>(opened->device);
         const bool whole = whole_ || opened->size <= ContentComparer::kWholeUpTo;
+        bool took = false;
         std::optional<LibraryError> problem;
         if (whole) {
+            if (!turnHeld && turns_.takesTurns(device_) && !wholeInPageCache(fd.get(), opened->size)) {
+                if (!turns_.takeOrWait(device_, position))
+                    return Outcome::waiting;
+                took = true;
+            }
             if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
                 ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-            if (!readAll(TurnTakingRead(fd.get(), opened->size, turn), opened->size, problem))
-                return std::nullopt;
+            if (!readAll(fd.get(), opened->size, problem))
+                return Outcome::stopped;
         } else {
             problem = readPart(fd.get(), 0);
             if (!problem && opened->size > ContentComparer::kEndFrom)
                 problem = readPart(fd.get(), opened->size - ContentComparer::kPartBytes);
         }
-        if (problem)
-            return refused(*problem);
-        const std::optional<ItemStatus> after = statusAt(fd.get(), "");
-        if (!after || after->identity() != opened->identity())
-            return refused(LibraryError::changedDuringRead);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned length = 0;
-        if (EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
-            return refused(LibraryError::unreadable);
-        return protocol::ComparedFile{hexText(digest, length), whole, {}};
+        answer = digestOf(fd.get(), *opened, whole, problem);
+        return took ? Outcome::tookTurn : Outcome::answered;
     }
 
+    // The device of the file last opened.
+    dev_t device() const { return device_; }
     std::int64_t bytesRead() const { return bytesRead_; }
 
 private:
-    static protocol::ComparedFile refused(LibraryError error) { return {{}, false, errorCode(error)}; }
+    static Outcome refuse(protocol::ComparedFile& answer, LibraryError error)
+    {
+        answer = {{}, false, errorCode(error)};
+        return Outcome::answered;
+    }
+
+    protocol::ComparedFile digestOf(int fd, const ItemStatus& opened, bool whole, std::optional<LibraryError> problem)
+    {
+        const std::optional<ItemStatus> after = statusAt(fd, "");
+        if (!problem && (!after || after->identity() != opened.identity()))
+            problem = LibraryError::changedDuringRead;
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned length = 0;
+        if (!problem && EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
+            problem = LibraryError::unreadable;
+        if (problem)
+            return {{}, false, errorCode(*problem)};
+        return {hexText(digest, length), whole, {}};
+    }
 
     unsigned char* buffer()
     {
@@ -128,10 +137,10 @@ private:
     // False when a stop was requested; `problem` set for a failed read. Ends
     // after `size` bytes without asking for more: a file that grew meanwhile
     // shows in its status after the read.
-    bool readAll(TurnTakingRead reads, std::int64_t size, std::optional<LibraryError>& problem)
+    bool readAll(int fd, std::int64_t size, std::optional<LibraryError>& problem)
     {
         for (std::int64_t got = 0; got < size || size == 0;) {
-            const long n = reads.next(buffer(), ContentComparer::kReadSize);
+            const ssize_t n = ::read(fd, buffer(), ContentComparer::kReadSize);
             if (n == 0)
                 return true;
             if (n > 0) {
@@ -175,24 +184,181 @@ private:
     const EVP_MD* md_;
     const LibraryScanner& scanner_;
     bool whole_;
+    DiskTurns& turns_;
     std::unique_ptr<EVP_MD_CTX, ContextFree> context_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::int64_t bytesRead_ = 0;
+    dev_t device_ = 0;
 };
 
-// The files of one device that passed their checks, handed to its readers
-// as the checks go on.
-struct DeviceQueue {
-    std::vector<Pending> files;
-    std::size_t next = 0;
-    std::size_t expected = 0;              // entries listed on this device
-    std::unique_ptr<std::mutex> diskTurn;  // for whole reads of a spinning disk
-};
-
-// Files checked before the readers of their device are woken.
+// Files checked before the readers are woken.
 constexpr std::size_t kHandOver = 32;
 
+// One call's readers, on the process's reader pool, and the files handed to
+// them as the checks go on. Each answer is written by the one reader that
+// read its file.
+class ReadersRun {
+public:
+    ReadersRun(const EVP_MD* md, const LibraryScanner& scanner, bool whole, DiskTurns::Rotational rotational,
+               std::vector<protocol::ComparedFile>& answers)
+        : md_(md),
+          scanner_(scanner),
+          whole_(whole),
+          turns_(std::move(rotational)),
+          answers_(answers)
+    {}
+
+    void start(std::size_t readers)
+    {
+        running_ = readers;
+        for (std::size_t n = 0; n < readers; ++n)
+            readerPool().start([this] {
+                work();
+                std::lock_guard lock(mutex_);
+                // Under the lock: once the count is seen at zero, the run may go.
+                if (--running_ == 0)
+                    done_.notify_all();
+            });
+    }
+
+    // From the checking thread.
+    void add(Pending file)
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            files_.push_back(std::move(file));
+            wake = files_.size() - next_ == kHandOver;
+        }
+        if (wake)
+            ready_.notify_all();
+    }
+
+    // No more files (or a stop): waits for every reader to end.
+    void finish(bool stop)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            checksDone_ = true;
+            stopped_ = stopped_ || stop;
+        }
+        ready_.notify_all();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return running_ == 0; });
+    }
+
+    bool stopped() const { return stopped_; }
+    std::int64_t bytesRead() const { return read_; }
+
+private:
+    void work()
+    {
+        Reader reader(md_, scanner_, whole_, turns_);
+        while (const std::optional<std::size_t> position = take()) {
+            if (scanner_.stopped() || !readAt(reader, *position)) {
+                stopped_ = true;
+                break;
+            }
+        }
+        read_ += reader.bytesRead();
+    }
+
+    // The next file to read, once a handful wait or the checks are done.
+    std::optional<std::size_t> take()
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopped_ || checksDone_ || files_.size() - next_ >= kHandOver; });
+        if (stopped_ || next_ >= files_.size())
+            return std::nullopt;
+        return next_++;
+    }
+
+    Pending fileAt(std::size_t position)
+    {
+        std::lock_guard lock(mutex_);
+        return files_[position];
+    }
+
+    // False when a stop was requested.
+    bool readAt(Reader& reader, std::size_t position)
+    {
+        const Pending file = fileAt(position);
+        protocol::ComparedFile answer;
+        const Outcome outcome = reader.read(file, position, false, answer);
+        if (outcome == Outcome::stopped)
+            return false;
+        if (outcome != Outcome::waiting)
+            answers_[file.index] = std::move(answer);
+        return outcome != Outcome::tookTurn || readWaiting(reader, reader.device());
+    }
+
+    // With the turn of `device`: the files that waited for it, then the
+    // turn goes back. False when a stop was requested.
+    bool readWaiting(Reader& reader, dev_t device)
+    {
+        while (const std::optional<std::size_t> position = turns_.nextOrRelease(device)) {
+            if (scanner_.stopped())
+                return false;
+            const Pending file = fileAt(*position);
+            protocol::ComparedFile answer;
+            if (reader.read(file, *position, true, answer) == Outcome::stopped)
+                return false;
+            answers_[file.index] = std::move(answer);
+        }
+        return true;
+    }
+
+    const EVP_MD* md_;
+    const LibraryScanner& scanner_;
+    bool whole_;
+    DiskTurns turns_;
+    std::vector<protocol::ComparedFile>& answers_;
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable done_;
+    std::vector<Pending> files_;
+    std::size_t next_ = 0;
+    bool checksDone_ = false;
+    std::size_t running_ = 0;
+    std::atomic<bool> stopped_ = false;
+    std::atomic<std::int64_t> read_ = 0;
+};
+
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
+
+// The checks of each entry, on the calling thread (they use the scanner's
+// caches): a file that passes goes to the readers, one that fails is
+// answered with its error.
+void checkEntries(LibraryScanner& scanner, const std::vector<engine::Value>& entries, ReadersRun& run,
+                  std::vector<protocol::ComparedFile>& answers)
+{
+    const LibraryScanner::SharedFolderChecks shared(scanner);
+    for (std::size_t i = 0; i < entries.size() && !run.stopped(); ++i) {
+        scanner.checkStop();
+        const engine::Value& entry = entries[i];
+        try {
+            const engine::Value* app = entry.find(key::app);
+            if (!app || app->asBool() != std::optional<bool>(false)) {
+                // As "libraryHash" answers: checked, then refused as no file.
+                scanner.current(entry, false);
+                fail(LibraryError::invalidFileType);
+            }
+            // The folder rules here; the lookup and status in the reader.
+            std::optional<std::string> path = scanner.fileByRules(entry);
+            if (!path)
+                fail(LibraryError::outsideScope);
+            const engine::Value* identity = entry.find(key::identity);
+            if (!identity || !identity->isString())
+                fail(LibraryError::revisionChanged);
+            run.add(Pending{i, std::move(*path), *identity->asString()});
+        } catch (const LibraryFailure& e) {
+            if (e.error() == LibraryError::cancelled)
+                throw;
+            answers[i].error = errorCode(e.error());
+        }
+    }
+}
 
 }  // namespace
 
@@ -200,115 +366,19 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<e
 {
     const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
     if (!md)
-        fail(LibraryError::unreadable);
+        fail(digestSetupError());
     std::vector<protocol::ComparedFile> answers(entries.size());
-
-    // The devices as the entries list them, so that their readers start at
-    // once; a file whose identity no longer holds fails its check anyway.
-    std::map<dev_t, DeviceQueue> devices;
-    for (const engine::Value& entry : entries) {
-        const engine::Value* identity = entry.find(key::identity);
-        dev_t device = 0;
-        std::int64_t size = 0;
-        if (identity && identity->isString() && parseIdentity(*identity->asString(), device, size)) {
-            DeviceQueue& queue = devices[device];
-            if (queue.expected++ == 0 && whole && rotational(device))
-                queue.diskTurn = std::make_unique<std::mutex>();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable ready;
-    bool checksDone = false;
-    std::atomic<bool> stopped = false;
-    std::atomic<std::int64_t> read = 0;
-    auto work = [&](DeviceQueue& queue) {
-        Reader reader(md.get(), scanner_, whole);
-        while (!stopped) {
-            Pending file;
-            {
-                std::unique_lock lock(mutex);
-                // Woken for a handful of files at a time, not for each one.
-                ready.wait(lock, [&] { return stopped || checksDone || queue.files.size() - queue.next >= kHandOver; });
-                if (stopped || queue.next >= queue.files.size())
-                    break;
-                file = std::move(queue.files[queue.next++]);
-            }
-            if (scanner_.stopped()) {
-                stopped = true;
-                break;
-            }
-            std::optional<protocol::ComparedFile> answer = reader.read(file, queue.diskTurn.get());
-            if (!answer) {
-                stopped = true;
-                break;
-            }
-            answers[file.index] = std::move(*answer);
-        }
-        read += reader.bytesRead();
-    };
-    std::vector<std::jthread> threads;
-    for (auto& [device, queue] : devices) {
-        for (std::size_t n = std::min<std::size_t>(kReadersPerDevice, queue.expected); n > 0; --n)
-            threads.emplace_back([&work, &queue] { work(queue); });
-    }
-    const auto release = [&](bool stop) {
-        {
-            std::lock_guard lock(mutex);
-            checksDone = true;
-            stopped = stopped || stop;
-        }
-        ready.notify_all();
-        threads.clear();  // joins
-    };
-
+    ReadersRun run(md.get(), scanner_, whole, rotational_, answers);
+    run.start(std::min<std::size_t>(maxReaders(), entries.size()));
     try {
-        // The checks use the scanner's caches: on this thread only.
-        const LibraryScanner::SharedFolderChecks shared(scanner_);
-        for (std::size_t i = 0; i < entries.size() && !stopped; ++i) {
-            scanner_.checkStop();
-            const engine::Value& entry = entries[i];
-            try {
-                const engine::Value* app = entry.find(key::app);
-                if (!app || app->asBool() != std::optional<bool>(false)) {
-                    // As "libraryHash" answers: checked, then refused as no file.
-                    scanner_.current(entry, false);
-                    fail(LibraryError::invalidFileType);
-                }
-                // The folder rules here; the lookup and status in the reader.
-                std::optional<std::string> path = scanner_.fileByRules(entry);
-                if (!path)
-                    fail(LibraryError::outsideScope);
-                const engine::Value* identityValue = entry.find(key::identity);
-                if (!identityValue || !identityValue->isString())
-                    fail(LibraryError::revisionChanged);
-                std::string identity = *identityValue->asString();
-                dev_t device = 0;
-                std::int64_t size = 0;
-                if (!parseIdentity(identity, device, size))
-                    fail(LibraryError::revisionChanged);
-                bool wake = false;
-                {
-                    std::lock_guard lock(mutex);
-                    DeviceQueue& queue = devices[device];
-                    queue.files.push_back(Pending{i, std::move(*path), std::move(identity), size});
-                    wake = queue.files.size() - queue.next == kHandOver;
-                }
-                if (wake)
-                    ready.notify_all();
-            } catch (const LibraryFailure& e) {
-                if (e.error() == LibraryError::cancelled)
-                    throw;
-                answers[i].error = errorCode(e.error());
-            }
-        }
+        checkEntries(scanner_, entries, run, answers);
     } catch (...) {
-        release(true);
+        run.finish(true);
         throw;
     }
-    release(false);
-    bytesRead_ += read;
-    if (stopped || scanner_.stopped())
+    run.finish(false);
+    bytesRead_ += run.bytesRead();
+    if (run.stopped() || scanner_.stopped())
         fail(LibraryError::cancelled);
     return answers;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The duplicate check's reads: digests of many library files in one call,
-// on several threads per storage device (what the page cache holds is read
-// side by side; on a spinning disk, reads that reach the disk take turns:
-// DeviceReaders), each file either in part (its
+// on the process's few reader threads, shared by every device (what the page
+// cache holds is read side by side; on a spinning disk, whole reads that
+// reach the disk take turns: DeviceReaders), each file either in part (its
 // start, and its end when it is large) or whole. A part digest only tells
 // files apart; equality is proven by the digest of the whole content.
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Value.h"
+#include "host/src/library/DeviceReaders.h"
 #include "host/src/library/LibraryScanner.h"
 #include "protocol/LibraryComparison.h"
 
@@ -42,9 +43,12 @@ public:
 
     // Bytes read by the calls so far (tests).
     std::int64_t bytesRead() const { return bytesRead_; }
+    // Which devices are spinning disks (tests: any device may be made one).
+    void setRotational(DiskTurns::Rotational rotational) { rotational_ = std::move(rotational); }
 
 private:
     LibraryScanner& scanner_;
+    DiskTurns::Rotational rotational_ = &library::rotational;
     std::int64_t bytesRead_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "base/Fd.h"
 #include "host/src/errors/HostErrors.h"
 #include "host/src/library/HashedRead.h"
+#include "host/src/library/LazyCrypto.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
@@ -51,7 +52,7 @@ std::string ContentHasher::hash(const engine::Value& entry)
     if (!context_)
         context_.reset(EVP_MD_CTX_new());
     if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
-        fail(LibraryError::unreadable);
+        fail(digestSetupError());
     EVP_MD_CTX* const context = context_.get();
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kReadSize);

@@ -2,11 +2,15 @@
 // bound to libcrypto when a file is first hashed rather than when the program
 // starts: libcrypto is large, and loading it delayed the window. The calls
 // keep OpenSSL's own declarations and meaning; when libcrypto cannot be
-// loaded, each one fails the way OpenSSL reports a failure (null or 0), which
-// the hashing already turns into an error.
+// loaded, each one fails the way OpenSSL reports a failure (null or 0), and
+// the hashing asks digestSetupError() which error that is.
+#include "host/src/library/LazyCrypto.h"
+
 #include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
+
+#include "base/Logging.h"
 
 namespace {
 
@@ -22,6 +26,11 @@ struct Crypto {
     const EVP_MD* (*sha256)() = nullptr;
     EVP_MD* (*mdFetch)(OSSL_LIB_CTX*, const char*, const char*) = nullptr;
     void (*mdFree)(EVP_MD*) = nullptr;
+
+    bool complete() const
+    {
+        return ctxNew && ctxFree && digestInit && digestUpdate && digestFinal && sha256 && mdFetch && mdFree;
+    }
 };
 
 template <typename F>
@@ -36,8 +45,10 @@ const Crypto& crypto()
     static const Crypto loaded = [] {
         Crypto c;
         void* library = dlopen("libcrypto.so." BN_TEXT(OPENSSL_SHLIB_VERSION), RTLD_NOW | RTLD_LOCAL);
-        if (!library)
+        if (!library) {
+            qCWarning(bn::lcHost, "No file can be hashed: %s", dlerror());
             return c;
+        }
         bind(library, c.ctxNew, "EVP_MD_CTX_new");
         bind(library, c.ctxFree, "EVP_MD_CTX_free");
         bind(library, c.digestInit, "EVP_DigestInit_ex");
@@ -46,12 +57,23 @@ const Crypto& crypto()
         bind(library, c.sha256, "EVP_sha256");
         bind(library, c.mdFetch, "EVP_MD_fetch");
         bind(library, c.mdFree, "EVP_MD_free");
+        if (!c.complete())
+            qCWarning(bn::lcHost, "No file can be hashed: libcrypto lacks a digest function");
         return c;
     }();
     return loaded;
 }
 
 }  // namespace
+
+namespace bnhost::library {
+
+LibraryError digestSetupError()
+{
+    return crypto().complete() ? LibraryError::unreadable : LibraryError::hashingUnavailable;
+}
+
+}  // namespace bnhost::library
 
 extern "C" {
 

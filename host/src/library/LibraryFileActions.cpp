@@ -8,7 +8,6 @@
 #include "base/NoFollow.h"
 #include "base/Paths.h"
 #include "host/src/errors/HostErrors.h"
-#include "host/src/folders/RemovalJournal.h"
 #include "host/src/folders/SafeRemoval.h"
 
 namespace bnhost::library {
@@ -85,7 +84,7 @@ TrashRecord LibraryFileActions::moveToTrash(const std::string& root, const std::
     const bn::fs::UniqueFd parent = openParent(root, path);
     const std::string name(bn::lastComponent(path));
     expectAt(parent.get(), name, expected);
-    return take(trash_.moveToTrash(parent.get(), name, path, identityOf(expected), typeOf(expected)));
+    return take(trash_.moveToTrash(parent.get(), name, path, root, identityOf(expected), typeOf(expected)));
 }
 
 void LibraryFileActions::remove(const std::string& root, const std::string& path, const ItemStatus& expected) const
@@ -93,11 +92,13 @@ void LibraryFileActions::remove(const std::string& root, const std::string& path
     const bn::fs::UniqueFd parent = openParent(root, path);
     const std::string name(bn::lastComponent(path));
     expectAt(parent.get(), name, expected);
-    take(SafeRemoval::removeBound(RemovalJournal(trash_.dataHome()), parent.get(), path, identityOf(expected),
+    take(SafeRemoval::removeBound(RemovalJournal(trash_.dataHome()), parent.get(), path, root, identityOf(expected),
                                   typeOf(expected)));
 }
 
-bn::fs::UniqueFd LibraryFileActions::turn() const { return take(RemovalJournal(trash_.dataHome()).turn()); }
+RemovalTurn LibraryFileActions::turn() const { return take(RemovalJournal(trash_.dataHome()).turn()); }
+
+ItemLocks LibraryFileActions::lock(const std::vector<std::string>& paths) const { return take(ItemLocks::take(paths)); }
 
 void LibraryFileActions::restore(const TrashRecord& record, const std::string& root, const std::string& former) const
 {

@@ -8,8 +8,11 @@
 // the same disk code as the folder operations and follows them when they
 // change.
 #include <string>
+#include <vector>
 
 #include "host/src/folders/FreedesktopTrash.h"
+#include "host/src/folders/ItemLocks.h"
+#include "host/src/folders/RemovalJournal.h"
 #include "host/src/library/ItemStatus.h"
 
 namespace bnhost::library {
@@ -25,9 +28,13 @@ public:
     // A file is unlinked; a folder (an application bundle) is removed with
     // everything inside, never following a link or crossing a mount.
     void remove(const std::string& root, const std::string& path, const ItemStatus& expected) const;
-    // Waits for this user's removal turn (see RemovalJournal); it lasts while
-    // the descriptor is open. Throws the folder operations' error.
-    bn::fs::UniqueFd turn() const;
+    // Waits for the removal turn of this data folder (see RemovalJournal); it
+    // lasts while the value lives. Throws the folder operations' error.
+    RemovalTurn turn() const;
+    // Locks the items at `paths` (see ItemLocks) while the value lives.
+    // Throws LibraryFailure(changed) for an item that is gone or moved, and
+    // the folder operations' error when a lock cannot be had.
+    ItemLocks lock(const std::vector<std::string>& paths) const;
     // Puts a trashed item back at `former` (inside `root`), never replacing
     // anything: an entry in the way gives LibraryFailure(undoConflict).
     void restore(const TrashRecord& record, const std::string& root, const std::string& former) const;

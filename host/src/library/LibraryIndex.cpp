@@ -267,7 +267,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
 {
     if (!held_ || held_->session != request.session)
         return false;
-    if (request.scannedAt < 1)
+    if (!request.inRange())
         invalid();
     // The filter of save() over the held entries: what it keeps replaces
     // what was checked before.
@@ -385,14 +385,16 @@ void LibraryIndex::store(const std::string& text)
 }
 
 engine::Value LibraryIndex::load(const std::optional<engine::Value>& current,
-                                 const std::vector<protocol::Location>& locations)
+                                 const std::vector<protocol::Location>& locations,
+                                 const std::optional<std::string>& notice)
 {
-    auto decoded = engine::decode(loadEncoded(current, locations));
+    auto decoded = engine::decode(loadEncoded(current, locations, notice));
     return std::move(std::get<engine::Value>(decoded));
 }
 
 engine::Bytes LibraryIndex::loadEncoded(const std::optional<engine::Value>& current,
-                                        const std::vector<protocol::Location>& locations)
+                                        const std::vector<protocol::Location>& locations,
+                                        const std::optional<std::string>& notice)
 {
     std::optional<CheckedLibrary> scan;
     if (current) {
@@ -414,18 +416,23 @@ engine::Bytes LibraryIndex::loadEncoded(const std::optional<engine::Value>& curr
             // Any problem with the stored file means there is no stored scan.
         }
     }
-    // {"locations", "scan" when there is one}, as protocol::LoadReply writes it.
+    // {"locations", "scan" when there is one, "notice" when given}, as
+    // protocol::LoadReply writes it.
     engine::List grants;
     for (const protocol::Location& location : locations)
         grants.push_back(location.toValue());
     engine::Bytes out;
     out.reserve(scan ? scan->encodedSizeHint() : 256);
-    engine::encodeMapHeader(out, scan ? 2 : 1);
+    engine::encodeMapHeader(out, 1 + (scan ? 1 : 0) + (notice ? 1 : 0));
     engine::encodeText(out, protocol::load_key::locations);
     engine::encodeTo(out, engine::Value(std::move(grants)));
     if (scan) {
         engine::encodeText(out, protocol::load_key::scan);
         scan->encodeTo(out);
+    }
+    if (notice) {
+        engine::encodeText(out, protocol::load_key::notice);
+        engine::encodeText(out, *notice);
     }
     return out;
 }

@@ -65,14 +65,16 @@ public:
     // pass without a new check); false, and nothing written, when no walk of
     // that session is held. Throws as save() does.
     bool saveWalk(const protocol::LibraryWalkSave& request);
-    // {"locations", "scan" when there is one}. With `current`, the scan is
-    // that document filtered (its error passes); without, the stored file
-    // filtered, left out for any problem.
-    engine::Value load(const std::optional<engine::Value>& current, const std::vector<protocol::Location>& locations);
+    // {"locations", "scan" when there is one, "notice" when given}. With
+    // `current`, the scan is that document filtered (its error passes);
+    // without, the stored file filtered, left out for any problem.
+    engine::Value load(const std::optional<engine::Value>& current, const std::vector<protocol::Location>& locations,
+                       const std::optional<std::string>& notice = std::nullopt);
     // The same reply encoded (engine/StandardCodec). The stored file is read
     // into records, not a tree of values, and the reply is written from them.
     engine::Bytes loadEncoded(const std::optional<engine::Value>& current,
-                              const std::vector<protocol::Location>& locations);
+                              const std::vector<protocol::Location>& locations,
+                              const std::optional<std::string>& notice = std::nullopt);
     // The file's path (creates its folder); throws the system's error.
     std::string cacheFile() const;
 

@@ -4,10 +4,12 @@
 
 #include <QUuid>
 #include <cerrno>
+#include <vector>
 
 #include "base/Paths.h"
 #include "base/ResolvedPath.h"
 #include "host/src/errors/HostErrors.h"
+#include "host/src/folders/RemovalPause.h"
 #include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
@@ -38,6 +40,13 @@ bool sameText(const engine::Value& a, const engine::Value& b, const char* name)
     return *tx == *ty;
 }
 
+// An entry the app offered for removal, as the scan described it.
+void requireOffered(const engine::Value& entry)
+{
+    if (!entry.isMap() || !isTrue(entry, key::canTrash) || !isTrue(entry, key::complete))
+        fail(LibraryError::changed);
+}
+
 bool exists(const std::string& path)
 {
     struct stat st {};
@@ -59,8 +68,7 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
 {
     scanner_.checkStop();
     const engine::Value& entry = request.entry;
-    if (!entry.isMap() || !isTrue(entry, key::canTrash) || !isTrue(entry, key::complete))
-        fail(LibraryError::changed);
+    requireOffered(entry);
     const std::string path = scanner_.current(entry, false);
     const bool app = isTrue(entry, key::app);
 
@@ -114,10 +122,22 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
     return path;
 }
 
+ItemLocks LibraryRemovals::lockItems(const protocol::LibraryRemoval& request)
+{
+    scanner_.checkStop();
+    requireOffered(request.entry);
+    std::vector<std::string> paths{scanner_.current(request.entry, false)};
+    if (request.keeper && request.keeper->isMap())
+        paths.push_back(scanner_.current(*request.keeper, false));
+    return actions_.lock(paths);
+}
+
 std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
 {
-    // One removal at a time for this user, from the checks to the move.
-    const bn::fs::UniqueFd turn = actions_.turn();
+    // One removal at a time in this data folder, and none of these items by
+    // any other copy, from the checks to the move.
+    const RemovalTurn turn = actions_.turn();
+    const ItemLocks locks = lockItems(request);
     const std::string path = validated(request);
     const engine::Value& entry = request.entry;
     const std::string root = *entry.find(key::root)->asString();
@@ -125,6 +145,7 @@ std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
     // stands at the old place now is someone else's and keeps the Undo from
     // putting it back over it.
     const TrashRecord record = actions_.moveToTrash(root, path, checkedStatus(path, entry));
+    pauseRemoval(RemovalOp::trash, RemovalStep::settled);
     const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     undo_[token] = UndoRecord{path, record, entry};
     return token;
@@ -132,13 +153,15 @@ std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
 
 void LibraryRemovals::deletePermanently(const protocol::LibraryRemoval& request)
 {
-    const bn::fs::UniqueFd turn = actions_.turn();
+    const RemovalTurn turn = actions_.turn();
+    const ItemLocks locks = lockItems(request);
     const std::string path = validated(request);
     const engine::Value& entry = request.entry;
     const std::string root = *entry.find(key::root)->asString();
     // The reviewed item was removed under its staging name; a file of the
     // same name made meanwhile is someone else's.
     actions_.remove(root, path, checkedStatus(path, entry));
+    pauseRemoval(RemovalOp::deletion, RemovalStep::settled);
 }
 
 engine::Value LibraryRemovals::restore(const std::string& token)
@@ -157,7 +180,7 @@ engine::Value LibraryRemovals::restore(const std::string& token)
     if (bn::fs::resolvedPath(parent) != parent)
         fail(LibraryError::undoConflict);
     // A termination signal waits for the move back and its info file.
-    const bn::fs::UniqueFd turn = actions_.turn();
+    const RemovalTurn turn = actions_.turn();
     actions_.restore(record.trashed, *root, record.former);
 
     // The item is back: the record goes now, so a failed description below

@@ -28,10 +28,11 @@ public:
     // The item's path when every check passes; throws LibraryFailure
     // (cancelled, changed, outsideScope, revisionChanged and the hash errors).
     std::string validated(const protocol::LibraryRemoval& request);
-    // Answers a new undo token (UUID text). Both removals hold the user's
-    // removal turn from the checks to the act, so two running copies never
-    // remove both copies of a duplicate pair. A file made at the old name
-    // after the item left is someone else's, and no failure.
+    // Answers a new undo token (UUID text). Both removals hold the removal
+    // turn of the data folder and locks on the item and its kept copy from
+    // the checks to the act, so two running copies, whatever their data
+    // folders, never remove both copies of a duplicate pair. A file made at
+    // the old name after the item left is someone else's, and no failure.
     std::string trash(const protocol::LibraryRemoval& request);
     void deletePermanently(const protocol::LibraryRemoval& request);
     // The restored item's fresh entry map. Throws LibraryFailure(undoConflict)
@@ -48,6 +49,8 @@ private:
         engine::Value entry;
     };
 
+    // The item and its kept copy, locked before they are checked.
+    ItemLocks lockItems(const protocol::LibraryRemoval& request);
     // The checked item's status, which must still carry the entry's identity.
     ItemStatus checkedStatus(const std::string& path, const engine::Value& entry) const;
 

@@ -163,6 +163,7 @@ void DesktopLibraryController::loadSaved(PromiseGuard<void> done)
             next.loaded = true;
             next.scan = reply.value().scan;
             next.locations = reply.value().locations;
+            next.message = reply.value().notice;  // the whole library's: the overview shows it
             setUndoState(next);
             setState(std::move(next));
         } else if (reply.error().kind == ErrorKind::NotImplemented) {

@@ -213,6 +213,8 @@ Result<DesktopLibrarySetup> readLibrarySetupReply(engine::Decoder& reply)
     DesktopLibrarySetup setup;
     for (const auto& location : decoded->locations)
         setup.locations.push_back(DesktopLocation::from(location));
+    if (decoded->notice)
+        setup.notice = QString::fromStdString(*decoded->notice);
     if (scan) {
         if (!*scan)
             return scan->error();

@@ -9,6 +9,7 @@
 //   ErrorKind::Host            the host's error code and message ("busy", "cancelled", "changed", ...)
 //   ErrorKind::NotImplemented  the host lacks the method (no desktop library: treat as absent)
 //   ErrorKind::Type / Format   the reply had the wrong shape ("Invalid library index", ...)
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ using ScanPtr = std::shared_ptr<const DesktopLibraryScan>;
 struct DesktopLibrarySetup {
     ScanPtr scan;                            // null when the host holds none
     std::vector<DesktopLocation> locations;  // host order
+    QString notice;                          // the host's sentence about removals an earlier run left; "" when none
 };
 
 // What a removal request promises about one item, so the host can refuse an
