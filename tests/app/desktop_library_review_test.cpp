@@ -166,10 +166,12 @@ TEST(LibraryReview, DuplicateGroupsAreListedByWhatTheyFree)
                                                    "Matching files · 2", a->path, b->path}));
     const std::string other = review.keeperOf(scan, a->path) == a->path ? b->path : a->path;
     review.chooseKeeper(scan, other);
-    for (const auto& row : review.duplicateRows(scan))
-        if (row.entry)
+    for (const auto& row : review.duplicateRows(scan)) {
+        if (row.entry) {
             EXPECT_EQ(row.keeper, row.entry->path == other || row.entry->path == review.keeperOf(scan, x->path))
                 << row.entry->path;
+        }
+    }
 }
 
 TEST(LibraryReview, SelectExtrasStopsAtAThousand)
