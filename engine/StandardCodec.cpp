@@ -317,46 +317,54 @@ bool Decoder::read(Value* out, int depth)
             *out = Value(Bytes(begin, begin + length));
         return true;
     }
-    case kList: {
-        std::size_t count = 0;
-        if (!header(tag, count))
-            return false;
-        List list;
-        if (out)
-            list.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            Value item;
-            if (!read(out ? &item : nullptr, depth + 1))
-                return false;
-            if (out)
-                list.push_back(std::move(item));
-        }
-        if (out)
-            *out = Value(std::move(list));
-        return true;
-    }
-    case kMap: {
-        std::size_t count = 0;
-        if (!header(tag, count))
-            return false;
-        Map map;
-        if (out)
-            map.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            Value key;
-            Value item;
-            if (!read(out ? &key : nullptr, depth + 1) || !read(out ? &item : nullptr, depth + 1))
-                return false;
-            if (out)
-                map.emplace_back(std::move(key), std::move(item));
-        }
-        if (out)
-            *out = Value(std::move(map));
-        return true;
-    }
+    case kList:
+        return readList(out, depth);
+    case kMap:
+        return readMap(out, depth);
     default:
         return fail("unknown type byte " + std::to_string(tag));
     }
+}
+
+bool Decoder::readList(Value* out, int depth)
+{
+    std::size_t count = 0;
+    if (!header(kList, count))
+        return false;
+    List list;
+    if (out)
+        list.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Value item;
+        if (!read(out ? &item : nullptr, depth + 1))
+            return false;
+        if (out)
+            list.push_back(std::move(item));
+    }
+    if (out)
+        *out = Value(std::move(list));
+    return true;
+}
+
+bool Decoder::readMap(Value* out, int depth)
+{
+    std::size_t count = 0;
+    if (!header(kMap, count))
+        return false;
+    Map map;
+    if (out)
+        map.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Value key;
+        Value item;
+        if (!read(out ? &key : nullptr, depth + 1) || !read(out ? &item : nullptr, depth + 1))
+            return false;
+        if (out)
+            map.emplace_back(std::move(key), std::move(item));
+    }
+    if (out)
+        *out = Value(std::move(map));
+    return true;
 }
 
 void encodeListHeader(Bytes& out, std::size_t size)

@@ -82,6 +82,9 @@ private:
     bool blob(const std::uint8_t*& begin, std::size_t& length);
     bool header(std::uint8_t tag, std::size_t& size);
     bool read(Value* out, int depth);
+    // The items of a list or map after its tag (`out` null: skipped).
+    bool readList(Value* out, int depth);
+    bool readMap(Value* out, int depth);
 
     const std::uint8_t* data_;
     std::size_t size_;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "base/JsonText.h"
+
 namespace engine {
 
 Value Value::integer(std::int64_t v)
@@ -103,39 +105,6 @@ bool Value::operator==(const Value& other) const
 
 namespace {
 
-void appendQuoted(std::string& out, const std::string& s)
-{
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-}
-
 void appendDouble(std::string& out, double d)
 {
     if (std::isnan(d)) {
@@ -171,7 +140,7 @@ void append(std::string& out, const Value& v)
         appendDouble(out, *v.asDouble());
         break;
     case Value::Type::String:
-        appendQuoted(out, *v.asString());
+        bn::appendJsonString(out, *v.asString());
         break;
     case Value::Type::Bytes: {
         const Bytes& bytes = *v.asBytes();

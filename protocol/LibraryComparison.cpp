@@ -4,8 +4,11 @@ namespace protocol {
 
 engine::Value LibraryCompareRequest::toValue() const
 {
-    return engine::Map{{compare_key::entries, engine::List(entries.begin(), entries.end())},
-                       {compare_key::whole, whole}};
+    engine::List list;
+    list.reserve(entries.size());
+    for (const SentLibraryEntry& entry : entries)
+        list.push_back(entry.toValue());
+    return engine::Map{{compare_key::entries, std::move(list)}, {compare_key::whole, whole}};
 }
 
 LibraryCompareRequest LibraryCompareRequest::fromValue(const engine::Value& arguments)
@@ -14,7 +17,7 @@ LibraryCompareRequest LibraryCompareRequest::fromValue(const engine::Value& argu
     if (const engine::Value* list = arguments.find(compare_key::entries); list && list->isList()) {
         request.entries.reserve(list->asList()->size());
         for (const engine::Value& entry : *list->asList())
-            request.entries.push_back(entry.isMap() ? entry : engine::Value());
+            request.entries.push_back(SentLibraryEntry::fromValue(entry));
     }
     if (const engine::Value* whole = arguments.find(compare_key::whole); whole && whole->isBool())
         request.whole = *whole->asBool();

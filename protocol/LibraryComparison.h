@@ -16,6 +16,7 @@
 
 #include "engine/Value.h"
 #include "protocol/Decoded.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace protocol {
 
@@ -27,7 +28,7 @@ inline constexpr const char* error = "error";
 }  // namespace compare_key
 
 struct LibraryCompareRequest {
-    std::vector<engine::Value> entries;  // each a map, or null where the caller sent something else
+    std::vector<SentLibraryEntry> entries;  // each empty (not a map) where the caller sent something else
     bool whole = false;
 
     engine::Value toValue() const;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/Value.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace protocol {
 
@@ -15,11 +16,11 @@ inline constexpr const char* keeper = "keeper";
 }  // namespace removal_key
 
 struct LibraryRemoval {
-    engine::Value entry;               // map, or null when absent or not a map
+    SentLibraryEntry entry;            // empty (not a map) when absent or not a map
     std::optional<std::int64_t> days;  // "days" when an integer
     std::optional<bool> unknown;       // "unknown" when a boolean
     // "keeper" when present and not null; the host refuses one that is not a map.
-    std::optional<engine::Value> keeper;
+    std::optional<SentLibraryEntry> keeper;
 
     // Never fails: a key that is missing or of another type is left empty
     // (but for "keeper", see above).

@@ -8,19 +8,27 @@ belongs to the row with the longest folder that holds it. The row
 own folder and what it builds on (the USES of its bn_feature line in
 app/CMakeLists.txt, and what those use: a feature whole, or FEATURE/domain or
 FEATURE/application for its layers up to that one) and the paths its line
-SEES; inside it, domain/
-includes no other layer, application/ and presentation/ not data/, and
-application/ not presentation/.
+SEES; inside it, domain/ includes no other layer, application/ and
+presentation/ not data/, and application/ not presentation/. Of a feature it
+uses, a layer sees the layers it sees of its own feature and its own kind
+(domain: domain; application and data: domain and application; presentation:
+those and presentation), never the used feature's data/.
+
+Project headers are named from the project root in quotes: a header named in
+angle brackets or by a path relative to the including file breaks the table
+too, since it would escape the check.
 
 Prints each include that breaks the table and exits 1 when there is one.
+Usage: check_includes.py [PROJECT_ROOT]
 """
 import pathlib
+import posixpath
 import re
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-PROJECT_TOPS = ("base/", "engine/", "protocol/", "app/", "host/")
+PROJECT_TOPS = ("base/", "engine/", "protocol/", "app/", "host/", "tools/", "tests/", "bench/")
 FEATURE_ROW = "app/features/<feature>/"
+INCLUDE = re.compile(r'\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def table_rows(text):
@@ -47,8 +55,8 @@ def table_rows(text):
 SEES = {}
 
 
-def feature_uses():
-    text = (ROOT / "app" / "CMakeLists.txt").read_text()
+def feature_uses(root):
+    text = (root / "app" / "CMakeLists.txt").read_text()
     direct = {}
     for m in re.finditer(r"bn_feature\((\w+)([^)]*)\)", text, re.S):
         words = m.group(2).split()
@@ -76,15 +84,24 @@ def feature_uses():
     return {name: closure(name) for name in direct}
 
 
-def used_folders(used):
-    """The folders a feature may include for its USES closure."""
+VISIBLE = {
+    "domain": ("domain",),
+    "application": ("domain", "application"),
+    "data": ("domain", "application"),
+    "presentation": ("domain", "application", "presentation"),
+}
+
+
+def used_folders(used, layer):
+    """The folders a feature's LAYER may include for its USES closure."""
+    visible = VISIBLE.get(layer, VISIBLE["presentation"])
     folders = []
     for u in used:
-        name, _, layer = u.partition("/")
-        if not layer:
-            folders.append(f"app/features/{name}/")
-        elif name not in used:
-            folders += [f"app/features/{name}/{l}/" for l in ("domain", "application")[: 1 + (layer == "application")]]
+        name, _, upto = u.partition("/")
+        if upto and name in used:
+            continue
+        offered = ("domain", "application")[: 1 + (upto == "application")] if upto else VISIBLE["presentation"]
+        folders += [f"app/features/{name}/{l}/" for l in offered if l in visible]
     return folders
 
 
@@ -96,40 +113,78 @@ LAYER_MAY_NOT = {
 }
 
 
-def main():
-    rows = table_rows((ROOT / "ARCHITECTURE.md").read_text())
+def include_break(root, rel, kind, target):
+    """Why an include escapes the table by its form, or None."""
+    if kind == "<":
+        return "names a project header in angle brackets" if target.startswith(PROJECT_TOPS) else None
+    if target.startswith(PROJECT_TOPS):
+        return None
+    if ".." in target.split("/") or ("/" in target and (root / posixpath.dirname(rel) / target).is_file()):
+        return "names a header by a path relative to the file; name it from the project root"
+    return None
+
+
+def allowed_for(rel, rows, folders, uses):
+    """What REL may include, its own feature folder and its feature layer."""
+    feature = re.match(r"app/features/([^/]+)/(?:([a-z]+)/)?", rel)
+    if feature and FEATURE_ROW in rows:
+        own, layer = f"app/features/{feature.group(1)}/", feature.group(2)
+        used = used_folders(uses.get(feature.group(1), ()), layer)
+        return [own] + rows[FEATURE_ROW] + used + SEES.get(feature.group(1), []), own, layer
+    row = next((f for f in folders if rel.startswith(f)), None)
+    if row is None:
+        return None, None, None
+    return [row] + rows[row], None, None
+
+
+def check_file(root, path, rel, allowed, own, layer):
+    breaks = []
+    for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+        m = INCLUDE.match(line)
+        if not m:
+            continue
+        kind, target = m.groups()
+        form = include_break(root, rel, kind, target)
+        if form:
+            breaks.append(f"{rel}:{number}: {form}: {target}")
+            continue
+        if kind == "<" or not target.startswith(PROJECT_TOPS):
+            continue
+        ok = any(target == a or (a.endswith("/") and target.startswith(a)) for a in allowed)
+        if ok and own and layer in LAYER_MAY_NOT and target.startswith(own):
+            other = target[len(own) :].split("/")[0]
+            ok = other not in LAYER_MAY_NOT[layer]
+        if not ok:
+            breaks.append(f"{rel}:{number}: includes {target}")
+    return breaks
+
+
+def check(root):
+    """Every include of the tree at ROOT that breaks its layer table."""
+    rows = table_rows((root / "ARCHITECTURE.md").read_text())
     if not rows:
-        print("check_includes: no layer table found in ARCHITECTURE.md")
-        return 1
-    uses = feature_uses()
+        raise ValueError("no layer table found in ARCHITECTURE.md")
+    SEES.clear()
+    uses = feature_uses(root)
     folders = sorted((f for f in rows if f != FEATURE_ROW), key=len, reverse=True)
     breaks = []
-    for path in sorted(ROOT.glob("**/*")):
-        rel = path.relative_to(ROOT).as_posix()
+    for path in sorted(root.glob("**/*")):
+        rel = path.relative_to(root).as_posix()
         if path.suffix not in (".cpp", ".h") or rel.split("/")[0].startswith("build"):
             continue
-        feature = re.match(r"app/features/([^/]+)/(?:([a-z]+)/)?", rel)
-        row = next((f for f in folders if rel.startswith(f)), None)
-        if feature and FEATURE_ROW in rows:
-            own = f"app/features/{feature.group(1)}/"
-            allowed = [own] + rows[FEATURE_ROW] + used_folders(uses.get(feature.group(1), ())) + SEES.get(feature.group(1), [])
-            layer = feature.group(2)
-        elif row is not None:
-            allowed = [row] + rows[row]
-            own, layer = None, None
-        else:
-            continue
-        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-            m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
-            if not m or not m.group(1).startswith(PROJECT_TOPS):
-                continue
-            target = m.group(1)
-            ok = any(target == a or (a.endswith("/") and target.startswith(a)) for a in allowed)
-            if ok and own and layer in LAYER_MAY_NOT and target.startswith(own):
-                other = target[len(own):].split("/")[0]
-                ok = other not in LAYER_MAY_NOT[layer]
-            if not ok:
-                breaks.append(f"{rel}:{number}: includes {target}")
+        allowed, own, layer = allowed_for(rel, rows, folders, uses)
+        if allowed is not None:
+            breaks += check_file(root, path, rel, allowed, own, layer)
+    return breaks
+
+
+def main(argv):
+    root = pathlib.Path(argv[1]).resolve() if len(argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
+    try:
+        breaks = check(root)
+    except ValueError as error:
+        print(f"check_includes: {error}")
+        return 1
     for b in breaks:
         print(b)
     if breaks:
@@ -140,4 +195,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

@@ -6,6 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# The tree is formatted by clang-format 14 (Debian bookworm's); another major
+# version formats some constructs differently, so it would judge the tree wrongly.
+clang_format_major=$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\).*/\1/p')
+if [ "$clang_format_major" != 14 ]; then
+  echo "scripts/test.sh: clang-format 14 is needed, found: $(clang-format --version)" >&2
+  exit 1
+fi
 find base engine protocol app host tools tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 \
   | xargs -0 clang-format --dry-run --Werror
 python3 scripts/check_includes.py

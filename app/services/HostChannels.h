@@ -43,33 +43,33 @@ Result<engine::Value> hostMethodResult(const engine::MethodResult& result, const
 // invokeHostMethod for calls whose arguments or reply are large (a library
 // scan document): `arguments` is called, and the call encoded and sent, on a
 // pool thread; the reply is decoded and given to `read` on a pool thread;
-// `done` gets the outcome on the main thread. The UI thread only hands the
-// reply's bytes over.
+// the future completes with its outcome on the main thread. The UI thread
+// only hands the reply's bytes over.
 template <class T>
-void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
-                             const std::string& method, std::function<engine::Value()> arguments,
-                             std::function<Result<T>(Result<engine::Value>)> read, std::function<void(Result<T>)> done);
+Future<T> invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+                                  const std::string& method, std::function<engine::Value()> arguments,
+                                  std::function<Result<T>(Result<engine::Value>)> read);
 
 // invokeHostMethodOffMain for a reply too large to decode as a value (a
 // library of 100,000 entries): once the reply's bytes are checked to be a
 // well-formed success, `read` takes its value piece by piece from a decoder
 // on a pool thread; a failed call completes with the error invokeHostMethod
 // gives, without calling `read`. The memory freed meanwhile is given back
-// (base/FreeMemory) before `done` runs.
+// (base/FreeMemory) before the future completes.
 template <class T>
-void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
-                                  const std::string& method, std::function<engine::Value()> arguments,
-                                  std::function<Result<T>(engine::Decoder&)> read, std::function<void(Result<T>)> done);
+Future<T> invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                       const std::string& channel, const std::string& method,
+                                       std::function<engine::Value()> arguments,
+                                       std::function<Result<T>(engine::Decoder&)> read);
 
 // invokeHostMethodOffMain with the call written straight to bytes by
 // `encodedCall` (what engine::encodeMethodCall gives for it), on a pool
 // thread: for calls of thousands of records that need no value tree.
 template <class T>
-void invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger,
-                                    const std::string& channel, const std::string& method,
-                                    std::function<engine::Bytes()> encodedCall,
-                                    std::function<Result<T>(Result<engine::Value>)> read,
-                                    std::function<void(Result<T>)> done);
+Future<T> invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                         const std::string& channel, const std::string& method,
+                                         std::function<engine::Bytes()> encodedCall,
+                                         std::function<Result<T>(Result<engine::Value>)> read);
 
 // invokeHostMethod, then `read` (engine::Value -> Result<T>) on a success
 // value; a failed call completes with its error unchanged.
@@ -99,13 +99,13 @@ std::optional<Error> replyFailure(const engine::Bytes& reply, const std::string&
 }  // namespace host_channels_detail
 
 namespace host_channels_detail {
-// `done` as a callable that any thread may call once: `done` runs on the main thread.
+// A callable that any thread may call once: it completes `promise` on the main thread.
 template <class T>
-auto onMainThread(std::function<void(Result<T>)> done)
+auto onMainThread(Promise<T> promise)
 {
-    return [done = std::move(done)](Result<T> result) mutable {
+    return [promise](Result<T> result) {
         auto shared = std::make_shared<Result<T>>(std::move(result));
-        postToMain([done = std::move(done), shared] { done(std::move(*shared)); });
+        postToMain([promise, shared] { promise.complete(std::move(*shared)); });
     };
 }
 
@@ -119,44 +119,46 @@ inline std::function<engine::Bytes()> encodedCall(const std::string& method, std
 }  // namespace host_channels_detail
 
 template <class T>
-void invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger,
-                                    const std::string& channel, const std::string& method,
-                                    std::function<engine::Bytes()> encodedCall,
-                                    std::function<Result<T>(Result<engine::Value>)> read,
-                                    std::function<void(Result<T>)> done)
+Future<T> invokeEncodedHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                         const std::string& channel, const std::string& method,
+                                         std::function<engine::Bytes()> encodedCall,
+                                         std::function<Result<T>(Result<engine::Value>)> read)
 {
     namespace detail = host_channels_detail;
-    auto finish = detail::onMainThread(std::move(done));
+    Promise<T> promise;
+    auto finish = detail::onMainThread(promise);
     if (!messenger) {
         finish(read(Error::io(QStringLiteral("The host is not connected."))));
-        return;
+        return promise.future();
     }
     detail::sendOffMain(messenger, channel, std::move(encodedCall),
                         [method, read = std::move(read), finish](engine::Bytes reply) mutable {
                             finish(read(detail::decodedResult(reply, method)));
                         });
+    return promise.future();
 }
 
 template <class T>
-void invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
-                             const std::string& method, std::function<engine::Value()> arguments,
-                             std::function<Result<T>(Result<engine::Value>)> read, std::function<void(Result<T>)> done)
-{
-    invokeEncodedHostMethodOffMain<T>(messenger, channel, method,
-                                      host_channels_detail::encodedCall(method, std::move(arguments)), std::move(read),
-                                      std::move(done));
-}
-
-template <class T>
-void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
+Future<T> invokeHostMethodOffMain(const std::shared_ptr<engine::BinaryMessenger>& messenger, const std::string& channel,
                                   const std::string& method, std::function<engine::Value()> arguments,
-                                  std::function<Result<T>(engine::Decoder&)> read, std::function<void(Result<T>)> done)
+                                  std::function<Result<T>(Result<engine::Value>)> read)
+{
+    return invokeEncodedHostMethodOffMain<T>(
+        messenger, channel, method, host_channels_detail::encodedCall(method, std::move(arguments)), std::move(read));
+}
+
+template <class T>
+Future<T> invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>& messenger,
+                                       const std::string& channel, const std::string& method,
+                                       std::function<engine::Value()> arguments,
+                                       std::function<Result<T>(engine::Decoder&)> read)
 {
     namespace detail = host_channels_detail;
-    auto finish = detail::onMainThread(std::move(done));
+    Promise<T> promise;
+    auto finish = detail::onMainThread(promise);
     if (!messenger) {
         finish(Error::io(QStringLiteral("The host is not connected.")));
-        return;
+        return promise.future();
     }
     detail::sendOffMain(messenger, channel, detail::encodedCall(method, std::move(arguments)),
                         [method, read = std::move(read), finish](engine::Bytes reply) mutable {
@@ -174,6 +176,7 @@ void invokeHostMethodReadingBytes(const std::shared_ptr<engine::BinaryMessenger>
                             releaseFreeMemory();
                             finish(std::move(result));
                         });
+    return promise.future();
 }
 
 }  // namespace bn

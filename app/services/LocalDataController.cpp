@@ -90,10 +90,10 @@ Future<void> LocalDataController::retry()
         // The whole current record, as it is.
         return save([record = state()](const LocalData&) -> Result<LocalData> { return *record; }, state());
     }
-    Promise<void> finished;
-    ref_.read(localStoreProvider)->read().then([this, token = aliveToken(), finished](const Result<LocalData>& data) {
+    PromiseGuard<void> finished(ok());
+    ref_.read(localStoreProvider)->read().then(aliveToken(), [this, finished](const Result<LocalData>& data) {
         // A failed read changes nothing and reports nothing.
-        if (token.alive() && data) {
+        if (data) {
             LocalData next = data.value();
             next.loaded = true;
             next.error.reset();
@@ -108,15 +108,13 @@ Future<void> LocalDataController::save(LocalStore::Change change, std::shared_pt
 {
     const quint64 number = ++saveCount_;
     const auto store = ref_.read(localStoreProvider);
-    Promise<void> step;
+    // Completes with ok also when the controller goes before the step ends.
+    PromiseGuard<void> step(ok());
     const Future<void> previous = saveChain_;
     saveChain_ = step.future();  // before running: the step may finish at once and start a newer save
     // Runs after every earlier step, whatever its outcome; absorbs the write's
     // failure so the chain never carries an error.
-    previous.then([this, token = aliveToken(), number, record, store, step,
-                   change = std::move(change)](const Result<void>&) {
-        if (!token.alive())
-            return void(step.complete(ok()));
+    previous.then(aliveToken(), [this, number, record, store, step, change = std::move(change)](const Result<void>&) {
         // The changes whose saves failed go first, as they were made.
         std::vector<LocalStore::Change> pending = unsaved_;
         pending.push_back(change);
@@ -131,8 +129,8 @@ Future<void> LocalDataController::save(LocalStore::Change change, std::shared_pt
             }
             return pending.back()(data);
         };
-        store->update(*base, all).then([this, token, number, step, record, change](const Result<LocalData>& stored) {
-            if (token.alive()) {
+        store->update(*base, all)
+            .then(aliveToken(), [this, number, step, record, change](const Result<LocalData>& stored) {
                 if (stored) {
                     unsaved_.clear();
                     unsavedBefore_.reset();
@@ -151,9 +149,8 @@ Future<void> LocalDataController::save(LocalStore::Change change, std::shared_pt
                         setState(state()->copy({.error = localDataSaveFailedText()}));
                     }
                 }
-            }
-            step.complete(ok());
-        });
+                step.complete(ok());
+            });
     });
     return step.future();
 }

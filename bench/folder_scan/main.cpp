@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/features/desktop/data/FolderScanner.h"
+#include "app/features/build_caches/data/FolderScanner.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s HOME [PATHS_OUT]\n", argv[0]);
         return 2;
     }
-    bn::DesktopLocation home{"bench", argv[1], "developer", true};
+    bn::FolderGrant home{"bench", argv[1], "developer", true};
     long visited = 0;
     long skipped = 0;
     bn::FolderScanCallbacks callbacks;

@@ -29,10 +29,10 @@
 #include <fstream>
 
 #include "app/core/widgets/CardRowModel.h"
-#include "app/features/desktop/application/DesktopLibraryController.h"
-#include "app/features/desktop/application/DesktopLibraryServices.h"
-#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
-#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
+#include "app/features/file_library/application/DesktopLibraryController.h"
+#include "app/features/file_library/application/DesktopLibraryServices.h"
+#include "app/features/file_library/presentation/DesktopLibraryScreen.h"
+#include "app/features/file_library/presentation/LibraryReviewPage.h"
 #include "app/services/HostChannels.h"
 #include "base/MainThread.h"
 #include "bench/support/InProcessHost.h"
@@ -247,7 +247,7 @@ int openReview(int argc, char** argv)
     bnbench::InProcessHost host(scratch.path().toStdString(), scratch.path());
     bn::DesktopLibrarySetup setup;
     setup.scan = heldScan(entries, groups);
-    setup.locations = {bn::DesktopLocation::from(protocol::Location{"g1", "developer", "/home/bench", true})};
+    setup.locations = {bn::FolderGrant::from(protocol::Location{"g1", "developer", "/home/bench", true})};
     auto gateway = std::make_shared<HeldLibrary>(std::move(setup));
     bn::ProviderContainer container({bn::binaryMessengerProvider.overrideWithValue(host.messenger),
                                      bn::desktopLibraryGatewayProvider.overrideWithValue(gateway)});

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "app/core/widgets/CardRowModel.h"
-#include "app/features/desktop/application/DesktopLibraryController.h"
-#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
-#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
-#include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
+#include "app/features/desktop_home/presentation/DesktopLibraryOverview.h"
+#include "app/features/file_library/application/DesktopLibraryController.h"
+#include "app/features/file_library/presentation/DesktopLibraryScreen.h"
+#include "app/features/file_library/presentation/LibraryReviewPage.h"
 #include "protocol/Location.h"
 
 namespace {
@@ -75,7 +75,7 @@ public:
     {
         bn::DesktopLibrarySetup setup;
         setup.scan = scan_;
-        bn::DesktopLocation home;
+        bn::FolderGrant home;
         home.id = "home";
         home.kind = protocol::location_kind::developer;
         home.path = "/home/ada";

@@ -20,8 +20,8 @@
 #include <ctime>
 
 #include "app/core/widgets/CardListView.h"
-#include "app/features/desktop/application/BuildCacheController.h"
-#include "app/features/desktop/presentation/BuildCachesScreen.h"
+#include "app/features/build_caches/application/BuildCacheController.h"
+#include "app/features/build_caches/presentation/BuildCachesScreen.h"
 #include "app/services/HostChannels.h"
 #include "bench/support/InProcessHost.h"
 #include "engine/BinaryMessenger.h"
@@ -118,8 +118,8 @@ int main(int argc, char** argv)
     picker->answer(home);
     bool granted = false;
     bool answered = false;
-    controller->grant(true, [&](bool ok) {
-        granted = ok;
+    controller->grant(true).then([&](const bn::Result<bool>& ok) {
+        granted = ok.ok() && ok.value();
         answered = true;
     });
     runUntil([&] { return answered && !controller->state()->controlsBusy(); });

@@ -1,10 +1,10 @@
 // Scan activity values, the host's progress feed, and the desktop operation lock.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/application/DesktopOperationLock.h"
-#include "app/features/desktop/application/DesktopScanActivityFeed.h"
-#include "app/features/desktop/data/HostBuildCacheGateway.h"
-#include "app/features/desktop/data/HostScanProgressSource.h"
+#include "app/features/build_caches/data/HostBuildCacheGateway.h"
+#include "app/features/desktop_shared/application/DesktopOperationLock.h"
+#include "app/features/file_library/application/DesktopScanActivityFeed.h"
+#include "app/features/file_library/data/HostScanProgressSource.h"
 #include "app/services/HostChannels.h"
 #include "engine/EventChannel.h"
 #include "engine/MethodChannel.h"

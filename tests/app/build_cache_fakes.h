@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/core/state/ProviderContainer.h"
-#include "app/features/desktop/application/BuildCacheController.h"
+#include "app/features/build_caches/application/BuildCacheController.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
 #include "tests/support/TestSupport.h"
@@ -35,10 +35,10 @@ bn::Future<T> answerLater(bn::Result<T> result)
     return promise.future();
 }
 
-inline bn::DesktopLocation location(const std::string& id, const std::string& path, const std::string& kind,
-                                    bool available = true)
+inline bn::FolderGrant location(const std::string& id, const std::string& path, const std::string& kind,
+                                bool available = true)
 {
-    return bn::DesktopLocation{id, path, kind, available};
+    return bn::FolderGrant{id, path, kind, available};
 }
 
 inline bn::GeneratedFolder folder(const std::string& root, const std::string& relative, std::int64_t bytes,
@@ -67,7 +67,7 @@ public:
     std::optional<bn::Error> loadError;
     std::optional<bn::Error> saveError;
     // What "grantAccess" gives: a location (added to the grants), none (panel closed) or an error.
-    std::variant<std::optional<bn::DesktopLocation>, bn::Error> grantAnswer = std::optional<bn::DesktopLocation>();
+    std::variant<std::optional<bn::FolderGrant>, bn::Error> grantAnswer = std::optional<bn::FolderGrant>();
     std::map<std::string, RemovalAnswer> removals;  // by path; default: token "undo:" + path
     std::set<std::string> failingRestores;          // tokens whose restore fails
     std::set<std::string> emptiedRestores;          // tokens no longer in the Trash
@@ -93,19 +93,19 @@ public:
     {
         return answerLater<std::optional<QString>>(setup.settingsNotice);
     }
-    bn::Future<std::optional<bn::DesktopLocation>> grant(bool developer) override
+    bn::Future<std::optional<bn::FolderGrant>> grant(bool developer) override
     {
         grants.push_back(developer);
         if (auto* error = std::get_if<bn::Error>(&grantAnswer))
-            return answerLater<std::optional<bn::DesktopLocation>>(*error);
+            return answerLater<std::optional<bn::FolderGrant>>(*error);
         auto granted = std::get<0>(grantAnswer);
         if (granted)
             setup.locations.push_back(*granted);
-        return answerLater<std::optional<bn::DesktopLocation>>(granted);
+        return answerLater<std::optional<bn::FolderGrant>>(granted);
     }
     bn::Future<void> forget(const std::string& id) override
     {
-        std::erase_if(setup.locations, [&](const bn::DesktopLocation& l) { return l.id == id; });
+        std::erase_if(setup.locations, [&](const bn::FolderGrant& l) { return l.id == id; });
         return answerLater<void>(bn::ok());
     }
     bn::Future<void> saveScan(const std::vector<bn::GeneratedFolder>& folders, const QDateTime& scannedAt) override
@@ -178,7 +178,7 @@ private:
 class FakeFolderScanRunner : public bn::FolderScanRunner {
 public:
     struct Run {
-        std::vector<bn::DesktopLocation> locations;
+        std::vector<bn::FolderGrant> locations;
         bn::FolderScanRunner::ProgressCallback onProgress;
         bn::FolderScanRunner::FinishedCallback onFinished;
         std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
@@ -186,7 +186,7 @@ public:
     };
     std::vector<Run> runs;
 
-    std::unique_ptr<bn::FolderScanHandle> start(std::vector<bn::DesktopLocation> locations,
+    std::unique_ptr<bn::FolderScanHandle> start(std::vector<bn::FolderGrant> locations,
                                                 bn::FolderScanRunner::ProgressCallback onProgress,
                                                 bn::FolderScanRunner::FinishedCallback onFinished) override
     {

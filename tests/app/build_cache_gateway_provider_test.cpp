@@ -1,8 +1,8 @@
 // The desktop gateway providers hand out one object for both interfaces.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/application/BuildCacheServices.h"
-#include "app/features/desktop/data/DesktopProviders.h"
+#include "app/features/build_caches/application/BuildCacheServices.h"
+#include "app/features/build_caches/data/DesktopProviders.h"
 #include "app/services/HostChannels.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The desktop gateway against a fake host on a real messenger.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/HostBuildCacheGateway.h"
+#include "app/features/build_caches/data/HostBuildCacheGateway.h"
 #include "engine/MethodChannel.h"
 #include "tests/app/folder_test_fixture.h"
 #include "tests/support/TestSupport.h"

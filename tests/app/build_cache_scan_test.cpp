@@ -70,7 +70,7 @@ TEST_F(BuildCacheScanTest, ScanWithoutGrantAsksForTheHomeFolderFirst)
     EXPECT_TRUE(state()->message.isEmpty());
 
     // The home folder is granted: loaded again, then walked.
-    gateway->grantAnswer = std::optional<bn::DesktopLocation>(location("g1", home, "developer"));
+    gateway->grantAnswer = std::optional<bn::FolderGrant>(location("g1", home, "developer"));
     caches()->scan();
     ASSERT_TRUE(spinUntil([&] { return !runner->runs.empty(); }));
     EXPECT_EQ(gateway->grants, (std::vector<bool>{true, true}));
@@ -114,9 +114,9 @@ TEST_F(BuildCacheScanTest, GrantErrorsBecomeMessages)
         gateway->setup.settingsNotice = c.notice;
         makeContainer();
         bool answered = false, granted = true;
-        caches()->grant(false, [&](bool g) {
+        caches()->grant(false).then([&](const bn::Result<bool>& g) {
             answered = true;
-            granted = g;
+            granted = g.ok() && g.value();
         });
         waitIdle();
         EXPECT_TRUE(answered);
@@ -304,7 +304,7 @@ TEST_F(BuildCacheScanTest, ScanRequestsMadeWhileTheFirstLoadFailsAreDropped)
 
     // A later grant loads: neither request starts a scan by itself.
     gateway->loadError.reset();
-    gateway->grantAnswer = std::optional<bn::DesktopLocation>(location("g1", home, "developer"));
+    gateway->grantAnswer = std::optional<bn::FolderGrant>(location("g1", home, "developer"));
     caches()->grant(true);
     waitIdle();
     ASSERT_TRUE(state()->loaded);
@@ -348,29 +348,32 @@ public:
     int storedLoads = 0;
     int scans = 0;
     int cancels = 0;
-    std::function<void()> pendingScan;
+    std::optional<bn::Promise<void>> pendingScan;
     void loadStored() override { ++storedLoads; }
-    void scanAfterFolders(std::function<void()> done) override
+    bn::Future<void> scanAfterFolders() override
     {
         ++scans;
-        pendingScan = std::move(done);
+        pendingScan.emplace();
+        return pendingScan->future();
     }
     void cancelScan() override
     {
         ++cancels;
-        if (auto done = std::exchange(pendingScan, nullptr))
-            later(done);
+        if (auto scan = std::exchange(pendingScan, std::nullopt))
+            later([scan] { scan->complete(bn::ok()); });
     }
-    void grant(const std::string&, bool, std::function<void(bool)> done) override
+    bn::Future<bool> grant(const std::string&, bool) override
     {
-        later([done] { done(true); });
+        bn::Promise<bool> granted;
+        later([granted] { granted.complete(true); });
+        return granted.future();
     }
-    bn::Subscription watchGrants(std::function<void(const std::vector<bn::DesktopLocation>&)> changed) override
+    bn::Subscription watchGrants(std::function<void(const std::vector<bn::FolderGrant>&)> changed) override
     {
         grantsChanged = std::move(changed);
         return bn::Subscription([this] { grantsChanged = nullptr; });
     }
-    std::function<void(const std::vector<bn::DesktopLocation>&)> grantsChanged;
+    std::function<void(const std::vector<bn::FolderGrant>&)> grantsChanged;
 };
 
 TEST_F(BuildCacheScanTest, LibraryScanFollowsTheFolderScanUnlessStopped)

@@ -43,13 +43,13 @@ TEST(ContactRowsTest, ListsSortByLowerCasedDisplayName_GroupsKeepTheirOrder)
             out.append(row.title);
         return out;
     };
-    EXPECT_EQ(titles(ContactFilter::all, ""), (QStringList{"Al", "bob", "No name", "Zed"}));
-    EXPECT_EQ(titles(ContactFilter::incomplete, ""), (QStringList{"Al", "No name"}));
-    EXPECT_EQ(titles(ContactFilter::duplicates, ""), (QStringList{"Shared details · 2 contacts", "bob", "No name"}));
-    EXPECT_EQ(titles(ContactFilter::duplicates, "BOB"), (QStringList{"Shared details · 2 contacts", "bob"}));
-    EXPECT_EQ(titles(ContactFilter::duplicates, "zed"), QStringList());
-    EXPECT_EQ(contactFilterLabel(ContactFilter::duplicates, state), "Duplicates (2)");
-    EXPECT_EQ(contactFilterLabel(ContactFilter::all, state), "All (4)");
+    EXPECT_EQ(titles(ContactFilter::All, ""), (QStringList{"Al", "bob", "No name", "Zed"}));
+    EXPECT_EQ(titles(ContactFilter::Incomplete, ""), (QStringList{"Al", "No name"}));
+    EXPECT_EQ(titles(ContactFilter::Duplicates, ""), (QStringList{"Shared details · 2 contacts", "bob", "No name"}));
+    EXPECT_EQ(titles(ContactFilter::Duplicates, "BOB"), (QStringList{"Shared details · 2 contacts", "bob"}));
+    EXPECT_EQ(titles(ContactFilter::Duplicates, "zed"), QStringList());
+    EXPECT_EQ(contactFilterLabel(ContactFilter::Duplicates, state), "Duplicates (2)");
+    EXPECT_EQ(contactFilterLabel(ContactFilter::All, state), "All (4)");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // stop, and the app-wide desktop operation lock.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/application/DesktopLibraryLink.h"
+#include "app/features/file_library/application/DesktopLibraryLink.h"
 #include "tests/app/desktop_library_fakes.h"
 
 namespace {
@@ -295,7 +295,7 @@ TEST_F(LibraryControllerTest, ShareTheDesktopOperationLock)
     bool done = false;
     auto link = container->read(bn::desktopLibraryLinkProvider);
     ASSERT_TRUE(link);
-    link->scanAfterFolders([&] { done = true; });
+    link->scanAfterFolders().then([&](const bn::Result<void>&) { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_EQ(gateway->scans, 1);
     EXPECT_TRUE(state()->scan);

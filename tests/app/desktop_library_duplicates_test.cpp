@@ -2,7 +2,7 @@
 // host's digests become groups, and how failures and stops end a run.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/application/DuplicateRounds.h"
+#include "app/features/file_library/application/DuplicateRounds.h"
 #include "tests/app/desktop_library_fakes.h"
 
 namespace {

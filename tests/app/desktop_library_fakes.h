@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "app/features/desktop/application/DesktopLibraryController.h"
+#include "app/features/file_library/application/DesktopLibraryController.h"
 #include "app/services/LocalDataProviders.h"
 #include "app/services/StorageService.h"
 #include "tests/app/build_cache_fakes.h"

@@ -2,7 +2,7 @@
 // it sends and how it reads each reply.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/HostDesktopLibraryGateway.h"
+#include "app/features/file_library/data/HostDesktopLibraryGateway.h"
 #include "engine/MethodCall.h"
 #include "engine/MethodChannel.h"
 #include "tests/app/desktop_library_fakes.h"
@@ -229,6 +229,17 @@ TEST(DesktopLibraryGateway, AScanOfTheWalksOwnEntriesIsSavedWithoutThem)
     EXPECT_EQ(host.calls.at(0).arguments, grouped->toJson());
 }
 
+// "libraryCompare"'s arguments as the host reads them: what it checks a file
+// by (its grant, path, kind and identity) and "whole".
+Value compareArguments(const std::vector<bn::EntryPtr>& entries, bool whole)
+{
+    List list;
+    for (const bn::EntryPtr& entry : entries)
+        list.push_back(
+            Map{{"root", entry->root}, {"path", entry->path}, {"app", entry->app}, {"identity", entry->identity}});
+    return Map{{"entries", std::move(list)}, {"whole", whole}};
+}
+
 TEST(DesktopLibraryGateway, ComparisonCallsCarryEachFilesCheckAndReadEveryAnswer)
 {
     LibraryHost host;
@@ -238,16 +249,15 @@ TEST(DesktopLibraryGateway, ComparisonCallsCarryEachFilesCheckAndReadEveryAnswer
     for (const bool whole : {false, true}) {
         SCOPED_TRACE(whole);
         // The bytes written straight from the entries are the call's own.
-        EXPECT_EQ(
-            HostDesktopLibraryGateway::compareCall(entries, whole),
-            engine::encodeMethodCall({"libraryCompare", HostDesktopLibraryGateway::compareArguments(entries, whole)}));
+        EXPECT_EQ(HostDesktopLibraryGateway::compareCall(entries, whole),
+                  engine::encodeMethodCall({"libraryCompare", compareArguments(entries, whole)}));
     }
     host.answers["libraryCompare"] =
         List{Value(Map{{"digest", std::string(64, 'a')}, {"whole", true}}),
              Value(Map{{"digest", std::string(64, 'b')}, {"whole", false}}), Value(Map{{"error", "changed"}})};
     auto digests = await(host.gateway.compare(entries, false));
     ASSERT_TRUE(digests);
-    EXPECT_EQ(host.calls.back().arguments, HostDesktopLibraryGateway::compareArguments(entries, false));
+    EXPECT_EQ(host.calls.back().arguments, compareArguments(entries, false));
     ASSERT_EQ(digests->size(), 3u);
     EXPECT_TRUE(digests->at(0).whole);
     EXPECT_EQ(digests->at(1).digest, std::string(64, 'b'));

@@ -2,7 +2,7 @@
 // the validation texts, the derived scans, categories and counts.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/domain/DesktopLibraryScan.h"
+#include "app/features/file_library/domain/DesktopLibraryScan.h"
 #include "protocol/LibraryEntry.h"
 
 namespace {
@@ -172,7 +172,7 @@ TEST(DesktopLibraryRecords, MergeWithoutAndCounts)
                                    {{p + "a", p + "b"}, {p + "c", p + "d", p + "e"}}, now, true, true, 0);
     EXPECT_EQ(three.counts(now)[0], 3);
     EXPECT_EQ(three.counts(now)[3], 0);
-    EXPECT_STREQ(bn::label(bn::DesktopLibraryCategory::inactive), "Not opened recently");
+    EXPECT_STREQ(bn::label(bn::DesktopLibraryCategory::Inactive), "Not opened recently");
 }
 
 TEST(DesktopLibraryRecords, InactiveAtTheCutoffAndInTheFuture)

@@ -220,8 +220,8 @@ TEST_F(LibraryRemovalTest, UndoOfAReviewRestoresOnlyItsOwnMovesAndReportsThere)
 {
     const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
     holding(libraryScan({a, b, c}, {}, true));
-    const QString large = bn::library_scope::of(bn::DesktopLibraryCategory::large);
-    const QString downloads = bn::library_scope::of(bn::DesktopLibraryCategory::large, true);
+    const QString large = bn::library_scope::of(bn::DesktopLibraryCategory::Large);
+    const QString downloads = bn::library_scope::of(bn::DesktopLibraryCategory::Large, true);
     await(library()->trash({a->path}, {.scope = large}));
     EXPECT_EQ(state()->messageScope, large);
     EXPECT_TRUE(state()->showsMessageIn(large));
@@ -250,7 +250,7 @@ TEST_F(LibraryRemovalTest, UndoPutsUnchangedCopiesBackIntoTheirGroups)
 {
     const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4), c = libraryEntry("c", 4);
     const auto d = libraryEntry("d", 9), e = libraryEntry("e", 9);
-    const QString duplicates = bn::library_scope::of(bn::DesktopLibraryCategory::duplicates);
+    const QString duplicates = bn::library_scope::of(bn::DesktopLibraryCategory::Duplicates);
     // The Trash gives an item a new change time: only its stamp differs.
     auto movedBack = [](const bn::EntryPtr& entry) { return *changed(entry, [](auto& x) { x.stamp = "back"; }); };
     // Groups come back in the order Undo restores their files, newest first.

@@ -2,7 +2,7 @@
 // not, reads as its decoded value does by the records' own rules.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/LibraryReplies.h"
+#include "app/features/file_library/data/LibraryReplies.h"
 #include "engine/StandardCodec.h"
 #include "protocol/LibraryEntry.h"
 

@@ -2,7 +2,7 @@
 // with their kept copies, "Select extra copies" and what a review removes.
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/presentation/library/LibraryReview.h"
+#include "app/features/file_library/presentation/LibraryReview.h"
 #include "tests/app/desktop_library_fakes.h"
 
 namespace {
@@ -31,10 +31,10 @@ TEST(LibraryReview, FiltersStartAtEachReviewsDefaultAndChangingOneClearsTheSelec
         std::vector<int> chips;
     };
     const Case cases[] = {
-        {DesktopLibraryCategory::large, false, 104857600, 30, {30, 90, 365, 0}},
-        {DesktopLibraryCategory::large, true, 0, 30, {30, 90, 365, 0}},
-        {DesktopLibraryCategory::inactive, false, 104857600, 30, {30, 90, 365, 0}},
-        {DesktopLibraryCategory::apps, false, 104857600, -1, {30, 90, 365, 0, -1}},
+        {DesktopLibraryCategory::Large, false, 104857600, 30, {30, 90, 365, 0}},
+        {DesktopLibraryCategory::Large, true, 0, 30, {30, 90, 365, 0}},
+        {DesktopLibraryCategory::Inactive, false, 104857600, 30, {30, 90, 365, 0}},
+        {DesktopLibraryCategory::Apps, false, 104857600, -1, {30, 90, 365, 0, -1}},
     };
     for (const Case& c : cases) {
         LibraryReview review(c.category, c.downloads);
@@ -57,10 +57,10 @@ TEST(LibraryReview, VisibleListIsLargestFirstAndCutsTheSelection)
     const auto tiny = libraryEntry("tiny", 5);
     const auto download = changed(libraryEntry("setup.iso", 300 << 20), [](auto& e) { e.area = "downloads"; });
     auto scan = libraryScan({small, tiny, big, download});
-    LibraryReview large(DesktopLibraryCategory::large, false);
+    LibraryReview large(DesktopLibraryCategory::Large, false);
     EXPECT_EQ(paths(large.visible(scan, kNow)), (std::vector<std::string>{big->path, download->path, small->path}));
 
-    LibraryReview downloads(DesktopLibraryCategory::large, true);
+    LibraryReview downloads(DesktopLibraryCategory::Large, true);
     EXPECT_EQ(paths(downloads.visible(scan, kNow)), std::vector<std::string>{download->path});
 
     large.setSelected(small->path, true);
@@ -123,7 +123,7 @@ TEST(LibraryReview, KeptCopiesAreChosenByTheUserOrByTheRule)
     const auto c = libraryEntry("c", 4);
     const auto locked = changed(libraryEntry("z-locked", 4), [](auto& e) { e.canTrash = false; });
     auto scan = libraryScan({a, b, c, locked}, {{a->path, b->path, c->path}, {c->path, locked->path}}, true);
-    LibraryReview review(DesktopLibraryCategory::duplicates, false);
+    LibraryReview review(DesktopLibraryCategory::Duplicates, false);
 
     const auto& rows = review.duplicateRows(scan);
     ASSERT_EQ(rows.size(), 7u);
@@ -187,7 +187,7 @@ TEST(LibraryReview, SelectExtrasStopsAtAThousand)
         groups.push_back(group);
     }
     auto scan = libraryScan(entries, groups, true);
-    LibraryReview review(DesktopLibraryCategory::duplicates, false);
+    LibraryReview review(DesktopLibraryCategory::Duplicates, false);
     review.selectExtras(scan);
     EXPECT_EQ(review.selected().size(), 1000u);
     for (const auto& path : review.selected())
@@ -202,7 +202,7 @@ TEST(LibraryReview, PlanRefusesTooManyAndLetsGoOfItemsThatCanNoLongerBeRemoved)
     std::vector<bn::EntryPtr> entries;
     for (int i = 0; i < 1001; ++i)
         entries.push_back(libraryEntry("f" + std::to_string(i), 200 << 20));
-    LibraryReview review(DesktopLibraryCategory::large, false);
+    LibraryReview review(DesktopLibraryCategory::Large, false);
     auto scan = libraryScan(entries);
     for (const auto& e : review.visible(scan, kNow))
         review.setSelected(e->path, true);
@@ -226,7 +226,7 @@ TEST(LibraryReview, AFileInTwoGroupsIsNeverTickableWhileItIsAKeptCopy)
     const auto c = changed(libraryEntry("c", 4), [&](auto& e) { e.created = second; });
     const auto d = changed(libraryEntry("d", 4), [&](auto& e) { e.created = first; });
     auto scan = libraryScan({a, b, c, d}, {{a->path, b->path, c->path}, {c->path, d->path}}, true);
-    LibraryReview review(DesktopLibraryCategory::duplicates, false);
+    LibraryReview review(DesktopLibraryCategory::Duplicates, false);
 
     const auto& rows = review.duplicateRows(scan);
     std::vector<std::pair<std::string, bool>> shown;
@@ -259,7 +259,7 @@ TEST(LibraryReview, ListsBuiltElsewhereAreTakenOnlyForTheFiltersInForce)
 {
     const auto big = libraryEntry("big", 900 << 20), mid = libraryEntry("mid", 200 << 20);
     auto scan = libraryScan({mid, big});
-    LibraryReview review(DesktopLibraryCategory::large, false);
+    LibraryReview review(DesktopLibraryCategory::Large, false);
     EXPECT_FALSE(review.holds(scan));
 
     // Built for 100 MiB, but the filter moved to 500 MiB meanwhile: not taken.
@@ -280,7 +280,7 @@ TEST(LibraryReview, ListsBuiltElsewhereAreTakenOnlyForTheFiltersInForce)
     // A keeper chosen while lists were being built survives their arrival.
     const auto x = libraryEntry("x", 4), y = libraryEntry("y", 4);
     auto pair = libraryScan({x, y}, {{x->path, y->path}}, true);
-    LibraryReview duplicates(DesktopLibraryCategory::duplicates, false);
+    LibraryReview duplicates(DesktopLibraryCategory::Duplicates, false);
     auto pendingLists = LibraryReview::build(duplicates.inputs(pair, kNow));
     const std::string automatic = pendingLists->keepers.at(0);
     const std::string other = automatic == x->path ? y->path : x->path;

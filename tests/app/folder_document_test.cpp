@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 
-#include "app/features/desktop/domain/DesktopLocation.h"
-#include "app/features/desktop/domain/FolderScanDocument.h"
-#include "app/features/desktop/domain/GeneratedFolder.h"
+#include "app/features/build_caches/domain/FolderScanDocument.h"
+#include "app/features/build_caches/domain/GeneratedFolder.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 using bn::ErrorKind;
 using bn::GeneratedFolder;
@@ -182,22 +182,21 @@ TEST(FolderScanDocument, ReadingFailsAsAWhole)
     EXPECT_EQ(bn::readStoredFolderScan(&textTime).error().kind, ErrorKind::Type);
 }
 
-TEST(DesktopLocation, ReadsTextsAndAvailability)
+TEST(FolderGrant, ReadsTextsAndAvailability)
 {
-    auto location = bn::DesktopLocation::fromMap(
-        Map{{"id", "a1"}, {"path", "/home/u"}, {"kind", "developer"}, {"available", true}});
+    auto location =
+        bn::FolderGrant::fromMap(Map{{"id", "a1"}, {"path", "/home/u"}, {"kind", "developer"}, {"available", true}});
     ASSERT_TRUE(location);
     EXPECT_EQ(location->id, "a1");
     EXPECT_EQ(location->path, "/home/u");
     EXPECT_EQ(location->kind, "developer");
     EXPECT_TRUE(location->available);
 
-    auto notBool =
-        bn::DesktopLocation::fromMap(Map{{"id", "a1"}, {"path", "/p"}, {"kind", "projects"}, {"available", 1}});
+    auto notBool = bn::FolderGrant::fromMap(Map{{"id", "a1"}, {"path", "/p"}, {"kind", "projects"}, {"available", 1}});
     ASSERT_TRUE(notBool);
     EXPECT_FALSE(notBool->available);
 
-    auto badId = bn::DesktopLocation::fromMap(Map{{"id", 7}, {"path", "/p"}, {"kind", "projects"}});
+    auto badId = bn::FolderGrant::fromMap(Map{{"id", 7}, {"path", "/p"}, {"kind", "projects"}});
     ASSERT_FALSE(badId);
     EXPECT_EQ(badId.error().kind, ErrorKind::Type);
 }

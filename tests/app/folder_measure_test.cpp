@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/FolderMeasure.h"
-#include "app/features/desktop/domain/FolderErrors.h"
-#include "app/features/desktop/domain/FolderFingerprint.h"
+#include "app/features/build_caches/data/FolderMeasure.h"
+#include "app/features/build_caches/domain/FolderErrors.h"
+#include "app/features/build_caches/domain/FolderFingerprint.h"
 #include "tests/app/folder_test_fixture.h"
 
 using bn::GeneratedFolder;

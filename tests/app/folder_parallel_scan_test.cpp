@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/FolderScanner.h"
+#include "app/features/build_caches/data/FolderScanner.h"
 #include "tests/app/folder_test_fixture.h"
 
-using bn::DesktopLocation;
+using bn::FolderGrant;
 using bn::FolderScanner;
 using bn::GeneratedFolder;
 
@@ -23,7 +23,7 @@ struct Outcome {
     long progress = 0;
 };
 
-Outcome scanWith(int threads, const std::vector<DesktopLocation>& locations)
+Outcome scanWith(int threads, const std::vector<FolderGrant>& locations)
 {
     bn::FolderScanLimits limits;
     limits.foldersPerStart = 60;   // the "Code" start folder has more
@@ -110,8 +110,8 @@ TEST(FolderScanParallel, ReturnsExactlyWhatTheSequentialScanReturns)
 
     // The home grant, and a projects grant inside it: its folders are the
     // home grant's already.
-    const std::vector<DesktopLocation> locations{{"h", home.root(), "developer", true},
-                                                 {"p", home.path("Projects/app8"), "projects", true}};
+    const std::vector<FolderGrant> locations{{"h", home.root(), "developer", true},
+                                             {"p", home.path("Projects/app8"), "projects", true}};
     auto check = [&] {
         const Outcome sequential = scanWith(1, locations);
         // The fixture reaches what it means to: skips, an incomplete folder, a failed start.

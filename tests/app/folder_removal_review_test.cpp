@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/FolderScanner.h"
+#include "app/features/build_caches/data/FolderScanner.h"
 #include "tests/app/folder_test_fixture.h"
 
 using bn::FolderScanner;

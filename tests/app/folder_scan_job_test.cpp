@@ -3,7 +3,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include "app/features/desktop/data/FolderScanJob.h"
+#include "app/features/build_caches/data/FolderScanJob.h"
 #include "tests/app/folder_test_fixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,9 +12,9 @@ using bn::FolderScanOutcome;
 
 namespace {
 
-std::vector<bn::DesktopLocation> projectsAt(const std::string& path)
+std::vector<bn::FolderGrant> projectsAt(const std::string& path)
 {
-    return {bn::DesktopLocation{"p", path, "projects", true}};
+    return {bn::FolderGrant{"p", path, "projects", true}};
 }
 
 TEST(FolderScanJob, CompletesOnTheUiThreadWithFoldersAndSkips)

@@ -9,10 +9,10 @@
 #include <optional>
 #include <set>
 
-#include "app/features/desktop/data/FolderScanner.h"
+#include "app/features/build_caches/data/FolderScanner.h"
 #include "tests/app/folder_test_fixture.h"
 
-using bn::DesktopLocation;
+using bn::FolderGrant;
 using bn::FolderScanner;
 using bn::GeneratedFolder;
 
@@ -41,7 +41,7 @@ struct Recorder {
     }
 };
 
-DesktopLocation projects(const std::string& path) { return DesktopLocation{"p1", path, "projects", true}; }
+FolderGrant projects(const std::string& path) { return FolderGrant{"p1", path, "projects", true}; }
 
 TEST(FolderScannerWalk, FindsEachKindOfProjectCandidate)
 {
@@ -222,10 +222,10 @@ TEST(FolderScannerWalk, NestedResultsAndUnavailableLocations)
 
     FolderScanner scanner("/nonexistent/exe");
     Recorder rec;
-    const auto result = scanner.scanLocations({projects(tree.path("ws")), projects(tree.path("ws/app/build/inner")),
-                                               DesktopLocation{"x", tree.path("off"), "projects", false},
-                                               DesktopLocation{"y", tree.path("off"), "files", true}},
-                                              rec.callbacks());
+    const auto result = scanner.scanLocations(
+        {projects(tree.path("ws")), projects(tree.path("ws/app/build/inner")),
+         FolderGrant{"x", tree.path("off"), "projects", false}, FolderGrant{"y", tree.path("off"), "files", true}},
+        rec.callbacks());
     EXPECT_EQ(summary(tree, result),
               (std::set<std::pair<std::string, std::string>>{{"ws/app/build", "Flutter build"}}));
 }
@@ -312,7 +312,7 @@ TEST(FolderScannerHome, SharedCachesAndHomeProjects)
 
     FolderScanner scanner("/nonexistent/exe");
     Recorder rec;
-    const auto result = scanner.scanLocations({DesktopLocation{"h", home.root(), "developer", true}}, rec.callbacks());
+    const auto result = scanner.scanLocations({FolderGrant{"h", home.root(), "developer", true}}, rec.callbacks());
     const std::set<std::pair<std::string, std::string>> expected{
         {".gradle/caches", "Gradle shared cache"},
         {".gradle/wrapper/dists", "Gradle downloads"},
@@ -360,7 +360,7 @@ TEST(FolderScannerHome, HomeFolderNamesInAnyLetterCaseAndLocalisedDocuments)
     std::vector<std::string> walked;
     bn::FolderScanCallbacks callbacks = rec.callbacks();
     callbacks.onWalked = [&](const std::string& path) { walked.push_back(path); };
-    const auto result = scanner.scanLocations({DesktopLocation{"h", home.root(), "developer", true}}, callbacks);
+    const auto result = scanner.scanLocations({FolderGrant{"h", home.root(), "developer", true}}, callbacks);
     if (saved)
         ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
     else

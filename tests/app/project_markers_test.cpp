@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/desktop/data/ProjectMarkers.h"
+#include "app/features/build_caches/data/ProjectMarkers.h"
 #include "tests/app/folder_test_fixture.h"
 
 namespace {

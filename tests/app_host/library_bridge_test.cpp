@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "app/features/desktop/application/DesktopLibraryController.h"
+#include "app/features/file_library/application/DesktopLibraryController.h"
 #include "app/services/HostChannels.h"
 #include "app/services/LocalDataProviders.h"
 #include "tests/host/bridge_fixture.h"

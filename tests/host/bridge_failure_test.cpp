@@ -54,13 +54,13 @@ TEST(FailureTest, SystemErrorsByErrno)
     EXPECT_EQ(mappedThrow(bnhost::FolderError::fromErrno(EPERM)).message, denied);
     EXPECT_EQ(mappedThrow(bnhost::FolderError::fromErrno(ENOENT)).code, "unavailable");
     EXPECT_EQ(mappedThrow(bnhost::FolderError::changed()).message, changed);
-    EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::invalidCache)).message, changed);
-    EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::changed)).code, "unavailable");
+    EXPECT_EQ(mappedThrow(bnhost::HostFailure(bnhost::HostError::invalidCache)).message, changed);
+    EXPECT_EQ(mappedThrow(bnhost::HostFailure(bnhost::HostError::changed)).code, "unavailable");
 
     // A scan past the size the host stores says so, from either store.
     const std::string tooLarge =
         "The results are too large to save (more than 64 MiB). They stay available until BrightNook closes.";
-    EXPECT_EQ(mappedThrow(bnhost::DesktopFailure(bnhost::DesktopError::tooLarge)).message, tooLarge);
+    EXPECT_EQ(mappedThrow(bnhost::HostFailure(bnhost::HostError::tooLarge)).message, tooLarge);
     EXPECT_EQ(mappedThrow(bnhost::FolderError::tooLarge()).message, tooLarge);
     EXPECT_EQ(mappedThrow(bnhost::FolderError::notInTrash()).code, "gone");
 }
@@ -128,3 +128,39 @@ TEST(FailureTest, LibraryErrors)
 }
 
 }  // namespace
+
+// The log says what caused a reply: three refusals the user reads as the
+// same sentence are told apart there.
+TEST(FailureTest, TheCauseNamesTheErrorItsErrnoAndPlace)
+{
+    const auto causeOf = [](auto error) {
+        try {
+            throw error;
+        } catch (...) {
+            return bnhost::failureCause(std::current_exception());
+        }
+    };
+    struct Case {
+        std::string cause;
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{causeOf(bnhost::FolderError::unavailable()), "folder error unavailable"},
+             Case{causeOf(bnhost::FolderError::changed()), "folder error changed"},
+             Case{causeOf(bnhost::FolderError::fromErrno(EIO)), "folder error system, errno 5 (Input/output error)"},
+             Case{causeOf(bnhost::FolderError::noTrashOn("/media/usb")), "folder error noTrash, volume /media/usb"},
+             Case{causeOf(bnhost::FolderError::leftAt("/home/u/p/build (1)", EBUSY)),
+                  "folder error leftAt, errno 16 (Device or resource busy), now at /home/u/p/build (1)"},
+             Case{causeOf(bnhost::LibraryFailure(LibraryError::descriptorChanged)), "library error descriptorChanged"},
+             Case{causeOf(bnhost::HostFailure(bnhost::HostError::invalidCache)),
+                  "host error: Invalid stored document."},
+             Case{causeOf(std::system_error(EIO, std::generic_category())),
+                  "system error, errno 5 (Input/output error)"},
+             Case{causeOf(std::filesystem::filesystem_error("x", "/home/u/a",
+                                                            std::error_code(EACCES, std::system_category()))),
+                  "system error, errno 13 (Permission denied), path /home/u/a"},
+             Case{causeOf(std::runtime_error("boom")), "exception: boom"},
+         })
+        EXPECT_EQ(c.cause, c.expected);
+    EXPECT_EQ(bnhost::failureCause(nullptr), "no error recorded");
+}

@@ -1,4 +1,5 @@
 // The busy gate, the stop flag and the method table of the desktop channel.
+#include <QStringList>
 #include <atomic>
 #include <thread>
 
@@ -25,7 +26,7 @@ public:
         return [this, session, progress] {
             while (!release_->load()) {
                 if (stop_.stopped()) {
-                    progress(engine::Value(engine::Map{{"session", session}}));
+                    progress(protocol::ScanProgress{session});
                     throw bnhost::LibraryFailure(bnhost::LibraryError::cancelled);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -33,7 +34,7 @@ public:
             return engine::encode(engine::Value(engine::Map{{"session", session}}));
         };
     }
-    std::optional<bnhost::Job> hash(engine::Value) override
+    std::optional<bnhost::Job> hash(protocol::SentLibraryEntry) override
     {
         return [this] {
             if (stop_.stopped())
@@ -185,6 +186,30 @@ TEST_F(GateTest, FolderItemOfAnotherShapeIsUnavailable)
             EXPECT_FALSE(b.busy()) << method;
         }
     }
+}
+
+// The log tells a refusal's cause, which the user's sentence does not.
+TEST_F(GateTest, RefusedFolderItemIsLoggedWithItsCause)
+{
+    start();
+    bridgetest::makeDir(home + "/p");
+    bridgetest::makeDir(home + "/p/build");
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "brightnook.host")
+                logged << message;
+        });
+    // No grant holds the folder.
+    const engine::Value item(
+        engine::Map{{"root", home}, {"path", home + "/p/build"}, {"project", home + "/p"}, {"kind", "Flutter build"}});
+    const auto r = desktopNow("trash", item);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(errorCode(r), "unavailable");
+    ASSERT_EQ(logged.size(), 2) << logged.join("\n").toStdString();
+    EXPECT_TRUE(logged[0].startsWith("trash failed by folder error ")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].startsWith("app.brightnook/desktop trash failed: unavailable ")) << logged[1].toStdString();
 }
 
 // A library document of megabytes is decoded and checked on the worker: the

@@ -96,11 +96,25 @@ TEST_F(MediaSystemTest, LocalStatePathUnavailableWhenTheFolderIsUnusable)
     }
 }
 
-TEST_F(MediaSystemTest, OtherMediaMethodsAreNotImplemented)
+// A method the host does not have is logged with its channel.
+TEST_F(MediaSystemTest, OtherMediaMethodsAreNotImplementedAndLogged)
 {
     start();
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "brightnook.host")
+                logged << message;
+        });
     for (const char* method : {"requestAccess", "beginScan", "open"})
         EXPECT_TRUE(media(method).isNotImplemented()) << method;
+    EXPECT_FALSE(open(tool("trash"), "close").value().asBool().value_or(true));
+    qInstallMessageHandler(before);
+    EXPECT_EQ(
+        logged,
+        (QStringList{"app.brightnook/media has no method requestAccess", "app.brightnook/media has no method beginScan",
+                     "app.brightnook/media has no method open", "app.brightnook/system has no method close"}));
 }
 
 TEST_F(MediaSystemTest, OpenTable)
@@ -167,10 +181,9 @@ TEST_F(MediaSystemTest, DownloadsPathIsEncodedAsOneUri)
 TEST_F(MediaSystemTest, RevealAnswersWhatTheFileManagerDid)
 {
     struct Library : bnhost::LibraryMethods {
-        std::optional<bnhost::Job> reveal(engine::Value entry) override
+        std::optional<bnhost::Job> reveal(protocol::SentLibraryEntry entry) override
         {
-            const engine::Value* path = entry.find("path");
-            return bnhost::Job([path = path ? *path : engine::Value()] { return path; });
+            return bnhost::Job([path = entry.path] { return path ? engine::Value(*path) : engine::Value(); });
         }
     };
     options().makeLibrary = [](const bnhost::BridgeServices&) { return std::make_unique<Library>(); };

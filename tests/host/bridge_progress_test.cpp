@@ -22,7 +22,7 @@ TEST(ScanProgressReporterTest, FirstThenAtMostOnePerIntervalThenLast)
     double now = 100;
     std::vector<engine::Value> sent;
     bnhost::ScanProgressReporter reporter(
-        "s1", [&](const engine::Value& v) { sent.push_back(v); }, [&] { return now; });
+        "s1", [&](const protocol::ScanProgress& p) { sent.push_back(p.toValue()); }, [&] { return now; });
     reporter.report("/a");
     now += 0.05;
     reporter.report("/b");
@@ -50,7 +50,7 @@ TEST(ScanProgressReporterTest, RepeatsAreDroppedAndNothingWithoutASink)
     reporter.finish();  // no sink: nothing to call
 
     std::vector<engine::Value> sent;
-    bnhost::ScanProgressReporter empty("s", [&](const engine::Value& v) { sent.push_back(v); });
+    bnhost::ScanProgressReporter empty("s", [&](const protocol::ScanProgress& p) { sent.push_back(p.toValue()); });
     empty.finish();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], progressMap("s", 0, {}));

@@ -16,7 +16,7 @@ protected:
     {
         return engine::Value(engine::Map{{"root", root.empty() ? home : root}, {"path", path}, {"app", app}});
     }
-    bool authorized(const engine::Value& e) { return scanner().authorizedPath(e).has_value(); }
+    bool authorized(const engine::Value& e) { return scanner().authorizedPath(sent(e)).has_value(); }
 };
 
 TEST_F(LibraryAuthorizationTest, FileRefusals)
@@ -62,11 +62,11 @@ TEST_F(LibraryAuthorizationTest, LinksOnTheWayToAFileAreRefused)
     // The granted folder itself turned into a link since the scan: the file
     // is still there through the link, and refused.
     const engine::Value row = scanner().row(home + "/Documents/ok.txt", home, false).toValue();
-    EXPECT_EQ(scanner().current(row, false), home + "/Documents/ok.txt");
+    EXPECT_EQ(scanner().current(sent(row), false), home + "/Documents/ok.txt");
     ASSERT_EQ(::rename(home.c_str(), (base + "/moved").c_str()), 0);
     ASSERT_EQ(::symlink((base + "/moved").c_str(), home.c_str()), 0);
     EXPECT_FALSE(authorized(entry(home + "/Documents/ok.txt")));
-    EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::outsideScope);
+    EXPECT_EQ(libraryError([&] { scanner().current(sent(row), false); }), LibraryError::outsideScope);
 }
 
 TEST_F(LibraryAuthorizationTest, SystemLocationsAreNeverInScope)
@@ -119,27 +119,27 @@ TEST_F(LibraryAuthorizationTest, CurrentComparesTheIdentityOfFilesAndApplication
     const std::string file = home + "/Documents/a.txt";
     write(file);
     engine::Value row = scanner().row(file, home, false).toValue();
-    EXPECT_EQ(scanner().current(row, false), file);
+    EXPECT_EQ(scanner().current(sent(row), false), file);
 
     engine::Map noIdentity;
     for (const auto& [k, v] : *row.asMap())
         if (*k.asString() != "identity")
             noIdentity.emplace_back(k, v);
-    EXPECT_EQ(libraryError([&] { scanner().current(engine::Value(noIdentity), false); }),
+    EXPECT_EQ(libraryError([&] { scanner().current(sent(engine::Value(noIdentity)), false); }),
               LibraryError::revisionChanged);
     write(file, "changed");
-    EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::revisionChanged);
+    EXPECT_EQ(libraryError([&] { scanner().current(sent(row), false); }), LibraryError::revisionChanged);
     grants.forget(home);
-    EXPECT_EQ(libraryError([&] { scanner().current(row, false); }), LibraryError::outsideScope);
+    EXPECT_EQ(libraryError([&] { scanner().current(sent(row), false); }), LibraryError::outsideScope);
     grants.grant(home, "developer");
 
     // An application is measured again as the one file it is.
     const std::string app = home + "/Applications/Tool.AppImage";
     makeApp(app);
     const engine::Value appRow = scanner().row(app, home, true).toValue();
-    EXPECT_EQ(scanner().current(appRow, true), app);
+    EXPECT_EQ(scanner().current(sent(appRow), true), app);
     ASSERT_EQ(::chmod(app.c_str(), 0700), 0);
-    EXPECT_EQ(libraryError([&] { scanner().current(appRow, true); }), LibraryError::revisionChanged);
+    EXPECT_EQ(libraryError([&] { scanner().current(sent(appRow), true); }), LibraryError::revisionChanged);
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ protected:
 
     std::vector<ComparedFile> compare(const std::vector<std::string>& paths, bool whole)
     {
-        std::vector<engine::Value> entries;
+        std::vector<protocol::SentLibraryEntry> entries;
         for (const std::string& path : paths)
-            entries.push_back(rowOf(path));
+            entries.push_back(sent(rowOf(path)));
         return comparer().compare(entries, whole);
     }
 
@@ -130,11 +130,11 @@ TEST_F(LibraryCompareTest, FilesThatCannotBeReadAsListedAreAnsweredWithTheirErro
     makeApp(app);
     const std::string throughLink = doc("sub/inner");
     write(throughLink, "same bytes");
-    std::vector<engine::Value> entries;
+    std::vector<protocol::SentLibraryEntry> entries;
     for (const std::string& path : {kept, gone, touched, linked, rewritten})
-        entries.push_back(rowOf(path));
-    entries.push_back(rowOf(app, true));
-    entries.push_back(rowOf(throughLink));
+        entries.push_back(sent(rowOf(path)));
+    entries.push_back(sent(rowOf(app, true)));
+    entries.push_back(sent(rowOf(throughLink)));
     // The folder on the way is now a link to a folder with the same file.
     ASSERT_EQ(::rename(doc("sub").c_str(), doc("moved").c_str()), 0);
     link(doc("moved"), doc("sub"));
@@ -166,7 +166,7 @@ TEST_F(LibraryCompareTest, AFileChangedBetweenThePartAndTheWholeReadIsNotDigeste
     const std::string a = doc("a"), b = doc("b");
     writePattern(a, 300 * 1024);
     writePattern(b, 300 * 1024);
-    const std::vector<engine::Value> entries{rowOf(a), rowOf(b)};
+    const std::vector<protocol::SentLibraryEntry> entries{sent(rowOf(a)), sent(rowOf(b))};
     const auto parts = comparer().compare(entries, false);
     ASSERT_EQ(parts[0].digest, parts[1].digest);
     writePattern(b, 300 * 1024, 150 * 1024);  // same size, new content and times
@@ -182,9 +182,9 @@ TEST_F(LibraryCompareTest, AStopRequestEndsTheCallWithoutAnswers)
         paths.push_back(doc("f" + std::to_string(i)));
         write(paths.back(), "content");
     }
-    std::vector<engine::Value> entries;
+    std::vector<protocol::SentLibraryEntry> entries;
     for (const std::string& path : paths)
-        entries.push_back(rowOf(path));
+        entries.push_back(sent(rowOf(path)));
     stop.set(true);
     EXPECT_EQ(libraryError([&] { comparer().compare(entries, true); }), LibraryError::cancelled);
     stop.set(false);
@@ -212,12 +212,12 @@ TEST_F(LibraryCompareTest, InventedDevicesInTheEntriesStartNoThreads)
         paths.push_back(doc("f" + std::to_string(i)));
         writePattern(paths.back(), 20 * 1024, i);
     }
-    std::vector<engine::Value> entries;
+    std::vector<protocol::SentLibraryEntry> entries;
     for (int i = 0; i < kEntries; ++i) {
         protocol::LibraryEntry row = scanner().row(paths[i % kFiles], home, false);
         if (i >= kFiles)  // the same file on a device of the request's own
             row.identity = std::to_string(100000 + i) + row.identity.substr(row.identity.find(':'));
-        entries.push_back(row.toValue());
+        entries.push_back(sent(row.toValue()));
     }
 
     const int before = threadCount();
@@ -256,9 +256,9 @@ TEST_F(LibraryCompareTest, FilesWaitingForADiskTurnAreAllAnswered)
         paths.push_back(doc("t" + std::to_string(i)));
         writePattern(paths.back(), 200 * 1024, i * 97);
     }
-    std::vector<engine::Value> entries;
+    std::vector<protocol::SentLibraryEntry> entries;
     for (const std::string& path : paths)
-        entries.push_back(rowOf(path));
+        entries.push_back(sent(rowOf(path)));
     comparer().setRotational([](dev_t) { return false; });
     const auto expected = comparer().compare(entries, true);
 

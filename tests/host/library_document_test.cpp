@@ -93,15 +93,9 @@ TEST(LibraryDocument, JsonTextReadsAsItsValuesWhateverTheShapeOfItsEntries)
             ASSERT_EQ(read->entries->size(), expected.entries->size());
             for (std::size_t i = 0; i < read->entries->size(); ++i)
                 EXPECT_EQ(entryValue((*read->entries)[i]), entryValue((*expected.entries)[i])) << i;
-            // The head holds an empty list in their place.
-            Map head = *values->asMap();
-            for (auto& [k, v] : head)
-                if (*k.asString() == "entries")
-                    v = List{};
-            EXPECT_EQ(read->head, Value(head));
-        } else {
-            EXPECT_EQ(read->head, *values);
         }
+        // The document's own keys read as from its values.
+        EXPECT_TRUE(read->head == expected.head);
     }
     // Entries as the host writes them are read as records.
     const std::string plain = *bnhost::encodeJson(

@@ -16,6 +16,8 @@
 #include "host/src/bridge/Failure.h"
 #include "host/src/library/LibraryScanner.h"
 #include "protocol/LibraryEntry.h"
+#include "protocol/LibraryRemoval.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace library_test {
 
@@ -108,6 +110,20 @@ protected:
 private:
     std::unique_ptr<bnhost::library::LibraryScanner> scanner_;
 };
+
+// An entry map as the app sends it back.
+inline protocol::SentLibraryEntry sent(const engine::Value& entry)
+{
+    return protocol::SentLibraryEntry::fromValue(entry);
+}
+
+// A removal of the entry map `entry` as "libraryTrash" reads it.
+inline protocol::LibraryRemoval removalOf(const engine::Value& entry, std::optional<std::int64_t> days = {},
+                                          std::optional<bool> unknown = {},
+                                          const std::optional<engine::Value>& keeper = {})
+{
+    return {sent(entry), days, unknown, keeper ? std::optional(sent(*keeper)) : std::nullopt};
+}
 
 inline const engine::Value& at(const engine::Value& map, const char* key)
 {

@@ -24,21 +24,21 @@ TEST_F(LibraryHashTest, DigestsAndTheCache)
     ContentHasher hasher(scanner());
     const std::string empty = home + "/Documents/empty";
     write(empty, "");
-    EXPECT_EQ(hasher.hash(entryOf(empty)), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hasher.hash(sent(entryOf(empty))), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 
     const std::string mib = home + "/Documents/mib";
     write(mib, std::string(1024 * 1024, 'a'));
     const engine::Value entry = entryOf(mib);
-    const std::string digest = hasher.hash(entry);
+    const std::string digest = hasher.hash(sent(entry));
     EXPECT_EQ(digest, "9bc1b2a288b26af7257a36277ae3816a7d4f16e89c1e7e77d0a5c48bad62b360");
     const std::int64_t reads = hasher.filesRead();
-    EXPECT_EQ(hasher.hash(entry), digest);
+    EXPECT_EQ(hasher.hash(sent(entry)), digest);
     EXPECT_EQ(hasher.filesRead(), reads);  // unchanged: no read
 
     // A touched file moves its identity: the old entry no longer matches.
     ::chmod(mib.c_str(), 0640);
-    EXPECT_EQ(libraryError([&] { hasher.hash(entry); }), LibraryError::revisionChanged);
-    EXPECT_EQ(hasher.hash(entryOf(mib)), digest);
+    EXPECT_EQ(libraryError([&] { hasher.hash(sent(entry)); }), LibraryError::revisionChanged);
+    EXPECT_EQ(hasher.hash(sent(entryOf(mib))), digest);
     EXPECT_EQ(hasher.filesRead(), reads + 1);
 }
 
@@ -52,11 +52,11 @@ TEST_F(LibraryHashTest, TheOldestOf512DigestsIsEvictedFirst)
         entries.push_back(entryOf(path));
     }
     for (const engine::Value& e : entries)
-        hasher.hash(e);
+        hasher.hash(sent(e));
     const std::int64_t reads = hasher.filesRead();
-    hasher.hash(entries.back());
+    hasher.hash(sent(entries.back()));
     EXPECT_EQ(hasher.filesRead(), reads);
-    hasher.hash(entries.front());
+    hasher.hash(sent(entries.front()));
     EXPECT_EQ(hasher.filesRead(), reads + 1);
 }
 
@@ -68,14 +68,14 @@ TEST_F(LibraryHashTest, RefusedFiles)
     const engine::Value forkedEntry = entryOf(forked);
     if (::lsetxattr(forked.c_str(), ContentHasher::kForkAttribute, "", 0, 0) == 0) {
         // An empty fork passes, a fork with data is refused.
-        EXPECT_NO_THROW(hasher.hash(entryOf(forked)));
+        EXPECT_NO_THROW(hasher.hash(sent(entryOf(forked))));
         ASSERT_EQ(::lsetxattr(forked.c_str(), ContentHasher::kForkAttribute, "x", 1, 0), 0);
-        EXPECT_EQ(libraryError([&] { hasher.hash(entryOf(forked)); }), LibraryError::resourceFork);
+        EXPECT_EQ(libraryError([&] { hasher.hash(sent(entryOf(forked))); }), LibraryError::resourceFork);
     }
 
     const std::string app = home + "/Applications/Tool.AppImage";
     makeApp(app);
-    EXPECT_EQ(libraryError([&] { hasher.hash(entryOf(app, true)); }), LibraryError::invalidFileType);
+    EXPECT_EQ(libraryError([&] { hasher.hash(sent(entryOf(app, true))); }), LibraryError::invalidFileType);
 
     // A file swapped for a link since the scan.
     const std::string swapped = home + "/Documents/swapped";
@@ -84,11 +84,11 @@ TEST_F(LibraryHashTest, RefusedFiles)
     ::unlink(swapped.c_str());
     write(base + "/outside", "secret");
     link(base + "/outside", swapped);
-    EXPECT_EQ(libraryError([&] { hasher.hash(swappedEntry); }), LibraryError::outsideScope);
+    EXPECT_EQ(libraryError([&] { hasher.hash(sent(swappedEntry)); }), LibraryError::outsideScope);
 
     stop.set(true);
     write(home + "/Documents/s");
-    EXPECT_EQ(libraryError([&] { hasher.hash(entryOf(home + "/Documents/s")); }), LibraryError::cancelled);
+    EXPECT_EQ(libraryError([&] { hasher.hash(sent(entryOf(home + "/Documents/s"))); }), LibraryError::cancelled);
 }
 
 TEST_F(LibraryHashTest, AStopOrAGrowingFileDuringTheRead)
@@ -106,7 +106,7 @@ TEST_F(LibraryHashTest, AStopOrAGrowingFileDuringTheRead)
         if (bytesRead == 2 * kRead)
             stop.set(true);
     });
-    EXPECT_EQ(libraryError([&] { hasher.hash(entry); }), LibraryError::cancelled);
+    EXPECT_EQ(libraryError([&] { hasher.hash(sent(entry)); }), LibraryError::cancelled);
     EXPECT_EQ(reads, (std::vector<std::int64_t>{kRead, 2 * kRead}));
     stop.set(false);
 
@@ -115,7 +115,7 @@ TEST_F(LibraryHashTest, AStopOrAGrowingFileDuringTheRead)
         if (bytesRead == kRead)
             std::ofstream(big, std::ios::app | std::ios::binary) << std::string(4096, 'g');
     });
-    EXPECT_EQ(libraryError([&] { hasher.hash(entry); }), LibraryError::changedDuringRead);
+    EXPECT_EQ(libraryError([&] { hasher.hash(sent(entry)); }), LibraryError::changedDuringRead);
     EXPECT_EQ(hasher.filesRead(), 2);
 }
 

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace library_test;
+using bnhost::library::LibraryDocument;
 using bnhost::library::LibraryIndex;
 using engine::List;
 using engine::Map;
@@ -25,6 +26,13 @@ using engine::Value;
 
 class LibraryIndexTest : public LibraryFixture {
 protected:
+    // The index's calls with documents as the channel carries them.
+    Value filtered(const Value& document) { return index().filtered(LibraryDocument::fromValue(document)); }
+    void save(const Value& document) { index().save(LibraryDocument::fromValue(document)); }
+    Value load(const std::optional<Value>& current = std::nullopt)
+    {
+        return index().load(current ? std::optional(LibraryDocument::fromValue(*current)) : std::nullopt, {});
+    }
     LibraryIndex& index()
     {
         if (!index_)
@@ -62,9 +70,9 @@ protected:
     bool invalid(const Value& doc)
     {
         try {
-            index().filtered(doc);
-        } catch (const bnhost::DesktopFailure& e) {
-            return e.error() == bnhost::DesktopError::invalidCache;
+            filtered(doc);
+        } catch (const bnhost::HostFailure& e) {
+            return e.error() == bnhost::HostError::invalidCache;
         }
         return false;
     }
@@ -95,7 +103,7 @@ TEST_F(LibraryIndexTest, EntriesThatNoLongerPassAreDroppedWithTheirGroups)
     ::unlink((home + "/Documents/gone").c_str());
     const auto p = [](const Value& e) { return at(e, "path"); };
     const Value groups(List{List{p(a), p(b), p(a)}, List{p(c), p(gone)}});
-    const Value kept = index().filtered(document(
+    const Value kept = filtered(document(
         {a, b, c, gone, d, with(a, "bytes", -1), with(b, "name", Value()), with(c, "created", std::nan(""))}, groups));
 
     EXPECT_EQ(at(kept, "entries"), Value(List{a, b, c, with(d, "area", "downloads")}));
@@ -105,11 +113,11 @@ TEST_F(LibraryIndexTest, EntriesThatNoLongerPassAreDroppedWithTheirGroups)
     EXPECT_EQ(at(kept, "complete"), Value(true));
 
     // Nothing dropped keeps the flag; groups of the wrong shape clear it.
-    EXPECT_EQ(at(index().filtered(document({a, b}, Value(List{List{p(a), p(b)}}))), "duplicatesChecked"), Value(true));
-    EXPECT_EQ(at(index().filtered(document({a, b}, Value(List{List{p(a), 5}}))), "duplicatesChecked"), Value(false));
+    EXPECT_EQ(at(filtered(document({a, b}, Value(List{List{p(a), p(b)}}))), "duplicatesChecked"), Value(true));
+    EXPECT_EQ(at(filtered(document({a, b}, Value(List{List{p(a), 5}}))), "duplicatesChecked"), Value(false));
 
     // Without groups, skipped and complete.
-    const Value bare = index().filtered(Value(Map{{"version", 1}, {"entries", List{a}}, {"scannedAt", 5}}));
+    const Value bare = filtered(Value(Map{{"version", 1}, {"entries", List{a}}, {"scannedAt", 5}}));
     EXPECT_EQ(bare, Value(Map{{"version", 1},
                               {"entries", List{a}},
                               {"groups", List{}},
@@ -176,7 +184,7 @@ TEST_F(LibraryIndexTest, ItemsThatChangedSinceTheScanAreReadAgainAndKeptOutOfThe
 TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
 {
     // Loading before anything was stored makes the folder and gives no scan.
-    const Value none = index().load(std::nullopt, {});
+    const Value none = load();
     EXPECT_EQ(none, Value(Map{{"locations", List{}}}));
     const std::string file = data + "/BrightNook/SavedScans/library-scan.json";
     struct stat st {};
@@ -184,18 +192,18 @@ TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
 
     write(home + "/Documents/a", "x");
     const Value a = rowOf(home + "/Documents/a");
-    index().save(document({a}));
-    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), index().filtered(document({a})));
+    save(document({a}));
+    EXPECT_EQ(at(load(), "scan"), filtered(document({a})));
 
     // Byte arrays and numbers JSON cannot hold fail the save and keep the file.
     const std::string before = read(file);
-    EXPECT_ANY_THROW(index().save(document({with(a, "extra", Value(engine::Bytes{1, 2}))})));
-    EXPECT_ANY_THROW(index().save(document({with(a, "extra", std::numeric_limits<double>::infinity())})));
+    EXPECT_ANY_THROW(save(document({with(a, "extra", Value(engine::Bytes{1, 2}))})));
+    EXPECT_ANY_THROW(save(document({with(a, "extra", std::numeric_limits<double>::infinity())})));
     EXPECT_EQ(read(file), before);
 
     // A damaged, oversized or FIFO file, or a link to a device, is no stored
     // scan; a link to a file of the user's is read through.
-    const auto loadsScan = [&] { return index().load(std::nullopt, {}).find("scan") != nullptr; };
+    const auto loadsScan = [&] { return load().find("scan") != nullptr; };
     write(file, "{not json");
     EXPECT_FALSE(loadsScan());
     std::string padded = before;
@@ -217,7 +225,7 @@ TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)
     EXPECT_FALSE(loadsScan());
 
     // With "current", the file is not read and a malformed document fails.
-    EXPECT_EQ(at(index().load(document({a}), {}), "scan"), index().filtered(document({a})));
+    EXPECT_EQ(at(load(document({a})), "scan"), filtered(document({a})));
     EXPECT_TRUE(invalid(with(document({a}), "version", 2)));
 }
 
@@ -253,12 +261,12 @@ TEST_F(LibraryIndexTest, TheStoredFileLoadsAsItsValuesWouldWhateverShapeItsEntri
     // A key given twice inside an entry: its first place, its last value.
     const std::string nameOfA = "\"name\":\"a\"";
     text.replace(text.find(nameOfA), nameOfA.size(), "\"name\":\"zz\",\"name\":\"a\"");
-    index().load(std::nullopt, {});
+    load();
     write(data + "/BrightNook/SavedScans/library-scan.json", text);
 
     const std::vector<protocol::Location> grants{protocol::Location{"id", "developer", home, true}};
     const engine::Bytes loaded = index().loadEncoded(std::nullopt, grants);
-    const Value asValues = index().filtered(*bnhost::decodeJson(text));
+    const Value asValues = filtered(*bnhost::decodeJson(text));
     const Value expected = protocol::LoadReply{grants, asValues}.toValue();
     EXPECT_EQ(std::get<Value>(engine::decode(loaded)), expected);
     EXPECT_TRUE(loaded == engine::encode(expected));  // the very bytes
@@ -270,14 +278,14 @@ TEST_F(LibraryIndexTest, TheStoredFileLoadsAsItsValuesWouldWhateverShapeItsEntri
 // through its link, and says when the document is too large to keep.
 TEST_F(LibraryIndexTest, SavesClearStrayTemporariesKeepLinksAndRefuseOversizedDocuments)
 {
-    index().load(std::nullopt, {});
+    load();
     const std::string folder = data + "/BrightNook/SavedScans";
     const std::string file = folder + "/library-scan.json";
     write(home + "/Documents/a", "x");
     const Value a = rowOf(home + "/Documents/a");
     for (const char* stray : {"/.library-scan.json.0a1b2c3d4e5f.writing", "/library-scan.json.writing"})
         write(folder + stray, std::string(4096, 'x'));
-    index().save(document({a}));
+    save(document({a}));
     for (const char* stray : {"/.library-scan.json.0a1b2c3d4e5f.writing", "/library-scan.json.writing"})
         EXPECT_NE(::access((folder + stray).c_str(), F_OK), 0) << stray;
 
@@ -285,23 +293,23 @@ TEST_F(LibraryIndexTest, SavesClearStrayTemporariesKeepLinksAndRefuseOversizedDo
     write(target, "{}");
     ::unlink(file.c_str());
     link(target, file);
-    index().save(document({a}));
+    save(document({a}));
     struct stat st {};
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_NE(read(target).find("\"entries\""), std::string::npos);
-    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), index().filtered(document({a})));
+    EXPECT_EQ(at(load(), "scan"), filtered(document({a})));
 
     // Over 64 MiB once encoded: its own error, and the stored file is kept.
     const std::string before = read(target);
     const Value huge = with(a, "note", std::string(LibraryIndex::kMaxBytes, 'n'));
-    std::optional<bnhost::DesktopError> error;
+    std::optional<bnhost::HostError> error;
     try {
-        index().save(document({huge}));
-    } catch (const bnhost::DesktopFailure& e) {
+        save(document({huge}));
+    } catch (const bnhost::HostFailure& e) {
         error = e.error();
     }
-    EXPECT_EQ(error, bnhost::DesktopError::tooLarge);
+    EXPECT_EQ(error, bnhost::HostError::tooLarge);
     EXPECT_EQ(read(target), before);
 }
 
@@ -317,20 +325,20 @@ TEST_F(LibraryIndexTest, AWalksEntriesAreCheckedOnceOnTheirWayToTheFileAndEveryL
     index().vouch(walk);
     const std::string file = data + "/BrightNook/SavedScans/library-scan.json";
     const auto written = [&] { return paths(*bnhost::decodeJson(read(file))); };
-    const auto loaded = [&] { return paths(at(index().load(std::nullopt, {}), "scan")); };
+    const auto loaded = [&] { return paths(at(load(), "scan")); };
     const std::string pa = home + "/Documents/a", pb = home + "/Documents/b";
 
     // Gone after the walk: the save that follows keeps the walk's own entry
     // and checks the one the walk did not give.
     ::unlink(pb.c_str());
     ::unlink((home + "/Documents/late").c_str());
-    index().save(document({a, b, late}));
+    save(document({a, b, late}));
     EXPECT_EQ(written(), (std::vector<std::string>{pa, pb}));
     // A load checks every entry; so does a save once a removal has run.
     EXPECT_EQ(loaded(), (std::vector<std::string>{pa}));
     index().vouch(walk);
     index().forgetChecked();
-    index().save(document({a, b}));
+    save(document({a, b}));
     EXPECT_EQ(written(), (std::vector<std::string>{pa}));
 }
 
@@ -370,16 +378,16 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
 
     // The same text the whole document's save writes, groups cut to the walk;
     // the comparison's too, after which the walk is let go.
-    index().save(document(maps, Value(List{List{pa, pb}}), false));
+    save(document(maps, Value(List{List{pa, pb}}), false));
     const std::string whole = read(file);
     index().hold("s1", walk);
     EXPECT_TRUE(index().saveWalk(request));
     EXPECT_EQ(read(file), whole);
     EXPECT_TRUE(index().saveWalk(compared));
     const std::string next = read(file);
-    index().save(document(maps, Value(List{List{pc, pa}}), true));
+    save(document(maps, Value(List{List{pc, pa}}), true));
     EXPECT_EQ(next, read(file));
-    EXPECT_EQ(at(index().load(std::nullopt, {}), "scan"), *bnhost::decodeJson(next));
+    EXPECT_EQ(at(load(), "scan"), *bnhost::decodeJson(next));
     EXPECT_FALSE(index().saveWalk(compared));
 
     // Entries no longer vouched for are checked again: a removal in between
@@ -391,7 +399,7 @@ TEST_F(LibraryIndexTest, AHeldWalkIsStoredAsTheWholeDocumentWouldBe)
     index().hold("s1", walk);
     EXPECT_TRUE(index().saveWalk(request));
     ::unlink(pb.c_str());
-    index().load(std::nullopt, {});
+    load();
     EXPECT_TRUE(index().saveWalk(compared));
     const Value stored = *bnhost::decodeJson(read(file));
     EXPECT_EQ(paths(stored), (std::vector<std::string>{pa, pc, home + "/Downloads/d"}));

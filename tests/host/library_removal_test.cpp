@@ -28,7 +28,7 @@ protected:
         scanner();
         return *removals_;
     }
-    LibraryRemoval request(const engine::Value& entry) { return LibraryRemoval{entry, {}, {}, {}}; }
+    LibraryRemoval request(const engine::Value& entry) { return removalOf(entry); }
 
     std::unique_ptr<bnhost::library::ContentHasher> hasher_;
     std::unique_ptr<bnhost::library::LibraryRemovals> removals_;
@@ -51,7 +51,7 @@ TEST_F(LibraryRemovalTest, TrashAndRestoreNeverOverwrite)
     EXPECT_EQ(libraryError([&] { removals().restore(token); }), LibraryError::undoConflict);
     ::rmdir(file.c_str());
 
-    const engine::Value restored = removals().restore(token);
+    const engine::Value restored = removals().restore(token).toValue();
     EXPECT_EQ(read(file), "keep me");
     EXPECT_EQ(at(restored, "path"), engine::Value(file));
     EXPECT_FALSE(exists(data + "/Trash/info/a.txt.trashinfo"));
@@ -109,7 +109,7 @@ TEST_F(LibraryRemovalTest, TheRuleThatOfferedTheItemMustStillHold)
     write(file);
     setTimes(file, now - 400 * kDayMs, now - 400 * kDayMs);
     const engine::Value entry = rowOf(file);
-    auto aged = [&](std::int64_t days) { return LibraryRemoval{entry, days, {}, {}}; };
+    auto aged = [&](std::int64_t days) { return removalOf(entry, days, {}, {}); };
 
     // The birth time is now (the file was just made), so no age rule holds.
     EXPECT_EQ(libraryError([&] { removals().validated(aged(30)); }), LibraryError::changed);
@@ -123,16 +123,13 @@ TEST_F(LibraryRemovalTest, TheRuleThatOfferedTheItemMustStillHold)
     EXPECT_EQ(libraryError([&] { removals().validated(aged(30)); }), LibraryError::changed);  // never opened
 
     // "unknown": the item must still have no last use.
-    EXPECT_EQ(removals().validated(LibraryRemoval{entry, {}, true, {}}), file);
+    EXPECT_EQ(removals().validated(removalOf(entry, {}, true, {})), file);
     lastUsed->times[file] = now - kDayMs;
-    EXPECT_EQ(libraryError([&] {
-                  removals().validated(LibraryRemoval{entry, {}, true, {}});
-              }),
-              LibraryError::openedSince);
+    EXPECT_EQ(libraryError([&] { removals().validated(removalOf(entry, {}, true, {})); }), LibraryError::openedSince);
 
     // Deleted outside the app: no longer there, whatever the rule.
     ::unlink(file.c_str());
-    EXPECT_EQ(libraryError([&] { removals().validated(LibraryRemoval{entry, {}, true, {}}); }), LibraryError::vanished);
+    EXPECT_EQ(libraryError([&] { removals().validated(removalOf(entry, {}, true, {})); }), LibraryError::vanished);
     EXPECT_EQ(libraryError([&] { removals().trash(request(entry)); }), LibraryError::vanished);
 }
 
@@ -144,7 +141,7 @@ TEST_F(LibraryRemovalTest, ADuplicateNeedsAKeeperWithTheSameContentThatIsAnother
     ASSERT_EQ(::link((home + "/Documents/a").c_str(), (home + "/Documents/hard").c_str()), 0);
     const engine::Value a = rowOf(home + "/Documents/a"), b = rowOf(home + "/Documents/b");
     const engine::Value c = rowOf(home + "/Documents/c"), hard = rowOf(home + "/Documents/hard");
-    const auto dup = [](const engine::Value& e, const engine::Value& k) { return LibraryRemoval{e, {}, {}, k}; };
+    const auto dup = [](const engine::Value& e, const engine::Value& k) { return removalOf(e, {}, {}, k); };
     EXPECT_EQ(libraryError([&] { removals().validated(dup(a, a)); }), LibraryError::changed);
     EXPECT_EQ(libraryError([&] { removals().validated(dup(hard, rowOf(home + "/Documents/a"))); }),
               LibraryError::changed);
@@ -188,7 +185,7 @@ TEST_F(LibraryRemovalTest, TheKeeperIsToldByTheDiskAndMustBeAnEntry)
                          withText(rowOf(home + "/Desktop/seen/a"), "fileId", "1:2")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LibraryRemoval removal{rowOf(a), {}, {}, c.keeper};
+        const LibraryRemoval removal = removalOf(rowOf(a), {}, {}, c.keeper);
         EXPECT_EQ(libraryError([&] { removals().deletePermanently(removal); }), LibraryError::changed);
         EXPECT_EQ(read(a), "only copy");
     }
@@ -261,10 +258,10 @@ TEST_F(LibraryRemovalTest, TwoCopiesRemovingAPairCrosswiseKeepOneCopy)
         std::latch ready(2);
         std::thread second([&] {
             ready.arrive_and_wait();
-            libraryError([&] { other.deletePermanently(LibraryRemoval{rowB, {}, {}, rowA}); });
+            libraryError([&] { other.deletePermanently(removalOf(rowB, {}, {}, rowA)); });
         });
         ready.arrive_and_wait();
-        libraryError([&] { removals().deletePermanently(LibraryRemoval{rowA, {}, {}, rowB}); });
+        libraryError([&] { removals().deletePermanently(removalOf(rowA, {}, {}, rowB)); });
         second.join();
         ASSERT_TRUE(exists(a) || exists(b)) << "round " << round;
         ::unlink(a.c_str());
@@ -281,7 +278,7 @@ TEST_F(LibraryRemovalTest, ARemovalWaitsForAnotherCopyThatHoldsItsKeptCopy)
         SCOPED_TRACE(toTrash ? "trash" : "delete");
         write(a, "same");
         write(b, "same");
-        const LibraryRemoval removeB{rowOf(b), {}, {}, rowOf(a)};
+        const LibraryRemoval removeB = removalOf(rowOf(b), {}, {}, rowOf(a));
         bn::fs::UniqueFd other = other_copy::lockAs(a);
         std::optional<LibraryError> error;
         std::thread removal([&] {
@@ -319,7 +316,7 @@ TEST_F(LibraryRemovalTest, AnApplicationGoesToTheTrashAndComesBackUnlessItRuns)
     const std::string token = removals().trash(request(entry));
     EXPECT_FALSE(exists(app));
     EXPECT_EQ(read(data + "/Trash/files/Tool.AppImage"), appImageBytes(4096));
-    const engine::Value restored = removals().restore(token);
+    const engine::Value restored = removals().restore(token).toValue();
     EXPECT_EQ(read(app), appImageBytes(4096));
     EXPECT_EQ(at(restored, "app"), engine::Value(true));
     EXPECT_EQ(at(restored, "bytes"), engine::Value(4096));
@@ -341,7 +338,7 @@ TEST_F(LibraryRemovalTest, WithoutBirthTimesAnOldFileCanBeRemovedAsNotOpenedRece
     setTimes(file, now - 400 * kDayMs, now - 400 * kDayMs);
     lastUsed->times[file] = now - 100 * kDayMs;
     const engine::Value entry = rowOf(file);
-    EXPECT_EQ(removals().validated(LibraryRemoval{entry, 90, {}, {}}), file);
+    EXPECT_EQ(removals().validated(removalOf(entry, 90, {}, {})), file);
 }
 
 }  // namespace

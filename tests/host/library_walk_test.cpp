@@ -20,9 +20,10 @@ protected:
     engine::Value scan(const WalkLimits& limits = {})
     {
         events.clear();
-        const engine::Bytes bytes = scanLibrary(
-                                        scanner(), "s", [this](const engine::Value& e) { events.push_back(e); }, limits)
-                                        .encode();
+        const engine::Bytes bytes =
+            scanLibrary(
+                scanner(), "s", [this](const protocol::ScanProgress& e) { events.push_back(e.toValue()); }, limits)
+                .encode();
         auto decoded = engine::decode(bytes);
         if (const auto* error = std::get_if<engine::DecodeError>(&decoded))
             ADD_FAILURE() << "the scan document does not decode: " << error->message;

@@ -325,7 +325,7 @@ namespace {
 
 // A controller that goes away in the middle of a scan or a check still ends
 // the host session, and nothing touches it afterwards.
-TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSession)
+TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSessionAndTheRun)
 {
     struct Case {
         const char* delayed;  // the call whose reply is still on its way
@@ -351,6 +351,8 @@ TEST_F(ScanControllerTest, DisposedMidRunStillEndsTheSession)
         states_ = {};
         container_.reset();
         EXPECT_TRUE(bntest::spinUntil([&] { return host().liveTokens().isEmpty(); }));
+        // The caller still hears that the run ended.
+        EXPECT_TRUE(bntest::spinUntil([&] { return running.isReady(); }));
         expectSessionsBalanced();
     }
 }

@@ -9,6 +9,7 @@
 #include "protocol/LibraryWalkSave.h"
 #include "protocol/LoadReply.h"
 #include "protocol/Location.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace {
 
@@ -158,10 +159,11 @@ TEST(ProtocolLibraryScanRows, EncodesTheSameBytesAsTheMapDocument)
 
 TEST(ProtocolLibraryCompare, WritesTheRequestAndAnswersAndRefusesAnswersOfAnotherShape)
 {
-    const protocol::LibraryCompareRequest request{{Value(Map{{"path", "/h/a"}})}, true};
+    const protocol::LibraryCompareRequest request{{protocol::SentLibraryEntry{.isMap = true, .path = "/h/a"}}, true};
     EXPECT_EQ(request.toValue(), Value(Map{{"entries", List{Map{{"path", "/h/a"}}}}, {"whole", true}}));
     const auto read = protocol::LibraryCompareRequest::fromValue(Value(Map{{"entries", List{Map{}, 5}}, {"whole", 1}}));
-    EXPECT_EQ(read.entries, (std::vector<Value>{Value(Map{}), Value()})) << "what is not a map is no entry";
+    EXPECT_EQ(read.entries, (std::vector<protocol::SentLibraryEntry>{{.isMap = true}, {}}))
+        << "what is not a map is no entry";
     EXPECT_FALSE(read.whole);
 
     const std::vector<protocol::ComparedFile> answers{{"ab", true, {}}, {"cd", false, {}}, {{}, false, "changed"}};
@@ -225,3 +227,37 @@ TEST(ProtocolLibraryWalkSave, ReadsNumbersInRangeAndRefusesTheRest)
 }
 
 }  // namespace
+
+// An entry sent back is read field by field: what is missing or of another
+// type stays empty for the checks to refuse, and the host's own entry gives
+// the fields it wrote.
+TEST(ProtocolSentLibraryEntry, ReadsEachFieldItCanAndLeavesTheRestEmpty)
+{
+    using protocol::SentLibraryEntry;
+    const SentLibraryEntry full = SentLibraryEntry::fromValue(Value(Map{{"root", "/h"},
+                                                                        {"path", "/h/a"},
+                                                                        {"name", "a"},
+                                                                        {"identity", "i"},
+                                                                        {"stamp", "s"},
+                                                                        {"fileId", "1:2"},
+                                                                        {"app", false},
+                                                                        {"canTrash", true},
+                                                                        {"complete", true}}));
+    EXPECT_EQ(full, (SentLibraryEntry{true, "/h", "/h/a", "i", "s", "1:2", false, true, true}));
+    const SentLibraryEntry mistyped = SentLibraryEntry::fromValue(
+        Value(Map{{"root", 1}, {"path", "/h/a"}, {"identity", true}, {"app", "yes"}, {"canTrash", 1}}));
+    EXPECT_EQ(mistyped, (SentLibraryEntry{.isMap = true, .path = "/h/a"}));
+    EXPECT_EQ(SentLibraryEntry::fromValue(Value(List{})), SentLibraryEntry{});
+    EXPECT_EQ(SentLibraryEntry{}.toValue(), Value());
+
+    protocol::LibraryEntry own;
+    own.root = "/h";
+    own.path = "/h/b";
+    own.identity = "j";
+    own.stamp = "t";
+    own.fileId = "3:4";
+    own.app = true;
+    own.canTrash = true;
+    own.complete = false;
+    EXPECT_EQ(SentLibraryEntry::of(own), SentLibraryEntry::fromValue(own.toValue()));
+}

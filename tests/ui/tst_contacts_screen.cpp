@@ -137,11 +137,11 @@ private Q_SLOTS:
         waitIdle();
 
         QVERIFY(screen->listView()->isVisible());
-        QCOMPARE(screen->filter(), ContactFilter::duplicates);  // groups exist: unchanged
-        QCOMPARE(screen->chip(ContactFilter::duplicates)->text(), QStringLiteral("Duplicates (3)"));
-        QCOMPARE(screen->chip(ContactFilter::incomplete)->text(), QStringLiteral("Missing details"));
-        QCOMPARE(screen->chip(ContactFilter::all)->text(), QStringLiteral("All (4)"));
-        QVERIFY(screen->chip(ContactFilter::duplicates)->isChecked());
+        QCOMPARE(screen->filter(), ContactFilter::Duplicates);  // groups exist: unchanged
+        QCOMPARE(screen->chip(ContactFilter::Duplicates)->text(), QStringLiteral("Duplicates (3)"));
+        QCOMPARE(screen->chip(ContactFilter::Incomplete)->text(), QStringLiteral("Missing details"));
+        QCOMPARE(screen->chip(ContactFilter::All)->text(), QStringLiteral("All (4)"));
+        QVERIFY(screen->chip(ContactFilter::Duplicates)->isChecked());
         QCOMPARE(titles(*screen), (QStringList{"Shared details · 3 contacts", "Zoe", "adam", "No name"}));
         QCOMPARE(screen->model()->rows()[1].subtitle, QStringLiteral("+41 44 123 45 67"));
         QCOMPARE(screen->model()->rows()[1].initial, QStringLiteral("Z"));
@@ -160,9 +160,9 @@ private Q_SLOTS:
         QCOMPARE(screen->emptyPanel()->messageLabel()->text(), QStringLiteral("Try another search."));
         screen->searchField()->clear();
 
-        QTest::mouseClick(screen->chip(ContactFilter::all), Qt::LeftButton);
+        QTest::mouseClick(screen->chip(ContactFilter::All), Qt::LeftButton);
         QCOMPARE(titles(*screen), (QStringList{"adam", "Bea", "No name", "Zoe"}));  // by lower-cased name
-        QTest::mouseClick(screen->chip(ContactFilter::incomplete), Qt::LeftButton);
+        QTest::mouseClick(screen->chip(ContactFilter::Incomplete), Qt::LeftButton);
         QCOMPARE(titles(*screen), (QStringList{"Bea", "No name"}));
         QCOMPARE(screen->model()->rows()[0].subtitle, QStringLiteral("No phone or email"));
     }
@@ -172,21 +172,21 @@ private Q_SLOTS:
         host->setContacts("full", {{"1", "Ada", {"1234567"}, {}}, {"2", " ", {"7654321"}, {}}});
         auto screen = makeScreen();
         waitIdle();
-        QCOMPARE(screen->filter(), ContactFilter::incomplete);
+        QCOMPARE(screen->filter(), ContactFilter::Incomplete);
         QCOMPARE(titles(*screen), (QStringList{"No name"}));
 
         // Later results never switch it again.
         host->setContacts("full", {{"1", "Ada", {"1234567"}, {}}});
         screen->refreshButton()->click();
         waitIdle();
-        QCOMPARE(screen->filter(), ContactFilter::incomplete);
+        QCOMPARE(screen->filter(), ContactFilter::Incomplete);
         QVERIFY(screen->emptyPanel()->isVisible());
         QCOMPARE(screen->emptyPanel()->titleLabel()->text(), QStringLiteral("All clear"));
         QCOMPARE(screen->emptyPanel()->messageLabel()->text(), QStringLiteral("No contacts to review."));
 
         auto other = std::make_unique<ContactsScreen>(*container);
         other->show();
-        QCOMPARE(other->filter(), ContactFilter::all);  // allowed, no groups, nothing incomplete
+        QCOMPARE(other->filter(), ContactFilter::All);  // allowed, no groups, nothing incomplete
     }
 
     void limitedAccessBusyAndOpen()
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTRY_COMPARE(host->openedIds(), std::vector<std::string>{"2"});
         QTRY_COMPARE(host->callCount("scan"), std::size_t(2));
         waitIdle();
-        QCOMPARE(screen->chip(ContactFilter::all)->text(), QStringLiteral("All (1)"));
+        QCOMPARE(screen->chip(ContactFilter::All)->text(), QStringLiteral("All (1)"));
 
         // While a scan runs: the bar, no rows, no empty panel, no refresh, no open.
         host->script("scan").hold = true;

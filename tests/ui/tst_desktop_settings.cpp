@@ -11,8 +11,8 @@
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ListRow.h"
 #include "app/core/widgets/Snackbar.h"
-#include "app/features/desktop/presentation/ForgetAccessDialog.h"
-#include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "app/features/build_caches/presentation/ForgetAccessDialog.h"
+#include "app/features/build_caches/presentation/SavedFoldersSheet.h"
 #include "app/features/settings/presentation/DesktopSettingsScreen.h"
 #include "tests/app/desktop_library_fakes.h"
 
@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-Q_DECLARE_METATYPE(std::vector<bn::DesktopLocation>)
+Q_DECLARE_METATYPE(std::vector<bn::FolderGrant>)
 
 class DesktopSettingsTest : public QObject {
     Q_OBJECT
@@ -115,23 +115,23 @@ private Q_SLOTS:
 
     void subtitleCountsAvailableLocations_data()
     {
-        QTest::addColumn<std::vector<DesktopLocation>>("locations");
+        QTest::addColumn<std::vector<FolderGrant>>("locations");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("no grant") << std::vector<DesktopLocation>{} << "Choose a folder to get started.";
-        QTest::newRow("one available") << std::vector<DesktopLocation>{location("g1", home, "developer")}
+        QTest::newRow("no grant") << std::vector<FolderGrant>{} << "Choose a folder to get started.";
+        QTest::newRow("one available") << std::vector<FolderGrant>{location("g1", home, "developer")}
                                        << "1 connected location";
         QTest::newRow("two of three available")
-            << std::vector<DesktopLocation>{location("g1", home, "developer"),
-                                            location("g2", "/srv/code", "projects", false),
-                                            location("g3", home + "/Documents", "files")}
+            << std::vector<FolderGrant>{location("g1", home, "developer"),
+                                        location("g2", "/srv/code", "projects", false),
+                                        location("g3", home + "/Documents", "files")}
             << "2 connected locations";
-        QTest::newRow("all unavailable") << std::vector<DesktopLocation>{location("g1", home, "developer", false),
-                                                                         location("g2", "/srv/code", "projects", false)}
+        QTest::newRow("all unavailable") << std::vector<FolderGrant>{location("g1", home, "developer", false),
+                                                                     location("g2", "/srv/code", "projects", false)}
                                          << "0 connected locations";
     }
     void subtitleCountsAvailableLocations()
     {
-        QFETCH(std::vector<DesktopLocation>, locations);
+        QFETCH(std::vector<FolderGrant>, locations);
         QFETCH(QString, subtitle);
         gateway->setup.locations = locations;
         auto screen = makeScreen();
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(gateway->setup.locations[0].id, std::string("g1"));
         QTRY_COMPARE(subtitle(*screen), QStringLiteral("1 connected location"));
 
-        gateway->grantAnswer = std::optional<DesktopLocation>(location("g3", "/srv/app", "projects"));
+        gateway->grantAnswer = std::optional<FolderGrant>(location("g3", "/srv/app", "projects"));
         sheet = openSheet(*screen);
         sheet->button(QStringLiteral("add-project-folder"))->click();
         QTRY_COMPARE(int(gateway->grants.size()), 1);

@@ -10,10 +10,10 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/DialogActions.h"
+#include "app/features/build_caches/presentation/SavedFoldersSheet.h"
 #include "app/features/cleanup/presentation/RemovalConfirmation.h"
 #include "app/features/cleanup/presentation/RemovalText.h"
-#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "app/features/desktop_shared/presentation/DesktopRemovalDialog.h"
 
 using namespace bn;
 
@@ -31,7 +31,7 @@ QWidget* makeDialog(const QString& kind, QWidget* window)
         return DesktopRemovalDialog::choice(true, 12'345'678'901, 12, note, QStringLiteral("folders"), window);
     if (kind == QLatin1String("permanent confirmation"))
         return DesktopRemovalDialog::confirmation(12'345'678'901, 12, QStringLiteral("folders"), window);
-    std::vector<DesktopLocation> locations;
+    std::vector<FolderGrant> locations;
     for (int i = 0; i < 12; ++i)
         locations.push_back({"g" + std::to_string(i), "/home/ada/code/a-project-with-a-long-name-" + std::to_string(i),
                              "projects", i % 2 == 0});

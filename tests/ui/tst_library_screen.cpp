@@ -17,13 +17,13 @@
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
-#include "app/features/desktop/presentation/BuildCacheScanPanel.h"
-#include "app/features/desktop/presentation/DesktopRemovalDialog.h"
-#include "app/features/desktop/presentation/library/DesktopLibraryScreen.h"
-#include "app/features/desktop/presentation/library/LibraryReviewPage.h"
-#include "app/features/desktop/presentation/library/LibraryRowDelegate.h"
-#include "app/features/desktop/presentation/overview/DesktopLibraryOverview.h"
-#include "app/features/desktop/presentation/overview/LibraryCategoryCard.h"
+#include "app/features/desktop_home/presentation/DesktopLibraryOverview.h"
+#include "app/features/desktop_home/presentation/LibraryCategoryCard.h"
+#include "app/features/desktop_shared/presentation/BuildCacheScanPanel.h"
+#include "app/features/desktop_shared/presentation/DesktopRemovalDialog.h"
+#include "app/features/file_library/presentation/DesktopLibraryScreen.h"
+#include "app/features/file_library/presentation/LibraryReviewPage.h"
+#include "app/features/file_library/presentation/LibraryRowDelegate.h"
 #include "tests/app/desktop_library_fakes.h"
 
 using namespace bn;
@@ -418,10 +418,10 @@ private Q_SLOTS:
         QVERIFY(options);
         auto library = container->notifier(desktopLibraryControllerProvider);
         awaitFuture(library->load());
-        const bool dated = options->category == DesktopLibraryCategory::inactive;
+        const bool dated = options->category == DesktopLibraryCategory::Inactive;
         awaitFuture(library->trash({dated ? older->path : c->path},
                                    {.days = dated ? std::optional<int>(30) : std::nullopt,
-                                    .duplicates = options->category == DesktopLibraryCategory::duplicates,
+                                    .duplicates = options->category == DesktopLibraryCategory::Duplicates,
                                     .scope = library_scope::of(options->category, options->downloadsOnly)}));
         auto page = std::make_unique<DesktopLibraryScreen>(*container, *options);
         page->resize(width, 560);

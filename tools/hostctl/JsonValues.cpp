@@ -20,6 +20,52 @@ std::optional<double> specialDouble(const std::string& text)
     return std::nullopt;
 }
 
+// An object: one of the typed forms ("$bytes", "$double", "$int64") or a map.
+std::optional<engine::Value> objectValue(const Json& json, std::string& error)
+{
+    if (typedForm(json, "$bytes")) {
+        const auto& text = json["$bytes"];
+        if (!text.is_string()) {
+            error = "$bytes needs base64 text";
+            return std::nullopt;
+        }
+        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text.get<std::string>()),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            error = "$bytes is not base64";
+            return std::nullopt;
+        }
+        return engine::Value(engine::Bytes(decoded.decoded.begin(), decoded.decoded.end()));
+    }
+    if (typedForm(json, "$double")) {
+        const auto& number = json["$double"];
+        if (number.is_number())
+            return engine::Value(number.get<double>());
+        if (number.is_string())
+            if (const auto special = specialDouble(number.get<std::string>()))
+                return engine::Value(*special);
+        error = "$double needs a number, \"NaN\", \"Infinity\" or \"-Infinity\"";
+        return std::nullopt;
+    }
+    if (typedForm(json, "$int64")) {
+        const auto& number = json["$int64"];
+        if (number.is_number_integer()
+            && (!number.is_number_unsigned()
+                || number.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())))
+            return engine::Value(number.get<std::int64_t>());
+        error = "$int64 needs a 64-bit integer";
+        return std::nullopt;
+    }
+    engine::Map map;
+    for (const auto& [key, element] : json.items()) {
+        auto value = toValue(element, error);
+        if (!value)
+            return std::nullopt;
+        map.emplace_back(engine::Value(key), std::move(*value));
+    }
+    return engine::Value(std::move(map));
+}
+
 }  // namespace
 
 std::optional<engine::Value> toValue(const Json& json, std::string& error)
@@ -53,50 +99,8 @@ std::optional<engine::Value> toValue(const Json& json, std::string& error)
         }
         return engine::Value(std::move(list));
     }
-    case Json::value_t::object: {
-        if (typedForm(json, "$bytes")) {
-            const auto& text = json["$bytes"];
-            if (!text.is_string()) {
-                error = "$bytes needs base64 text";
-                return std::nullopt;
-            }
-            const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text.get<std::string>()),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded) {
-                error = "$bytes is not base64";
-                return std::nullopt;
-            }
-            return engine::Value(engine::Bytes(decoded.decoded.begin(), decoded.decoded.end()));
-        }
-        if (typedForm(json, "$double")) {
-            const auto& number = json["$double"];
-            if (number.is_number())
-                return engine::Value(number.get<double>());
-            if (number.is_string())
-                if (const auto special = specialDouble(number.get<std::string>()))
-                    return engine::Value(*special);
-            error = "$double needs a number, \"NaN\", \"Infinity\" or \"-Infinity\"";
-            return std::nullopt;
-        }
-        if (typedForm(json, "$int64")) {
-            const auto& number = json["$int64"];
-            if (number.is_number_integer()
-                && (!number.is_number_unsigned()
-                    || number.get<std::uint64_t>()
-                           <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())))
-                return engine::Value(number.get<std::int64_t>());
-            error = "$int64 needs a 64-bit integer";
-            return std::nullopt;
-        }
-        engine::Map map;
-        for (const auto& [key, element] : json.items()) {
-            auto value = toValue(element, error);
-            if (!value)
-                return std::nullopt;
-            map.emplace_back(engine::Value(key), std::move(*value));
-        }
-        return engine::Value(std::move(map));
-    }
+    case Json::value_t::object:
+        return objectValue(json, error);
     case Json::value_t::binary:
     case Json::value_t::discarded:
         break;

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "Driver.h"
 #include "Watchdog.h"
@@ -20,7 +22,7 @@ namespace {
 int usage(const std::string& why)
 {
     std::cerr << "brightnook-hostctl: " << why << "\n"
-              << "usage: brightnook-hostctl --home DIR [--clock-offset-days N] [--own-bundle PATH] "
+              << "usage: brightnook-hostctl --home DIR [--clock-offset-days N] [--program-folder PATH] "
                  "[--running PATH]... [--script FILE] [--timing] [--timeout SECONDS]\n";
     return 2;
 }
@@ -31,15 +33,30 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    const auto started = std::chrono::steady_clock::now();
-    double timeoutSeconds = 600;
+// What the command line asks for.
+struct Arguments {
     hostctl::Settings settings;
     std::string home;
     std::string script;
+    double timeoutSeconds = 600;
+};
+
+// A number option's value; nullopt when it is none.
+template <typename Read>
+std::optional<double> numberOf(const std::string& text, Read read)
+{
+    try {
+        return read(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The arguments, or the sentence that says what is wrong with them.
+std::variant<Arguments, std::string> parseArguments(int argc, char** argv)
+{
+    Arguments parsed;
+    hostctl::Settings& settings = parsed.settings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&](std::string& out) {
@@ -50,44 +67,50 @@ int main(int argc, char** argv)
         };
         std::string value;
         if (arg == "--home") {
-            if (!next(home))
-                return usage("--home needs a folder");
+            if (!next(parsed.home))
+                return "--home needs a folder";
         } else if (arg == "--clock-offset-days") {
+            const auto days =
+                next(value) ? numberOf(value, [](const std::string& t) { return std::stoi(t); }) : std::nullopt;
+            if (!days)
+                return "--clock-offset-days needs a number";
+            settings.options.clockOffsetDays = static_cast<int>(*days);
+        } else if (arg == "--program-folder") {
             if (!next(value))
-                return usage("--clock-offset-days needs a number");
-            try {
-                settings.options.clockOffsetDays = std::stoi(value);
-            } catch (const std::exception&) {
-                return usage("--clock-offset-days needs a number");
-            }
-        } else if (arg == "--own-bundle") {
-            if (!next(value))
-                return usage("--own-bundle needs a path");
+                return "--program-folder needs a path";
             settings.options.programFolder = value;
         } else if (arg == "--running") {
             if (!next(value))
-                return usage("--running needs a path");
+                return "--running needs a path";
             settings.options.runningApps.push_back(value);
         } else if (arg == "--script") {
-            if (!next(script))
-                return usage("--script needs a file");
+            if (!next(parsed.script))
+                return "--script needs a file";
         } else if (arg == "--timing") {
             settings.timing = true;
         } else if (arg == "--timeout") {
-            if (!next(value))
-                return usage("--timeout needs seconds");
-            try {
-                timeoutSeconds = std::stod(value);
-            } catch (const std::exception&) {
-                return usage("--timeout needs seconds");
-            }
+            const auto seconds =
+                next(value) ? numberOf(value, [](const std::string& t) { return std::stod(t); }) : std::nullopt;
             // Also keeps the deadline within the clock's range.
-            if (!std::isfinite(timeoutSeconds) || timeoutSeconds < 0 || timeoutSeconds > 1e7)
-                return usage("--timeout needs seconds");
+            if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 1e7)
+                return "--timeout needs seconds";
+            parsed.timeoutSeconds = *seconds;
         } else {
-            return usage("unknown option " + arg);
+            return "unknown option " + arg;
         }
     }
+    return parsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto arguments = parseArguments(argc, argv);
+    if (const std::string* wrong = std::get_if<std::string>(&arguments))
+        return usage(*wrong);
+    auto& [settings, home, script, timeoutSeconds] = std::get<Arguments>(arguments);
     settings.deadline = started
                         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(timeoutSeconds));

@@ -45,7 +45,6 @@ public:
     static TextStyleSpec textStyle(TextStyle style);
     static QFont font(TextStyle style) { return textStyle(style).font(); }
 
-    const ColorScheme& colorScheme() const { return colors(); }
     const ComponentMetrics& metrics() const { return metrics_; }
 
     // Navigation bar labels: selected bright and semibold, others grey and regular.

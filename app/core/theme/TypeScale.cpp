@@ -42,8 +42,6 @@ QFont TextStyleSpec::font() const
     return f;
 }
 
-qreal TextStyleSpec::lineHeightPixels() const { return scaledTextSize(pixelSize) * lineHeight; }
-
 TextStyleSpec textStyleSpec(TextStyle style)
 {
     // Material 3 defaults (size, line height / size, weight, spacing), with the

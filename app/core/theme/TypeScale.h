@@ -30,8 +30,6 @@ struct TextStyleSpec {
 
     // The font of this style: the system sans-serif family at the scaled size.
     QFont font() const;
-    // The line height in logical pixels, text scale included.
-    qreal lineHeightPixels() const;
 };
 
 // The style's values; sizes are multiplied by textScaleFactor() in font().

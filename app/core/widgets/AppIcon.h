@@ -21,9 +21,7 @@ public:
 
     QString icon() const { return icon_; }
     void setIcon(const QString& icon);
-    std::optional<int> explicitSize() const { return size_; }
     void setSize(std::optional<int> size);
-    std::optional<QColor> explicitColor() const { return color_; }
     void setColor(std::optional<QColor> color);
     QString semanticLabel() const { return accessibleName(); }
     void setSemanticLabel(const QString& label);

@@ -81,14 +81,6 @@ QToolButton* makeBackButton(QWidget* parent)
     return button;
 }
 
-QToolButton* makeCloseButton(QWidget* parent)
-{
-    auto* button = makeSmallIconButton(QStringLiteral("close"), QStringLiteral("Close"),
-                                       AppTheme::current().metrics().backButtonIconSize, parent);
-    button->setObjectName(QStringLiteral("bnCloseButton"));
-    return button;
-}
-
 QPushButton* makeChip(const QString& text, const QString& icon, QWidget* parent)
 {
     const AppTheme theme = AppTheme::current();

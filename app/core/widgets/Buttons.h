@@ -18,7 +18,6 @@ QPushButton* makeTextButton(const QString& text, QWidget* parent = nullptr);
 QToolButton* makeIconButton(const QString& icon, const QString& label, QWidget* parent = nullptr);
 // The back (chevron_left) and close buttons: icon buttons with a 20 icon.
 QToolButton* makeBackButton(QWidget* parent = nullptr);
-QToolButton* makeCloseButton(QWidget* parent = nullptr);
 // A checkable chip; `icon` may be empty.
 QPushButton* makeChip(const QString& text, const QString& icon = QString(), QWidget* parent = nullptr);
 // A horizontal line in outlineVariant, 1 thick.

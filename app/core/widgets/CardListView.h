@@ -34,7 +34,6 @@ public:
 
     // Sets the model (not owned); the view shows it with a CardRowDelegate.
     void setCardModel(CardRowModel* model);
-    CardRowModel* cardModel() const { return model_; }
     CardRowDelegate* cardDelegate() const { return delegate_; }
     // The pictures the rows' picture keys name (not owned; it must outlive
     // the view or be set back to null first).

@@ -44,15 +44,6 @@ FilterControl::FilterControl(const QString& label, const QVariant& current, Opti
     updateAccessibility();
 }
 
-void FilterControl::setLabel(const QString& label)
-{
-    label_ = label;
-    setToolTip(label);
-    updateAccessibility();
-    updateGeometry();
-    update();
-}
-
 void FilterControl::setCurrent(const QVariant& current)
 {
     current_ = current;

@@ -28,7 +28,6 @@ public:
                   QWidget* parent = nullptr);
 
     QString label() const { return label_; }
-    void setLabel(const QString& label);
     QVariant current() const { return current_; }
     void setCurrent(const QVariant& current);
     const Options& options() const { return options_; }

@@ -25,7 +25,6 @@ public:
     void setHighlightRadius(int radius);
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
-    AppIcon* leadingIcon() const { return icon_; }
 
 Q_SIGNALS:
     void clicked();

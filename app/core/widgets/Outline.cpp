@@ -475,6 +475,4 @@ const QStringList& Outline::knownIcons()
     return names;
 }
 
-bool Outline::isKnown(const QString& icon) { return lookup().contains(icon); }
-
 }  // namespace bn

@@ -29,7 +29,6 @@ public:
 
     // Every identifier with a drawing of its own; any other gets the fallback.
     static const QStringList& knownIcons();
-    static bool isKnown(const QString& icon);
 
     static constexpr qreal kGrid = 24.0;
     static constexpr qreal kStrokeWidth = 1.65;

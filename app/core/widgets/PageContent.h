@@ -36,7 +36,6 @@ public:
     int effectiveMaxWidth() const;
 
     void setRefreshAction(RefreshAction action);
-    bool hasRefreshAction() const { return bool(refreshAction_); }
     bool isRefreshing() const { return refreshing_; }
     // Runs the refresh action unless none is set or one is still running.
     void refresh();

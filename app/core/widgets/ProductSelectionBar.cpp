@@ -69,12 +69,6 @@ void ProductSelectionBar::setSummary(const QString& summary)
     setAccessibleDescription(summary);
 }
 
-void ProductSelectionBar::setReviewLabel(const QString& label)
-{
-    review_->setText(label);
-    review_->setAccessibleName(label);
-}
-
 void ProductSelectionBar::setDeselectAction(Action action)
 {
     deselectAction_ = std::move(action);

@@ -23,7 +23,6 @@ public:
                         QWidget* parent = nullptr);
 
     void setSummary(const QString& summary);
-    void setReviewLabel(const QString& label);
     void setDeselectAction(Action action);
     void setReviewAction(Action action);
 

@@ -114,9 +114,8 @@ Future<std::vector<std::optional<MediaMeasurement>>> PlatformMediaGateway::measu
     // Hundreds of items a call, several calls at once: the call is written
     // and its reply read on pool threads, so the event loop only passes them on.
     using Measurements = std::vector<std::optional<MediaMeasurement>>;
-    Promise<Measurements> promise;
     auto shared = std::make_shared<const MediaItems>(items);
-    invokeHostMethodOffMain<Measurements>(
+    return invokeHostMethodOffMain<Measurements>(
         messenger_, protocol::kMediaChannel, protocol::media_method::measureMany,
         [token, shared, headBytes] {
             engine::List uris;
@@ -134,9 +133,7 @@ Future<std::vector<std::optional<MediaMeasurement>>> PlatformMediaGateway::measu
             if (!reply)
                 return reply.error();
             return readMediaMeasurements(reply.value(), *shared);
-        },
-        [promise](Result<Measurements> measured) { promise.complete(std::move(measured)); });
-    return promise.future();
+        });
 }
 
 Future<std::optional<QByteArray>> PlatformMediaGateway::image(const char* method, const QString& uri)

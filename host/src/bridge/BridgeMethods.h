@@ -14,8 +14,14 @@
 #include "protocol/LibraryComparison.h"
 #include "protocol/LibraryRemoval.h"
 #include "protocol/LibraryWalkSave.h"
+#include "protocol/ScanProgress.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace bnhost {
+
+namespace library {
+struct LibraryDocument;  // host/src/library/LibraryDocument.h, which the bridge's users need not see
+}
 
 class GrantStore;
 class LibraryStopFlag;
@@ -38,22 +44,23 @@ using Job = std::function<engine::Value()>;
 // The same for a reply too large to hold as a Value: returns the value
 // already encoded (engine/StandardCodec).
 using EncodedJob = std::function<engine::Bytes()>;
-// Thread-safe: sends one progress map on the scan-progress stream.
-using ProgressSend = std::function<void(const engine::Value& progress)>;
+// Thread-safe: sends one event on the scan-progress stream.
+using ProgressSend = std::function<void(const protocol::ScanProgress& progress)>;
 
 class LibraryMethods {
 public:
     virtual ~LibraryMethods() = default;
     // The jobs run after the bridge has reloaded the access store where the
     // method table says so ("libraryLoad", "libraryScan").
-    // "current": the argument when present (any type; the handler checks it).
+    // "current": the argument's document when present (any value; the job checks it).
     // The reply holds the whole library: the job answers it encoded, with
     // the start-up recovery's notice while there is one.
-    virtual std::optional<EncodedJob> load(std::optional<engine::Value> /*current*/) { return std::nullopt; }
+    virtual std::optional<EncodedJob> load(std::optional<library::LibraryDocument> current);
     virtual std::optional<EncodedJob> scan(std::string /*session*/, ProgressSend /*progress*/) { return std::nullopt; }
-    virtual std::optional<Job> hash(engine::Value /*entry: map*/) { return std::nullopt; }
+    virtual std::optional<Job> hash(protocol::SentLibraryEntry /*entry*/) { return std::nullopt; }
     virtual std::optional<Job> compare(protocol::LibraryCompareRequest) { return std::nullopt; }
-    virtual std::optional<Job> save(engine::Value /*document: the call's arguments*/) { return std::nullopt; }
+    // The document: the call's arguments.
+    virtual std::optional<Job> save(library::LibraryDocument document);
     // The job answers true when the walk was held and stored, else false.
     virtual std::optional<Job> saveWalk(protocol::LibraryWalkSave) { return std::nullopt; }
     virtual std::optional<Job> trash(protocol::LibraryRemoval) { return std::nullopt; }
@@ -61,7 +68,7 @@ public:
     virtual std::optional<Job> restore(std::string /*token*/) { return std::nullopt; }
     // The job answers the path of the item to show when the entry names one
     // the host may reveal, else null; the bridge asks the file manager.
-    virtual std::optional<Job> reveal(engine::Value /*entry: map*/) { return std::nullopt; }
+    virtual std::optional<Job> reveal(protocol::SentLibraryEntry /*entry*/) { return std::nullopt; }
 };
 
 class FolderMethods {

@@ -1,6 +1,8 @@
 #include "host/src/bridge/Failure.h"
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <system_error>
 
 #include "host/src/folders/FolderError.h"
@@ -39,7 +41,8 @@ engine::MethodError leftAt(const FolderError& e)
 
 engine::MethodError notInTrash()
 {
-    return reply(codes::gone, "This item is no longer in the Trash, so it cannot be put back.");
+    const LibraryErrorReply& row = libraryErrorReply(LibraryError::notInTrash);
+    return reply(row.code, row.sentence);
 }
 
 engine::MethodError systemFailure(const std::error_code& code)
@@ -68,44 +71,15 @@ engine::MethodError systemFailure(const std::error_code& code)
 
 engine::MethodError failure(LibraryError error)
 {
-    const char* code = errorCode(error);
-    switch (error) {
-    case LibraryError::cancelled:
-        return reply(code, "Operation stopped.");
-    case LibraryError::outsideScope:
-        return reply(code, "Reconnect this folder to continue.");
-    case LibraryError::unreadable:
-        return reply(code, "This item cannot be read. Review its permissions in your file manager.");
-    case LibraryError::resourceFork:
-        return reply(code, "This file has extra data and cannot be compared safely. Review it in your file manager.");
-    case LibraryError::undoConflict:
-        return reply(code,
-                     "An item already exists here or access changed. Restore it from Trash in your file manager.");
-    case LibraryError::notInTrash:
-        return notInTrash();
-    case LibraryError::openedSince:
-        return reply(code, "This item was opened since the scan, so it was kept.");
-    case LibraryError::vanished:
-        return reply(code, "This item is no longer there. It was moved or deleted outside BrightNook.");
-    case LibraryError::hashingUnavailable:
-        return reply(code,
-                     "Files cannot be hashed because libcrypto is missing. Install the libssl3 package and restart "
-                     "BrightNook.");
-    case LibraryError::changed:
-    case LibraryError::revisionChanged:
-    case LibraryError::descriptorChanged:
-    case LibraryError::changedDuringRead:
-    case LibraryError::invalidFileType:
-        break;
-    }
-    return reply(code, "This item changed since the scan. Refresh the scan before removing it.");
+    const LibraryErrorReply& row = libraryErrorReply(error);
+    return reply(row.code, row.sentence);
 }
 
-engine::MethodError failure(DesktopError error)
+engine::MethodError failure(HostError error)
 {
-    // The grant errors are answered by the grant completion; the rest are
+    // The grant errors are answered by the grant flow; the rest are
     // reported as an unavailable location.
-    if (error == DesktopError::tooLarge)
+    if (error == HostError::tooLarge)
         return reply(codes::unavailable,
                      "The results are too large to save (more than 64 MiB). They stay available until BrightNook "
                      "closes.");
@@ -120,7 +94,7 @@ engine::MethodError failure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const LibraryFailure& e) {
         return failure(e.error());
-    } catch (const DesktopFailure& e) {
+    } catch (const HostFailure& e) {
         return failure(e.error());
     } catch (const FolderError& e) {
         if (e.kind == FolderError::Kind::noTrash)
@@ -128,7 +102,7 @@ engine::MethodError failure(std::exception_ptr error)
         if (e.kind == FolderError::Kind::leftAt)
             return leftAt(e);
         if (e.kind == FolderError::Kind::tooLarge)
-            return failure(DesktopError::tooLarge);
+            return failure(HostError::tooLarge);
         if (e.kind == FolderError::Kind::notInTrash)
             return notInTrash();
         return e.kind == FolderError::Kind::system ? systemFailure(std::error_code(e.error, std::generic_category()))
@@ -138,6 +112,66 @@ engine::MethodError failure(std::exception_ptr error)
         return systemFailure(e.code());
     } catch (...) {
         return unavailable();
+    }
+}
+
+namespace {
+
+std::string errnoText(int error) { return "errno " + std::to_string(error) + " (" + std::strerror(error) + ")"; }
+
+const char* folderKind(FolderError::Kind kind)
+{
+    using K = FolderError::Kind;
+    static const std::pair<K, const char*> names[] = {
+        {K::changed, "changed"},   {K::invalidCache, "invalidCache"}, {K::unavailable, "unavailable"},
+        {K::system, "system"},     {K::noTrash, "noTrash"},           {K::leftAt, "leftAt"},
+        {K::tooLarge, "tooLarge"}, {K::notInTrash, "notInTrash"},
+    };
+    for (const auto& [k, name] : names)
+        if (k == kind)
+            return name;
+    return "unknown";
+}
+
+std::string folderCause(const FolderError& e)
+{
+    std::string cause = std::string("folder error ") + folderKind(e.kind);
+    if (e.error)
+        cause += ", " + errnoText(e.error);
+    if (!e.volume.empty())
+        cause += ", volume " + e.volume;
+    if (!e.place.empty())
+        cause += ", now at " + e.place;
+    return cause;
+}
+
+}  // namespace
+
+std::string failureCause(std::exception_ptr error)
+{
+    if (!error)
+        return "no error recorded";
+    try {
+        std::rethrow_exception(error);
+    } catch (const LibraryFailure& e) {
+        return std::string("library error ") + libraryErrorReply(e.error()).name;
+    } catch (const HostFailure& e) {
+        return std::string("host error: ") + e.what();
+    } catch (const FolderError& e) {
+        return folderCause(e);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::string cause = "system error, " + errnoText(e.code().value());
+        if (!e.path1().empty())
+            cause += ", path " + e.path1().string();
+        return cause;
+    } catch (const std::system_error& e) {
+        if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
+            return "system error, " + errnoText(e.code().value());
+        return std::string("system error: ") + e.what();
+    } catch (const std::exception& e) {
+        return std::string("exception: ") + e.what();
+    } catch (...) {
+        return "an exception of an unknown type";
     }
 }
 

@@ -21,7 +21,12 @@ inline constexpr const char* kBusyMessage = "Finish the current operation first.
 // "unavailable" with a sentence that names the volume and what to do; an item
 // that could not go back to its name gets a sentence with its path.
 engine::MethodError failure(std::exception_ptr error);
-engine::MethodError failure(DesktopError error);
+engine::MethodError failure(HostError error);
 engine::MethodError failure(LibraryError error);
+
+// What the host's log says caused `error`: the error's type and kind, an errno
+// with its text, and the volume or path an error names ("library error
+// descriptorChanged", "folder error system, errno 5 (Input/output error)").
+std::string failureCause(std::exception_ptr error);
 
 }  // namespace bnhost

@@ -1,56 +1,26 @@
 #include "host/src/bridge/HostBridge.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 #include <variant>
 
 #include "base/Logging.h"
-#include "base/MainThread.h"
-#include "base/Paths.h"
 #include "base/UserFolders.h"
 #include "engine/MethodCall.h"
 #include "engine/StandardCodec.h"
+#include "host/src/bridge/DesktopRoutes.h"
 #include "host/src/bridge/Failure.h"
+#include "host/src/bridge/HostGrantMethods.h"
+#include "host/src/bridge/HostSystemMethods.h"
 #include "host/src/bridge/RecoveryNotice.h"
 #include "host/src/bridge/ScanProgressStream.h"
-#include "host/src/bridge/SerialWorker.h"
 #include "host/src/bridge/StartupRecovery.h"
-#include "host/src/grants/FolderPicker.h"
-#include "host/src/storage/StorageAndStateMethods.h"
 #include "host/src/system/FreedesktopOpener.h"
-#include "host/src/system/SystemOpener.h"
 #include "protocol/DesktopMethods.h"
 #include "protocol/ErrorCodes.h"
-#include "protocol/FolderItem.h"
-#include "protocol/LibraryRemoval.h"
-#include "protocol/LoadReply.h"
 #include "protocol/MediaMethods.h"
 #include "protocol/SystemMethods.h"
 
 namespace bnhost {
-namespace {
-
-namespace method = protocol::desktop_method;
-namespace key = protocol::desktop_key;
-
-std::optional<std::string> textArgument(const engine::Value& arguments, const char* name)
-{
-    const engine::Value* value = arguments.find(name);
-    if (value && value->isString())
-        return *value->asString();
-    return std::nullopt;
-}
-
-constexpr const char* kDeniedMessage = "Access could not be saved. Please try again.";
-
-// A folder item the host cannot read is answered as one that changed.
-Job refusedItem()
-{
-    return []() -> engine::Value { throw DesktopFailure(DesktopError::changed); };
-}
-
-}  // namespace
 
 // One row of the method table.
 struct HostBridge::Route {
@@ -61,53 +31,59 @@ struct HostBridge::Route {
     // before the job; byHandler: the handler has the worker reload it
     // once it accepted the arguments.
     enum class Reload { no, first, byHandler };
-    using Answers = void (HostBridge::*)(const engine::Value& arguments, engine::MethodReply reply);
-    using Works = std::optional<Job> (HostBridge::*)(const engine::Value& arguments);
-    using Encodes = std::optional<EncodedJob> (HostBridge::*)(const engine::Value& arguments);
+    // main: decoded on the main thread; worker: a call of kWorkerDecodedBytes
+    // or more (a library document, a batch of comparisons) is decoded,
+    // handled and dropped on the worker.
+    enum class Decode { main, worker };
+    using Answers = void (*)(RouteContext&, const engine::Value& arguments, engine::MethodReply reply);
+    using Works = std::optional<Job> (*)(RouteContext&, const engine::Value& arguments);
+    using Encodes = std::optional<EncodedJob> (*)(RouteContext&, const engine::Value& arguments);
 
     std::string_view channel;
     std::string_view method;
     Gate gate;
     Reload reload;
+    Decode decode;
     std::variant<Answers, Works, Encodes> handler;
 };
 
 const HostBridge::Route* HostBridge::routeFor(std::string_view channel, const std::string& name)
 {
-    using B = HostBridge;
     using Gate = Route::Gate;
     using Reload = Route::Reload;
+    using Decode = Route::Decode;
+    namespace method = protocol::desktop_method;
     constexpr std::string_view desktop = protocol::kDesktopChannel;
     constexpr std::string_view media = protocol::kMediaChannel;
     constexpr std::string_view system = protocol::kSystemChannel;
-    static const Route routes[] = {
-        // channel, method, gate, access store, handler
-        {desktop, method::libraryProgressAvailable, Gate::probe, Reload::no, &B::answerProgressAvailable},
-        {desktop, method::libraryCancel, Gate::probe, Reload::no, &B::cancelLibrary},
-        {desktop, method::libraryLoad, Gate::busy, Reload::first, &B::loadLibrary},
-        {desktop, method::libraryScan, Gate::busy, Reload::first, &B::scanLibrary},
-        {desktop, method::libraryHash, Gate::busy, Reload::no, &B::hashInLibrary},
-        {desktop, method::libraryCompare, Gate::busy, Reload::no, &B::compareInLibrary},
-        {desktop, method::libraryBegin, Gate::busy, Reload::no, &B::beginLibrary},
-        {desktop, method::librarySave, Gate::busy, Reload::no, &B::saveLibrary},
-        {desktop, method::librarySaveWalk, Gate::busy, Reload::no, &B::saveLibraryWalk},
-        {desktop, method::libraryTrash, Gate::busy, Reload::no, &B::trashInLibrary},
-        {desktop, method::libraryDeletePermanently, Gate::busy, Reload::no, &B::deleteInLibrary},
-        {desktop, method::libraryRestore, Gate::busy, Reload::no, &B::restoreInLibrary},
-        {desktop, method::libraryReveal, Gate::busy, Reload::no, &B::revealInLibrary},
-        {desktop, method::load, Gate::busy, Reload::first, &B::load},
-        {desktop, method::grantAccess, Gate::busy, Reload::byHandler, &B::grantAccess},
-        {desktop, method::forgetAccess, Gate::busy, Reload::no, &B::forgetAccess},
-        {desktop, method::settingsNotice, Gate::busy, Reload::first, &B::settingsNotice},
-        {desktop, method::saveScan, Gate::busy, Reload::no, &B::saveScan},
-        {desktop, method::trash, Gate::busy, Reload::no, &B::trashFolder},
-        {desktop, method::deletePermanently, Gate::busy, Reload::no, &B::deleteFolder},
-        {desktop, method::restore, Gate::busy, Reload::no, &B::restoreFolder},
-        {media, protocol::media_method::storage, Gate::free, Reload::no, &B::answerStorage},
-        {media, protocol::media_method::localStatePath, Gate::free, Reload::no, &B::answerLocalStatePath},
-        {system, protocol::system_method::open, Gate::free, Reload::no, &B::openSystemTool},
+    static const Route table[] = {
+        // channel, method, gate, access store, decoded on, handler
+        {desktop, method::libraryProgressAvailable, Gate::probe, Reload::no, Decode::main, &routes::progressAvailable},
+        {desktop, method::libraryCancel, Gate::probe, Reload::no, Decode::main, &routes::cancelLibrary},
+        {desktop, method::libraryLoad, Gate::busy, Reload::first, Decode::worker, &routes::loadLibrary},
+        {desktop, method::libraryScan, Gate::busy, Reload::first, Decode::main, &routes::scanLibrary},
+        {desktop, method::libraryHash, Gate::busy, Reload::no, Decode::main, &routes::hashInLibrary},
+        {desktop, method::libraryCompare, Gate::busy, Reload::no, Decode::worker, &routes::compareInLibrary},
+        {desktop, method::libraryBegin, Gate::busy, Reload::no, Decode::main, &routes::beginLibrary},
+        {desktop, method::librarySave, Gate::busy, Reload::no, Decode::worker, &routes::saveLibrary},
+        {desktop, method::librarySaveWalk, Gate::busy, Reload::no, Decode::worker, &routes::saveLibraryWalk},
+        {desktop, method::libraryTrash, Gate::busy, Reload::no, Decode::main, &routes::trashInLibrary},
+        {desktop, method::libraryDeletePermanently, Gate::busy, Reload::no, Decode::main, &routes::deleteInLibrary},
+        {desktop, method::libraryRestore, Gate::busy, Reload::no, Decode::main, &routes::restoreInLibrary},
+        {desktop, method::libraryReveal, Gate::busy, Reload::no, Decode::main, &routes::revealInLibrary},
+        {desktop, method::load, Gate::busy, Reload::first, Decode::main, &routes::load},
+        {desktop, method::grantAccess, Gate::busy, Reload::byHandler, Decode::main, &routes::grantAccess},
+        {desktop, method::forgetAccess, Gate::busy, Reload::no, Decode::main, &routes::forgetAccess},
+        {desktop, method::settingsNotice, Gate::busy, Reload::first, Decode::main, &routes::settingsNotice},
+        {desktop, method::saveScan, Gate::busy, Reload::no, Decode::main, &routes::saveScan},
+        {desktop, method::trash, Gate::busy, Reload::no, Decode::main, &routes::trashFolder},
+        {desktop, method::deletePermanently, Gate::busy, Reload::no, Decode::main, &routes::deleteFolder},
+        {desktop, method::restore, Gate::busy, Reload::no, Decode::main, &routes::restoreFolder},
+        {media, protocol::media_method::storage, Gate::free, Reload::no, Decode::main, &routes::storage},
+        {media, protocol::media_method::localStatePath, Gate::free, Reload::no, Decode::main, &routes::localStatePath},
+        {system, protocol::system_method::open, Gate::free, Reload::no, Decode::main, &routes::openSystemTool},
     };
-    for (const Route& route : routes)
+    for (const Route& route : table)
         if (route.channel == channel && route.method == name)
             return &route;
     return nullptr;
@@ -121,11 +97,10 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
       access_(options_.home, options_.settingsPath),
       recoveryNotice_(std::make_unique<RecoveryNotice>()),
       opener_(options_.opener ? options_.opener : std::make_shared<FreedesktopOpener>()),
-      picker_(options_.picker),
-      worker_(std::make_unique<SerialWorker>()),
-      desktop_(messenger_, protocol::kDesktopChannel),
-      media_(messenger_, protocol::kMediaChannel),
-      system_(messenger_, protocol::kSystemChannel),
+      worker_(std::make_unique<GatedWorker>()),
+      desktopChannel_(messenger_, protocol::kDesktopChannel),
+      mediaChannel_(messenger_, protocol::kMediaChannel),
+      systemChannel_(messenger_, protocol::kSystemChannel),
       progressChannel_(messenger_, protocol::kScanProgressChannel)
 {
     if (!options_.findProgram)
@@ -139,12 +114,14 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
         library_ = std::make_unique<LibraryMethods>();
     if (!folders_)
         folders_ = std::make_unique<FolderMethods>();
+    grants_ = std::make_unique<HostGrantMethods>(access_, options_.picker, *worker_);
+    system_ = std::make_unique<HostSystemMethods>(access_, *opener_, options_.findProgram, *worker_);
+    mediaHome_ = options_.home ? access_.home() : bn::fs::homeFolder();
+    context_.reset(new RouteContext{access_, stop_, progress_, *library_, *folders_, *grants_, *system_, mediaHome_});
 
     progressChannel_.setStreamHandler(progress_);
-
-    mediaHome_ = options_.home ? access_.home() : bn::fs::homeFolder();
     QPointer<HostBridge> self(this);
-    for (engine::MethodChannel* channel : {&media_, &system_}) {
+    for (engine::MethodChannel* channel : {&mediaChannel_, &systemChannel_}) {
         const std::string name = channel->name();
         channel->setMethodCallHandler([self, name](const engine::MethodCall& call, engine::MethodReply reply) {
             if (self)
@@ -155,13 +132,13 @@ HostBridge::HostBridge(std::shared_ptr<engine::BinaryMessenger> messenger, HostO
     }
     // The desktop channel takes the raw message, so that a large library
     // document is decoded on the worker rather than on the main thread.
-    messenger_->setMessageHandler(desktop_.name(), [self](const engine::Bytes& message, engine::ReplyPtr reply) {
+    messenger_->setMessageHandler(desktopChannel_.name(), [self](const engine::Bytes& message, engine::ReplyPtr reply) {
         if (self)
             self->receive(message, std::move(reply));
     });
     // Before the first request: what removals of an earlier run left.
-    recovery_ = std::make_unique<StartupRecovery>(*worker_, *recoveryNotice_, bn::fs::dataHome(), options_.home,
-                                                  options_.settingsPath);
+    recovery_ = std::make_unique<StartupRecovery>(worker_->worker(), *recoveryNotice_, bn::fs::dataHome(),
+                                                  options_.home, options_.settingsPath);
 }
 
 HostBridge::~HostBridge()
@@ -173,41 +150,23 @@ HostBridge::~HostBridge()
     worker_.reset();
 }
 
+bool HostBridge::busy() const { return worker_->busy(); }
+
 void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
 {
     if (message.size() >= kWorkerDecodedBytes) {
-        // Only the method's name is read here; a library document, or the
-        // entries of a comparison, are decoded, handled and dropped on the
-        // worker.
+        // Only the method's name is read here.
         const std::optional<std::string> name = engine::methodNameOf(message);
         const Route* route = name ? routeFor(protocol::kDesktopChannel, *name) : nullptr;
-        if (route
-            && (route->method == method::librarySave || route->method == method::librarySaveWalk
-                || route->method == method::libraryLoad || route->method == method::libraryCompare)) {
-            engine::MethodReply answer(std::move(reply));
-            observeErrors(protocol::kDesktopChannel, *name, answer);
-            if (busy_) {
-                answer.error(protocol::error_code::busy, kBusyMessage);
-                return;
-            }
-            background(std::move(answer), [this, route, message]() -> Answer {
-                auto decoded = engine::decodeMethodCall(message);
-                const auto* call = std::get_if<engine::MethodCall>(&decoded);
-                if (!call)
-                    throw DesktopFailure(DesktopError::invalidCache);
-                if (route->reload == Route::Reload::first)
-                    access_.reload();
-                const AnswerJob job = jobFor(*route, call->arguments);
-                if (!job)
-                    throw DesktopFailure(DesktopError::invalidCache);
-                return job();
-            });
+        if (route && route->decode == Route::Decode::worker) {
+            receiveOnWorker(*route, message, engine::MethodReply(std::move(reply)));
             return;
         }
     }
     // Everything else as a method channel handles it.
     auto decoded = engine::decodeMethodCall(message);
     if (const auto* error = std::get_if<engine::DecodeError>(&decoded)) {
+        qCWarning(bn::lcHost, "desktop: a malformed method call: %s", error->message.c_str());
         reply->send(
             engine::encodeErrorEnvelope(engine::MethodError{"decode", "Malformed method call: " + error->message, {}}));
         return;
@@ -219,6 +178,25 @@ void HostBridge::receive(const engine::Bytes& message, engine::ReplyPtr reply)
                   e.what());
         reply->send(engine::encodeErrorEnvelope(engine::MethodError{"exception", e.what(), {}}));
     }
+}
+
+void HostBridge::receiveOnWorker(const Route& route, const engine::Bytes& message, engine::MethodReply reply)
+{
+    observeErrors(protocol::kDesktopChannel, std::string(route.method), reply);
+    if (worker_->busy()) {
+        reply.error(protocol::error_code::busy, kBusyMessage);
+        return;
+    }
+    worker_->answer(std::string(route.method), std::move(reply), [this, &route, message]() -> GatedWorker::Answer {
+        auto decoded = engine::decodeMethodCall(message);
+        const auto* call = std::get_if<engine::MethodCall>(&decoded);
+        if (!call)
+            throw HostFailure(HostError::invalidCache);
+        const GatedWorker::AnswerJob job = jobFor(route, call->arguments);
+        if (!job)
+            throw HostFailure(HostError::invalidCache);
+        return job();
+    });
 }
 
 void HostBridge::observeErrors(std::string_view channel, const std::string& method, engine::MethodReply& reply)
@@ -233,8 +211,11 @@ void HostBridge::handle(std::string_view channel, const engine::MethodCall& call
 {
     observeErrors(channel, call.method, reply);
     const Route* route = routeFor(channel, call.method);
+    if (!route)
+        qCWarning(bn::lcHost).noquote() << QString::fromUtf8(channel.data(), qsizetype(channel.size()))
+                                        << "has no method" << QString::fromStdString(call.method);
     // On the desktop channel an unknown method waits at the gate like the others.
-    if (busy_ && channel == protocol::kDesktopChannel && !(route && route->gate == Route::Gate::probe)) {
+    if (worker_->busy() && channel == protocol::kDesktopChannel && !(route && route->gate == Route::Gate::probe)) {
         reply.error(protocol::error_code::busy, kBusyMessage);
         return;
     }
@@ -247,377 +228,32 @@ void HostBridge::handle(std::string_view channel, const engine::MethodCall& call
         return;
     }
     if (const auto* answers = std::get_if<Route::Answers>(&route->handler)) {
-        (this->*(*answers))(call.arguments, std::move(reply));
+        (*answers)(*context_, call.arguments, std::move(reply));
         return;
     }
     // An empty job leaves the answer empty: not implemented.
-    runOrNotImplemented(std::move(reply), jobFor(*route, call.arguments), route->reload == Route::Reload::first);
+    if (GatedWorker::AnswerJob job = jobFor(*route, call.arguments))
+        worker_->answer(call.method, std::move(reply), std::move(job));
+    else
+        reply.notImplemented();
 }
 
-HostBridge::AnswerJob HostBridge::jobFor(const Route& route, const engine::Value& arguments)
+GatedWorker::AnswerJob HostBridge::jobFor(const Route& route, const engine::Value& arguments)
 {
+    GatedWorker::AnswerJob job;
     if (const auto* encodes = std::get_if<Route::Encodes>(&route.handler)) {
-        if (std::optional<EncodedJob> encoded = (this->*(*encodes))(arguments); encoded && *encoded)
-            return [encoded = std::move(*encoded)]() -> Answer { return Encoded{encoded()}; };
-        return {};
+        if (std::optional<EncodedJob> encoded = (*encodes)(*context_, arguments); encoded && *encoded)
+            job = [encoded = std::move(*encoded)]() -> GatedWorker::Answer { return GatedWorker::Encoded{encoded()}; };
+    } else if (std::optional<Job> works = (*std::get<Route::Works>(route.handler))(*context_, arguments);
+               works && *works) {
+        job = [works = std::move(*works)]() -> GatedWorker::Answer { return works(); };
     }
-    if (std::optional<Job> works = (this->*std::get<Route::Works>(route.handler))(arguments); works && *works)
-        return [works = std::move(*works)]() -> Answer { return works(); };
-    return {};
-}
-
-void HostBridge::answerProgressAvailable(const engine::Value&, engine::MethodReply reply) { reply.success(true); }
-
-void HostBridge::cancelLibrary(const engine::Value&, engine::MethodReply reply)
-{
-    stop_.set(true);
-    reply.success();
-}
-
-void HostBridge::beginLibrary(const engine::Value&, engine::MethodReply reply)
-{
-    stop_.set(false);
-    reply.success();
-}
-
-void HostBridge::revealInLibrary(const engine::Value& arguments, engine::MethodReply reply)
-{
-    const engine::Value* entry = arguments.find(key::entry);
-    if (!entry || !entry->isMap()) {
-        reply.success(false);
-        return;
-    }
-    std::optional<Job> job = library_->reveal(*entry);
-    if (!job || !*job) {
-        reply.notImplemented();
-        return;
-    }
-    // The entry is checked on the worker; the file manager is asked on the
-    // main thread, and the reply waits for its answer.
-    auto path = std::make_shared<std::optional<std::string>>();
-    onWorker(
-        [job = std::move(*job), path] {
-            try {
-                if (const engine::Value found = job(); found.isString())
-                    *path = *found.asString();
-            } catch (...) {
-            }
-        },
-        [this, path, reply]() mutable {
-            if (!*path) {
-                reply.success(false);
-                return;
-            }
-            const std::string folder = bn::splitParent(**path).first;
-            opener_->reveal(**path, [reply, folder](bool shown) mutable {
-                bn::postToMain([reply, folder, shown]() mutable {
-                    if (shown)
-                        reply.success(true);
-                    else
-                        reply.error(protocol::error_code::unavailable,
-                                    "No file manager could show this item. Open its folder yourself: " + folder);
-                });
-            });
-        });
-}
-
-std::optional<EncodedJob> HostBridge::loadLibrary(const engine::Value& arguments)
-{
-    std::optional<engine::Value> current;
-    if (const engine::Value* value = arguments.find(key::current))
-        current = *value;
-    // The reply holds the whole library: encoded on the worker, not on the main thread.
-    return library_->load(std::move(current));
-}
-
-std::optional<EncodedJob> HostBridge::scanLibrary(const engine::Value& arguments)
-{
-    stop_.set(false);
-    const std::string session = textArgument(arguments, key::session).value_or("");
-    const std::shared_ptr<ScanProgressStream> stream = progress_;
-    ProgressSend send = [stream](const engine::Value& progress) { stream->send(progress); };
-    return library_->scan(session, std::move(send));
-}
-
-std::optional<Job> HostBridge::hashInLibrary(const engine::Value& arguments)
-{
-    const engine::Value* entry = arguments.find(key::entry);
-    return library_->hash(entry && entry->isMap() ? *entry : engine::Value(engine::Map{}));
-}
-
-std::optional<EncodedJob> HostBridge::compareInLibrary(const engine::Value& arguments)
-{
-    std::optional<Job> compare = library_->compare(protocol::LibraryCompareRequest::fromValue(arguments));
-    if (!compare || !*compare)
-        return std::nullopt;
-    // An answer per file, thousands of them: encoded on the worker too.
-    return EncodedJob([compare = std::move(*compare)] { return engine::encode(compare()); });
-}
-
-std::optional<Job> HostBridge::saveLibrary(const engine::Value& arguments) { return library_->save(arguments); }
-
-std::optional<Job> HostBridge::saveLibraryWalk(const engine::Value& arguments)
-{
-    auto request = protocol::LibraryWalkSave::fromValue(arguments);
-    if (!request)
-        return Job([]() -> engine::Value { throw DesktopFailure(DesktopError::invalidCache); });
-    return library_->saveWalk(std::move(request).value());
-}
-
-std::optional<Job> HostBridge::trashInLibrary(const engine::Value& arguments)
-{
-    return library_->trash(protocol::LibraryRemoval::fromValue(arguments));
-}
-
-std::optional<Job> HostBridge::deleteInLibrary(const engine::Value& arguments)
-{
-    return library_->deletePermanently(protocol::LibraryRemoval::fromValue(arguments));
-}
-
-std::optional<Job> HostBridge::restoreInLibrary(const engine::Value& arguments)
-{
-    return library_->restore(textArgument(arguments, key::token).value_or(""));
-}
-
-std::optional<Job> HostBridge::forgetAccess(const engine::Value& arguments)
-{
-    const auto id = textArgument(arguments, key::id);
-    if (!id)
-        return std::nullopt;
-    return Job([this, id = *id] {
-        access_.forget(id);
-        return engine::Value();
-    });
-}
-
-std::optional<Job> HostBridge::saveScan(const engine::Value& arguments) { return folders_->saveScan(arguments); }
-
-std::optional<Job> HostBridge::trashFolder(const engine::Value& arguments)
-{
-    const auto item = protocol::FolderItem::fromValue(arguments);
-    return item ? folders_->trash(*item) : refusedItem();
-}
-
-std::optional<Job> HostBridge::deleteFolder(const engine::Value& arguments)
-{
-    const auto item = protocol::FolderItem::fromValue(arguments);
-    return item ? folders_->deletePermanently(*item) : refusedItem();
-}
-
-std::optional<Job> HostBridge::restoreFolder(const engine::Value& arguments)
-{
-    const auto token = textArgument(arguments, key::token);
-    if (!token)
-        return std::nullopt;
-    return folders_->restore(*token);
-}
-
-void HostBridge::runOrNotImplemented(engine::MethodReply reply, AnswerJob job, bool reloadFirst)
-{
-    if (!job) {
-        reply.notImplemented();
-        return;
-    }
-    if (!reloadFirst) {
-        background(std::move(reply), std::move(job));
-        return;
-    }
-    background(std::move(reply), [this, job = std::move(job)] {
+    if (!job || route.reload != Route::Reload::first)
+        return job;
+    return [this, job = std::move(job)] {
         access_.reload();
         return job();
-    });
-}
-
-void HostBridge::background(engine::MethodReply reply, AnswerJob action)
-{
-    busy_ = true;
-    worker_->post([this, reply = std::move(reply), action = std::move(action)]() mutable {
-        std::variant<engine::Value, Encoded, engine::MethodError> outcome;
-        try {
-            std::visit([&outcome](auto&& answer) { outcome = std::move(answer); }, action());
-            // The envelope of an encoded answer (a whole library) is made
-            // here: on the main thread it would move every byte once more.
-            if (auto* encoded = std::get_if<Encoded>(&outcome))
-                encoded->bytes = engine::encodedSuccessEnvelope(std::move(encoded->bytes));
-        } catch (...) {
-            outcome = failure(std::current_exception());
-        }
-        // Queued to the bridge: dropped (and the reply with it) if the bridge
-        // is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, reply = std::move(reply), outcome = std::move(outcome)]() mutable {
-                busy_ = false;
-                if (const auto* value = std::get_if<engine::Value>(&outcome))
-                    reply.success(*value);
-                else if (auto* encoded = std::get_if<Encoded>(&outcome))
-                    reply.sendEnvelope(std::move(encoded->bytes));
-                else {
-                    const auto& error = std::get<engine::MethodError>(outcome);
-                    reply.error(error.code, error.message);
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-std::optional<Job> HostBridge::settingsNotice(const engine::Value&)
-{
-    return Job([this] {
-        const std::optional<std::string> notice = access_.settingsNotice();
-        return notice ? engine::Value(*notice) : engine::Value();
-    });
-}
-
-std::optional<Job> HostBridge::load(const engine::Value&)
-{
-    return Job([this] {
-        protocol::LoadReply result{access_.locations(), std::nullopt};
-        try {
-            result.scan = folders_->storedScan();
-        } catch (...) {
-            // "load" never fails: a problem with the stored scan leaves it out.
-        }
-        return result.toValue();
-    });
-}
-
-void HostBridge::grantAccess(const engine::Value& arguments, engine::MethodReply reply)
-{
-    const std::string kind = textArgument(arguments, key::kind).value_or(protocol::location_kind::projects);
-    if (!GrantStore::isKind(kind)) {
-        reply.notImplemented();
-        return;
-    }
-    const engine::Value* reuseValue = arguments.find(key::reuse);
-    const bool reuse = reuseValue && reuseValue->asBool() == std::optional<bool>(true);
-    // The settings file is read (and may be rewritten) on the worker, which
-    // may wait for another running copy's lock; busy is set meanwhile and
-    // while the panel is open.
-    auto existing = std::make_shared<std::optional<protocol::Location>>();
-    onWorker(
-        [this, kind, reuse, existing] {
-            try {
-                access_.reload();
-                if (reuse)
-                    *existing = access_.existingGrant(kind);
-            } catch (...) {
-                // Not reused: the panel opens.
-            }
-        },
-        [this, kind, existing, reply]() mutable {
-            if (*existing) {
-                reply.success((*existing)->toValue());
-                return;
-            }
-            if (!picker_) {
-                reply.success();
-                return;
-            }
-            openFolderPanel(kind, std::move(reply));  // busy again while it is open
-        });
-}
-
-void HostBridge::openFolderPanel(const std::string& kind, engine::MethodReply reply)
-{
-    busy_ = true;
-    QPointer<HostBridge> self(this);
-    picker_->open(folderPanelFor(kind, access_.home()), [self, kind, reply](std::optional<std::string> folder) mutable {
-        if (!self)
-            return;
-        if (!folder) {
-            self->busy_ = false;
-            reply.success();
-            return;
-        }
-        auto answer = std::make_shared<engine::MethodResult>(engine::MethodResult::success(engine::Value()));
-        self->onWorker(
-            [bridge = self.data(), folder = *folder, kind, answer] {
-                try {
-                    *answer = engine::MethodResult::success(bridge->access_.grant(folder, kind).toValue());
-                } catch (const DesktopFailure& e) {
-                    if (e.error() == DesktopError::wrongLocation)
-                        *answer = engine::MethodResult::error(protocol::error_code::wrongLocation,
-                                                              wrongLocationMessage(kind));
-                    else
-                        *answer = engine::MethodResult::error(
-                            protocol::error_code::denied, bridge->access_.settingsNotice().value_or(kDeniedMessage));
-                } catch (...) {
-                    *answer = engine::MethodResult::error(protocol::error_code::denied, kDeniedMessage);
-                }
-            },
-            [answer, reply]() mutable {
-                if (answer->isError())
-                    reply.error(answer->error().code, answer->error().message);
-                else
-                    reply.success(answer->value());
-            });
-    });
-}
-
-void HostBridge::onWorker(std::function<void()> work, std::function<void()> then, bool gate)
-{
-    if (gate)
-        busy_ = true;
-    worker_->post([this, work = std::move(work), then = std::move(then), gate]() mutable {
-        try {
-            work();
-        } catch (...) {
-            // The work records its own outcome; nothing may leave the worker.
-        }
-        // Queued to the bridge: dropped if the bridge is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, then = std::move(then), gate]() mutable {
-                if (gate)
-                    busy_ = false;
-                then();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void HostBridge::answerStorage(const engine::Value&, engine::MethodReply reply)
-{
-    bnhost::answerStorage(mediaHome_, std::move(reply));
-}
-
-void HostBridge::answerLocalStatePath(const engine::Value&, engine::MethodReply reply)
-{
-    bnhost::answerLocalStatePath(std::move(reply));
-}
-
-void HostBridge::openSystemTool(const engine::Value& arguments, engine::MethodReply reply)
-{
-    const auto tool = arguments.isMap() ? textArgument(arguments, protocol::system_key::tool) : std::nullopt;
-    if (!tool) {
-        reply.success(false);
-        return;
-    }
-    if (!busy_ && (*tool == protocol::system_tool::trash || *tool == protocol::system_tool::downloads)) {
-        // Reloaded on the worker, where every use of the store runs; the
-        // desktop methods are not held up for it.
-        onWorker([this] { access_.reload(); },
-                 [this, tool = *tool, reply]() mutable { openSystemTarget(tool, std::move(reply)); },
-                 /*gate=*/false);
-        return;
-    }
-    openSystemTarget(*tool, std::move(reply));
-}
-
-void HostBridge::openSystemTarget(const std::string& tool, engine::MethodReply reply)
-{
-    const auto target = systemTargetFor(tool, access_.home(), options_.findProgram);
-    if (!target) {
-        if (tool == protocol::system_tool::storage)
-            qCWarning(bn::lcHost,
-                      "BrightNook could not open storage: none of baobab, filelight, gnome-disks is installed");
-        reply.success(false);
-        return;
-    }
-    opener_->open(*target, [reply](bool opened) mutable {
-        bn::postToMain([reply, opened]() mutable { reply.success(opened); });
-    });
+    };
 }
 
 }  // namespace bnhost

@@ -5,17 +5,18 @@
 // worker thread and every reply and every change of `busy` happens on the
 // main thread. The access store and the library's checks are used on the
 // worker only, so the settings file's lock never holds up the window. Every
-// method of the three method channels, its place at the gate and whether the
-// access store is reloaded first are one table in the .cpp; every error reply
-// is logged under "brightnook.host" with its method.
+// method of the three method channels, its place at the gate, whether the
+// access store is reloaded first, where a large call is decoded and its
+// handler (DesktopRoutes) are one table in the .cpp; every error reply and
+// every unknown method is logged under "brightnook.host" with its method.
 #include <QObject>
 #include <memory>
-#include <variant>
 
 #include "engine/BinaryMessenger.h"
 #include "engine/EventChannel.h"
 #include "engine/MethodChannel.h"
 #include "host/src/bridge/BridgeMethods.h"
+#include "host/src/bridge/GatedWorker.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/GrantStore.h"
 #include "host/src/library/LibraryStopFlag.h"
@@ -23,12 +24,13 @@
 
 namespace bnhost {
 
-class FolderPicker;
+class HostGrantMethods;
+class HostSystemMethods;
 class RecoveryNotice;
 class ScanProgressStream;
-class SerialWorker;
 class StartupRecovery;
 class SystemOpener;
+struct RouteContext;
 
 class HostBridge : public QObject {
     Q_OBJECT
@@ -44,7 +46,7 @@ public:
     void handle(std::string_view channel, const engine::MethodCall& call, engine::MethodReply reply);
 
     // Main thread.
-    bool busy() const { return busy_; }
+    bool busy() const;
     GrantStore& access() { return access_; }
     LibraryStopFlag& stopFlag() { return stop_; }
     ScanProgressStream& progress() { return *progress_; }
@@ -54,63 +56,20 @@ private:
     struct Route;
     static const Route* routeFor(std::string_view channel, const std::string& name);
 
-    // Calls of this size or more that carry library entries ("librarySave",
-    // "libraryLoad" with the current scan, a batch of "libraryCompare") are
-    // decoded on the worker.
+    // Calls of this size or more to a route decoded on the worker are
+    // decoded there.
     static constexpr std::size_t kWorkerDecodedBytes = 64 * 1024;
     // The desktop channel's messages (main thread): decodes and handles them.
     void receive(const engine::Bytes& message, engine::ReplyPtr reply);
+    // Answers a large call of `route` with its method decoded on the worker.
+    void receiveOnWorker(const Route& route, const engine::Bytes& message, engine::MethodReply reply);
     // Logs each error `reply` sends under "brightnook.host" with its channel and method.
     static void observeErrors(std::string_view channel, const std::string& method, engine::MethodReply& reply);
 
-    // What a job answers: the reply value, or that value already encoded.
-    struct Encoded {
-        engine::Bytes bytes;
-    };
-    using Answer = std::variant<engine::Value, Encoded>;
-    using AnswerJob = std::function<Answer()>;
-    void background(engine::MethodReply reply, AnswerJob action);
-    void runOrNotImplemented(engine::MethodReply reply, AnswerJob job, bool reloadFirst);
     // The worker job of a route that returns one (Works or Encodes) for these
-    // arguments; empty when the route has none for them.
-    AnswerJob jobFor(const Route& route, const engine::Value& arguments);
-
-    // The desktop methods. Those that take the reply answer it themselves;
-    // the others return the job for the worker (nullopt: not implemented).
-    void answerProgressAvailable(const engine::Value& arguments, engine::MethodReply reply);
-    void cancelLibrary(const engine::Value& arguments, engine::MethodReply reply);
-    void beginLibrary(const engine::Value& arguments, engine::MethodReply reply);
-    void revealInLibrary(const engine::Value& arguments, engine::MethodReply reply);
-    void grantAccess(const engine::Value& arguments, engine::MethodReply reply);
-    std::optional<EncodedJob> loadLibrary(const engine::Value& arguments);
-    std::optional<EncodedJob> scanLibrary(const engine::Value& arguments);
-    std::optional<Job> hashInLibrary(const engine::Value& arguments);
-    std::optional<EncodedJob> compareInLibrary(const engine::Value& arguments);
-    std::optional<Job> saveLibrary(const engine::Value& arguments);
-    std::optional<Job> saveLibraryWalk(const engine::Value& arguments);
-    std::optional<Job> trashInLibrary(const engine::Value& arguments);
-    std::optional<Job> deleteInLibrary(const engine::Value& arguments);
-    std::optional<Job> restoreInLibrary(const engine::Value& arguments);
-    std::optional<Job> load(const engine::Value& arguments);
-    std::optional<Job> forgetAccess(const engine::Value& arguments);
-    std::optional<Job> settingsNotice(const engine::Value& arguments);
-    std::optional<Job> saveScan(const engine::Value& arguments);
-    std::optional<Job> trashFolder(const engine::Value& arguments);
-    std::optional<Job> deleteFolder(const engine::Value& arguments);
-    std::optional<Job> restoreFolder(const engine::Value& arguments);
-
-    void openFolderPanel(const std::string& kind, engine::MethodReply reply);
-    // Runs `work` on the worker, then `then` on the main thread. With `gate`
-    // busy is set meanwhile and cleared before `then` runs; without it busy
-    // is left alone.
-    void onWorker(std::function<void()> work, std::function<void()> then, bool gate = true);
-
-    // The media channel's methods (never at the gate).
-    void answerStorage(const engine::Value& arguments, engine::MethodReply reply);
-    void answerLocalStatePath(const engine::Value& arguments, engine::MethodReply reply);
-    // The system channel's "open" (never at the gate).
-    void openSystemTool(const engine::Value& arguments, engine::MethodReply reply);
-    void openSystemTarget(const std::string& tool, engine::MethodReply reply);
+    // arguments, reloading the access store first where the route says so;
+    // empty when the route has none for them.
+    GatedWorker::AnswerJob jobFor(const Route& route, const engine::Value& arguments);
 
     HostOptions options_;
     std::shared_ptr<engine::BinaryMessenger> messenger_;
@@ -119,16 +78,17 @@ private:
     LibraryStopFlag stop_;
     std::unique_ptr<RecoveryNotice> recoveryNotice_;  // what the start-up recovery could not settle
     std::shared_ptr<SystemOpener> opener_;
-    std::shared_ptr<FolderPicker> picker_;
     std::unique_ptr<LibraryMethods> library_;
     std::unique_ptr<FolderMethods> folders_;
     std::string mediaHome_;  // the folder whose file system "storage" reports
-    bool busy_ = false;
-    std::unique_ptr<SerialWorker> worker_;
+    std::unique_ptr<GatedWorker> worker_;
+    std::unique_ptr<HostGrantMethods> grants_;
+    std::unique_ptr<HostSystemMethods> system_;
+    std::unique_ptr<RouteContext> context_;
     std::unique_ptr<StartupRecovery> recovery_;
-    engine::MethodChannel desktop_;
-    engine::MethodChannel media_;
-    engine::MethodChannel system_;
+    engine::MethodChannel desktopChannel_;
+    engine::MethodChannel mediaChannel_;
+    engine::MethodChannel systemChannel_;
     engine::EventChannel progressChannel_;
 };
 

@@ -1,9 +1,6 @@
 #include "host/src/bridge/HostFolderMethods.h"
 
-#include <system_error>
-
 #include "base/UserFolders.h"
-#include "host/src/bridge/Failure.h"
 #include "host/src/bridge/HostOptions.h"
 #include "host/src/grants/GrantStore.h"
 #include "host/src/storage/HostPaths.h"
@@ -12,11 +9,13 @@ namespace bnhost {
 
 namespace {
 
+// The folder error itself is thrown: failure() answers it and failureCause()
+// logs its kind, errno and place.
 template <typename T>
 T valueOrRaise(FolderResult<T> result)
 {
     if (const FolderError* e = failureOf(result))
-        HostFolderMethods::raise(*e);
+        throw *e;
     return std::get<T>(std::move(result));
 }
 
@@ -27,27 +26,6 @@ HostFolderMethods::HostFolderMethods(const GrantView& grants, std::string progra
       store_(authorization_, dataHome),
       operations_(authorization_, FreedesktopTrash(dataHome))
 {}
-
-void HostFolderMethods::raise(const FolderError& error)
-{
-    switch (error.kind) {
-    case FolderError::Kind::system:
-        throw std::system_error(error.error, std::generic_category());
-    case FolderError::Kind::invalidCache:
-        throw DesktopFailure(DesktopError::invalidCache);
-    case FolderError::Kind::tooLarge:
-        throw DesktopFailure(DesktopError::tooLarge);
-    case FolderError::Kind::noTrash:
-    case FolderError::Kind::leftAt:
-        throw error;  // its reply names the volume or the item's place
-    case FolderError::Kind::notInTrash:
-        throw error;  // its own reply
-    case FolderError::Kind::changed:
-    case FolderError::Kind::unavailable:
-        break;
-    }
-    throw DesktopFailure(DesktopError::changed);
-}
 
 std::optional<engine::Value> HostFolderMethods::storedScan() { return store_.load(); }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The desktop channel's folder methods ("load"'s stored scan, "saveScan",
 // "trash", "deletePermanently", "restore") on top of the folder scan store and
-// the folder file operations. Jobs run on the bridge's worker and throw as
-// failure() expects: DesktopFailure(changed / invalidCache) for refusals and
-// std::system_error with the errno for system errors.
+// the folder file operations. Jobs run on the bridge's worker and throw the
+// operations' FolderError, which failure() maps to the reply.
 #include <memory>
 #include <string>
 
@@ -25,9 +24,6 @@ public:
     std::optional<Job> trash(protocol::FolderItem item) override;
     std::optional<Job> deletePermanently(protocol::FolderItem item) override;
     std::optional<Job> restore(std::string token) override;
-
-    // Throws the error the way failure() reads it.
-    [[noreturn]] static void raise(const FolderError& error);
 
 private:
     FolderAuthorization authorization_;

@@ -44,7 +44,7 @@ public:
           removals_(scanner_, hasher_)
     {}
 
-    std::optional<EncodedJob> load(std::optional<engine::Value> current) override
+    std::optional<EncodedJob> load(std::optional<LibraryDocument> current) override
     {
         return EncodedJob([this, current = std::move(current)] {
             scanner_.beginOperation();
@@ -61,7 +61,7 @@ public:
             return encoded;
         });
     }
-    std::optional<Job> hash(engine::Value entry) override
+    std::optional<Job> hash(protocol::SentLibraryEntry entry) override
     {
         return Job([this, entry = std::move(entry)] {
             scanner_.beginOperation();
@@ -75,11 +75,11 @@ public:
             return protocol::comparedFilesValue(comparer_.compare(request.entries, request.whole));
         });
     }
-    std::optional<Job> save(engine::Value document) override
+    std::optional<Job> save(LibraryDocument document) override
     {
         return Job([this, document = std::move(document)] {
             scanner_.beginOperation();
-            index_.save(document);
+            index_.save(std::move(document));
             return engine::Value();
         });
     }
@@ -111,10 +111,10 @@ public:
     {
         return Job([this, token = std::move(token)] {
             index_.forgetChecked();
-            return removals_.restore(token);
+            return removals_.restore(token).toValue();
         });
     }
-    std::optional<Job> reveal(engine::Value entry) override
+    std::optional<Job> reveal(protocol::SentLibraryEntry entry) override
     {
         return Job([this, entry = std::move(entry)] {
             scanner_.beginOperation();

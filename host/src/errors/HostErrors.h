@@ -1,14 +1,15 @@
 #pragma once
 // The errors the host's parts throw: grants, the bridge's own checks and the
 // library operations. The bridge turns each into the reply the app sees
-// (bridge/Failure.h).
+// (bridge/Failure.h); a library error's code and sentence are its row of one
+// table here.
 #include <stdexcept>
 
 namespace bnhost {
 
 // Errors of the grants and of the bridge's own checks.
 // tooLarge: a document to save would pass the size the host stores.
-enum class DesktopError { denied, wrongLocation, changed, invalidCache, tooLarge };
+enum class HostError { denied, wrongLocation, changed, invalidCache, tooLarge };
 
 // The library scanner's errors.
 enum class LibraryError {
@@ -28,17 +29,24 @@ enum class LibraryError {
     hashingUnavailable,  // the system lacks libcrypto, so no file can be hashed
 };
 
-// The error code ("cancelled", "access", "changed", ...) the app is answered
-// with for `error`; the sentence that goes with it is the bridge's.
+// How a library error is answered and logged: one row per error.
+struct LibraryErrorReply {
+    LibraryError error;
+    const char* name;      // the error's name in the host's log
+    const char* code;      // the error code the app is answered with ("cancelled", "access", "changed", ...)
+    const char* sentence;  // the English sentence the user sees
+};
+const LibraryErrorReply& libraryErrorReply(LibraryError error);
+// libraryErrorReply(error).code
 const char* errorCode(LibraryError error);
 
-class DesktopFailure : public std::runtime_error {
+class HostFailure : public std::runtime_error {
 public:
-    explicit DesktopFailure(DesktopError error);
-    DesktopError error() const { return error_; }
+    explicit HostFailure(HostError error);
+    HostError error() const { return error_; }
 
 private:
-    DesktopError error_;
+    HostError error_;
 };
 
 class LibraryFailure : public std::runtime_error {

@@ -195,6 +195,185 @@ int reserveInfo(int infoFd, const std::string& draft, const std::string& infoNam
     return error;
 }
 
+// Whether a folder holds a mount (or cannot be told): emptying the Trash
+// later must not reach into another file system.
+bool holdsMount(ItemType type, const std::string& path)
+{
+    if (type != ItemType::folder)
+        return false;
+    const std::optional<bool> mounted = bn::fs::hasMountInside(path);
+    return !mounted || *mounted;
+}
+
+// The item `name` in `parentFd` when it is still the reviewed one, of its
+// type, no mount point and holding no mount.
+FolderResult<bn::fs::FileIdentity> itemToMove(int parentFd, const std::string& name, const std::string& originalPath,
+                                              const bn::fs::FileIdentity& expected, ItemType type)
+{
+    const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
+    if (!parent)
+        return lastError();
+    const std::optional<bn::fs::FileIdentity> item = bn::fs::identityAt(parentFd, name);
+    if (!item)
+        return errno == ENOENT ? FolderError::changed() : lastError();
+    if (!hasType(*item, type) || !item->sameObject(expected))
+        return FolderError::changed();
+    if (!item->sameMount(*parent))
+        return FolderError::unavailable();  // the item is a mount point
+    if (holdsMount(type, originalPath))
+        return FolderError::unavailable();
+    return *item;
+}
+
+// The Trash an item goes to, with its files/ and info/ folders open.
+struct OpenedTrash {
+    TrashTarget target;
+    bn::fs::FileIdentity identity;
+    UniqueFd files;
+    UniqueFd info;
+};
+
+// The home Trash when it shares the item's file system, else the Trash of
+// the item's mount; its files/ folder on the item's mount.
+FolderResult<OpenedTrash> openTrashFor(const std::string& dataHome, const bn::fs::FileIdentity& item,
+                                       const std::string& originalPath)
+{
+    FolderResult<std::optional<TrashTarget>> home = homeTrash(dataHome, item, originalPath);
+    if (const FolderError* e = failureOf(home))
+        return *e;
+    OpenedTrash trash;
+    if (std::get<0>(home)) {
+        trash.target = std::move(*std::get<0>(home));
+    } else {
+        FolderResult<TrashTarget> other = mountTrash(item, originalPath);
+        if (const FolderError* e = failureOf(other))
+            return *e;
+        trash.target = std::move(std::get<TrashTarget>(other));
+    }
+    const std::optional<bn::fs::FileIdentity> trashId = bn::fs::identityAt(trash.target.dirFd.get(), "");
+    if (!trashId)
+        return lastError();
+    trash.identity = *trashId;
+    FolderResult<UniqueFd> files = ownFolder(trash.target.dirFd.get(), "files");
+    if (const FolderError* e = failureOf(files))
+        return *e;
+    FolderResult<UniqueFd> info = ownFolder(trash.target.dirFd.get(), "info");
+    if (const FolderError* e = failureOf(info))
+        return *e;
+    trash.files = std::move(std::get<UniqueFd>(files));
+    trash.info = std::move(std::get<UniqueFd>(info));
+    // Never a move across file systems: the files folder must share the item's mount.
+    const std::optional<bn::fs::FileIdentity> filesId = bn::fs::identityAt(trash.files.get(), "");
+    if (!filesId || !filesId->sameMount(item))
+        return FolderError::unavailable();
+    return trash;
+}
+
+// The move of one item into an opened Trash, an attempt per free name. The
+// journal knows each name before its info file exists, so a process that
+// ends at any step leaves nothing the next start cannot settle; the record
+// is finished when the move is.
+class TrashMove {
+public:
+    TrashMove(const RemovalJournal& journal, const OpenedTrash& trash, RemovalRecord planned, int parentFd,
+              const bn::fs::FileIdentity& expected, std::string originalPath)
+        : journal_(journal),
+          trash_(trash),
+          planned_(std::move(planned)),
+          parentFd_(parentFd),
+          expected_(expected),
+          originalPath_(std::move(originalPath)),
+          text_(FreedesktopTrash::infoText(trash.target.infoPathText, std::time(nullptr), planned_.id))
+    {}
+    ~TrashMove()
+    {
+        if (!key_.empty())
+            journal_.finish(key_);
+    }
+    TrashMove(const TrashMove&) = delete;
+    TrashMove& operator=(const TrashMove&) = delete;
+
+    // The item moved to files/`candidate`; nullopt when that name is taken.
+    std::optional<FolderResult<TrashRecord>> attempt(const std::string& candidate)
+    {
+        const std::string infoName = candidate + ".trashinfo";
+        if (bn::fs::identityAt(trash_.info.get(), infoName) || bn::fs::identityAt(trash_.files.get(), candidate))
+            return std::nullopt;
+        if (const std::optional<FolderError> e = journalName(candidate))
+            return *e;
+        const int reserved =
+            reserveInfo(trash_.info.get(), FreedesktopTrash::infoDraftName(planned_.id), infoName, text_);
+        if (reserved == EEXIST)
+            return std::nullopt;
+        if (reserved != 0)
+            return FolderError::fromErrno(reserved);
+        pauseRemoval(RemovalOp::trash, RemovalStep::reserved);
+        // Straight from its place into the Trash: at every moment the item is
+        // under its name or in the Trash with its info file.
+        const std::string& name = planned_.name;
+        if (::renameat2(parentFd_, name.c_str(), trash_.files.get(), candidate.c_str(), RENAME_NOREPLACE) != 0) {
+            const int e = errno;
+            dropInfo(infoName);
+            if (e == EEXIST)
+                return std::nullopt;  // a stray entry in files/ without an info file
+            return e == ENOENT ? FolderError::changed() : FolderError::fromErrno(e);
+        }
+        pauseRemoval(RemovalOp::trash, RemovalStep::moved);
+        return arrived(candidate, infoName);
+    }
+
+private:
+    // The journal's record names `candidate` before anything is written.
+    std::optional<FolderError> journalName(const std::string& candidate)
+    {
+        planned_.trashName = candidate;
+        if (key_.empty()) {
+            FolderResult<std::string> begun = journal_.begin(planned_);
+            if (const FolderError* e = failureOf(begun))
+                return *e;
+            key_ = std::get<std::string>(begun);
+            pauseRemoval(RemovalOp::trash, RemovalStep::recorded);
+            return std::nullopt;
+        }
+        const FolderResult<std::monostate> updated = journal_.update(key_, planned_);
+        if (const FolderError* e = failureOf(updated))
+            return *e;
+        return std::nullopt;
+    }
+
+    // What arrived must be the reviewed item; anything else goes back.
+    FolderResult<TrashRecord> arrived(const std::string& candidate, const std::string& infoName)
+    {
+        const std::optional<bn::fs::FileIdentity> landed = bn::fs::identityAt(trash_.files.get(), candidate);
+        const std::string trashedPath = trash_.target.dir + "/files/" + candidate;
+        const bool reviewed = landed && hasType(*landed, planned_.type) && landed->sameObject(expected_);
+        const bool mounted = reviewed && holdsMount(planned_.type, trashedPath);
+        if (!reviewed || mounted) {
+            if (::renameat2(trash_.files.get(), candidate.c_str(), parentFd_, planned_.name.c_str(), RENAME_NOREPLACE)
+                != 0) {
+                // Its name was taken meanwhile: it stays in the Trash with
+                // its info file, where the file manager can put it back.
+                return FolderError::leftAt(trashedPath, 0);
+            }
+            dropInfo(infoName);
+            return mounted ? FolderError::unavailable() : FolderError::changed();
+        }
+        return TrashRecord{trash_.target.dir,          trash_.identity, candidate, originalPath_,
+                           trash_.target.infoPathText, *landed};
+    }
+
+    void dropInfo(const std::string& infoName) const { ::unlinkat(trash_.info.get(), infoName.c_str(), 0); }
+
+    const RemovalJournal& journal_;
+    const OpenedTrash& trash_;
+    RemovalRecord planned_;
+    int parentFd_;
+    const bn::fs::FileIdentity& expected_;
+    std::string originalPath_;
+    std::string text_;
+    std::string key_;
+};
+
 }  // namespace
 
 FreedesktopTrash::FreedesktopTrash(std::string dataHome) : dataHome_(std::move(dataHome)) {}
@@ -228,129 +407,24 @@ FolderResult<TrashRecord> FreedesktopTrash::moveToTrash(int parentFd, const std:
                                                         const std::string& originalPath, const std::string& root,
                                                         const bn::fs::FileIdentity& expected, ItemType type) const
 {
-    const std::optional<bn::fs::FileIdentity> parent = bn::fs::identityAt(parentFd, "");
-    if (!parent)
-        return lastError();
-    const std::optional<bn::fs::FileIdentity> item = bn::fs::identityAt(parentFd, name);
-    if (!item)
-        return errno == ENOENT ? FolderError::changed() : lastError();
-    if (!hasType(*item, type) || !item->sameObject(expected))
-        return FolderError::changed();
-    if (!item->sameMount(*parent))
-        return FolderError::unavailable();  // the item is a mount point
-    // Emptying the Trash later must not reach into another file system.
-    const auto holdsMount = [type](const std::string& path) {
-        if (type != ItemType::folder)
-            return false;
-        const std::optional<bool> mounted = bn::fs::hasMountInside(path);
-        return !mounted || *mounted;
-    };
-    if (holdsMount(originalPath))
-        return FolderError::unavailable();
-
+    FolderResult<bn::fs::FileIdentity> item = itemToMove(parentFd, name, originalPath, expected, type);
+    if (const FolderError* e = failureOf(item))
+        return *e;
     // Everything the move needs is found before anything moves.
-    FolderResult<std::optional<TrashTarget>> home = homeTrash(dataHome_, *item, originalPath);
-    if (const FolderError* e = failureOf(home))
+    FolderResult<OpenedTrash> trash = openTrashFor(dataHome_, std::get<bn::fs::FileIdentity>(item), originalPath);
+    if (const FolderError* e = failureOf(trash))
         return *e;
-    TrashTarget target;
-    if (std::get<0>(home)) {
-        target = std::move(*std::get<0>(home));
-    } else {
-        FolderResult<TrashTarget> other = mountTrash(*item, originalPath);
-        if (const FolderError* e = failureOf(other))
-            return *e;
-        target = std::move(std::get<TrashTarget>(other));
-    }
-    const std::optional<bn::fs::FileIdentity> trashId = bn::fs::identityAt(target.dirFd.get(), "");
-    if (!trashId)
-        return lastError();
-    FolderResult<UniqueFd> files = ownFolder(target.dirFd.get(), "files");
-    if (const FolderError* e = failureOf(files))
-        return *e;
-    FolderResult<UniqueFd> info = ownFolder(target.dirFd.get(), "info");
-    if (const FolderError* e = failureOf(info))
-        return *e;
-    const int filesFd = std::get<UniqueFd>(files).get();
-    const int infoFd = std::get<UniqueFd>(info).get();
-    // Never a move across file systems: the files folder must share the item's mount.
-    const std::optional<bn::fs::FileIdentity> filesId = bn::fs::identityAt(filesFd, "");
-    if (!filesId || !filesId->sameMount(*item))
-        return FolderError::unavailable();
-
-    // The journal knows each name before its info file exists, so a process
-    // that ends at any step leaves nothing the next start cannot settle.
+    const OpenedTrash& opened = std::get<OpenedTrash>(trash);
     const RemovalJournal journal(dataHome_);
-    RemovalRecord planned{RemovalRecord::Kind::trash,
-                          freshRemovalId(),
-                          root,
-                          bn::splitParent(originalPath).first,
-                          name,
-                          type,
-                          *item,
-                          target.dir};
-    std::string key;
-    struct Done {
-        const RemovalJournal& journal;
-        const std::string& key;
-        ~Done()
-        {
-            if (!key.empty())
-                journal.finish(key);
-        }
-    } done{journal, key};
-
-    const std::string text = infoText(target.infoPathText, std::time(nullptr), planned.id);
+    TrashMove move(
+        journal, opened,
+        RemovalRecord{RemovalRecord::Kind::trash, freshRemovalId(), root, bn::splitParent(originalPath).first, name,
+                      type, std::get<bn::fs::FileIdentity>(item), opened.target.dir},
+        parentFd, expected, originalPath);
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
-        const std::string candidate = trashNameFor(name, suffix, kMaxTrashName);
-        const std::string infoName = candidate + ".trashinfo";
-        if (bn::fs::identityAt(infoFd, infoName) || bn::fs::identityAt(filesFd, candidate))
-            continue;
-        planned.trashName = candidate;
-        if (key.empty()) {
-            FolderResult<std::string> begun = journal.begin(planned);
-            if (const FolderError* e = failureOf(begun))
-                return *e;
-            key = std::get<std::string>(begun);
-            pauseRemoval(RemovalOp::trash, RemovalStep::recorded);
-        } else {
-            // Kept in a variable: the error must outlive the condition.
-            const FolderResult<std::monostate> updated = journal.update(key, planned);
-            if (const FolderError* e = failureOf(updated))
-                return *e;
-        }
-        const int reserved = reserveInfo(infoFd, infoDraftName(planned.id), infoName, text);
-        if (reserved == EEXIST)
-            continue;
-        if (reserved != 0)
-            return FolderError::fromErrno(reserved);
-        const auto dropInfo = [&] { ::unlinkat(infoFd, infoName.c_str(), 0); };
-        pauseRemoval(RemovalOp::trash, RemovalStep::reserved);
-        // Straight from its place into the Trash: at every moment the item is
-        // under its name or in the Trash with its info file.
-        if (::renameat2(parentFd, name.c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE) != 0) {
-            const int e = errno;
-            dropInfo();
-            if (e == EEXIST)
-                continue;  // a stray entry in files/ without an info file
-            return e == ENOENT ? FolderError::changed() : FolderError::fromErrno(e);
-        }
-        pauseRemoval(RemovalOp::trash, RemovalStep::moved);
-        // What arrived must be the reviewed item; anything else goes back.
-        const std::optional<bn::fs::FileIdentity> arrived = bn::fs::identityAt(filesFd, candidate);
-        const std::string trashedPath = target.dir + "/files/" + candidate;
-        const bool reviewed = arrived && hasType(*arrived, type) && arrived->sameObject(expected);
-        const bool mounted = reviewed && holdsMount(trashedPath);
-        if (!reviewed || mounted) {
-            if (::renameat2(filesFd, candidate.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0) {
-                // Its name was taken meanwhile: it stays in the Trash with
-                // its info file, where the file manager can put it back.
-                return FolderError::leftAt(trashedPath, 0);
-            }
-            dropInfo();
-            return mounted ? FolderError::unavailable() : FolderError::changed();
-        }
-        return TrashRecord{target.dir, *trashId, candidate, originalPath, target.infoPathText, *arrived};
+        if (std::optional<FolderResult<TrashRecord>> moved = move.attempt(trashNameFor(name, suffix, kMaxTrashName)))
+            return std::move(*moved);
     }
     return FolderError::unavailable();
 }

@@ -293,11 +293,11 @@ protocol::Location GrantStore::grant(const std::string& pickedPath, const std::s
 {
     const std::string folder = resolvedPath(pickedPath);
     if (!isKind(kind) || !meetsRule(kind, folder))
-        throw DesktopFailure(DesktopError::wrongLocation);
+        throw HostFailure(HostError::wrongLocation);
 
     // A path that is not UTF-8 cannot be stored or reported without changing it.
     if (!bn::isValidUtf8(pickedPath) || !bn::isValidUtf8(folder))
-        throw DesktopFailure(DesktopError::denied);
+        throw HostFailure(HostError::denied);
     const BookmarkBytes bookmark = makeBookmark(pickedPath);
 
     Record record = Record::object();
@@ -307,7 +307,7 @@ protocol::Location GrantStore::grant(const std::string& pickedPath, const std::s
     record["bookmark"] = encodeBookmark(bookmark);
     // A file, a FIFO or a device picked instead of a folder: nothing is stored.
     if (!usableFolder(record))
-        throw DesktopFailure(DesktopError::denied);
+        throw HostFailure(HostError::denied);
 
     std::string id;
     const bool stored = update([&](std::vector<Record>& records) {
@@ -326,7 +326,7 @@ protocol::Location GrantStore::grant(const std::string& pickedPath, const std::s
         return true;
     });
     if (!stored || !active_.count(id))
-        throw DesktopFailure(DesktopError::denied);
+        throw HostFailure(HostError::denied);
     return *locationOf(id);
 }
 

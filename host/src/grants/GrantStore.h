@@ -37,8 +37,8 @@ public:
     std::vector<protocol::Location> locations() const;
 
     // Stores the folder picked for `kind` and returns its location.
-    // Throws DesktopFailure(wrongLocation) for a folder outside the kind's
-    // rule or a system folder, DesktopFailure(denied) when the grant would not
+    // Throws HostFailure(wrongLocation) for a folder outside the kind's
+    // rule or a system folder, HostFailure(denied) when the grant would not
     // be usable (then nothing is stored) or could not be saved, and the
     // system's error when the folder cannot be read for its bookmark.
     // Every change is applied to the records on disk under the settings lock,

@@ -17,13 +17,10 @@
 #include "host/src/library/DeviceReaders.h"
 #include "host/src/library/HashedRead.h"
 #include "host/src/library/LazyCrypto.h"
-#include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
 
 namespace {
-
-namespace key = protocol::entry_key;
 
 // A file that passed the checks, waiting for a reader.
 struct Pending {
@@ -330,16 +327,15 @@ private:
 // The checks of each entry, on the calling thread (they use the scanner's
 // caches): a file that passes goes to the readers, one that fails is
 // answered with its error.
-void checkEntries(LibraryScanner& scanner, const std::vector<engine::Value>& entries, ReadersRun& run,
+void checkEntries(LibraryScanner& scanner, const std::vector<protocol::SentLibraryEntry>& entries, ReadersRun& run,
                   std::vector<protocol::ComparedFile>& answers)
 {
     const LibraryScanner::SharedFolderChecks shared(scanner);
     for (std::size_t i = 0; i < entries.size() && !run.stopped(); ++i) {
         scanner.checkStop();
-        const engine::Value& entry = entries[i];
+        const protocol::SentLibraryEntry& entry = entries[i];
         try {
-            const engine::Value* app = entry.find(key::app);
-            if (!app || app->asBool() != std::optional<bool>(false)) {
+            if (entry.app != std::optional<bool>(false)) {
                 // As "libraryHash" answers: checked, then refused as no file.
                 scanner.current(entry, false);
                 fail(LibraryError::invalidFileType);
@@ -348,10 +344,9 @@ void checkEntries(LibraryScanner& scanner, const std::vector<engine::Value>& ent
             std::optional<std::string> path = scanner.fileByRules(entry);
             if (!path)
                 fail(LibraryError::outsideScope);
-            const engine::Value* identity = entry.find(key::identity);
-            if (!identity || !identity->isString())
+            if (!entry.identity)
                 fail(LibraryError::revisionChanged);
-            run.add(Pending{i, std::move(*path), *identity->asString()});
+            run.add(Pending{i, std::move(*path), *entry.identity});
         } catch (const LibraryFailure& e) {
             if (e.error() == LibraryError::cancelled)
                 throw;
@@ -362,7 +357,8 @@ void checkEntries(LibraryScanner& scanner, const std::vector<engine::Value>& ent
 
 }  // namespace
 
-std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<engine::Value>& entries, bool whole)
+std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<protocol::SentLibraryEntry>& entries,
+                                                             bool whole)
 {
     const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "SHA256", nullptr));
     if (!md)

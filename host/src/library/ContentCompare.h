@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Value.h"
 #include "host/src/library/DeviceReaders.h"
 #include "host/src/library/LibraryScanner.h"
 #include "protocol/LibraryComparison.h"
@@ -39,7 +38,7 @@ public:
     // (the codes of "libraryHash": "access", "changed", "unsupported").
     // Throws LibraryFailure(cancelled) when a stop is requested; nothing is
     // answered then.
-    std::vector<protocol::ComparedFile> compare(const std::vector<engine::Value>& entries, bool whole);
+    std::vector<protocol::ComparedFile> compare(const std::vector<protocol::SentLibraryEntry>& entries, bool whole);
 
     // Bytes read by the calls so far (tests).
     std::int64_t bytesRead() const { return bytesRead_; }

@@ -12,7 +12,6 @@
 #include "host/src/errors/HostErrors.h"
 #include "host/src/library/HashedRead.h"
 #include "host/src/library/LazyCrypto.h"
-#include "protocol/LibraryEntry.h"
 
 namespace bnhost::library {
 
@@ -24,12 +23,11 @@ namespace {
 
 void ContentHasher::DigestFree::operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 
-std::string ContentHasher::hash(const engine::Value& entry)
+std::string ContentHasher::hash(const protocol::SentLibraryEntry& entry)
 {
     scanner_.checkStop();
     const std::string path = scanner_.current(entry, false);
-    const engine::Value* app = entry.find(protocol::entry_key::app);
-    if (!app || app->asBool() != std::optional<bool>(false))
+    if (entry.app != std::optional<bool>(false))
         fail(LibraryError::invalidFileType);
     const bn::fs::UniqueFd fd = openForHash(path);
     if (!fd.valid())
@@ -38,9 +36,7 @@ std::string ContentHasher::hash(const engine::Value& entry)
     if (const auto refusal = forkRefusal(fd.get()))
         fail(*refusal);
     const std::optional<ItemStatus> opened = statusAt(fd.get(), "");
-    const engine::Value* identity = entry.find(protocol::entry_key::identity);
-    if (!opened || !identity || !identity->isString() || *identity->asString() != opened->identity()
-        || !opened->isRegular())
+    if (!opened || !entry.identity || *entry.identity != opened->identity() || !opened->isRegular())
         fail(LibraryError::descriptorChanged);
 
     const std::string key = path + "|" + opened->identity();

@@ -14,9 +14,9 @@
 
 #include <openssl/types.h>
 
-#include "engine/Value.h"
 #include "host/src/library/HashedRead.h"
 #include "host/src/library/LibraryScanner.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace bnhost::library {
 
@@ -31,7 +31,7 @@ public:
     // 64 lowercase hexadecimal digits. Throws LibraryFailure: cancelled,
     // outsideScope, revisionChanged, invalidFileType, resourceFork,
     // unreadable, descriptorChanged, changedDuringRead.
-    std::string hash(const engine::Value& entry);
+    std::string hash(const protocol::SentLibraryEntry& entry);
 
     // Files read so far (tests: a cached digest reads nothing).
     std::int64_t filesRead() const { return filesRead_; }

@@ -221,7 +221,7 @@ public:
     {
         if (!frames_.empty() || !root_.isMap())
             return std::nullopt;
-        return LibraryDocument{std::move(root_), std::move(entries_)};
+        return LibraryDocument{DocumentHead::of(root_), std::move(entries_)};
     }
 
 private:
@@ -327,6 +327,29 @@ private:
     bool entriesNext_ = false;
 };
 
+// A list of lists of texts; nullopt for anything else.
+std::optional<std::vector<std::vector<std::string>>> textLists(const engine::Value& value)
+{
+    const engine::List* list = value.asList();
+    if (!list)
+        return std::nullopt;
+    std::vector<std::vector<std::string>> lists;
+    lists.reserve(list->size());
+    for (const engine::Value& item : *list) {
+        const engine::List* texts = item.asList();
+        if (!texts)
+            return std::nullopt;
+        std::vector<std::string>& out = lists.emplace_back();
+        out.reserve(texts->size());
+        for (const engine::Value& text : *texts) {
+            if (!text.isString())
+                return std::nullopt;
+            out.push_back(*text.asString());
+        }
+    }
+    return lists;
+}
+
 }  // namespace
 
 engine::Value entryValue(const StoredEntry& entry)
@@ -336,9 +359,34 @@ engine::Value entryValue(const StoredEntry& entry)
     return std::get<engine::Value>(entry);
 }
 
+DocumentHead DocumentHead::of(const engine::Value& document)
+{
+    namespace scan_key = protocol::library_scan_key;
+    DocumentHead head;
+    const auto flag = [&document](const char* key) {
+        const engine::Value* value = document.find(key);
+        return value ? value->asBool() : std::nullopt;
+    };
+    const auto integer = [&document](const char* key) {
+        const engine::Value* value = document.find(key);
+        return value && value->isInt() ? value->asInt() : std::nullopt;
+    };
+    head.version = integer(scan_key::version);
+    if (const engine::Value* scannedAt = document.find(scan_key::scannedAt))
+        head.scannedAt = *scannedAt;
+    if (const engine::Value* groups = document.find(scan_key::groups)) {
+        head.groupsGiven = true;
+        head.groups = textLists(*groups);
+    }
+    head.duplicatesChecked = flag(scan_key::duplicatesChecked);
+    head.skipped = integer(scan_key::skipped);
+    head.complete = flag(scan_key::complete);
+    return head;
+}
+
 LibraryDocument LibraryDocument::fromValue(const engine::Value& document)
 {
-    LibraryDocument result{document, std::nullopt};
+    LibraryDocument result{DocumentHead::of(document), std::nullopt};
     const engine::Value* entries = document.find(protocol::library_scan_key::entries);
     if (const engine::List* list = entries ? entries->asList() : nullptr) {
         result.entries.emplace();

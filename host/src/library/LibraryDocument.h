@@ -22,10 +22,23 @@ using StoredEntry = std::variant<protocol::LibraryEntry, engine::Value>;
 // One entry's map (a record's as toValue() gives it).
 engine::Value entryValue(const StoredEntry& entry);
 
+// A document's own keys, each read once into a field: empty when missing or
+// of another type.
+struct DocumentHead {
+    std::optional<std::int64_t> version;                          // "version", when an integer
+    std::optional<engine::Value> scannedAt;                       // "scannedAt" as it was given
+    bool groupsGiven = false;                                     // whether "groups" is there at all
+    std::optional<std::vector<std::vector<std::string>>> groups;  // when a list of lists of texts
+    std::optional<bool> duplicatesChecked;
+    std::optional<std::int64_t> skipped;  // when an integer
+    std::optional<bool> complete;
+
+    bool operator==(const DocumentHead&) const = default;
+    static DocumentHead of(const engine::Value& document);
+};
+
 struct LibraryDocument {
-    // The document's map; its "entries" holds an empty list when the
-    // document's entries were a list (they are in `entries` then).
-    engine::Value head;
+    DocumentHead head;
     // The entries in order; nullopt when "entries" is missing or no list.
     std::optional<std::vector<StoredEntry>> entries;
 

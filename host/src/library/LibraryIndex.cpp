@@ -22,15 +22,15 @@
 #include "host/src/folders/ScanJson.h"
 #include "protocol/LibraryEntry.h"
 #include "protocol/LoadReply.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace bnhost::library {
 
 namespace {
 
 namespace key = protocol::entry_key;
-namespace scan_key = protocol::library_scan_key;
 
-[[noreturn]] void invalid() { throw DesktopFailure(DesktopError::invalidCache); }
+[[noreturn]] void invalid() { throw HostFailure(HostError::invalidCache); }
 
 bool isText(const engine::Value& map, const char* name)
 {
@@ -44,27 +44,16 @@ bool isNumber(const engine::Value& map, const char* name)
     return v && numberAsInt64(*v).has_value();
 }
 
-// The groups cut to the kept paths, or nullopt when they are not a list of
-// lists of texts.
-std::optional<std::vector<std::vector<std::string>>> cutGroups(const engine::Value& groups,
-                                                               const std::unordered_set<std::string_view>& kept)
+// The groups cut to the kept paths.
+std::vector<std::vector<std::string>> cutGroups(const std::vector<std::vector<std::string>>& groups,
+                                                const std::unordered_set<std::string_view>& kept)
 {
-    const engine::List* list = groups.asList();
-    if (!list)
-        return std::nullopt;
     std::vector<std::vector<std::string>> result;
-    for (const engine::Value& group : *list) {
-        const engine::List* paths = group.asList();
-        if (!paths)
-            return std::nullopt;
+    for (const std::vector<std::string>& group : groups) {
         std::vector<std::string> left;
-        for (const engine::Value& path : *paths) {
-            const std::string* text = path.asString();
-            if (!text)
-                return std::nullopt;
-            if (kept.count(*text))
-                left.push_back(*text);
-        }
+        for (const std::string& path : group)
+            if (kept.count(path))
+                left.push_back(path);
         if (left.size() >= 2)
             result.push_back(std::move(left));
     }
@@ -107,17 +96,12 @@ EntryFacts factsOf(const StoredEntry& stored)
     return facts;
 }
 
-// The map the scanner checks an entry by: a record's names what the rules
-// read (its grant, path, kind, identity and stamp).
-engine::Value checkedForm(const StoredEntry& stored)
+// The fields the scanner checks an entry by.
+protocol::SentLibraryEntry checkedForm(const StoredEntry& stored)
 {
     if (const auto* record = std::get_if<protocol::LibraryEntry>(&stored))
-        return engine::Map{{key::root, record->root},
-                           {key::path, record->path},
-                           {key::identity, record->identity},
-                           {key::stamp, record->stamp},
-                           {key::app, record->app}};
-    return std::get<engine::Value>(stored);
+        return protocol::SentLibraryEntry::of(*record);
+    return protocol::SentLibraryEntry::fromValue(std::get<engine::Value>(stored));
 }
 
 // Every "area" of the entry set to `area`; a map without one stays so.
@@ -166,17 +150,15 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     vouched.swap(vouched_);
     if (!trustChecked)
         vouched.clear();
-    const engine::Value& head = document.head;
-    const engine::Value* version = head.find(scan_key::version);
-    if (!version || !version->isInt() || *version->asInt() != protocol::kLibraryScanVersion)
+    const DocumentHead& head = document.head;
+    if (head.version != protocol::kLibraryScanVersion)
         invalid();
     if (!document.entries || document.entries->size() > protocol::kMaxLibraryEntries)
         invalid();
     for (const StoredEntry& entry : *document.entries)
         if (const auto* map = std::get_if<engine::Value>(&entry); map && !map->isMap())
             invalid();
-    const engine::Value* scannedAt = head.find(scan_key::scannedAt);
-    if (!scannedAt || numberAsInt64(*scannedAt).value_or(0) < 1)
+    if (!head.scannedAt || numberAsInt64(*head.scannedAt).value_or(0) < 1)
         invalid();
 
     CheckedLibrary result;
@@ -226,22 +208,15 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     for (const StoredEntry& entry : result.entries)
         if (const std::string& path = *factsOf(entry).path; !changed.count(path))
             keptPaths.insert(path);
-    bool groupsSound = true;
-    if (const engine::Value* groups = head.find(scan_key::groups)) {
-        auto cut = cutGroups(*groups, keptPaths);
-        groupsSound = cut.has_value();
-        if (cut)
-            result.groups = std::move(*cut);
-    }
-    const engine::Value* checked = head.find(scan_key::duplicatesChecked);
+    const bool groupsSound = !head.groupsGiven || head.groups;
+    if (head.groups)
+        result.groups = cutGroups(*head.groups, keptPaths);
     result.duplicatesChecked =
-        !dropped && changed.empty() && groupsSound && checked && checked->asBool() == std::optional<bool>(true);
-    const engine::Value* skipped = head.find(scan_key::skipped);
-    result.skipped = skipped && skipped->isInt() ? *skipped->asInt() : 0;
-    const engine::Value* complete = head.find(scan_key::complete);
-    result.complete = complete && complete->asBool() == std::optional<bool>(true);
+        !dropped && changed.empty() && groupsSound && head.duplicatesChecked == std::optional<bool>(true);
+    result.skipped = head.skipped.value_or(0);
+    result.complete = head.complete == std::optional<bool>(true);
     // "scannedAt" goes back as it was given.
-    result.scannedAt = *scannedAt;
+    result.scannedAt = *head.scannedAt;
     return result;
 }
 
@@ -262,6 +237,46 @@ void LibraryIndex::hold(std::string session, protocol::LibraryScanRows walk)
         return libraryJson(entries, protocol::LibraryScanDocument{});
     });
 }
+
+namespace {
+
+// The files vouched for after a save kept those of `keys`: usually every
+// file was vouched for and is kept, the same set again.
+std::unordered_set<std::uint64_t> keptFiles(std::unordered_set<std::uint64_t> vouched,
+                                            const std::vector<std::uint64_t>& keys, bool dropped)
+{
+    if (!dropped && keys.size() == vouched.size()
+        && std::all_of(keys.begin(), keys.end(), [&](std::uint64_t key) { return vouched.count(key) != 0; }))
+        return vouched;
+    std::unordered_set<std::uint64_t> kept;
+    kept.reserve(keys.size());
+    kept.insert(keys.begin(), keys.end());
+    return kept;
+}
+
+// The document around a held walk's entries: the request's groups cut to
+// the kept paths (`grouped`), its flags, and "duplicatesChecked" only when
+// nothing was dropped.
+protocol::LibraryScanDocument walkFrame(const protocol::LibraryWalkSave& request,
+                                        const std::unordered_map<std::string_view, bool>& grouped, bool dropped)
+{
+    protocol::LibraryScanDocument frame;
+    for (const std::vector<std::string>& group : request.groups) {
+        std::vector<std::string> left;
+        for (const std::string& path : group)
+            if (grouped.at(path))
+                left.push_back(path);
+        if (left.size() >= 2)
+            frame.groups.push_back(std::move(left));
+    }
+    frame.scannedAt = request.scannedAt;
+    frame.duplicatesChecked = !dropped && request.duplicatesChecked;
+    frame.skipped = request.skipped;
+    frame.complete = request.complete;
+    return frame;
+}
+
+}  // namespace
 
 bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
 {
@@ -289,7 +304,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
         const std::uint64_t key = vouchKey(row.path, row.identity);
         if (row.app || !vouched.count(key)) {
             try {
-                scanner_.current(row.toValue(), false);
+                scanner_.current(protocol::SentLibraryEntry::of(row), false);
             } catch (...) {
                 dropped = true;
                 continue;
@@ -299,7 +314,7 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
             keys.push_back(key);
         if (const auto found = grouped.find(row.path); found != grouped.end())
             found->second = true;
-        // The area is the host's to say, as in filter().
+        // The area is the host's to say, as in check().
         if (std::string area = scanner_.area(row.path); area != row.area) {
             moved.push_back(row);
             moved.back().area = std::move(area);
@@ -308,27 +323,8 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
             kept.push_back(&row);
         }
     }
-    // Usually every file was vouched for and is kept: the same set again.
-    if (!dropped && keys.size() == vouched.size()
-        && std::all_of(keys.begin(), keys.end(), [&](std::uint64_t key) { return vouched.count(key) != 0; })) {
-        vouched_ = std::move(vouched);
-    } else {
-        vouched_.reserve(keys.size());
-        vouched_.insert(keys.begin(), keys.end());
-    }
-    protocol::LibraryScanDocument frame;
-    for (const std::vector<std::string>& group : request.groups) {
-        std::vector<std::string> left;
-        for (const std::string& path : group)
-            if (grouped.at(path))
-                left.push_back(path);
-        if (left.size() >= 2)
-            frame.groups.push_back(std::move(left));
-    }
-    frame.scannedAt = request.scannedAt;
-    frame.duplicatesChecked = !dropped && request.duplicatesChecked;
-    frame.skipped = request.skipped;
-    frame.complete = request.complete;
+    vouched_ = keptFiles(std::move(vouched), keys, dropped);
+    const protocol::LibraryScanDocument frame = walkFrame(request, grouped, dropped);
     // Every entry as walked: the same entries' text as the last such save.
     const bool asWalked = !dropped && moved.empty();
     std::optional<LibraryText> earlier = std::move(held_->written);
@@ -354,9 +350,9 @@ bool LibraryIndex::saveWalk(const protocol::LibraryWalkSave& request)
     return true;
 }
 
-void LibraryIndex::save(const engine::Value& document)
+void LibraryIndex::save(LibraryDocument document)
 {
-    const std::optional<std::string> text = encodeJson(filter(document, true));
+    const std::optional<std::string> text = encodeJson(check(std::move(document), true).toValue());
     if (!text)
         invalid();
     store(*text);
@@ -365,7 +361,7 @@ void LibraryIndex::save(const engine::Value& document)
 void LibraryIndex::store(const std::string& text)
 {
     if (text.size() > kMaxBytes)
-        throw DesktopFailure(DesktopError::tooLarge);
+        throw HostFailure(HostError::tooLarge);
     const std::string file = cacheFile();
     // The folder's lock (the folder scan file takes it too) lets each save
     // clear what an interrupted one left ("<name>.writing" and the hidden
@@ -384,21 +380,21 @@ void LibraryIndex::store(const std::string& text)
         throw std::system_error(failure->error, std::generic_category(), "library index write");
 }
 
-engine::Value LibraryIndex::load(const std::optional<engine::Value>& current,
+engine::Value LibraryIndex::load(std::optional<LibraryDocument> current,
                                  const std::vector<protocol::Location>& locations,
                                  const std::optional<std::string>& notice)
 {
-    auto decoded = engine::decode(loadEncoded(current, locations, notice));
+    auto decoded = engine::decode(loadEncoded(std::move(current), locations, notice));
     return std::move(std::get<engine::Value>(decoded));
 }
 
-engine::Bytes LibraryIndex::loadEncoded(const std::optional<engine::Value>& current,
+engine::Bytes LibraryIndex::loadEncoded(std::optional<LibraryDocument> current,
                                         const std::vector<protocol::Location>& locations,
                                         const std::optional<std::string>& notice)
 {
     std::optional<CheckedLibrary> scan;
     if (current) {
-        scan = check(LibraryDocument::fromValue(*current), false);
+        scan = check(std::move(*current), false);
     } else {
         try {
             // Through a link the user made; only a regular file is read.

@@ -33,9 +33,9 @@ public:
     // location (no folder is made then).
     LibraryIndex(LibraryScanner& scanner, std::string dataHome, std::optional<std::string> fileOverride = {});
 
-    // Throws DesktopFailure(invalidCache) for a malformed document. The
+    // Throws HostFailure(invalidCache) for a malformed document. The
     // folder checks are shared by the entries of a folder.
-    engine::Value filtered(const engine::Value& document) { return filter(document, false); }
+    engine::Value filtered(LibraryDocument document) { return check(std::move(document), false).toValue(); }
     // The entries of a walk that just ended. The host remembers the entries
     // it checked last (by this, or by the last filter), and the next save
     // keeps each of them that comes back unchanged (same path and identity)
@@ -56,10 +56,10 @@ public:
         vouched_.clear();
         held_.reset();
     }
-    // Filters, encodes and writes; throws DesktopFailure(invalidCache) for a
-    // malformed or unencodable document, DesktopFailure(tooLarge) for one
+    // Filters, encodes and writes; throws HostFailure(invalidCache) for a
+    // malformed or unencodable document, HostFailure(tooLarge) for one
     // past kMaxBytes, or the system's error.
-    void save(const engine::Value& document);
+    void save(LibraryDocument document);
     // save() of the held walk of `request.session` with the request's groups
     // and flags, its entries passing the same filter (those checked last
     // pass without a new check); false, and nothing written, when no walk of
@@ -68,22 +68,17 @@ public:
     // {"locations", "scan" when there is one, "notice" when given}. With
     // `current`, the scan is that document filtered (its error passes);
     // without, the stored file filtered, left out for any problem.
-    engine::Value load(const std::optional<engine::Value>& current, const std::vector<protocol::Location>& locations,
+    engine::Value load(std::optional<LibraryDocument> current, const std::vector<protocol::Location>& locations,
                        const std::optional<std::string>& notice = std::nullopt);
     // The same reply encoded (engine/StandardCodec). The stored file is read
     // into records, not a tree of values, and the reply is written from them.
-    engine::Bytes loadEncoded(const std::optional<engine::Value>& current,
-                              const std::vector<protocol::Location>& locations,
+    engine::Bytes loadEncoded(std::optional<LibraryDocument> current, const std::vector<protocol::Location>& locations,
                               const std::optional<std::string>& notice = std::nullopt);
     // The file's path (creates its folder); throws the system's error.
     std::string cacheFile() const;
 
 private:
     // `trustChecked`: entries checked last pass without a new check.
-    engine::Value filter(const engine::Value& document, bool trustChecked)
-    {
-        return check(LibraryDocument::fromValue(document), trustChecked).toValue();
-    }
     CheckedLibrary check(LibraryDocument document, bool trustChecked);
     static std::uint64_t vouchKey(const std::string& path, const std::string& identity);
     // Writes the JSON text of a filtered document.

@@ -16,34 +16,16 @@ namespace bnhost::library {
 
 namespace {
 
-namespace key = protocol::entry_key;
-
 constexpr std::int64_t kDayMs = 86400000;
 
 [[noreturn]] void fail(LibraryError error) { throw LibraryFailure(error); }
 
-bool isTrue(const engine::Value& map, const char* name)
-{
-    const engine::Value* v = map.find(name);
-    return v && v->asBool() == std::optional<bool>(true);
-}
-
-// A missing value and a text differ; two missing values are equal.
-bool sameText(const engine::Value& a, const engine::Value& b, const char* name)
-{
-    const engine::Value* x = a.find(name);
-    const engine::Value* y = b.find(name);
-    const std::string* tx = x ? x->asString() : nullptr;
-    const std::string* ty = y ? y->asString() : nullptr;
-    if (!tx || !ty)
-        return !tx && !ty;
-    return *tx == *ty;
-}
+bool isTrue(const std::optional<bool>& flag) { return flag == std::optional<bool>(true); }
 
 // An entry the app offered for removal, as the scan described it.
-void requireOffered(const engine::Value& entry)
+void requireOffered(const protocol::SentLibraryEntry& entry)
 {
-    if (!entry.isMap() || !isTrue(entry, key::canTrash) || !isTrue(entry, key::complete))
+    if (!entry.isMap || !isTrue(entry.canTrash) || !isTrue(entry.complete))
         fail(LibraryError::changed);
 }
 
@@ -55,11 +37,10 @@ bool exists(const std::string& path)
 
 }  // namespace
 
-ItemStatus LibraryRemovals::checkedStatus(const std::string& path, const engine::Value& entry) const
+ItemStatus LibraryRemovals::checkedStatus(const std::string& path, const protocol::SentLibraryEntry& entry) const
 {
     const std::optional<ItemStatus> status = statusOf(path);
-    const engine::Value* identity = entry.find(key::identity);
-    if (!status || !identity || !identity->isString() || *identity->asString() != status->identity())
+    if (!status || !entry.identity || *entry.identity != status->identity())
         fail(LibraryError::changed);
     return *status;
 }
@@ -67,10 +48,10 @@ ItemStatus LibraryRemovals::checkedStatus(const std::string& path, const engine:
 std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
 {
     scanner_.checkStop();
-    const engine::Value& entry = request.entry;
+    const protocol::SentLibraryEntry& entry = request.entry;
     requireOffered(entry);
     const std::string path = scanner_.current(entry, false);
-    const bool app = isTrue(entry, key::app);
+    const bool app = isTrue(entry.app);
 
     if (request.days) {
         const std::optional<ItemStatus> status = statusOf(path);
@@ -99,10 +80,11 @@ std::string LibraryRemovals::validated(const protocol::LibraryRemoval& request)
             fail(LibraryError::openedSince);
     }
     if (request.keeper) {
-        const engine::Value& keeper = *request.keeper;
-        if (!keeper.isMap())
+        const protocol::SentLibraryEntry& keeper = *request.keeper;
+        if (!keeper.isMap)
             fail(LibraryError::changed);
-        if (sameText(keeper, entry, key::path) || sameText(keeper, entry, key::fileId))
+        // A missing text and a text differ; two missing texts are equal.
+        if (keeper.path == entry.path || keeper.fileId == entry.fileId)
             fail(LibraryError::changed);
         const std::string removed = hasher_.hash(entry);
         const std::string kept = hasher_.hash(keeper);
@@ -127,7 +109,7 @@ ItemLocks LibraryRemovals::lockItems(const protocol::LibraryRemoval& request)
     scanner_.checkStop();
     requireOffered(request.entry);
     std::vector<std::string> paths{scanner_.current(request.entry, false)};
-    if (request.keeper && request.keeper->isMap())
+    if (request.keeper && request.keeper->isMap)
         paths.push_back(scanner_.current(*request.keeper, false));
     return actions_.lock(paths);
 }
@@ -139,8 +121,8 @@ std::string LibraryRemovals::trash(const protocol::LibraryRemoval& request)
     const RemovalTurn turn = actions_.turn();
     const ItemLocks locks = lockItems(request);
     const std::string path = validated(request);
-    const engine::Value& entry = request.entry;
-    const std::string root = *entry.find(key::root)->asString();
+    const protocol::SentLibraryEntry& entry = request.entry;
+    const std::string root = *entry.root;
     // The move checked that the Trash holds the reviewed item. Whatever
     // stands at the old place now is someone else's and keeps the Undo from
     // putting it back over it.
@@ -156,22 +138,21 @@ void LibraryRemovals::deletePermanently(const protocol::LibraryRemoval& request)
     const RemovalTurn turn = actions_.turn();
     const ItemLocks locks = lockItems(request);
     const std::string path = validated(request);
-    const engine::Value& entry = request.entry;
-    const std::string root = *entry.find(key::root)->asString();
+    const protocol::SentLibraryEntry& entry = request.entry;
+    const std::string root = *entry.root;
     // The reviewed item was removed under its staging name; a file of the
     // same name made meanwhile is someone else's.
     actions_.remove(root, path, checkedStatus(path, entry));
     pauseRemoval(RemovalOp::deletion, RemovalStep::settled);
 }
 
-engine::Value LibraryRemovals::restore(const std::string& token)
+protocol::LibraryEntry LibraryRemovals::restore(const std::string& token)
 {
     const auto found = undo_.find(token);
     if (found == undo_.end())
         fail(LibraryError::undoConflict);
     const UndoRecord& record = found->second;
-    const engine::Value* rootValue = record.entry.find(key::root);
-    const std::string* root = rootValue ? rootValue->asString() : nullptr;
+    const std::optional<std::string>& root = record.entry.root;
     if (!root || !scanner_.grants().kindFor(*root))
         fail(LibraryError::undoConflict);
     if (exists(record.former))
@@ -187,10 +168,10 @@ engine::Value LibraryRemovals::restore(const std::string& token)
     // does not leave a token that can only answer "conflict".
     const std::string former = record.former;
     const std::string rootPath = *root;
-    const bool app = isTrue(record.entry, key::app);
+    const bool app = isTrue(record.entry.app);
     undo_.erase(found);
     scanner_.beginOperation();
-    return scanner_.row(former, rootPath, app).toValue();
+    return scanner_.row(former, rootPath, app);
 }
 
 }  // namespace bnhost::library

@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/Value.h"
 #include "host/src/library/ContentHash.h"
 #include "host/src/library/LibraryFileActions.h"
 #include "host/src/library/LibraryScanner.h"
@@ -35,10 +34,10 @@ public:
     // the old name after the item left is someone else's, and no failure.
     std::string trash(const protocol::LibraryRemoval& request);
     void deletePermanently(const protocol::LibraryRemoval& request);
-    // The restored item's fresh entry map. Throws LibraryFailure(undoConflict)
+    // The restored item's fresh entry. Throws LibraryFailure(undoConflict)
     // for an unknown token, a grant that is gone, an entry at the old place or
     // a linked parent folder (the record stays for a retry).
-    engine::Value restore(const std::string& token);
+    protocol::LibraryEntry restore(const std::string& token);
 
     bool hasUndo(const std::string& token) const { return undo_.count(token) != 0; }
 
@@ -46,13 +45,13 @@ private:
     struct UndoRecord {
         std::string former;
         TrashRecord trashed;
-        engine::Value entry;
+        protocol::SentLibraryEntry entry;
     };
 
     // The item and its kept copy, locked before they are checked.
     ItemLocks lockItems(const protocol::LibraryRemoval& request);
     // The checked item's status, which must still carry the entry's identity.
-    ItemStatus checkedStatus(const std::string& path, const engine::Value& entry) const;
+    ItemStatus checkedStatus(const std::string& path, const protocol::SentLibraryEntry& entry) const;
 
     LibraryScanner& scanner_;
     ContentHasher& hasher_;

@@ -42,7 +42,7 @@ struct HomeLayout {
 std::vector<std::string> fileRoots(const std::string& folder, const std::string& kind, const HomeLayout& home);
 std::vector<std::string> appRoots(const std::string& folder, const std::string& kind, const HomeLayout& home);
 
-// False for the system folders of the host's one table (grants/SystemFolders)
+// False for the system folders of the host's one table (storage/SystemFolders)
 // and for the home folder's "Library" folder with everything under it.
 bool safeScope(std::string_view path, std::string_view home);
 

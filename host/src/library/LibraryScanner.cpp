@@ -22,14 +22,6 @@ namespace bnhost::library {
 
 namespace {
 
-namespace key = protocol::entry_key;
-
-const std::string* text(const engine::Value& map, const char* name)
-{
-    const engine::Value* value = map.find(name);
-    return value ? value->asString() : nullptr;
-}
-
 // The clean absolute path exists and no component of it is a symbolic
 // link: one lookup that refuses links, not a read of every component.
 bool linkFree(const std::string& path)
@@ -226,16 +218,16 @@ bool LibraryScanner::safeFolder(const std::string& folder, const std::string& ba
     return !(isIgnoredName(name) || hidden(name) || isPackageName(name));
 }
 
-std::optional<std::string> LibraryScanner::authorizedPath(const engine::Value& entry)
+std::optional<std::string> LibraryScanner::authorizedPath(const protocol::SentLibraryEntry& entry)
 {
     std::optional<AuthorizedItem> item = authorizedItem(entry);
     return item ? std::optional<std::string>(std::move(item->path)) : std::nullopt;
 }
 
-std::optional<LibraryScanner::NamedItem> LibraryScanner::namedItem(const engine::Value& entry)
+std::optional<LibraryScanner::NamedItem> LibraryScanner::namedItem(const protocol::SentLibraryEntry& entry)
 {
-    const std::string* root = text(entry, key::root);
-    const std::string* path = text(entry, key::path);
+    const std::optional<std::string>& root = entry.root;
+    const std::optional<std::string>& path = entry.path;
     if (!root || !path)
         return std::nullopt;
     std::optional<std::string> kind = grants_.kindFor(*root);
@@ -246,15 +238,14 @@ std::optional<LibraryScanner::NamedItem> LibraryScanner::namedItem(const engine:
         granted = granted || grant.path == *root;
     if (!granted)
         return std::nullopt;
-    const engine::Value* appValue = entry.find(key::app);
-    if (!appValue || !appValue->isBool())
+    if (!entry.app)
         return std::nullopt;
     // The path exactly as a clean path spells it, and text the app can hold.
     if (!bn::isCleanAbsolutePath(*path) || *path == "/" || !bn::isValidUtf8(*path))
         return std::nullopt;
     if (hidden(bn::lastComponent(*path)))
         return std::nullopt;
-    return NamedItem{*path, *root, std::move(*kind), *appValue->asBool()};
+    return NamedItem{*path, *root, std::move(*kind), *entry.app};
 }
 
 bool LibraryScanner::fileRulesHold(const NamedItem& item)
@@ -267,7 +258,7 @@ bool LibraryScanner::fileRulesHold(const NamedItem& item)
     return false;
 }
 
-std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(const engine::Value& entry)
+std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(const protocol::SentLibraryEntry& entry)
 {
     const std::optional<NamedItem> named = namedItem(entry);
     if (!named)
@@ -287,7 +278,7 @@ std::optional<LibraryScanner::AuthorizedItem> LibraryScanner::authorizedItem(con
     return AuthorizedItem{named->path, *status};
 }
 
-std::optional<std::string> LibraryScanner::fileByRules(const engine::Value& entry)
+std::optional<std::string> LibraryScanner::fileByRules(const protocol::SentLibraryEntry& entry)
 {
     const std::optional<NamedItem> named = namedItem(entry);
     if (!named || named->app || !fileRulesHold(*named))
@@ -325,48 +316,42 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
     return true;
 }
 
-LibraryScanner::AuthorizedItem LibraryScanner::authorizedOrFail(const engine::Value& entry)
+LibraryScanner::AuthorizedItem LibraryScanner::authorizedOrFail(const protocol::SentLibraryEntry& entry)
 {
     std::optional<AuthorizedItem> item = authorizedItem(entry);
     if (item)
         return std::move(*item);
-    // A stop while the item was checked refuses it too.
+    // A stop while the item was checked (an AppImage's header read) refuses it too.
     checkStop();
     // Nothing at the path any more: say that, not that access changed.
-    const std::string* path = text(entry, key::path);
     struct stat st {};
-    if (path && ::lstat(path->c_str(), &st) != 0 && errno == ENOENT)
+    if (entry.path && ::lstat(entry.path->c_str(), &st) != 0 && errno == ENOENT)
         fail(LibraryError::vanished);
     fail(LibraryError::outsideScope);
 }
 
-std::string LibraryScanner::current(const engine::Value& entry, bool fullApp)
+std::string LibraryScanner::current(const protocol::SentLibraryEntry& entry, bool fullApp)
 {
     const AuthorizedItem item = authorizedOrFail(entry);
-    const std::string* identity = text(entry, key::identity);
-    if (!identity || *identity != item.status.identity())
+    if (!entry.identity || *entry.identity != item.status.identity())
         fail(LibraryError::revisionChanged);
     // An application is one file: measured again, its stamp is the
     // identity of the status just read.
-    const engine::Value* app = entry.find(key::app);
-    if (fullApp && app && app->asBool() == std::optional<bool>(true)) {
-        const std::string* stamp = text(entry, key::stamp);
-        if (!stamp || *stamp != item.status.identity())
+    if (fullApp && entry.app == std::optional<bool>(true)) {
+        if (!entry.stamp || *entry.stamp != item.status.identity())
             fail(LibraryError::changed);
     }
     return item.path;
 }
 
-LibraryScanner::Recheck LibraryScanner::recheck(const engine::Value& entry)
+LibraryScanner::Recheck LibraryScanner::recheck(const protocol::SentLibraryEntry& entry)
 {
     AuthorizedItem item = authorizedOrFail(entry);
-    const std::string* identity = text(entry, key::identity);
-    if (identity && *identity == item.status.identity())
+    if (entry.identity && *entry.identity == item.status.identity())
         return {std::move(item.path), std::nullopt};
     // An authorized entry names its grant root and says whether it is an
     // application.
-    const bool app = entry.find(key::app)->asBool().value_or(false);
-    protocol::LibraryEntry now = describe(item.path, *text(entry, key::root), app, item.status);
+    protocol::LibraryEntry now = describe(item.path, *entry.root, entry.app.value_or(false), item.status);
     return {std::move(item.path), std::move(now)};
 }
 

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Value.h"
 #include "host/src/grants/GrantView.h"
 #include "host/src/library/ItemStatus.h"
 #include "host/src/library/LastOpened.h"
@@ -24,6 +23,7 @@
 #include "host/src/library/LibraryStopFlag.h"
 #include "host/src/library/RunningApplications.h"
 #include "protocol/LibraryEntry.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace bnhost::library {
 
@@ -73,15 +73,15 @@ public:
     // included); `dirFd` is used to check that a marker exists.
     static bool projectByNames(int dirFd, const std::vector<std::string>& names);
 
-    // The item's path when the entry (or the reduced {root, path, app} map of
-    // a walk candidate) names a file or application that an active grant
+    // The item's path when the entry (or the reduced {root, path, app} of a
+    // walk candidate) names a file or application that an active grant
     // still covers and that is safe to touch; never throws.
-    std::optional<std::string> authorizedPath(const engine::Value& entry);
+    std::optional<std::string> authorizedPath(const protocol::SentLibraryEntry& entry);
     bool safeAncestry(const std::string& item, const std::string& base);
     // authorizedPath, then the identity must be unchanged; with fullApp an
     // application is measured again (it is one file) and must match its
     // stamp. Throws LibraryFailure(outsideScope, revisionChanged, changed).
-    std::string current(const engine::Value& entry, bool fullApp);
+    std::string current(const protocol::SentLibraryEntry& entry, bool fullApp);
     // An entry as the item is now: its path, and when the item at that path
     // changed since the entry was made (size, dates, status or file) but is
     // still one the host reports, its entry described again from the status
@@ -90,14 +90,14 @@ public:
         std::string path;
         std::optional<protocol::LibraryEntry> changed;
     };
-    Recheck recheck(const engine::Value& entry);
+    Recheck recheck(const protocol::SentLibraryEntry& entry);
     // For a reader that opens the file itself, without following any link
     // on the way (bn::fs::openNoLinks), and then requires the opened file to
     // be a regular file with the entry's identity: the path of a file entry
     // that passes every other rule of authorizedPath; nullopt when refused.
     // With the reader's part this is current(entry, false) for a file, and
     // its lookup of the file is the one the reader makes anyway.
-    std::optional<std::string> fileByRules(const engine::Value& entry);
+    std::optional<std::string> fileByRules(const protocol::SentLibraryEntry& entry);
 
     // While the returned scope lives, the folder rules of safeAncestry are
     // judged once per folder and grant root and shared by every file in that
@@ -143,9 +143,9 @@ private:
         std::string path;
         ItemStatus status;
     };
-    std::optional<AuthorizedItem> authorizedItem(const engine::Value& entry);
+    std::optional<AuthorizedItem> authorizedItem(const protocol::SentLibraryEntry& entry);
     // authorizedItem, or the refusal current throws.
-    AuthorizedItem authorizedOrFail(const engine::Value& entry);
+    AuthorizedItem authorizedOrFail(const protocol::SentLibraryEntry& entry);
     // What the entry names, when its texts, grant, kind and name pass.
     struct NamedItem {
         std::string path;
@@ -153,7 +153,7 @@ private:
         std::string kind;
         bool app = false;
     };
-    std::optional<NamedItem> namedItem(const engine::Value& entry);
+    std::optional<NamedItem> namedItem(const protocol::SentLibraryEntry& entry);
     // The file side's rules: scope, package name, a file root with safe folders.
     bool fileRulesHold(const NamedItem& item);
     // safeAncestry once `item` was found without a link on its way.

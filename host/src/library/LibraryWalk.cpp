@@ -17,6 +17,7 @@
 #include "host/src/library/AppImage.h"
 #include "host/src/library/LibraryRules.h"
 #include "host/src/library/ScanProgressReporter.h"
+#include "protocol/SentLibraryEntry.h"
 
 namespace bnhost::library {
 
@@ -212,7 +213,7 @@ void Walk::appRoot(const std::string& grant, const std::string& root)
             complete = false;
             return;
         }
-        const engine::Value candidate(engine::Map{{"root", grant}, {"path", path}, {"app", true}});
+        const protocol::SentLibraryEntry candidate{.isMap = true, .root = grant, .path = path, .app = true};
         if (!scanner_.authorizedPath(candidate))
             continue;
         try {
@@ -230,7 +231,8 @@ void Walk::appRoot(const std::string& grant, const std::string& root)
 }  // namespace
 
 protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string& session,
-                                      std::function<void(const engine::Value&)> progress, const WalkLimits& limits)
+                                      std::function<void(const protocol::ScanProgress&)> progress,
+                                      const WalkLimits& limits)
 {
     ScanProgressReporter reporter(session, std::move(progress));
     scanner.beginOperation();

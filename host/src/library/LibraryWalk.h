@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/Value.h"
 #include "host/src/library/LibraryScanner.h"
 #include "protocol/LibraryEntry.h"
+#include "protocol/ScanProgress.h"
 
 namespace bnhost::library {
 
@@ -20,11 +20,11 @@ struct WalkLimits {
 
 // The library scan document of one walk (no groups, duplicatesChecked false),
 // its entries held as records until it is encoded.
-// Sends progress maps through `progress` (may be empty), always a last one.
+// Sends its progress through `progress` (may be empty), always a last one.
 // Throws LibraryFailure(cancelled) when a stop is requested; nothing of the
 // walk is kept then.
 protocol::LibraryScanRows scanLibrary(LibraryScanner& scanner, const std::string& session,
-                                      std::function<void(const engine::Value&)> progress,
+                                      std::function<void(const protocol::ScanProgress&)> progress,
                                       const WalkLimits& limits = {});
 
 }  // namespace bnhost::library

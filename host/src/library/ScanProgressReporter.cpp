@@ -18,16 +18,6 @@ ScanProgressReporter::ScanProgressReporter(std::string session, Send send, Clock
         };
 }
 
-engine::Value ScanProgressReporter::progressMap() const
-{
-    engine::List paths(paths_.begin(), paths_.end());
-    return engine::Value(engine::Map{
-        {protocol::progress_key::session, session_},
-        {protocol::progress_key::checked, engine::Value::integer(checked_)},
-        {protocol::progress_key::paths, engine::Value(std::move(paths))},
-    });
-}
-
 void ScanProgressReporter::report(const std::string& path)
 {
     ++checked_;
@@ -47,14 +37,14 @@ void ScanProgressReporter::report(const std::string& path)
         sentAny_ = true;
         last_ = now;
         if (send_)
-            send_(progressMap());
+            send_(progress());
     }
 }
 
 void ScanProgressReporter::finish()
 {
     if (send_)
-        send_(progressMap());
+        send_(progress());
 }
 
 }  // namespace bnhost

@@ -1,20 +1,20 @@
 #pragma once
 // Progress of one library scan: counts the reported items, keeps the three
-// most recent paths (newest first, no repeats) and sends a progress map
-// {"session", "checked", "paths"} for the first item, then at most one per
-// 0.12 s, and one last map, unthrottled, from finish().
+// most recent paths (newest first, no repeats) and sends its progress for
+// the first item, then at most one per
+// 0.12 s, and a last one, unthrottled, from finish().
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/Value.h"
+#include "protocol/ScanProgress.h"
 
 namespace bnhost {
 
 class ScanProgressReporter {
 public:
-    using Send = std::function<void(const engine::Value& progress)>;
+    using Send = std::function<void(const protocol::ScanProgress& progress)>;
     // Seconds on a monotonic clock.
     using Clock = std::function<double()>;
     static constexpr double kInterval = 0.12;
@@ -25,12 +25,12 @@ public:
     ScanProgressReporter(std::string session, Send send, Clock clock = {});
 
     void report(const std::string& path);
-    // Sends the final map (the walk ended, completed or stopped).
+    // Sends the last progress (the walk ended, completed or stopped).
     void finish();
 
     std::int64_t checked() const { return checked_; }
     const std::vector<std::string>& paths() const { return paths_; }
-    engine::Value progressMap() const;
+    protocol::ScanProgress progress() const { return {session_, checked_, paths_}; }
 
 private:
     std::string session_;

@@ -77,59 +77,8 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     setObjectName(QStringLiteral("category-screen"));
     filters_.ageDays = startingAgeDays(category);
 
-    // Title bar, with the way back when the screen is a pushed page.
-    auto* titleBar = new PageBar(categoryTitle(category), this);
-    protect_ = makeIconButton(QStringLiteral("shield_outlined"), QStringLiteral("Protect selected"), this);
-    info_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About ") + categoryTitle(category).toLower(),
-                           this);
-    titleBar->addAction(protect_);
-    titleBar->addAction(info_);
-
-    // The scrolling body.
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    panel_ = new ScanStatusPanel(false, body);
-    check_ = makeFilledButton(checkLabel(category), body);
-    kind_ = makeFilterControl<int>(QStringLiteral("Type"), 0, {}, {}, body);
-    minimum_ = new QLabel(body);
-    minimum_->setObjectName(QStringLiteral("category-minimum"));
-    kindBar_ = new FilterBar({kind_, minimum_}, body);
-    age_ = makeFilterControl<int>(QStringLiteral("Age"), filters_.ageDays, ageOptions(category), {}, body);
-    sort_ = makeFilterControl<int>(QStringLiteral("Sort"), 0, {}, {}, body);
-    ageBar_ = new FilterBar({age_, sort_}, body);
-    countRow_ = new QWidget(body);
-    count_ = new QLabel(countRow_);
-    select_ = makeTextButton(category == CleanupCategory::Duplicates ? QStringLiteral("Select extras (keep one)")
-                                                                     : QStringLiteral("Select all"),
-                             countRow_);
-    clear_ = makeTextButton(QStringLiteral("Clear selection"), countRow_);
-    // The count over its buttons, so both fit a phone's width.
-    auto* countColumn = new QVBoxLayout(countRow_);
-    countColumn->setContentsMargins(0, 0, 0, 0);
-    countColumn->addWidget(count_);
-    auto* countButtons = new QHBoxLayout;
-    countButtons->addWidget(select_);
-    countButtons->addWidget(clear_);
-    countButtons->addStretch(1);
-    countColumn->addLayout(countButtons);
-    emptySlot_ = new QVBoxLayout;
-    model_ = new CardRowModel(this);
-    list_ = new CardListView(body);
-    list_->setCardModel(model_);
-    list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
-    list_->cardDelegate()->setLineLimits(2, 1);  // names of any length keep the row inside the window
-    column->addWidget(panel_);
-    column->addWidget(check_);
-    column->addWidget(kindBar_);
-    column->addWidget(ageBar_);
-    column->addWidget(countRow_);
-    column->addLayout(emptySlot_);
-    column->addWidget(list_);
-    column->addStretch(1);
-    QScrollArea* scroll = makeBodyScroll(body, this);
-
+    PageBar* titleBar = makeTitleBar();
+    QScrollArea* scroll = makeBody();
     // The bottom bar while something is ticked.
     const ReviewDeletionBar bottom = makeReviewDeletionBar(this);
     bottomBar_ = bottom.bar;
@@ -143,7 +92,78 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
     page->addWidget(scroll, 1);
     page->addWidget(bottomBar_);
 
-    // Actions.
+    connectActions();
+    container_.watch(scanControllerProvider, this, [this](const auto&) { render(); });
+    container_.watch(localDataProvider, this, [this](const auto&) { render(); });
+}
+
+PageBar* CategoryScreen::makeTitleBar()
+{
+    // Title bar, with the way back when the screen is a pushed page.
+    auto* titleBar = new PageBar(categoryTitle(category_), this);
+    protect_ = makeIconButton(QStringLiteral("shield_outlined"), QStringLiteral("Protect selected"), this);
+    info_ = makeIconButton(QStringLiteral("info_outline"),
+                           QStringLiteral("About ") + categoryTitle(category_).toLower(), this);
+    titleBar->addAction(protect_);
+    titleBar->addAction(info_);
+    return titleBar;
+}
+
+QScrollArea* CategoryScreen::makeBody()
+{
+    // The scrolling body.
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    panel_ = new ScanStatusPanel(false, body);
+    check_ = makeFilledButton(checkLabel(category_), body);
+    kind_ = makeFilterControl<int>(QStringLiteral("Type"), 0, {}, {}, body);
+    minimum_ = new QLabel(body);
+    minimum_->setObjectName(QStringLiteral("category-minimum"));
+    kindBar_ = new FilterBar({kind_, minimum_}, body);
+    age_ = makeFilterControl<int>(QStringLiteral("Age"), filters_.ageDays, ageOptions(category_), {}, body);
+    sort_ = makeFilterControl<int>(QStringLiteral("Sort"), 0, {}, {}, body);
+    ageBar_ = new FilterBar({age_, sort_}, body);
+    makeCountRow(body);
+    emptySlot_ = new QVBoxLayout;
+    model_ = new CardRowModel(this);
+    list_ = new CardListView(body);
+    list_->setCardModel(model_);
+    list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container_), list_));
+    list_->cardDelegate()->setLineLimits(2, 1);  // names of any length keep the row inside the window
+    column->addWidget(panel_);
+    column->addWidget(check_);
+    column->addWidget(kindBar_);
+    column->addWidget(ageBar_);
+    column->addWidget(countRow_);
+    column->addLayout(emptySlot_);
+    column->addWidget(list_);
+    column->addStretch(1);
+    return makeBodyScroll(body, this);
+}
+
+void CategoryScreen::makeCountRow(QWidget* body)
+{
+    countRow_ = new QWidget(body);
+    count_ = new QLabel(countRow_);
+    select_ = makeTextButton(category_ == CleanupCategory::Duplicates ? QStringLiteral("Select extras (keep one)")
+                                                                      : QStringLiteral("Select all"),
+                             countRow_);
+    clear_ = makeTextButton(QStringLiteral("Clear selection"), countRow_);
+    // The count over its buttons, so both fit a phone's width.
+    auto* countColumn = new QVBoxLayout(countRow_);
+    countColumn->setContentsMargins(0, 0, 0, 0);
+    countColumn->addWidget(count_);
+    auto* countButtons = new QHBoxLayout;
+    countButtons->addWidget(select_);
+    countButtons->addWidget(clear_);
+    countButtons->addStretch(1);
+    countColumn->addLayout(countButtons);
+}
+
+void CategoryScreen::connectActions()
+{
     // One tap would protect every ticked item: asked first.
     connect(protect_, &QToolButton::clicked, this, [this] {
         const QStringList chosen = selected_.items();
@@ -193,9 +213,6 @@ CategoryScreen::CategoryScreen(ProviderContainer& container, CleanupCategory cat
         setSelection(selectGroupExtras(groups[std::size_t(entry.group)], selected_.items(),
                                        QSet<QString>(protectedUris.begin(), protectedUris.end())));
     });
-
-    container_.watch(scanControllerProvider, this, [this](const auto&) { render(); });
-    container_.watch(localDataProvider, this, [this](const auto&) { render(); });
 }
 
 qint64 CategoryScreen::nowSecs() const { return container_.read(scanClockProvider)().toSecsSinceEpoch(); }
@@ -301,6 +318,19 @@ void CategoryScreen::render()
     protect_->setEnabled(!busy && local->loaded);
     panel_->setVisible(true);
     check_->setVisible(needsCheck && !busy);
+    renderFilters(result, busy, largestOffered);
+    countRow_->setVisible(hasRows);
+    count_->setText(QStringLiteral("%1 %2").arg(listed.size()).arg(listed.size() == 1 ? "item" : "items"));
+    select_->setVisible(category_ != CleanupCategory::Similar);
+    clear_->setVisible(!selected_.isEmpty());
+    rebuildEmpty(*scan, needsCheck, hasRows);
+
+    renderBottomBar(result, busy, local->loaded);
+    rendering_ = false;
+}
+
+void CategoryScreen::renderFilters(const ScanResultPtr& result, bool busy, bool largestOffered)
+{
     const bool large = category_ == CleanupCategory::LargeFiles;
     kindBar_->setVisible(large && result);
     if (large && result) {
@@ -323,13 +353,10 @@ void CategoryScreen::render()
         sort_->setCurrent(int(filters_.sort));
         sort_->setEnabled(!busy);
     }
-    countRow_->setVisible(hasRows);
-    count_->setText(QStringLiteral("%1 %2").arg(listed.size()).arg(listed.size() == 1 ? "item" : "items"));
-    select_->setVisible(category_ != CleanupCategory::Similar);
-    clear_->setVisible(!selected_.isEmpty());
-    rebuildEmpty(*scan, needsCheck, hasRows);
+}
 
-    // The bottom bar.
+void CategoryScreen::renderBottomBar(const ScanResultPtr& result, bool busy, bool loaded)
+{
     bottomBar_->setVisible(!selected_.isEmpty());
     if (!selected_.isEmpty()) {
         QString text = QStringLiteral("%1 selected").arg(selected_.size());
@@ -343,9 +370,8 @@ void CategoryScreen::render()
             }
         }
         selectedText_->setText(text);
-        review_->setEnabled(!busy && local->loaded);
+        review_->setEnabled(!busy && loaded);
     }
-    rendering_ = false;
 }
 
 void CategoryScreen::buildRows(const ScanState& scan, const LocalData& local, const MediaItems& listed)

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -24,6 +25,7 @@ namespace bn {
 class CardListView;
 class CardRowModel;
 class FilterControl;
+class PageBar;
 class ScanStatusPanel;
 
 class CategoryScreen : public QWidget {
@@ -39,15 +41,11 @@ public:
     std::optional<MediaItem> itemAt(int row) const;
     QPushButton* selectButton() const { return select_; }
     QPushButton* clearButton() const { return clear_; }
-    QPushButton* checkButton() const { return check_; }
     QPushButton* reviewButton() const { return review_; }
     QToolButton* protectButton() const { return protect_; }
     QToolButton* infoButton() const { return info_; }
     QLabel* countLabel() const { return count_; }
     QLabel* selectedLabel() const { return selectedText_; }
-    FilterControl* ageFilter() const { return age_; }
-    FilterControl* sortFilter() const { return sort_; }
-    FilterControl* kindFilter() const { return kind_; }
     QWidget* emptyPanel() const { return empty_; }
 
     // A tick asked for on an item (a click or a key in the list).
@@ -58,6 +56,13 @@ Q_SIGNALS:
     void previewRequested(const bn::MediaItem& item);
 
 private:
+    // The screen's parts.
+    PageBar* makeTitleBar();
+    QScrollArea* makeBody();
+    void makeCountRow(QWidget* body);
+    void connectActions();
+    void renderFilters(const ScanResultPtr& result, bool busy, bool largestOffered);
+    void renderBottomBar(const ScanResultPtr& result, bool busy, bool loaded);
     struct Row {
         int group = -1;  // a group heading when `item` is none
         std::optional<MediaItem> item;

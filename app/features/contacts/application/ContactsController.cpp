@@ -24,10 +24,10 @@ Future<void> ContactsController::refresh()
 {
     if (state()->busy)
         return Future<void>::ready(ok());
-    Promise<void> done;
+    PromiseGuard<void> done(ok());
     const auto scansBefore = scansStarted_;
-    gateway_->access().then([this, done, scansBefore, token = aliveToken()](const Result<QString>& access) {
-        if (!token.alive() || scansStarted_ != scansBefore) {
+    gateway_->access().then(aliveToken(), [this, done, scansBefore](const Result<QString>& access) {
+        if (scansStarted_ != scansBefore) {
             done.complete(ok());
             return;
         }
@@ -53,14 +53,12 @@ Future<void> ContactsController::scan(bool request)
         return Future<void>::ready(ok());
     ++scansStarted_;
     publishState(state()->access, {}, true, std::nullopt);
-    Promise<void> done;
-    gateway_->scan(request).then([this, done, token = aliveToken()](const Result<ContactSnapshot>& snapshot) {
-        if (token.alive()) {
-            if (snapshot)
-                publishState(snapshot->access, snapshot->items, false, std::nullopt);
-            else
-                publishState(state()->access, {}, false, contacts_message::readFailed);
-        }
+    PromiseGuard<void> done(ok());
+    gateway_->scan(request).then(aliveToken(), [this, done](const Result<ContactSnapshot>& snapshot) {
+        if (snapshot)
+            publishState(snapshot->access, snapshot->items, false, std::nullopt);
+        else
+            publishState(state()->access, {}, false, contacts_message::readFailed);
         done.complete(ok());
     });
     return done.future();
@@ -70,13 +68,9 @@ Future<void> ContactsController::open(const QString& id)
 {
     if (state()->busy)
         return Future<void>::ready(ok());
-    Promise<void> done;
+    PromiseGuard<void> done(ok());
     const auto scansBefore = scansStarted_;
-    gateway_->open(id).then([this, done, scansBefore, token = aliveToken()](const Result<void>& opened) {
-        if (!token.alive()) {
-            done.complete(ok());
-            return;
-        }
+    gateway_->open(id).then(aliveToken(), [this, done, scansBefore](const Result<void>& opened) {
         if (opened) {
             refresh().then([done](const Result<void>&) { done.complete(ok()); });
             return;

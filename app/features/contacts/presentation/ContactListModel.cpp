@@ -41,7 +41,7 @@ Qt::ItemFlags ContactListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    const bool header = rows_[static_cast<std::size_t>(index.row())].kind == ContactRow::Kind::header;
+    const bool header = rows_[static_cast<std::size_t>(index.row())].kind == ContactRow::Kind::Header;
     return header ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 

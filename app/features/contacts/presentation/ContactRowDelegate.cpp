@@ -13,7 +13,7 @@ namespace {
 
 bool isHeader(const QModelIndex& index)
 {
-    return index.data(ContactListModel::KindRole).toInt() == static_cast<int>(ContactRow::Kind::header);
+    return index.data(ContactListModel::KindRole).toInt() == static_cast<int>(ContactRow::Kind::Header);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ ContactRow contactRow(const ContactRecord& contact)
     QString subtitle = !contact.phones.isEmpty()   ? contact.phones.first()
                        : !contact.emails.isEmpty() ? contact.emails.first()
                                                    : QStringLiteral("No phone or email");
-    return {ContactRow::Kind::contact, contact.displayName(), std::move(subtitle), contactInitial(contact.name),
+    return {ContactRow::Kind::Contact, contact.displayName(), std::move(subtitle), contactInitial(contact.name),
             contact.id};
 }
 
@@ -22,7 +22,7 @@ ContactRow contactRow(const ContactRecord& contact)
 QString contactFilterLabel(ContactFilter filter, const ContactsState& state)
 {
     switch (filter) {
-    case ContactFilter::duplicates: {
+    case ContactFilter::Duplicates: {
         QSet<QString> ids;
         for (const auto& group : state.duplicates) {
             for (const auto& member : group)
@@ -30,9 +30,9 @@ QString contactFilterLabel(ContactFilter filter, const ContactsState& state)
         }
         return QStringLiteral("Duplicates (%1)").arg(ids.size());
     }
-    case ContactFilter::incomplete:
+    case ContactFilter::Incomplete:
         return QStringLiteral("Missing details");
-    case ContactFilter::all:
+    case ContactFilter::All:
         return QStringLiteral("All (%1)").arg(state.contacts.size());
     }
     return {};
@@ -44,7 +44,7 @@ ContactFilter startingContactFilter(ContactFilter current, const ContactsState& 
         return current;
     const bool anyIncomplete =
         std::any_of(state.contacts.begin(), state.contacts.end(), [](const auto& c) { return c.incomplete(); });
-    return anyIncomplete ? ContactFilter::incomplete : ContactFilter::all;
+    return anyIncomplete ? ContactFilter::Incomplete : ContactFilter::All;
 }
 
 bool contactMatches(const ContactRecord& contact, const QString& query)
@@ -69,7 +69,7 @@ QString contactInitial(const QString& name)
 std::vector<ContactRow> contactRows(const ContactsState& state, ContactFilter filter, const QString& query)
 {
     std::vector<ContactRow> rows;
-    if (filter == ContactFilter::duplicates) {
+    if (filter == ContactFilter::Duplicates) {
         for (const auto& group : state.duplicates) {
             std::vector<const ContactRecord*> matching;
             for (const auto& member : group) {
@@ -78,7 +78,7 @@ std::vector<ContactRow> contactRows(const ContactsState& state, ContactFilter fi
             }
             if (matching.empty())
                 continue;
-            rows.push_back({ContactRow::Kind::header,
+            rows.push_back({ContactRow::Kind::Header,
                             QStringLiteral("Shared details · %1 contacts").arg(group.size()),
                             {},
                             {},
@@ -90,7 +90,7 @@ std::vector<ContactRow> contactRows(const ContactsState& state, ContactFilter fi
     }
     std::vector<std::pair<QString, const ContactRecord*>> listed;
     for (const auto& contact : state.contacts) {
-        if ((filter == ContactFilter::all || contact.incomplete()) && contactMatches(contact, query))
+        if ((filter == ContactFilter::All || contact.incomplete()) && contactMatches(contact, query))
             listed.emplace_back(contact.displayName().toLower(), &contact);
     }
     std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -8,11 +8,11 @@
 
 namespace bn {
 
-enum class ContactFilter { duplicates, incomplete, all };
+enum class ContactFilter { Duplicates, Incomplete, All };
 
 struct ContactRow {
-    enum class Kind { header, contact };
-    Kind kind = Kind::contact;
+    enum class Kind { Header, Contact };
+    Kind kind = Kind::Contact;
     QString title;     // header: "Shared details · <g> contacts"; contact: displayName
     QString subtitle;  // contact: first phone, else first e-mail, else "No phone or email"
     QString initial;   // contact: first grapheme of the trimmed name in upper case; empty when blank

@@ -27,7 +27,7 @@ namespace bn {
 
 namespace {
 
-constexpr ContactFilter kFilters[] = {ContactFilter::duplicates, ContactFilter::incomplete, ContactFilter::all};
+constexpr ContactFilter kFilters[] = {ContactFilter::Duplicates, ContactFilter::Incomplete, ContactFilter::All};
 
 }  // namespace
 
@@ -37,19 +37,42 @@ ContactsScreen::ContactsScreen(ProviderContainer& container, Options options, QW
       openSettings_(container.read(openAppSettingsProvider))
 {
     setObjectName(QStringLiteral("contacts-screen"));
-    const auto& colors = AppTheme::colors();
+    QHBoxLayout* bar = makeTitleBar(options.onBack);
+    makeListPage();
+    makeAccessPanel();
 
-    // Title bar.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addLayout(bar);
+    page->addWidget(listPage_, 1);
+    page->addWidget(access_, 1);
+
+    container.watch(contactsControllerProvider, this, [this](const auto& state) { render(state); });
+
+    // After the first frame, while still shown; then on every return to the foreground.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            controller_->refresh();
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            controller_->refresh();
+    });
+}
+
+QHBoxLayout* ContactsScreen::makeTitleBar(const std::function<void()>& onBack)
+{
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
-    if (options.onBack) {
+    if (onBack) {
         auto* back = makeBackButton();
         back->setObjectName(QStringLiteral("back-button"));
-        connect(back, &QToolButton::clicked, this, [onBack = options.onBack] { onBack(); });
+        connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         bar->addWidget(back);
     }
     auto* title = new QLabel(QStringLiteral("Contacts"));
-    applyTextStyle(title, TextStyle::TitleLarge, colors.onSurface);
+    applyTextStyle(title, TextStyle::TitleLarge, AppTheme::colors().onSurface);
     bar->addWidget(title, 1);
     info_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About contact cleanup"));
     info_->setObjectName(QStringLiteral("info-button"));
@@ -59,12 +82,35 @@ ContactsScreen::ContactsScreen(ProviderContainer& container, Options options, QW
     connect(refresh_, &QToolButton::clicked, this, [this] { controller_->refresh(); });
     bar->addWidget(info_);
     bar->addWidget(refresh_);
+    return bar;
+}
 
-    // The list page.
+void ContactsScreen::makeListPage()
+{
     listPage_ = new QWidget;
     auto* column = new QVBoxLayout(listPage_);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(12);
+    makeFilters(column);
+    model_ = new ContactListModel(this);
+    list_ = new QListView;
+    list_->setObjectName(QStringLiteral("contacts-list"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new ContactRowDelegate(list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setUniformItemSizes(false);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->viewport()->setAutoFillBackground(false);
+    connect(list_, &QListView::clicked, this, &ContactsScreen::openRow);
+    connect(list_, &QListView::activated, this, &ContactsScreen::openRow);
+    column->addWidget(list_, 1);
+}
+
+void ContactsScreen::makeFilters(QVBoxLayout* column)
+{
+    const auto& colors = AppTheme::colors();
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
@@ -97,22 +143,10 @@ ContactsScreen::ContactsScreen(ProviderContainer& container, Options options, QW
     column->addWidget(message_);
     empty_ = new EmptyPanel(QStringLiteral("check_circle_outline"), QString(), QString());
     column->addWidget(empty_);
-    model_ = new ContactListModel(this);
-    list_ = new QListView;
-    list_->setObjectName(QStringLiteral("contacts-list"));
-    list_->setModel(model_);
-    list_->setItemDelegate(new ContactRowDelegate(list_));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setMouseTracking(true);
-    list_->setUniformItemSizes(false);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->viewport()->setAutoFillBackground(false);
-    connect(list_, &QListView::clicked, this, &ContactsScreen::openRow);
-    connect(list_, &QListView::activated, this, &ContactsScreen::openRow);
-    column->addWidget(list_, 1);
+}
 
-    // The access panel.
+void ContactsScreen::makeAccessPanel()
+{
     accessButton_ = makeFilledButton(QString());
     accessButton_->setObjectName(QStringLiteral("contacts-access-button"));
     connect(accessButton_, &QPushButton::clicked, this, [this] {
@@ -124,25 +158,6 @@ ContactsScreen::ContactsScreen(ProviderContainer& container, Options options, QW
         }
     });
     access_ = new EmptyPanel(QStringLiteral("contacts_outlined"), QString(), QString(), accessButton_);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addLayout(bar);
-    page->addWidget(listPage_, 1);
-    page->addWidget(access_, 1);
-
-    container.watch(contactsControllerProvider, this, [this](const auto& state) { render(state); });
-
-    // After the first frame, while still shown; then on every return to the foreground.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            controller_->refresh();
-    });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            controller_->refresh();
-    });
 }
 
 QPushButton* ContactsScreen::chip(ContactFilter filter) const { return chips_[static_cast<int>(filter)]; }
@@ -183,7 +198,7 @@ void ContactsScreen::openRow(const QModelIndex& index)
     if (controller_->state()->busy || !index.isValid())
         return;
     const QString id = index.data(ContactListModel::IdRole).toString();
-    if (index.data(ContactListModel::KindRole).toInt() == static_cast<int>(ContactRow::Kind::contact))
+    if (index.data(ContactListModel::KindRole).toInt() == static_cast<int>(ContactRow::Kind::Contact))
         controller_->open(id);
 }
 

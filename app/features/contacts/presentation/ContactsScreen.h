@@ -15,12 +15,14 @@
 #include "app/features/contacts/application/ContactsController.h"
 #include "app/features/contacts/presentation/ContactRows.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace bn {
 
@@ -58,13 +60,18 @@ public:
     ContactsConsentDialog* consentDialog() const { return consent_; }
 
 private:
+    // The screen's parts.
+    QHBoxLayout* makeTitleBar(const std::function<void()>& onBack);
+    void makeListPage();
+    void makeFilters(QVBoxLayout* column);
+    void makeAccessPanel();
     void render(const std::shared_ptr<const ContactsState>& state);
     void showInformation();
     void openRow(const QModelIndex& index);
 
     std::shared_ptr<ContactsController> controller_;
     std::function<void()> openSettings_;
-    ContactFilter filter_ = ContactFilter::duplicates;
+    ContactFilter filter_ = ContactFilter::Duplicates;
     QString query_;
     bool filterChosen_ = false;
 

@@ -70,15 +70,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, std::function<voi
     auto* title = new QLabel(QStringLiteral("Your space"), body);
     applyTextStyle(title, TextStyle::HeadlineLarge);
 
-    storageArea_ = new QStackedWidget(body);
-    loading_ = makeStorageLoading(storageArea_);
-    tryAgain_ = makeTextButton(QStringLiteral("Try again"));
-    error_ = new EmptyPanel(QStringLiteral("info_outline"), QStringLiteral("Storage is unavailable"),
-                            QStringLiteral("Try again to read device storage."), tryAgain_, storageArea_);
-    storageCard_ = new StorageCard(storageArea_);
-    storageArea_->addWidget(loading_);
-    storageArea_->addWidget(error_);
-    storageArea_->addWidget(storageCard_);
+    makeStorageArea(body);
 
     notice_ = new LocalSaveNotice(container, body);
     impact_ = new CleanupImpactCard(container, body);
@@ -112,19 +104,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, std::function<voi
     layout->addWidget(page_);
 
     ProviderContainer* owner = &container;
-    page_->setRefreshAction([this, owner](std::function<void()> done) {
-        owner->invalidate(storageSnapshotProvider);
-        // Done once the new reading (or its error) is in.
-        auto* waiter = new QObject(this);
-        auto finished = std::make_shared<bool>(false);
-        owner->watch(storageSnapshotProvider, waiter, [waiter, finished, done](const AsyncValue<StorageSnapshot>& v) {
-            if (v.isLoading() || *finished)
-                return;
-            *finished = true;
-            done();
-            waiter->deleteLater();
-        });
-    });
+    setPullToRefresh();
     connect(history_, &QToolButton::clicked, this, [this] { follow(routes_.openScanHistory, this); });
     connect(tryAgain_, &QPushButton::clicked, this, [owner] { owner->invalidate(storageSnapshotProvider); });
     connect(storageCard_, &StorageCard::detailsRequested, this, &DashboardScreen::openStorageDetails);
@@ -148,6 +128,37 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, std::function<voi
     container.watch(localDataProvider, this, [this](const auto& data) {
         local_ = data;
         renderStorage();
+    });
+}
+
+void DashboardScreen::makeStorageArea(QWidget* body)
+{
+    storageArea_ = new QStackedWidget(body);
+    loading_ = makeStorageLoading(storageArea_);
+    tryAgain_ = makeTextButton(QStringLiteral("Try again"));
+    error_ = new EmptyPanel(QStringLiteral("info_outline"), QStringLiteral("Storage is unavailable"),
+                            QStringLiteral("Try again to read device storage."), tryAgain_, storageArea_);
+    storageCard_ = new StorageCard(storageArea_);
+    storageArea_->addWidget(loading_);
+    storageArea_->addWidget(error_);
+    storageArea_->addWidget(storageCard_);
+}
+
+// Pulling the page down reads the storage again; done once the new reading (or its error) is in.
+void DashboardScreen::setPullToRefresh()
+{
+    ProviderContainer* owner = &container_;
+    page_->setRefreshAction([this, owner](std::function<void()> done) {
+        owner->invalidate(storageSnapshotProvider);
+        auto* waiter = new QObject(this);
+        auto finished = std::make_shared<bool>(false);
+        owner->watch(storageSnapshotProvider, waiter, [waiter, finished, done](const AsyncValue<StorageSnapshot>& v) {
+            if (v.isLoading() || *finished)
+                return;
+            *finished = true;
+            done();
+            waiter->deleteLater();
+        });
     });
 }
 

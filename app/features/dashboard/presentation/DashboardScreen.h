@@ -42,7 +42,6 @@ public:
     PageContent* page() const { return page_; }
     QToolButton* historyButton() const { return history_; }
     QStackedWidget* storageArea() const { return storageArea_; }
-    QWidget* storageLoading() const { return loading_; }
     EmptyPanel* storageError() const { return error_; }
     QPushButton* tryAgainButton() const { return tryAgain_; }
     StorageCard* storageCard() const { return storageCard_; }
@@ -57,6 +56,8 @@ public:
     CategoryGrid* grid() const { return grid_; }
 
 private:
+    void makeStorageArea(QWidget* body);
+    void setPullToRefresh();
     void renderStorage();
     void renderScan();
 

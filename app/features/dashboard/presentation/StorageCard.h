@@ -37,7 +37,6 @@ public:
     QLabel* usedOfText() const { return usedOf_; }
     StorageRing* ring() const { return ring_; }
     QLabel* availableText() const { return available_; }
-    QToolButton* detailsButton() const { return details_; }
     Metric* scannedMetric() const { return scanned_; }
     Metric* reviewMetric() const { return review_; }
 

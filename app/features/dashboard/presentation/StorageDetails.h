@@ -28,8 +28,6 @@ public:
     // The title and value texts of the storage rows shown now.
     QList<QPair<QString, QString>> storageRows() const;
     QLabel* reclaimableLabel() const { return reclaimable_; }
-    QLabel* scopeLabel() const { return scope_; }
-    QLabel* accessLabel() const { return access_; }
     QLabel* coverageLabel() const { return coverage_; }
     QLabel* hintLabel() const { return hint_; }
     QPushButton* photoAccessButton() const { return photoAccess_; }

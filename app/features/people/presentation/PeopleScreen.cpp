@@ -60,47 +60,10 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
         .currentResult = [owner] { return owner->read(scanControllerProvider)->result; },
     });
 
-    // Title bar.
     auto* titleBar = new PageBar(QStringLiteral("Photos of a person"), this);
     info_ = makeIconButton(QStringLiteral("info_outline"), QStringLiteral("About face matching"), this);
     titleBar->addAction(info_);
-
-    // The scrolling body.
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(12);
-    topSlot_ = new QVBoxLayout;
-    find_ = makeFilledButton(QStringLiteral("Find possible matches"), body);
-    progressRow_ = new QWidget(body);
-    progress_ = new QProgressBar(progressRow_);
-    progress_->setTextVisible(false);
-    progressText_ = bodyLabel(progressRow_);
-    stop_ = makeOutlinedButton(QStringLiteral("Stop search"), progressRow_);
-    auto* progressColumn = new QVBoxLayout(progressRow_);
-    progressColumn->setContentsMargins(0, 0, 0, 0);
-    progressColumn->addWidget(progress_);
-    auto* progressLine = new QHBoxLayout;
-    progressLine->addWidget(progressText_, 1);
-    progressLine->addWidget(stop_);
-    progressColumn->addLayout(progressLine);
-    message_ = bodyLabel(body);
-    message_->setObjectName(QStringLiteral("people-message"));
-    unavailable_ = bodyLabel(body);
-    rows_ = new CardRowModel(this);
-    list_ = new CardListView(body);
-    list_->setCardModel(rows_);
-    list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container), list_));
-    list_->cardDelegate()->setLineLimits(1, 1);  // the name on one line, cut with an ellipsis
-    column->addLayout(topSlot_);
-    column->addWidget(find_);
-    column->addWidget(progressRow_);
-    column->addWidget(message_);
-    column->addWidget(unavailable_);
-    column->addWidget(list_);
-    column->addStretch(1);
-    QScrollArea* scroll = makeBodyScroll(body, this);
-
+    QScrollArea* scroll = makeBody();
     bottomBar_ = new QWidget(this);
     review_ = makeFilledButton(QString(), bottomBar_);
     review_->setIcon(QIcon());
@@ -116,7 +79,69 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
     page->addWidget(scroll, 1);
     page->addWidget(bottomBar_);
 
-    // Actions.
+    connectActions();
+
+    searchSub_ = search_->listen([this](const auto&) { render(); });
+    // Without its models this device cannot match faces: said before any
+    // photo is chosen, and no photo can be chosen.
+    container_.watch(faceAnalyzerProvider, this,
+                     [this](const auto& analyzer) { unavailableReason_ = analyzer->unavailableReason(); });
+    unavailableReason_ = container_.read(faceAnalyzerProvider)->unavailableReason();
+    container_.watch(scanControllerProvider, this, [this](const auto& scan) {
+        search_->observeLineage(scan->result ? scan->result->lineage() : LineagePtr());
+        render();
+    });
+    container_.watch(localDataProvider, this, [this](const auto&) { render(); });
+    const auto scan = container_.read(scanControllerProvider);
+    search_->observeLineage(scan->result ? scan->result->lineage() : LineagePtr());
+    render();
+}
+
+QScrollArea* PeopleScreen::makeBody()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(12);
+    topSlot_ = new QVBoxLayout;
+    find_ = makeFilledButton(QStringLiteral("Find possible matches"), body);
+    makeProgressRow(body);
+    message_ = bodyLabel(body);
+    message_->setObjectName(QStringLiteral("people-message"));
+    unavailable_ = bodyLabel(body);
+    rows_ = new CardRowModel(this);
+    list_ = new CardListView(body);
+    list_->setCardModel(rows_);
+    list_->setPictures(new CardPictures(kThumbnailSide, mediaThumbnailLoader(container_), list_));
+    list_->cardDelegate()->setLineLimits(1, 1);  // the name on one line, cut with an ellipsis
+    column->addLayout(topSlot_);
+    column->addWidget(find_);
+    column->addWidget(progressRow_);
+    column->addWidget(message_);
+    column->addWidget(unavailable_);
+    column->addWidget(list_);
+    column->addStretch(1);
+    return makeBodyScroll(body, this);
+}
+
+void PeopleScreen::makeProgressRow(QWidget* body)
+{
+    progressRow_ = new QWidget(body);
+    progress_ = new QProgressBar(progressRow_);
+    progress_->setTextVisible(false);
+    progressText_ = bodyLabel(progressRow_);
+    stop_ = makeOutlinedButton(QStringLiteral("Stop search"), progressRow_);
+    auto* progressColumn = new QVBoxLayout(progressRow_);
+    progressColumn->setContentsMargins(0, 0, 0, 0);
+    progressColumn->addWidget(progress_);
+    auto* progressLine = new QHBoxLayout;
+    progressLine->addWidget(progressText_, 1);
+    progressLine->addWidget(stop_);
+    progressColumn->addLayout(progressLine);
+}
+
+void PeopleScreen::connectActions()
+{
     connect(info_, &QToolButton::clicked, this, [this] {
         auto* text = new QLabel(kAboutText);
         text->setWordWrap(true);
@@ -134,21 +159,6 @@ PeopleScreen::PeopleScreen(ProviderContainer& container, QWidget* parent) : QWid
         if (openPreview_ && row >= 0 && row < int(shown_.size()))
             openPreview_(shown_[std::size_t(row)]);
     });
-
-    searchSub_ = search_->listen([this](const auto&) { render(); });
-    // Without its models this device cannot match faces: said before any
-    // photo is chosen, and no photo can be chosen.
-    container_.watch(faceAnalyzerProvider, this,
-                     [this](const auto& analyzer) { unavailableReason_ = analyzer->unavailableReason(); });
-    unavailableReason_ = container_.read(faceAnalyzerProvider)->unavailableReason();
-    container_.watch(scanControllerProvider, this, [this](const auto& scan) {
-        search_->observeLineage(scan->result ? scan->result->lineage() : LineagePtr());
-        render();
-    });
-    container_.watch(localDataProvider, this, [this](const auto&) { render(); });
-    const auto scan = container_.read(scanControllerProvider);
-    search_->observeLineage(scan->result ? scan->result->lineage() : LineagePtr());
-    render();
 }
 
 PeopleScreen::~PeopleScreen()

@@ -18,6 +18,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -45,15 +46,15 @@ public:
     QPushButton* stopButton() const { return stop_; }
     QPushButton* reviewButton() const { return review_; }
     QProgressBar* progressBar() const { return progress_; }
-    QLabel* progressLabel() const { return progressText_; }
     QLabel* messageLabel() const { return message_; }
-    QLabel* unavailableLabel() const { return unavailable_; }
     CardListView* matchList() const { return list_; }
     CardRowModel* matchRows() const { return rows_; }
-    // The matches shown, in row order.
-    const MediaItems& shownMatches() const { return shown_; }
 
 private:
+    // The screen's parts.
+    QScrollArea* makeBody();
+    void makeProgressRow(QWidget* body);
+    void connectActions();
     void choose();
     void render();
     void rebuildTop(const PeopleState& state);

@@ -16,8 +16,6 @@ public:
     // The face crop of the people screen (JPEG bytes) in the same frame.
     PhotoThumb(const QByteArray& encoded, int side, QWidget* parent = nullptr);
 
-    bool hasPicture() const { return picture_; }
-
 private:
     void show(const QImage& image, bool hadBytes);
 

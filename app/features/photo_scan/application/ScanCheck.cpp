@@ -8,6 +8,20 @@
 
 namespace bn {
 
+namespace {
+
+// Moves `item` to the end of the run's recent items, keeping the newest few.
+void addRecentItem(MediaItems& recent, const MediaItem& item)
+{
+    recent.erase(std::remove_if(recent.begin(), recent.end(), [&](const MediaItem& r) { return r.uri == item.uri; }),
+                 recent.end());
+    recent.push_back(item);
+    if (recent.size() > kRecentItems)
+        recent.erase(recent.begin());
+}
+
+}  // namespace
+
 Future<void> ScanController::analyze(CleanupCategory category)
 {
     if (!busy_)
@@ -41,91 +55,82 @@ Future<void> ScanController::runCheck(CleanupCategory category)
     preparing.stage = scan_text::preparingCheck;
     setState(std::move(preparing));
 
-    Promise<void> done;
+    const RunEnd end(run);
     const AliveToken alive = aliveToken();
+    // The analysis asks and reports as it goes: each callback checks that the controller still lives.
     const CancelCheck cancelled = [this, alive] { return !alive.alive() || cancelRequested_ || changedAccess_; };
-    const AnalysisItemCallback onItem = [this, alive, run](const MediaItem& item) {
-        if (!alive.alive())
-            return;
-        auto& recent = run->recent;
-        recent.erase(
-            std::remove_if(recent.begin(), recent.end(), [&](const MediaItem& r) { return r.uri == item.uri; }),
-            recent.end());
-        recent.push_back(item);
-        if (recent.size() > kRecentItems)
-            recent.erase(recent.begin());
+    const AnalysisItemCallback onItem = [alive, run](const MediaItem& item) {
+        if (alive.alive())
+            addRecentItem(run->recent, item);
     };
     const AnalysisProgress onProgress = [this, alive, run](const QString& stage, qint64 processed, qint64 total) {
-        if (!alive.alive() || cancelRequested_ || changedAccess_)
-            return;
-        const qint64 time = ref_.read(monotonicClockProvider)();
-        if (processed != total && run->lastPublished && time - *run->lastPublished < kProgressIntervalMs)
-            return;
-        run->lastPublished = time;
-        ScanState next = base(ScanStatus::Scanning, run->startAccess, run->previous);
-        next.stage = stage;
-        next.processed = processed;
-        next.total = total;
-        next.recent = run->recent;
-        if (!run->recent.empty())
-            next.current = run->recent.back();
-        setState(std::move(next));
+        if (alive.alive())
+            checkProgress(run, stage, processed, total);
     };
 
     run->gateway->begin(run->token).then([=, this](const Result<void>& begun) {
         run->begun = begun.ok();
-        if (!alive.alive()) {
-            endHostSession(run);
-            return done.complete(ok()), void();
-        }
+        if (!alive.alive())
+            return;  // the run's end tells the host
         if (!begun)
-            return failCheck(run, done);
+            return failCheck(run, end);
         LibraryAnalysis(run->gateway, analysisCache_)
             .run(previous, category, run->token, cancelled, onItem, onProgress)
-            .then([=, this](const Result<ScanResultPtr>& analysed) {
-                if (!alive.alive()) {
-                    endHostSession(run);
-                    return done.complete(ok()), void();
-                }
+            .then(alive, [this, run, end](const Result<ScanResultPtr>& analysed) {
                 if (!analysed)
-                    return failCheck(run, done);
-                run->gateway->access().then([=, this](const Result<MediaAccess>& after) {
-                    if (!alive.alive()) {
-                        endHostSession(run);
-                        return done.complete(ok()), void();
-                    }
+                    return failCheck(run, end);
+                run->gateway->access().then(aliveToken(), [this, run, analysed, end](const Result<MediaAccess>& after) {
                     if (!after)
-                        return failCheck(run, done);
+                        return failCheck(run, end);
                     if (after->fingerprint() != run->startAccess.fingerprint())
                         changedAccess_ = after.value();
                     if (cancelRequested_ || changedAccess_)
-                        return failCheck(run, done);
-                    const ScanResultPtr result = analysed.value();
-                    const MediaAccess access = after.value();
-                    persist(result, access).then([=, this](const Result<void>&) {
-                        if (!alive.alive()) {
-                            endHostSession(run);
-                            return done.complete(ok()), void();
-                        }
-                        endSession(run);
-                        ScanState complete = base(ScanStatus::Complete, access, result);
-                        if (persistError_)
-                            complete.message = persistError_;
-                        else if (result->skipped() > previous->skipped())
-                            complete.message = scan_text::checkSkipped(result->skipped() - previous->skipped());
-                        setState(std::move(complete));
-                        busy_ = false;
-                        done.complete(ok());
-                    });
+                        return failCheck(run, end);
+                    completeCheck(run, analysed.value(), after.value(), end);
                 });
             });
     });
-    return done.future();
+    return end.future();
 }
 
-void ScanController::failCheck(const std::shared_ptr<Run>& run, Promise<void> done)
+void ScanController::checkProgress(const std::shared_ptr<Run>& run, const QString& stage, qint64 processed,
+                                   qint64 total)
 {
-    const auto publish = [this, run, done] {
+    if (cancelRequested_ || changedAccess_)
+        return;
+    const qint64 time = ref_.read(monotonicClockProvider)();
+    if (processed != total && run->lastPublished && time - *run->lastPublished < kProgressIntervalMs)
+        return;
+    run->lastPublished = time;
+    ScanState next = base(ScanStatus::Scanning, run->startAccess, run->previous);
+    next.stage = stage;
+    next.processed = processed;
+    next.total = total;
+    next.recent = run->recent;
+    if (!run->recent.empty())
+        next.current = run->recent.back();
+    setState(std::move(next));
+}
+
+void ScanController::completeCheck(const std::shared_ptr<Run>& run, const ScanResultPtr& result,
+                                   const MediaAccess& access, const RunEnd& end)
+{
+    persist(result, access).then(aliveToken(), [this, run, result, access, end](const Result<void>&) {
+        endSession(run);
+        ScanState complete = base(ScanStatus::Complete, access, result);
+        if (persistError_)
+            complete.message = persistError_;
+        else if (result->skipped() > run->previous->skipped())
+            complete.message = scan_text::checkSkipped(result->skipped() - run->previous->skipped());
+        setState(std::move(complete));
+        busy_ = false;
+        end.complete();
+    });
+}
+
+void ScanController::failCheck(const std::shared_ptr<Run>& run, const RunEnd& end)
+{
+    const auto publish = [this, run, end] {
         ScanState next;
         if (changedAccess_) {
             next = base(ScanStatus::Idle, *changedAccess_, nullptr);
@@ -137,9 +142,9 @@ void ScanController::failCheck(const std::shared_ptr<Run>& run, Promise<void> do
         setState(std::move(next));
         endSession(run);
         busy_ = false;
-        done.complete(ok());
+        end.complete();
     };
-    publishFailure(run, done, publish);
+    publishFailure(publish);
 }
 
 }  // namespace bn

@@ -47,6 +47,40 @@ void ScanController::endHostSession(const std::shared_ptr<Run>& run)
     }
 }
 
+struct ScanController::RunEnd::State {
+    explicit State(std::shared_ptr<Run> run) : run(std::move(run)) {}
+    ~State()
+    {
+        endHostSession(run);
+        done.complete(ok());
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    std::shared_ptr<Run> run;
+    Promise<void> done;
+};
+
+ScanController::RunEnd::RunEnd(std::shared_ptr<Run> run) : state_(std::make_shared<State>(std::move(run))) {}
+Future<void> ScanController::RunEnd::future() const { return state_->done.future(); }
+void ScanController::RunEnd::complete() const { state_->done.complete(ok()); }
+
+ScanController::Busy ScanController::beginBusy(QString failure)
+{
+    busy_ = true;
+    Busy busy;
+    busy.finish = [this, done = busy.done] {
+        busy_ = false;
+        done.complete(ok());
+    };
+    busy.fail = [this, failure = std::move(failure), finish = busy.finish] {
+        ScanState next = base(ScanStatus::Error, state()->access, nullptr);
+        next.message = failure;
+        setState(std::move(next));
+        finish();
+    };
+    return busy;
+}
+
 void ScanController::endSession(const std::shared_ptr<Run>& run)
 {
     endHostSession(run);
@@ -62,15 +96,12 @@ Future<void> ScanController::persist(const ScanResultPtr& result, const MediaAcc
     const SavedScan saved{result, access, scanned, updated};
     savedScan_ = saved;
     auto store = ref_.read(scanCacheStoreProvider);
-    Promise<void> done;
+    // The save runs also for a controller gone meanwhile; only what follows it needs the controller.
+    PromiseGuard<void> done(ok());
     const Future<void> previous = persistChain_;
     persistChain_ = done.future();
     previous.then([this, alive = aliveToken(), store, saved, invalidateOnFailure, done](const Result<void>&) {
-        store->save(saved).then([this, alive, store, invalidateOnFailure, done](const Result<void>& result) {
-            if (!alive.alive()) {
-                done.complete(ok());
-                return;
-            }
+        store->save(saved).then(alive, [this, store, invalidateOnFailure, done](const Result<void>& result) {
             if (result.ok()) {
                 persistError_.reset();
             } else {
@@ -94,18 +125,11 @@ Future<void> ScanController::persist(const ScanResultPtr& result, const MediaAcc
     return done.future();
 }
 
-void ScanController::publishFailure(const std::shared_ptr<Run>& run, Promise<void> done, std::function<void()> publish)
+void ScanController::publishFailure(std::function<void()> publish)
 {
     if (!changedAccess_)
         return publish();
-    forgetSavedScan().then([alive = aliveToken(), publish, run, done](const Result<void>&) {
-        if (alive.alive()) {
-            publish();
-        } else {
-            endHostSession(run);
-            done.complete(ok());
-        }
-    });
+    forgetSavedScan().then(aliveToken(), [publish](const Result<void>&) { publish(); });
 }
 
 Future<void> ScanController::forgetSavedScan()
@@ -125,99 +149,66 @@ Future<void> ScanController::manageAccess()
 {
     if (busy_)
         return Future<void>::ready(ok());
-    busy_ = true;
+    const Busy busy = beginBusy(scan_text::accessUpdateFailed(systemName(ref_.read(targetPlatformProvider))));
     setState(base(ScanStatus::Checking, state()->access, nullptr));
-    Promise<void> done;
     auto media = gateway();
-    const auto finish = [this, alive = aliveToken(), done] {
-        if (alive.alive())
-            busy_ = false;
-        done.complete(ok());
-    };
-    const auto fail = [this, finish] {
-        ScanState next = base(ScanStatus::Error, state()->access, nullptr);
-        next.message = scan_text::accessUpdateFailed(systemName(ref_.read(targetPlatformProvider)));
-        setState(std::move(next));
-        finish();
-    };
-    media->access().then([this, alive = aliveToken(), media, finish, fail, done](const Result<MediaAccess>& access) {
-        if (!alive.alive())
-            return done.complete(ok()), void();
+    media->access().then(aliveToken(), [this, media, busy](const Result<MediaAccess>& access) {
         if (!access)
-            return fail();
+            return busy.fail();
         if (!access->supported) {
             setState(base(ScanStatus::Unsupported, access.value(), nullptr));
-            return finish();
+            return busy.finish();
         }
-        media->requestAccess().then([this, alive, finish, fail, done](const Result<MediaAccess>& granted) {
-            if (!alive.alive())
-                return done.complete(ok()), void();
+        media->requestAccess().then(aliveToken(), [this, busy](const Result<MediaAccess>& granted) {
             if (!granted)
-                return fail();
+                return busy.fail();
             // "Access updated" only when the phone now allows something.
             const bool any = granted->grantsAny();
             ScanState next = base(any ? ScanStatus::Idle : ScanStatus::Denied, granted.value(), nullptr);
             next.message = any ? scan_text::accessUpdated : scan_text::notGranted;
             setState(std::move(next));
-            finish();
+            busy.finish();
         });
     });
-    return done.future();
+    return busy.done.future();
 }
 
 Future<void> ScanController::pickDocuments()
 {
     if (busy_)
         return Future<void>::ready(ok());
-    busy_ = true;
+    const Busy busy = beginBusy(scan_text::pickFailed);
     const ScanState before = *state();
     setState(base(ScanStatus::Checking, before.access, nullptr));
-    Promise<void> done;
     auto media = gateway();
-    const auto finish = [this, alive = aliveToken(), done] {
-        if (alive.alive())
-            busy_ = false;
-        done.complete(ok());
-    };
-    const auto fail = [this, finish] {
-        ScanState next = base(ScanStatus::Error, state()->access, nullptr);
-        next.message = scan_text::pickFailed;
-        setState(std::move(next));
-        finish();
-    };
-    media->pickDocuments().then(
-        [this, alive = aliveToken(), media, before, finish, fail, done](const Result<QString>& sentence) {
-            if (!alive.alive())
-                return done.complete(ok()), void();
-            if (!sentence)
-                return fail();
-            if (sentence.value() == kSelectionCancelled) {
-                // Nothing was picked: the state stays as it was, with the sentence only.
-                ScanState kept = before;
-                kept.message = sentence.value();
-                setState(std::move(kept));
-                return finish();
-            }
-            media->access().then([this, alive, sentence, finish, fail, done](const Result<MediaAccess>& access) {
-                if (!alive.alive())
-                    return done.complete(ok()), void();
-                if (!access)
-                    return fail();
-                ScanState next = base(ScanStatus::Idle, access.value(), nullptr);
-                next.message = sentence.value() + scan_text::pickSuffix;
-                setState(std::move(next));
-                finish();
-            });
+    media->pickDocuments().then(aliveToken(), [this, media, before, busy](const Result<QString>& sentence) {
+        if (!sentence)
+            return busy.fail();
+        if (sentence.value() == kSelectionCancelled) {
+            // Nothing was picked: the state stays as it was, with the sentence only.
+            ScanState kept = before;
+            kept.message = sentence.value();
+            setState(std::move(kept));
+            return busy.finish();
+        }
+        media->access().then(aliveToken(), [this, sentence, busy](const Result<MediaAccess>& access) {
+            if (!access)
+                return busy.fail();
+            ScanState next = base(ScanStatus::Idle, access.value(), nullptr);
+            next.message = sentence.value() + scan_text::pickSuffix;
+            setState(std::move(next));
+            busy.finish();
         });
-    return done.future();
+    });
+    return busy.done.future();
 }
 
 Future<void> ScanController::openSettings()
 {
-    Promise<void> done;
-    gateway()->openSettings().then([this, alive = aliveToken(), done](const Result<void>& opened) {
+    PromiseGuard<void> done(ok());
+    gateway()->openSettings().then(aliveToken(), [this, done](const Result<void>& opened) {
         // While another operation runs its state is left alone.
-        if (alive.alive() && !opened.ok() && !busy_) {
+        if (!opened.ok() && !busy_) {
             ScanState next = base(ScanStatus::Idle, state()->access, nullptr);
             next.message = scan_text::settingsFailed(systemName(ref_.read(targetPlatformProvider)));
             setState(std::move(next));

@@ -57,6 +57,8 @@ public:
 
 private:
     struct Run;
+    class RunEnd;
+    struct Busy;
     // Sessions and publishing.
     QString makeToken(bool analysis);
     ScanState base(ScanStatus status, const MediaAccess& access, ScanResultPtr result) const;
@@ -69,9 +71,10 @@ private:
                          std::optional<QDateTime> scannedAt = std::nullopt, bool invalidateOnFailure = false);
     Future<void> forgetSavedScan();
     // Publishes a failed run's outcome: at once, or, when the access changed,
-    // after the saved scan is forgotten (a controller gone by then only ends
-    // the host session and completes `done`).
-    void publishFailure(const std::shared_ptr<Run>& run, Promise<void> done, std::function<void()> publish);
+    // after the saved scan is forgotten (not at all by a controller gone by then).
+    void publishFailure(std::function<void()> publish);
+    // Sets busy_ for a user operation that fails with `failure`.
+    Busy beginBusy(QString failure);
     std::shared_ptr<MediaGateway> gateway();
     QDateTime now();
 
@@ -79,11 +82,18 @@ private:
     Future<void> runScan(const MediaAccess& access);
     void scanProgress(const std::shared_ptr<Run>& run, const QString& stage, qint64 processed,
                       std::optional<qint64> total);
-    void endScanRun(const std::shared_ptr<Run>& run, Promise<void> done);
-    void failScanRun(const std::shared_ptr<Run>& run, Promise<void> done);
+    // Saves a finished scan, records its summary and publishes it.
+    void completeScan(const std::shared_ptr<Run>& run, const ScanResultPtr& result, const MediaAccess& access,
+                      const RunEnd& end);
+    void endScanRun(const std::shared_ptr<Run>& run, const RunEnd& end);
+    void failScanRun(const std::shared_ptr<Run>& run, const RunEnd& end);
     // The check (ScanCheck.cpp).
     Future<void> runCheck(CleanupCategory category);
-    void failCheck(const std::shared_ptr<Run>& run, Promise<void> done);
+    void checkProgress(const std::shared_ptr<Run>& run, const QString& stage, qint64 processed, qint64 total);
+    // Saves a finished check and publishes it.
+    void completeCheck(const std::shared_ptr<Run>& run, const ScanResultPtr& result, const MediaAccess& access,
+                       const RunEnd& end);
+    void failCheck(const std::shared_ptr<Run>& run, const RunEnd& end);
     // The deletion (ScanDelete.cpp).
     struct Deletion;
     void pruneAfterDeletion(const std::shared_ptr<Deletion>& run);

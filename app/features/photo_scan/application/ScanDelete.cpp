@@ -14,20 +14,21 @@
 
 namespace bn {
 
-struct ScanController::Deletion {
-    QStringList uris;
-    MediaAccess startAccess;
-    ScanResultPtr result;
-    DeletionTally tally;
-    Promise<DeletionReply> done;
-    AliveToken alive;
-};
-
 namespace {
 
 DeletionReply failedReply() { return {false, std::nullopt, scan_text::deletionFailed}; }
 
 }  // namespace
+
+// One deletion's working state, held by its steps. A deletion whose
+// controller goes first answers "failed" as its last step goes.
+struct ScanController::Deletion {
+    QStringList uris;
+    MediaAccess startAccess;
+    ScanResultPtr result;
+    DeletionTally tally;
+    PromiseGuard<DeletionReply> done{failedReply()};
+};
 
 Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
 {
@@ -38,12 +39,9 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
     run->uris = uris;
     run->startAccess = state()->access;
     run->result = state()->result;
-    run->alive = aliveToken();
     setState(base(ScanStatus::Deleting, run->startAccess, run->result));
 
-    gateway()->deleteItems(uris).then([this, run](const Result<DeletionOutcome>& answer) {
-        if (!run->alive.alive())
-            return run->done.complete(failedReply()), void();
+    gateway()->deleteItems(uris).then(aliveToken(), [this, run](const Result<DeletionOutcome>& answer) {
         ref_.invalidate(storageSnapshotProvider);
         if (!answer)
             return keepAfterFailedReply(run);
@@ -66,9 +64,7 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
         }
         ref_.notifier(localDataProvider)
             ->recordCleanup(bytes, qint64(confirmed.size()), false, unknown)
-            .then([this, run](const Result<void>& recorded) {
-                if (!run->alive.alive())
-                    return run->done.complete(failedReply()), void();
+            .then(aliveToken(), [this, run](const Result<void>& recorded) {
                 if (!recorded)
                     return failDeletion(run);
                 pruneAfterDeletion(run);
@@ -80,26 +76,23 @@ Future<DeletionReply> ScanController::deleteItems(const QStringList& uris)
 void ScanController::pruneAfterDeletion(const std::shared_ptr<Deletion>& run)
 {
     auto media = gateway();
-    media->access().then([this, run, media](const Result<MediaAccess>& after) {
-        if (!run->alive.alive())
-            return run->done.complete(failedReply()), void();
+    media->access().then(aliveToken(), [this, run, media](const Result<MediaAccess>& after) {
         if (!after)
             return failDeletion(run);
         if (after->fingerprint() == run->startAccess.fingerprint())
             return finishDeletion(run, run->result->without(run->tally.gone), after.value());
-        media->accessibleUris().then([this, run, access = after.value()](const Result<QSet<QString>>& scope) {
-            if (!run->alive.alive())
-                return run->done.complete(failedReply()), void();
-            if (!scope)
-                return failDeletion(run);
-            if (scope->isEmpty())
-                qCInfo(lcApp) << "The host's scope after an access change is empty; library items leave the result";
-            QSet<QString> leaving = run->tally.gone;
-            for (const MediaItem& item : run->result->items())
-                if (!item.isDocument && !scope->contains(item.uri))
-                    leaving.insert(item.uri);
-            finishDeletion(run, run->result->without(leaving), access);
-        });
+        media->accessibleUris().then(
+            aliveToken(), [this, run, access = after.value()](const Result<QSet<QString>>& scope) {
+                if (!scope)
+                    return failDeletion(run);
+                if (scope->isEmpty())
+                    qCInfo(lcApp) << "The host's scope after an access change is empty; library items leave the result";
+                QSet<QString> leaving = run->tally.gone;
+                for (const MediaItem& item : run->result->items())
+                    if (!item.isDocument && !scope->contains(item.uri))
+                        leaving.insert(item.uri);
+                finishDeletion(run, run->result->without(leaving), access);
+            });
     });
 }
 
@@ -112,8 +105,9 @@ void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const 
     if (accessChanged)
         next.message = scan_text::checkAccessChanged;
     setState(std::move(next));
-    persist(result, access, std::nullopt, true).then([this, run](const Result<void>&) {
-        if (!run->alive.alive())
+    // The host has deleted: a controller gone before the save still answers with what was deleted.
+    persist(result, access, std::nullopt, true).then([this, alive = aliveToken(), run](const Result<void>&) {
+        if (!alive.alive())
             return run->done.complete(DeletionReply{false, run->tally.confirmed, std::nullopt}), void();
         if (persistError_ && state()->result) {
             // The save failed: the new result stays, with the failure sentence.
@@ -128,9 +122,7 @@ void ScanController::finishDeletion(const std::shared_ptr<Deletion>& run, const 
 
 void ScanController::keepAfterFailedReply(const std::shared_ptr<Deletion>& run)
 {
-    gateway()->accessibleUris().then([this, run](const Result<QSet<QString>>& scope) {
-        if (!run->alive.alive())
-            return run->done.complete(failedReply()), void();
+    gateway()->accessibleUris().then(aliveToken(), [this, run](const Result<QSet<QString>>& scope) {
         // What the host still offers tells which requested items went; when
         // it cannot say, the scan stays as it was. Either way the message
         // asks for a new scan to be sure.
@@ -152,11 +144,8 @@ void ScanController::keepAfterFailedReply(const std::shared_ptr<Deletion>& run)
         };
         if (kept == run->result)
             return finish();
-        persist(kept, run->startAccess, std::nullopt, true).then([run, finish](const Result<void>&) {
-            if (run->alive.alive())
-                finish();
-            else
-                run->done.complete(failedReply());
+        persist(kept, run->startAccess, std::nullopt, true).then(aliveToken(), [finish](const Result<void>&) {
+            finish();
         });
     });
 }

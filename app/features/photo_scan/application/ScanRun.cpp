@@ -42,65 +42,45 @@ Future<void> ScanController::start(bool requestPermission)
 {
     if (busy_)
         return Future<void>::ready(ok());
-    busy_ = true;
-    Promise<void> done;
+    const Busy busy = beginBusy(scan_text::startFailed);
     auto media = gateway();
-    const auto finish = [this, alive = aliveToken(), done] {
-        if (alive.alive())
-            busy_ = false;
-        done.complete(ok());
-    };
-    const auto fail = [this, finish] {
-        ScanState next = base(ScanStatus::Error, state()->access, nullptr);
-        next.message = scan_text::startFailed;
-        setState(std::move(next));
-        finish();
-    };
-    const auto scanWith = [this, finish](const MediaAccess& access) {
-        runScan(access).then([finish](const Result<void>&) { finish(); });
+    const auto scanWith = [this, busy](const MediaAccess& access) {
+        runScan(access).then(aliveToken(), [busy](const Result<void>&) { busy.finish(); });
     };
     // With nothing granted, picked documents still make a scan.
-    const auto afterAccess = [this, alive = aliveToken(), media, finish, fail, scanWith,
-                              done](const MediaAccess& access) {
+    const auto afterAccess = [this, media, busy, scanWith](const MediaAccess& access) {
         if (access.grantsAny())
             return scanWith(access);
-        media->documents().then(
-            [this, alive, access, finish, fail, scanWith, done](const Result<MediaItems>& documents) {
-                if (!alive.alive())
-                    return done.complete(ok()), void();
-                if (!documents)
-                    return fail();
-                if (documents->empty()) {
-                    ScanState next = base(ScanStatus::Denied, access, nullptr);
-                    next.message = scan_text::notGranted;
-                    setState(std::move(next));
-                    return finish();
-                }
-                scanWith(access);
-            });
-    };
-    media->access().then([this, alive = aliveToken(), media, requestPermission, finish, fail, afterAccess,
-                          done](const Result<MediaAccess>& access) {
-        if (!alive.alive())
-            return done.complete(ok()), void();
-        if (!access)
-            return fail();
-        if (!access->supported) {
-            setState(base(ScanStatus::Unsupported, access.value(), nullptr));
-            return finish();
-        }
-        if (access->grantsAny() || !requestPermission)
-            return afterAccess(access.value());
-        setState(base(ScanStatus::Checking, access.value(), nullptr));
-        media->requestAccess().then([alive, fail, afterAccess, done](const Result<MediaAccess>& granted) {
-            if (!alive.alive())
-                return done.complete(ok()), void();
-            if (!granted)
-                return fail();
-            afterAccess(granted.value());
+        media->documents().then(aliveToken(), [this, access, busy, scanWith](const Result<MediaItems>& documents) {
+            if (!documents)
+                return busy.fail();
+            if (documents->empty()) {
+                ScanState next = base(ScanStatus::Denied, access, nullptr);
+                next.message = scan_text::notGranted;
+                setState(std::move(next));
+                return busy.finish();
+            }
+            scanWith(access);
         });
-    });
-    return done.future();
+    };
+    media->access().then(
+        aliveToken(), [this, media, requestPermission, busy, afterAccess](const Result<MediaAccess>& access) {
+            if (!access)
+                return busy.fail();
+            if (!access->supported) {
+                setState(base(ScanStatus::Unsupported, access.value(), nullptr));
+                return busy.finish();
+            }
+            if (access->grantsAny() || !requestPermission)
+                return afterAccess(access.value());
+            setState(base(ScanStatus::Checking, access.value(), nullptr));
+            media->requestAccess().then(aliveToken(), [busy, afterAccess](const Result<MediaAccess>& granted) {
+                if (!granted)
+                    return busy.fail();
+                afterAccess(granted.value());
+            });
+        });
+    return busy.done.future();
 }
 
 Future<void> ScanController::runScan(const MediaAccess& access)
@@ -118,17 +98,15 @@ Future<void> ScanController::runScan(const MediaAccess& access)
     scanning.stage = run->previous ? scan_text::refreshingLibrary : scan_text::readingFiles;
     setState(std::move(scanning));
 
-    Promise<void> done;
+    const RunEnd end(run);
     const qint64 minimum = ref_.read(preferencesProvider).minimum;
-    const AliveToken alive = aliveToken();
-    run->gateway->begin(run->token).then([this, alive, run, minimum, done](const Result<void>& begun) {
+    run->gateway->begin(run->token).then([this, alive = aliveToken(), run, minimum, end](const Result<void>& begun) {
         run->begun = begun.ok();
-        if (!alive.alive()) {
-            endHostSession(run);
-            return done.complete(ok()), void();
-        }
+        if (!alive.alive())
+            return;  // the run's end tells the host
         if (!begun)
-            return failScanRun(run, done);
+            return failScanRun(run, end);
+        // The scanner asks and reports as it goes: each callback checks that the controller still lives.
         MediaScanner scanner(run->gateway);
         scanner
             .scan(
@@ -141,52 +119,45 @@ Future<void> ScanController::runScan(const MediaAccess& access)
                     if (alive.alive())
                         scanProgress(run, stage, processed, total);
                 })
-            .then([this, alive, run, done](const Result<ScanResultPtr>& fresh) {
-                if (!alive.alive()) {
-                    endHostSession(run);
-                    return done.complete(ok()), void();
-                }
+            .then(alive, [this, run, end](const Result<ScanResultPtr>& fresh) {
                 if (!fresh)
-                    return failScanRun(run, done);
-                run->gateway->access().then([this, alive, run, fresh, done](const Result<MediaAccess>& after) {
-                    if (!alive.alive()) {
-                        endHostSession(run);
-                        return done.complete(ok()), void();
-                    }
+                    return failScanRun(run, end);
+                run->gateway->access().then(aliveToken(), [this, run, fresh, end](const Result<MediaAccess>& after) {
                     if (!after)
-                        return failScanRun(run, done);
+                        return failScanRun(run, end);
                     if (after->fingerprint() != run->startAccess.fingerprint())
                         changedAccess_ = after.value();
                     if (cancelRequested_ || changedAccess_)
-                        return failScanRun(run, done);
+                        return failScanRun(run, end);
                     const ScanResultPtr result =
                         run->previous ? run->previous->refreshed(*fresh.value()) : fresh.value();
-                    const MediaAccess access = after.value();
-                    persist(result, access, now()).then([this, alive, run, result, access, done](const Result<void>&) {
-                        if (!alive.alive()) {
-                            endHostSession(run);
-                            return done.complete(ok()), void();
-                        }
-                        ref_.read(dailyRefreshSchedulerProvider)
-                            ->schedule(ref_.read(localDataProvider)->dailyRefresh && access.grantsAny(), lastScan());
-                        ScanSummary summary;
-                        summary.date = utcNow();
-                        summary.files = qint64(result->items().size());
-                        summary.bytes = result->knownMediaBytes();
-                        ref_.notifier(localDataProvider)->record(summary);
-                        endSession(run);
-                        ScanState complete = base(ScanStatus::Complete, access, result);
-                        if (persistError_)
-                            complete.message = persistError_;
-                        else if (result->skipped() > 0)
-                            complete.message = scan_text::skippedItems(result->skipped());
-                        setState(std::move(complete));
-                        endScanRun(run, done);
-                    });
+                    completeScan(run, result, after.value(), end);
                 });
             });
     });
-    return done.future();
+    return end.future();
+}
+
+void ScanController::completeScan(const std::shared_ptr<Run>& run, const ScanResultPtr& result,
+                                  const MediaAccess& access, const RunEnd& end)
+{
+    persist(result, access, now()).then(aliveToken(), [this, run, result, access, end](const Result<void>&) {
+        ref_.read(dailyRefreshSchedulerProvider)
+            ->schedule(ref_.read(localDataProvider)->dailyRefresh && access.grantsAny(), lastScan());
+        ScanSummary summary;
+        summary.date = utcNow();
+        summary.files = qint64(result->items().size());
+        summary.bytes = result->knownMediaBytes();
+        ref_.notifier(localDataProvider)->record(summary);
+        endSession(run);
+        ScanState complete = base(ScanStatus::Complete, access, result);
+        if (persistError_)
+            complete.message = persistError_;
+        else if (result->skipped() > 0)
+            complete.message = scan_text::skippedItems(result->skipped());
+        setState(std::move(complete));
+        endScanRun(run, end);
+    });
 }
 
 void ScanController::scanProgress(const std::shared_ptr<Run>& run, const QString& stage, qint64 processed,
@@ -212,16 +183,16 @@ void ScanController::scanProgress(const std::shared_ptr<Run>& run, const QString
     setState(std::move(next));
 }
 
-void ScanController::endScanRun(const std::shared_ptr<Run>& run, Promise<void> done)
+void ScanController::endScanRun(const std::shared_ptr<Run>& run, const RunEnd& end)
 {
     endSession(run);
     ref_.invalidate(storageSnapshotProvider);
-    done.complete(ok());
+    end.complete();
 }
 
-void ScanController::failScanRun(const std::shared_ptr<Run>& run, Promise<void> done)
+void ScanController::failScanRun(const std::shared_ptr<Run>& run, const RunEnd& end)
 {
-    const auto publish = [this, run, done] {
+    const auto publish = [this, run, end] {
         ScanState next;
         if (changedAccess_) {
             next = base(changedAccess_->grantsAny() ? ScanStatus::Idle : ScanStatus::Denied, *changedAccess_, nullptr);
@@ -234,11 +205,11 @@ void ScanController::failScanRun(const std::shared_ptr<Run>& run, Promise<void> 
             next.message = scan_text::scanFailed;
         }
         setState(std::move(next));
-        endScanRun(run, done);
+        endScanRun(run, end);
     };
     if (changedAccess_)
         endSession(run);
-    publishFailure(run, done, publish);
+    publishFailure(publish);
 }
 
 }  // namespace bn

@@ -38,7 +38,6 @@ public:
     const LineagePtr& lineage() const { return f_.lineage; }
     bool duplicatesChecked() const { return f_.duplicatesChecked; }
     bool similarChecked() const { return f_.similarChecked; }
-    bool storedSizesChecked() const { return f_.sizesChecked; }
     const MediaGroups& duplicates() const { return f_.duplicates; }
     const MediaGroups& similar() const { return f_.similarGroups; }
     qint64 minimum() const { return f_.minimum; }

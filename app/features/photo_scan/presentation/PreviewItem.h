@@ -18,7 +18,6 @@ public:
     explicit PreviewItem(const MediaItem& item, QWidget* parent = nullptr);
     const MediaItem& item() const { return item_; }
     void setTileWidth(int width);
-    bool hasThumbnail() const { return !thumbnail_.isNull(); }
     // The placeholder icon for this item.
     static QString placeholderIcon(const MediaItem& item);
 

@@ -30,10 +30,7 @@ QLabel* wrapped(QWidget* parent, const char* name)
 
 }  // namespace
 
-ScanStatusPanel::ScanStatusPanel(bool showSummary, QWidget* parent)
-    : QWidget(parent),
-      showSummary_(showSummary),
-      clock_([] { return QDateTime::currentDateTime(); })
+ScanStatusPanel::ScanStatusPanel(bool showSummary, QWidget* parent) : QWidget(parent), showSummary_(showSummary)
 {
     setObjectName(QStringLiteral("scan-status-panel"));
     card_ = new QFrame(this);
@@ -126,7 +123,7 @@ void ScanStatusPanel::setState(const ScanState& state)
     title_->setText(scanStatusTitle(state));
     updated_->setVisible(state.lastScan && !busy);
     if (state.lastScan)
-        updated_->setText(bn::updatedLabel(*state.lastScan, clock_()));
+        updated_->setText(bn::updatedLabel(*state.lastScan, QDateTime::currentDateTime()));
     bar_->setVisible(busy);
     if (const auto value = scanProgressValue(state)) {
         bar_->setRange(0, 1000);

@@ -34,14 +34,10 @@ public:
     QLabel* countLabel() const { return count_; }
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* messageLabel() const { return message_; }
-    QLabel* deletionLabel() const { return deletion_; }
     QLabel* summaryLabel() const { return summary_; }
     QPushButton* allowButton() const { return allow_; }
     QPushButton* settingsButton() const { return settings_; }
     ScanActivityPreview* preview() const { return preview_; }
-
-    // The wall clock for the updated label (tests pin it).
-    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,7 +48,6 @@ private:
     bool showSummary_;
     QFrame* card_;
     bool connected_ = false;
-    std::function<QDateTime()> clock_;
     AppIcon* icon_;
     QLabel* title_;
     QLabel* updated_;

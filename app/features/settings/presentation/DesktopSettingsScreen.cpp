@@ -16,10 +16,10 @@
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductPanel.h"
 #include "app/core/widgets/Snackbar.h"
-#include "app/features/desktop/application/BuildCacheController.h"
-#include "app/features/desktop/application/DesktopLibraryController.h"
-#include "app/features/desktop/presentation/SavedFoldersActions.h"
-#include "app/features/desktop/presentation/SavedFoldersSheet.h"
+#include "app/features/build_caches/application/BuildCacheController.h"
+#include "app/features/build_caches/presentation/SavedFoldersActions.h"
+#include "app/features/build_caches/presentation/SavedFoldersSheet.h"
+#include "app/features/file_library/application/DesktopLibraryController.h"
 #include "app/features/photo_scan/presentation/library/LocalSaveNotice.h"
 #include "app/features/settings/presentation/VersionLine.h"
 #include "app/services/Clocks.h"
@@ -50,12 +50,12 @@ ProductPanel* titledPanel(const QString& objectName, const QString& title, const
 
 }  // namespace
 
-QString DesktopSettingsScreen::savedAccessSubtitle(const std::vector<DesktopLocation>& locations)
+QString DesktopSettingsScreen::savedAccessSubtitle(const std::vector<FolderGrant>& locations)
 {
     if (locations.empty())
         return QStringLiteral("Choose a folder to get started.");
     const auto available =
-        std::count_if(locations.begin(), locations.end(), [](const DesktopLocation& l) { return l.available; });
+        std::count_if(locations.begin(), locations.end(), [](const FolderGrant& l) { return l.available; });
     return QStringLiteral("%1 connected %2")
         .arg(available)
         .arg(available == 1 ? QStringLiteral("location") : QStringLiteral("locations"));

@@ -13,7 +13,7 @@
 
 #include "app/core/navigation/Navigation.h"
 #include "app/core/state/ProviderContainer.h"
-#include "app/features/desktop/domain/DesktopLocation.h"
+#include "app/features/desktop_shared/domain/FolderGrant.h"
 
 class QLabel;
 class QPushButton;
@@ -36,7 +36,7 @@ public:
     explicit DesktopSettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     // "Choose a folder to get started." without any grant, else how many are available.
-    static QString savedAccessSubtitle(const std::vector<DesktopLocation>& locations);
+    static QString savedAccessSubtitle(const std::vector<FolderGrant>& locations);
 
     // "Saved access": reloads the grants, then opens the sheet. Does nothing
     // while a desktop operation runs.

@@ -13,7 +13,6 @@ ConnectedTool::ConnectedTool(ProviderContainer& container, bool contacts, std::f
     : ListRow(contacts ? QStringLiteral("contacts_outlined") : QStringLiteral("mail_outline"),
               contacts ? QStringLiteral("Contacts") : QStringLiteral("Gmail"), QString(),
               new AppIcon(QStringLiteral("chevron_right_rounded")), parent),
-      contacts_(contacts),
       open_(std::move(open))
 {
     setObjectName(contacts ? QStringLiteral("contacts-tool") : QStringLiteral("mail-tool"));

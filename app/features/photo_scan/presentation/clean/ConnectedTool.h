@@ -17,7 +17,6 @@ public:
     ConnectedTool(ProviderContainer& container, bool contacts, std::function<void(QWidget* context)> open,
                   QWidget* parent = nullptr);
 
-    bool isContacts() const { return contacts_; }
     // The whole subtitle; the row shows it cut to its width.
     const QString& subtitle() const { return subtitle_; }
     void open();
@@ -29,7 +28,6 @@ private:
     void showSubtitle(const QString& text);
     void elideSubtitle();
 
-    bool contacts_;
     std::function<void(QWidget* context)> open_;
     QString subtitle_;
 };

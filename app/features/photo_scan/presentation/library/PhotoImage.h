@@ -28,7 +28,6 @@ public:
     Shown shown() const { return shown_; }
     const QImage& image() const { return image_; }
     qreal zoom() const { return zoom_; }
-    QPointF pan() const { return pan_; }
     // Sets the zoom (kept within 1 and 4 and the pan within the image).
     void setZoom(qreal zoom);
     // Where the image is drawn now.

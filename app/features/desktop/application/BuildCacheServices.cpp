@@ -1,8 +1,0 @@
-#include "app/features/desktop/application/BuildCacheServices.h"
-
-namespace bn {
-
-const Provider<std::function<QDateTime()>> buildCacheClockProvider{
-    "buildCacheClock", [](Ref&) { return std::function<QDateTime()>([] { return QDateTime::currentDateTime(); }); }};
-
-}  // namespace bn

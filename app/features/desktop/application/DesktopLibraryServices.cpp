@@ -1,9 +1,0 @@
-#include "app/features/desktop/application/DesktopLibraryServices.h"
-
-namespace bn {
-
-const Provider<std::function<QDateTime()>> desktopLibraryClockProvider{
-    "desktopLibraryClock",
-    [](Ref&) { return std::function<QDateTime()>([] { return QDateTime::currentDateTimeUtc(); }); }};
-
-}  // namespace bn
