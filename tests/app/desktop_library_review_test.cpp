@@ -99,12 +99,12 @@ TEST(LibraryReview, AgeReviewsCountWhatTheyLeaveOutOnlyForARecentCreation)
         std::int64_t leftOut;
     };
     const Case cases[] = {
-        {DesktopLibraryCategory::inactive, false, 30, 1, 2},  // copied, fetched
-        {DesktopLibraryCategory::inactive, true, 30, 0, 1},   // fetched
-        {DesktopLibraryCategory::inactive, false, 0, 1, 0},   // unknown history: no age applies
-        {DesktopLibraryCategory::apps, false, 30, 0, 1},
-        {DesktopLibraryCategory::apps, false, -1, 1, 0},  // every application is listed
-        {DesktopLibraryCategory::large, false, 30, 5, 0},
+        {DesktopLibraryCategory::Inactive, false, 30, 1, 2},  // copied, fetched
+        {DesktopLibraryCategory::Inactive, true, 30, 0, 1},   // fetched
+        {DesktopLibraryCategory::Inactive, false, 0, 1, 0},   // unknown history: no age applies
+        {DesktopLibraryCategory::Apps, false, 30, 0, 1},
+        {DesktopLibraryCategory::Apps, false, -1, 1, 0},  // every application is listed
+        {DesktopLibraryCategory::Large, false, 30, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << bn::label(c.category) << " downloads " << c.downloads << " days " << c.days);
@@ -155,7 +155,7 @@ TEST(LibraryReview, DuplicateGroupsAreListedByWhatTheyFree)
     const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4);
     const auto x = libraryEntry("x", 1000), y = libraryEntry("y", 1000), z = libraryEntry("z", 1000);
     auto scan = libraryScan({a, b, x, y, z}, {{a->path, b->path}, {x->path, y->path, z->path}}, true);
-    LibraryReview review(DesktopLibraryCategory::duplicates, false);
+    LibraryReview review(DesktopLibraryCategory::Duplicates, false);
     const auto rowsNow = [&] {
         std::vector<std::string> out;
         for (const auto& row : review.duplicateRows(scan))

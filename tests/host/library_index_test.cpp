@@ -165,12 +165,12 @@ TEST_F(LibraryIndexTest, ItemsThatChangedSinceTheScanAreReadAgainAndKeptOutOfThe
         ::chmod(a.c_str(), 0644);
         makeApp(app, 64);
         const Value group(List{Value(a), Value(b), Value(c)});
-        index().save(document({rowOf(a), rowOf(b), rowOf(c), rowOf(app, true)}, Value(List{group})));
+        save(document({rowOf(a), rowOf(b), rowOf(c), rowOf(app, true)}, Value(List{group})));
         test.change();
         makeApp(app, 128);
         index_.reset();  // a restart
 
-        const Value scan = at(index().load(std::nullopt, {}), "scan");
+        const Value scan = at(load(), "scan");
         const std::vector<std::string> listed = paths(scan);
         EXPECT_EQ(std::count(listed.begin(), listed.end(), a), test.listed ? 1 : 0);
         EXPECT_EQ(std::count(listed.begin(), listed.end(), app), 1);

@@ -278,8 +278,8 @@ bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFil
 bool DesktopLibraryScan::leftOutAsCreatedLately(DesktopLibraryCategory category, const DesktopFileEntry& entry,
                                                 int days, bool downloadsOnly, const QDateTime& now) const
 {
-    const bool dated = category == DesktopLibraryCategory::inactive || category == DesktopLibraryCategory::apps;
-    if (!dated || days <= 0 || entry.app != (category == DesktopLibraryCategory::apps))
+    const bool dated = category == DesktopLibraryCategory::Inactive || category == DesktopLibraryCategory::Apps;
+    if (!dated || days <= 0 || entry.app != (category == DesktopLibraryCategory::Apps))
         return false;
     if (downloadsOnly && entry.area != protocol::library_area::downloads)
         return false;

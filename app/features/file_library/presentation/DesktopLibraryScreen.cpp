@@ -774,7 +774,7 @@ void DesktopLibraryScreen::renderEmpty(const DesktopLibraryState& state, const L
         // Items left out only for their recent creation are named, not hidden.
         empty_->messageLabel()->setText(
             listed && lists->createdLately > 0 ? text::createdLatelyNote(
-                lists->createdLately, lists->days, review_.category() == DesktopLibraryCategory::apps)
+                lists->createdLately, lists->days, review_.category() == DesktopLibraryCategory::Apps)
                                                : kind_.emptyHint);
     } else {
         empty_->iconView()->setIcon(QStringLiteral("folder_outlined"));
