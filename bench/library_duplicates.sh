@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Benchmark: the duplicate check as the window runs it (library controller
-# on a main thread with its event loop, gateway, codec and the real host
-# bridge in one process; bench/library_duplicates/main.cpp) against jdupes -r,
-# fdupes -r and rmlint over the same folders, warm cache, same run, on:
+# Benchmark: the duplicate check in the real window, and as the window runs
+# it in one process without drawing it (library controller on a main thread
+# with its event loop, gateway, codec and the real host bridge;
+# bench/library_duplicates/main.cpp), against jdupes -r, fdupes -r and rmlint
+# over the same folders, warm cache, same run, on:
 #   copies     40,000 files of 1 B to 32 KiB, 30 % of them copies
 #   small      100,000 files of 1 B to 4 KiB, every fifth a copy
 #   distinct2k 2,000 distinct files of 256 KiB (all one size)
@@ -10,14 +11,27 @@
 #   large      2 copies of 256 MiB, 4 of 64 MiB, 8 of 32 MiB, and two
 #              128 MiB files that differ only in their last bytes
 #   equal30k   30,000 files of 2 KiB, every tenth a copy
-# Prints, per tree, our times (walk, comparison up to its results, with its
-# save), the longest event-loop stall of the main thread, our peak memory,
-# each peer's time, the ratio ours / peer, and whether the peer found the
-# same groups as we did (jdupes is the reference). Then the longest stall
+# Prints, per tree: when $DISPLAY is set (an X server with a window manager,
+# and xdotool), what the user waits for in the window: the click on
+# Overview's "Duplicate files" card of a granted home with no saved library
+# until the comparison is saved (window_click.py; median of WINDOW_RUNS,
+# default 3, and once cold); the in-process times (walk, comparison up to
+# its results, with its save), the longest event-loop stall of the main
+# thread, our peak memory; each peer's time, the ratio ours / peer (ours:
+# the window where it was measured, else the in-process path), and whether
+# the peer found the same groups as we did (jdupes is the reference). Then the longest stall
 # while the duplicates review of a 100,000-file, 10,000-group library opens.
 # Peers that are missing are installed with apt when possible. Where this
-# user may drop the page cache (root), each tree also runs once cold, ours
-# against rmlint.
+# user may drop the page cache (root), each tree also runs once cold (the
+# cache dropped before each program), ours against jdupes and rmlint.
+#
+# Beside each table: the processor's SHA instructions (the count of sha_ni
+# in /proc/cpuinfo, one per processor that has them), the rotational flag of
+# the disk that holds the trees, and the tree's SHA-256 floor: one
+# `openssl dgst -sha256` of its largest file, warm. A group is defined by the
+# SHA-256 of the whole content, and one file's digest runs on one core, so
+# no comparison can end before the largest file read whole has been hashed
+# once; ours / floor is printed for the warm and the cold run.
 #
 # Reading the ratios: ours is the whole path the window takes (walk, two
 # saves of the library index, the channel's encoding on the main thread) and
@@ -34,7 +48,10 @@
 # entries of each comparison call encoded and decoded on their way to the
 # host, and six system calls per compared file (open, fork attribute, status,
 # read, status, close); the large tree is bound by SHA-256 of the largest
-# copy (one thread per file).
+# copy (one thread per file): warm, every reader digests a file of its own,
+# largest first; cold on a rotational disk, the holder of the disk's turn
+# reads each file ahead into the page cache at the disk's pace while
+# hashing threads digest behind it, so the disk is not held by a digest.
 #
 #   bash bench/library_duplicates.sh [BUILD_DIR] [TREES...]   (default: build-bench, every tree)
 set -euo pipefail
@@ -49,6 +66,13 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target bench-library-duplicates >/dev/null
 ours="$build/bin/bench-library-duplicates"
+window_runs=${WINDOW_RUNS:-3}
+if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
+  cmake --build "$build" --target brightnook brightnook-hostctl App >/dev/null
+else
+  window_runs=0
+  echo "no DISPLAY (or no xdotool): the real window is not measured"
+fi
 
 missing=()
 for peer in jdupes fdupes rmlint; do command -v "$peer" >/dev/null || missing+=("$peer"); done
@@ -60,6 +84,9 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 
 now() { date +%s.%N; }
 # Groups as paragraphs of paths -> one canonical text (paths sorted in a
@@ -144,12 +171,71 @@ best_of_two() {  # command... ; prints the better wall time
 
 json() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
 
+# The rotational flag of the disk that holds a folder (its partition's disk).
+rotational() {
+  local source dev
+  source=$(df --output=source "$1" | tail -1)
+  dev=$(lsblk -no PKNAME "$source" 2>/dev/null | head -1)
+  [ -n "$dev" ] || dev=$(basename "$source")
+  cat "/sys/block/$dev/queue/rotational" 2>/dev/null || echo unknown
+}
+# One `openssl dgst -sha256` of the folder's largest file, warm: seconds.
+sha_floor() {
+  local largest t0 t1
+  largest=$(find "$1" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+  cat "$largest" >/dev/null
+  t0=$(now); openssl dgst -sha256 "$largest" >/dev/null; t1=$(now)
+  echo "$t1 - $t0" | bc -l
+}
+drop_cache() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+# The home folder granted to the window's host, as its folder panel would.
+grant_home() {
+  printf '%s\n' "{\"op\": \"pick\", \"answer\": \"$1\"}" \
+    '{"id": 1, "channel": "desktop", "method": "grantAccess", "args": {"kind": "developer", "reuse": false}}' \
+    '{"op": "await", "id": 1}' > "$work/grant.in"
+  "$build/bin/brightnook-hostctl" --home "$1" --script "$work/grant.in" >/dev/null 2>&1
+}
+# The window from the click to the saved comparison: the median of RUNS warm
+# runs, or one cold run.
+window_click() {  # HOME RUNS|cold
+  if [ "$2" = cold ]; then
+    python3 bench/library_duplicates/window_click.py "$build/bin/brightnook" "$1" cold
+    return
+  fi
+  for _ in $(seq "$2"); do python3 bench/library_duplicates/window_click.py "$build/bin/brightnook" "$1"; done |
+    python3 -c 'import statistics, sys
+runs = [l.strip() for l in sys.stdin]
+ok = sorted(float(r) for r in runs if r != "failed")
+print("%.3f" % statistics.median(ok) if ok else "failed", " ".join(runs))'
+}
+timed() {  # command... ; prints its wall time
+  local t0 t1
+  t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
+  echo "$t1 - $t0" | bc -l
+}
+peer_cmd() {  # PEER DIR: sets cmd to the peer's command over DIR, listing nothing
+  case $1 in
+    jdupes) cmd=(jdupes -r -q "$2") ;;
+    fdupes) cmd=(fdupes -r -q "$2") ;;
+    rmlint) cmd=(rmlint -T df -o fdupes:/dev/null "$2") ;;
+  esac
+}
+
+echo "machine: $(nproc) processors, SHA instructions (grep -c sha_ni /proc/cpuinfo): $(grep -c sha_ni /proc/cpuinfo || true)," \
+  "load $(cut -d' ' -f1-3 /proc/loadavg), openssl $(openssl version | cut -d' ' -f2)"
+# OPENSSL_ia32cap=":~0x20000000" hides the SHA instructions from OpenSSL, ours
+# and the floor alike: a run as on a processor without them.
+[ -z "${OPENSSL_ia32cap:-}" ] || echo "OPENSSL_ia32cap=$OPENSSL_ia32cap: OpenSSL's view of the processor is narrowed (ours and the floor)"
+
 for tree in "${trees[@]}"; do
   home="$work/$tree/home"
   mkdir -p "$home"/{Desktop,Documents,Downloads,Pictures,Videos,Music,Applications}
   home=$(cd "$home" && pwd -P)
   make_tree "$tree" "$home/Documents/data"
   tar cf - "$home/Documents" 2>/dev/null | cat >/dev/null  # warm cache
+  floor=$(sha_floor "$home/Documents")
+  printf '== %s: disk rotational %s, SHA instructions %s, SHA-256 floor (largest file, warm) %.3f s\n' \
+    "$tree" "$(rotational "$home/Documents")" "$(grep -c sha_ni /proc/cpuinfo || true)" "$floor"
 
   # Ours, twice (a new state folder each time); the better run counts.
   line=""; ourTotal=""
@@ -160,22 +246,35 @@ for tree in "${trees[@]}"; do
     if [ -z "$ourTotal" ] || [ "$(echo "$total < $ourTotal" | bc -l)" = 1 ]; then ourTotal=$total; line=$out; fi
   done
   canon "$work/$tree/ours.txt" > "$work/$tree/ours.canon"
-  printf '== %s: %s entries, %s groups; ours %.3f s (walk %.3f, comparison %.3f, of which saving %.3f); longest UI stall %s ms; peak %s MB\n' \
-    "$tree" "$(json "$line" entries)" "$(json "$line" groups)" "$ourTotal" "$(json "$line" walk_s)" \
+  printf '   ours: %s entries, %s groups; %.3f s (walk %.3f, comparison %.3f, of which saving %.3f); longest UI stall %s ms; peak %s MB\n' \
+    "$(json "$line" entries)" "$(json "$line" groups)" "$ourTotal" "$(json "$line" walk_s)" \
     "$(json "$line" compare_s)" "$(echo "$(json "$line" compare_s) - $(json "$line" compare_before_save_s)" | bc -l)" \
     "$(python3 -c 'import json,sys; d=json.loads(sys.argv[1]); print(max(d["walk_stall_ms"], d["compare_stall_ms"]))' "$line")" \
     "$(json "$line" peak_mb)"
+  printf '   in-process / floor = %5.2f\n' "$(echo "$ourTotal / $floor" | bc -l)"
+  ours_name=in-process
+  if [ "$window_runs" -gt 0 ]; then
+    grant_home "$home"
+    read -r windowTotal windowRuns <<<"$(window_click "$home" "$window_runs")"
+    if [ "$windowTotal" != failed ]; then
+      ourTotal=$windowTotal; ours_name=window
+      printf '   window, click to the saved comparison: %.3f s (median of %s)   window / floor = %5.2f\n' \
+        "$windowTotal" "$windowRuns" "$(echo "$windowTotal / $floor" | bc -l)"
+    else
+      echo "   window: the click did not lead to a saved comparison ($windowRuns)"
+    fi
+  fi
 
   for peer in jdupes fdupes rmlint; do
     if ! command -v "$peer" >/dev/null; then
       echo "   $peer: not installed, skipped"
       continue
     fi
+    peer_cmd "$peer" "$home/Documents"
     case $peer in
-      jdupes) cmd=(jdupes -r -q "$home/Documents"); out() { jdupes -r -q "$home/Documents"; } ;;
-      fdupes) cmd=(fdupes -r -q "$home/Documents"); out() { fdupes -r -q "$home/Documents"; } ;;
-      rmlint) cmd=(rmlint -T df -o fdupes:/dev/null "$home/Documents")
-              out() { rmlint -T df -o fdupes:"$work/$tree/rmlint.raw" "$home/Documents" >/dev/null 2>&1; cat "$work/$tree/rmlint.raw"; } ;;
+      jdupes) out() { jdupes -r -q "$home/Documents"; } ;;
+      fdupes) out() { fdupes -r -q "$home/Documents"; } ;;
+      rmlint) out() { rmlint -T df -o fdupes:"$work/$tree/rmlint.raw" "$home/Documents" >/dev/null 2>&1; cat "$work/$tree/rmlint.raw"; } ;;
     esac
     t=$(best_of_two "${cmd[@]}")
     out > "$work/$tree/$peer.txt" 2>/dev/null || true
@@ -183,18 +282,30 @@ for tree in "${trees[@]}"; do
     same=no
     cmp -s "$work/$tree/ours.canon" "$work/$tree/$peer.canon" && same=yes
     ratio=$(echo "$ourTotal / $t" | bc -l)
-    printf '   %-7s %8.3f s   ours/%s = %5.2f   same groups: %s (%d groups)\n' "$peer" "$t" "$peer" "$ratio" "$same" \
+    printf '   %-7s %8.3f s   %s/%s = %5.2f   same groups: %s (%d groups)\n' "$peer" "$t" "$ours_name" "$peer" "$ratio" "$same" \
       "$(grep -c '^$' "$work/$tree/$peer.canon" || true)"
   done
-  # Cold cache, where this user may drop it: ours and rmlint once each.
-  if [ -w /proc/sys/vm/drop_caches ] && command -v rmlint >/dev/null; then
-    drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
-    drop; state="$work/$tree/state-cold"; mkdir -p "$state"
+  # Cold cache, where this user may drop it: ours, jdupes and rmlint once
+  # each, the cache dropped before each.
+  if [ -w /proc/sys/vm/drop_caches ]; then
+    drop_cache; state="$work/$tree/state-cold"; mkdir -p "$state"
     cold=$(json "$("$ours" "$home" "$work/$tree/ours-cold.txt" "$state" 2>/dev/null)" total_s)
-    drop; t0=$(now); rmlint -T df -o fdupes:/dev/null "$home/Documents" >/dev/null 2>&1 || true; t1=$(now)
-    peerCold=$(echo "$t1 - $t0" | bc -l)
-    printf '   cold cache: ours %.3f s, rmlint %.3f s   ours/rmlint = %5.2f\n' "$cold" "$peerCold" \
-      "$(echo "$cold / $peerCold" | bc -l)"
+    printf '   cold cache: in-process %.3f s   in-process / floor = %5.2f\n' "$cold" "$(echo "$cold / $floor" | bc -l)"
+    cold_name=in-process
+    if [ "$window_runs" -gt 0 ]; then
+      windowCold=$(window_click "$home" cold)
+      if [ "$windowCold" != failed ]; then
+        cold=$windowCold; cold_name=window
+        printf '   cold cache: window %.3f s   window / floor = %5.2f\n' "$cold" "$(echo "$cold / $floor" | bc -l)"
+      fi
+    fi
+    for peer in jdupes rmlint; do
+      command -v "$peer" >/dev/null || continue
+      peer_cmd "$peer" "$home/Documents"
+      drop_cache
+      t=$(timed "${cmd[@]}")
+      printf '   cold cache: %-7s %8.3f s   %s/%s = %5.2f\n' "$peer" "$t" "$cold_name" "$peer" "$(echo "$cold / $t" | bc -l)"
+    done
   fi
   rm -rf "$work/$tree/home"
 done

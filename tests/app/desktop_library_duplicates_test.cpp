@@ -181,6 +181,35 @@ TEST_F(LibraryComparisonTest, OnlyFilesWhosePartsAgreeAreReadWholeAndOnlyWholeDi
     EXPECT_TRUE(state()->message.isEmpty());
 }
 
+// The whole reads are asked for largest first, so the digest that bounds the
+// check (the largest file's) starts at once and the smaller ones are hashed
+// beside it.
+TEST_F(LibraryComparisonTest, WholeReadsAreAskedForLargestFirst)
+{
+    struct File {
+        const char* name;
+        std::int64_t bytes;
+        char content;  // copies of one size share it
+    };
+    const File files[] = {{"mid1", 2 << 20, 'b'}, {"small1", 1 << 20, 'c'}, {"big1", 8 << 20, 'a'},
+                          {"mid2", 2 << 20, 'b'}, {"big2", 8 << 20, 'a'},   {"small2", 1 << 20, 'c'}};
+    std::vector<bn::EntryPtr> entries;
+    for (const File& file : files)
+        entries.push_back(libraryEntry(file.name, file.bytes));
+    holding(libraryScan(entries));
+    for (const File& file : files) {
+        gateway->parts[docPath(file.name)] = digestOf('0');
+        gateway->hashes[docPath(file.name)] = digestOf(file.content);
+    }
+    await(library()->checkDuplicates());
+
+    ASSERT_EQ(gateway->compares.size(), 2u);
+    EXPECT_TRUE(gateway->compares[1].second);
+    EXPECT_EQ(gateway->compares[1].first,
+              (std::vector<std::string>{docPath("big1"), docPath("big2"), docPath("mid1"), docPath("mid2"),
+                                        docPath("small1"), docPath("small2")}));
+}
+
 TEST_F(LibraryComparisonTest, FailuresOfEitherReadAndOfAWholeCallAreCounted)
 {
     struct Case {

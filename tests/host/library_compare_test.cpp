@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "host/src/library/ContentCompare.h"
@@ -286,6 +287,72 @@ TEST_F(LibraryCompareTest, FilesWaitingForADiskTurnAreAllAnswered)
     for (std::size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(again[i], (i == 40 ? ComparedFile{{}, false, "changed"} : expected[i]));
+    }
+}
+
+// In a spinning disk's turn, a whole read of more than a small file is read
+// ahead by the turn's holder and digested by a hashing thread behind it (a
+// small one the holder digests itself): the digests are those of the reads
+// without turns, for sizes around the reads' buffer, and a file that changes
+// while it is read ahead is answered "changed".
+TEST_F(LibraryCompareTest, FilesReadAheadInADiskTurnAreDigestedAsInOnePass)
+{
+    constexpr std::int64_t kRead = ContentComparer::kReadSize;
+    constexpr std::int64_t kFrom = ContentComparer::kReadAheadFrom;
+    const std::int64_t sizes[] = {10 * 1024, kFrom, kFrom + 1, kRead - 1, kRead, kRead + 1, 3 * kRead + 5};
+    std::vector<std::string> paths;
+    for (const std::int64_t size : sizes) {
+        paths.push_back(doc("r" + std::to_string(size)));
+        writePattern(paths.back(), static_cast<std::size_t>(size), size / 3);
+    }
+    std::vector<protocol::SentLibraryEntry> entries;
+    for (const std::string& path : paths)
+        entries.push_back(sent(rowOf(path)));
+    comparer().setRotational([](dev_t) { return false; });
+    const auto expected = comparer().compare(entries, true);
+    for (const ComparedFile& answer : expected)
+        ASSERT_TRUE(answer.whole) << answer.error;
+
+    const auto dropCache = [&] {
+        for (const std::string& path : paths) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    };
+    comparer().setRotational([](dev_t) { return true; });
+    std::vector<std::atomic<int>> readsAhead(paths.size());
+    const auto count = [&](std::size_t entry, std::int64_t) { ++readsAhead[entry]; };
+    comparer().setAfterReadAhead(count);
+    dropCache();
+    EXPECT_EQ(comparer().compare(entries, true), expected);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(readsAhead[i] > 0, sizes[i] > kFrom) << sizes[i];
+
+    const std::size_t changed = paths.size() - 1;
+    struct Change {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+    };
+    const Change changes[] = {
+        {"rewritten ahead of the read",
+         [&](const std::string& path) { writePattern(path, static_cast<std::size_t>(sizes[changed]), 2 * kRead + 7); }},
+        {"grown", [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::app) << "more"; }},
+        {"cut short", [&](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kRead + 10), 0); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        writePattern(paths[changed], static_cast<std::size_t>(sizes[changed]), sizes[changed] / 3);
+        entries[changed] = sent(rowOf(paths[changed]));
+        comparer().setAfterReadAhead([&](std::size_t entry, std::int64_t bytesRead) {
+            if (entry == changed && bytesRead == kRead)
+                change.apply(paths[changed]);
+        });
+        dropCache();
+        const auto answers = comparer().compare(entries, true);
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(answers[i], (i == changed ? ComparedFile{{}, false, "changed"} : expected[i])) << sizes[i];
     }
 }
 

@@ -17,6 +17,7 @@
 #include "host/src/library/DeviceReaders.h"
 #include "host/src/library/HashedRead.h"
 #include "host/src/library/LazyCrypto.h"
+#include "host/src/library/ReadAhead.h"
 
 namespace bnhost::library {
 
@@ -38,30 +39,62 @@ struct ContextFree {
 
 // What became of a file handed to a reader.
 enum class Outcome {
-    answered,  // its answer is set
-    waiting,   // it waits for the reader that holds its disk's turn
-    tookTurn,  // answered, and the reader now holds the turn of its disk
-    stopped,   // a stop was requested meanwhile
+    answered,    // its answer is set
+    waiting,     // it waits for the reader that holds its disk's turn
+    handedOver,  // read ahead in its disk's turn; a hashing thread answers it
+    stopped,     // a stop was requested meanwhile
 };
+
+// A file read whole in its disk's turn, digested on a hashing thread.
+struct AheadRead {
+    std::size_t index = 0;  // in the call's entries
+    bn::fs::UniqueFd fd;
+    ItemStatus opened;
+    ReadAhead::File progress;
+};
+using HandOver = std::function<void(std::shared_ptr<AheadRead>)>;
+
+// The answer of a file whose bytes went into `context`: its status after the
+// read must still be the one it was opened with.
+protocol::ComparedFile finishDigest(EVP_MD_CTX* context, int fd, const ItemStatus& opened, bool whole,
+                                    std::optional<LibraryError> problem)
+{
+    const std::optional<ItemStatus> after = statusAt(fd, "");
+    if (!problem && (!after || after->identity() != opened.identity()))
+        problem = LibraryError::changedDuringRead;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (!problem && EVP_DigestFinal_ex(context, digest, &length) != 1)
+        problem = LibraryError::unreadable;
+    if (problem)
+        return {{}, false, errorCode(*problem)};
+    return {hexText(digest, length), whole, {}};
+}
 
 // One reading thread's tools.
 class Reader {
 public:
-    Reader(const EVP_MD* md, const LibraryScanner& scanner, bool whole, DiskTurns& turns)
+    Reader(const EVP_MD* md, const LibraryScanner& scanner, bool whole, DiskTurns& turns, ReadAhead& ahead,
+           HandOver handOver, const ContentComparer::AfterReadAhead& afterReadAhead)
         : md_(md),
           scanner_(scanner),
           whole_(whole),
           turns_(turns),
+          ahead_(ahead),
+          handOver_(std::move(handOver)),
+          afterReadAhead_(afterReadAhead),
           context_(EVP_MD_CTX_new())
     {}
 
     // `position`: the file's number for the disk turns; `turnHeld`: this
-    // reader already holds the turn of the file's disk.
+    // reader already holds the turn of the file's disk (else tookTurn() tells
+    // whether it took it).
     Outcome read(const Pending& file, std::size_t position, bool turnHeld, protocol::ComparedFile& answer)
     {
+        tookTurn_ = false;
         // The lookup of the path for its grant's rules: no link on the way,
         // a regular file, and still the entry's identity.
-        const bn::fs::UniqueFd fd = openForHash(file.path);
+        bn::fs::UniqueFd fd = openForHash(file.path);
         if (!fd.valid())
             return refuse(answer,
                           errno == EACCES || errno == EPERM ? LibraryError::unreadable : LibraryError::outsideScope);
@@ -78,14 +111,15 @@ public:
         // The device of the file opened, never one an entry names.
         device_ = static_cast<dev_t>(opened->device);
         const bool whole = whole_ || opened->size <= ContentComparer::kWholeUpTo;
-        bool took = false;
         std::optional<LibraryError> problem;
         if (whole) {
             if (!turnHeld && turns_.takesTurns(device_) && !wholeInPageCache(fd.get(), opened->size)) {
                 if (!turns_.takeOrWait(device_, position))
                     return Outcome::waiting;
-                took = true;
+                tookTurn_ = true;
             }
+            if ((turnHeld || tookTurn_) && opened->size > ContentComparer::kReadAheadFrom)
+                return readAhead({file.index, std::move(fd), *opened, {}});
             if (opened->size > static_cast<std::int64_t>(ContentComparer::kReadSize))
                 ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
             if (!readAll(fd.get(), opened->size, problem))
@@ -95,12 +129,14 @@ public:
             if (!problem && opened->size > ContentComparer::kEndFrom)
                 problem = readPart(fd.get(), opened->size - ContentComparer::kPartBytes);
         }
-        answer = digestOf(fd.get(), *opened, whole, problem);
-        return took ? Outcome::tookTurn : Outcome::answered;
+        answer = finishDigest(context_.get(), fd.get(), *opened, whole, problem);
+        return Outcome::answered;
     }
 
-    // The device of the file last opened.
+    // The device of the file last opened, and whether its read took the
+    // turn of that device.
     dev_t device() const { return device_; }
+    bool tookTurn() const { return tookTurn_; }
     std::int64_t bytesRead() const { return bytesRead_; }
 
 private:
@@ -110,18 +146,25 @@ private:
         return Outcome::answered;
     }
 
-    protocol::ComparedFile digestOf(int fd, const ItemStatus& opened, bool whole, std::optional<LibraryError> problem)
+    // In the disk's turn: the file's digest goes to a hashing thread, and
+    // this reader reads the file ahead of it at the disk's pace.
+    Outcome readAhead(AheadRead&& read)
     {
-        const std::optional<ItemStatus> after = statusAt(fd, "");
-        if (!problem && (!after || after->identity() != opened.identity()))
-            problem = LibraryError::changedDuringRead;
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned length = 0;
-        if (!problem && EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
-            problem = LibraryError::unreadable;
-        if (problem)
-            return {{}, false, errorCode(*problem)};
-        return {hexText(digest, length), whole, {}};
+        auto shared = std::make_shared<AheadRead>(std::move(read));
+        const int fd = shared->fd.get();
+        const std::size_t index = shared->index;
+        const std::int64_t size = shared->opened.size;
+        ReadAhead::File& progress = shared->progress;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        handOver_(std::move(shared));  // the run keeps it until its digest ends
+        const std::optional<std::int64_t> got =
+            readAheadWhole(fd, size, {buffer(), ContentComparer::kReadSize}, ahead_, progress,
+                           afterReadAhead_ ? [this, index](std::int64_t bytes) { afterReadAhead_(index, bytes); }
+                                           : std::function<void(std::int64_t)>());
+        if (!got)
+            return Outcome::stopped;
+        bytesRead_ += *got;
+        return Outcome::handedOver;
     }
 
     unsigned char* buffer()
@@ -182,26 +225,33 @@ private:
     const LibraryScanner& scanner_;
     bool whole_;
     DiskTurns& turns_;
+    ReadAhead& ahead_;
+    HandOver handOver_;
+    const ContentComparer::AfterReadAhead& afterReadAhead_;
     std::unique_ptr<EVP_MD_CTX, ContextFree> context_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::int64_t bytesRead_ = 0;
     dev_t device_ = 0;
+    bool tookTurn_ = false;
 };
 
 // Files checked before the readers are woken.
 constexpr std::size_t kHandOver = 32;
 
 // One call's readers, on the process's reader pool, and the files handed to
-// them as the checks go on. Each answer is written by the one reader that
-// read its file.
+// them as the checks go on; and the digests of the files read ahead in a
+// disk's turn, on the hashing pool. Each answer is written by the one thread
+// that digested its file.
 class ReadersRun {
 public:
     ReadersRun(const EVP_MD* md, const LibraryScanner& scanner, bool whole, DiskTurns::Rotational rotational,
-               std::vector<protocol::ComparedFile>& answers)
+               const ContentComparer::AfterReadAhead& afterReadAhead, std::vector<protocol::ComparedFile>& answers)
         : md_(md),
           scanner_(scanner),
           whole_(whole),
           turns_(std::move(rotational)),
+          ahead_(ReadAhead::defaultWindow(), [this] { return stopped_ || scanner_.stopped(); }),
+          afterReadAhead_(afterReadAhead),
           answers_(answers)
     {}
 
@@ -211,10 +261,7 @@ public:
         for (std::size_t n = 0; n < readers; ++n)
             readerPool().start([this] {
                 work();
-                std::lock_guard lock(mutex_);
-                // Under the lock: once the count is seen at zero, the run may go.
-                if (--running_ == 0)
-                    done_.notify_all();
+                ended();
             });
     }
 
@@ -231,7 +278,7 @@ public:
             ready_.notify_all();
     }
 
-    // No more files (or a stop): waits for every reader to end.
+    // No more files (or a stop): waits for every reader and digest to end.
     void finish(bool stop)
     {
         {
@@ -248,9 +295,20 @@ public:
     std::int64_t bytesRead() const { return read_; }
 
 private:
+    // A reader or a digest has ended.
+    void ended()
+    {
+        std::lock_guard lock(mutex_);
+        // Under the lock: once the count is seen at zero, the run may go.
+        if (--running_ == 0)
+            done_.notify_all();
+    }
+
     void work()
     {
-        Reader reader(md_, scanner_, whole_, turns_);
+        Reader reader(
+            md_, scanner_, whole_, turns_, ahead_, [this](auto read) { digestAhead(std::move(read)); },
+            afterReadAhead_);
         while (const std::optional<std::size_t> position = take()) {
             if (scanner_.stopped() || !readAt(reader, *position)) {
                 stopped_ = true;
@@ -258,6 +316,34 @@ private:
             }
         }
         read_ += reader.bytesRead();
+    }
+
+    // The digest of a file its reader reads ahead, on the hashing pool.
+    void digestAhead(std::shared_ptr<AheadRead> read)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++running_;
+        }
+        hashPool().start([this, read = std::move(read)] {
+            const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+            std::optional<LibraryError> problem;
+            if (!context || EVP_DigestInit_ex(context.get(), md_, nullptr) != 1)
+                problem = digestSetupError();
+            // One buffer per hashing thread, kept for the run.
+            thread_local const auto buffer =
+                std::make_unique_for_overwrite<unsigned char[]>(ContentComparer::kReadSize);
+            if (!problem)
+                problem = digestReadAhead(read->fd.get(), context.get(), {buffer.get(), ContentComparer::kReadSize},
+                                          ahead_, read->progress);
+            else
+                ahead_.endDigest(read->progress);
+            if (problem == LibraryError::cancelled)
+                stopped_ = true;
+            else
+                answers_[read->index] = finishDigest(context.get(), read->fd.get(), read->opened, true, problem);
+            ended();
+        });
     }
 
     // The next file to read, once a handful wait or the checks are done.
@@ -284,9 +370,9 @@ private:
         const Outcome outcome = reader.read(file, position, false, answer);
         if (outcome == Outcome::stopped)
             return false;
-        if (outcome != Outcome::waiting)
+        if (outcome == Outcome::answered)
             answers_[file.index] = std::move(answer);
-        return outcome != Outcome::tookTurn || readWaiting(reader, reader.device());
+        return !reader.tookTurn() || readWaiting(reader, reader.device());
     }
 
     // With the turn of `device`: the files that waited for it, then the
@@ -298,9 +384,11 @@ private:
                 return false;
             const Pending file = fileAt(*position);
             protocol::ComparedFile answer;
-            if (reader.read(file, *position, true, answer) == Outcome::stopped)
+            const Outcome outcome = reader.read(file, *position, true, answer);
+            if (outcome == Outcome::stopped)
                 return false;
-            answers_[file.index] = std::move(answer);
+            if (outcome == Outcome::answered)
+                answers_[file.index] = std::move(answer);
         }
         return true;
     }
@@ -309,6 +397,8 @@ private:
     const LibraryScanner& scanner_;
     bool whole_;
     DiskTurns turns_;
+    ReadAhead ahead_;
+    const ContentComparer::AfterReadAhead& afterReadAhead_;
     std::vector<protocol::ComparedFile>& answers_;
 
     std::mutex mutex_;
@@ -317,7 +407,7 @@ private:
     std::vector<Pending> files_;
     std::size_t next_ = 0;
     bool checksDone_ = false;
-    std::size_t running_ = 0;
+    std::size_t running_ = 0;  // readers and digests
     std::atomic<bool> stopped_ = false;
     std::atomic<std::int64_t> read_ = 0;
 };
@@ -364,7 +454,7 @@ std::vector<protocol::ComparedFile> ContentComparer::compare(const std::vector<p
     if (!md)
         fail(digestSetupError());
     std::vector<protocol::ComparedFile> answers(entries.size());
-    ReadersRun run(md.get(), scanner_, whole, rotational_, answers);
+    ReadersRun run(md.get(), scanner_, whole, rotational_, afterReadAhead_, answers);
     run.start(std::min<std::size_t>(maxReaders(), entries.size()));
     try {
         checkEntries(scanner_, entries, run, answers);

@@ -39,6 +39,16 @@ QThreadPool& readerPool()
     return *pool;
 }
 
+QThreadPool& hashPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;  // kept for the run, as the readers' pool
+        made->setMaxThreadCount(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        return made;
+    }();
+    return *pool;
+}
+
 bool rotational(dev_t device)
 {
     const std::string block = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));

@@ -22,6 +22,10 @@ namespace bnhost::library {
 unsigned maxReaders();
 // The pool they run on, created on first use and kept for the run.
 QThreadPool& readerPool();
+// The threads that digest what the holder of a spinning disk's turn reads
+// ahead (ReadAhead), one per hardware thread, apart from the readers so a
+// reader never waits for a digest that cannot start.
+QThreadPool& hashPool();
 
 // From /sys/dev/block: the device itself, or the disk a partition belongs
 // to. A device the system does not describe (tmpfs, overlay, network) counts
