@@ -328,11 +328,14 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             entries.push_back(libraryEntry("f" + std::to_string(i), std::int64_t(i % 2 ? 600 : 200) << 20));
         gateway->setup.scan = libraryScan(entries);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // counts with thousands separators
         auto page = makePage(library_review::large);
         waitIdle();
         QTRY_COMPARE(page->rowModel()->rowCount(), count);
         QCOMPARE(page->rowPaths().front().substr(0, 21), std::string("/home/ada/Documents/f"));
-        QVERIFY(page->header()->subtitleLabel()->text().startsWith(QStringLiteral("%1 files").arg(count)));
+        QVERIFY(page->header()->subtitleLabel()->text().startsWith(QStringLiteral("6,000 files")));
+        QLocale::setDefault(previous);
         tick(*page, 0);
         QVERIFY(page->rowModel()->row(0).checked);
         QCOMPARE(page->reviewState().selected(), std::vector<std::string>{page->rowPaths().front()});

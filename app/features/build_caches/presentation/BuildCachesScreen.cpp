@@ -12,6 +12,7 @@
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/utils/CountText.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
@@ -400,8 +401,9 @@ void BuildCachesScreen::renderSelection(const BuildCacheState& state)
     selectionBar_->setVisible(!state.selected.empty());
     if (state.selected.empty())
         return;
-    selectionBar_->setSummary(
-        QStringLiteral("%1 selected · %2").arg(state.selected.size()).arg(formatBytes(state.selectedBytes())));
+    selectionBar_->setSummary(QStringLiteral("%1 selected · %2")
+                                  .arg(localeNumber(qint64(state.selected.size())))
+                                  .arg(formatBytes(state.selectedBytes())));
     const bool busy = state.controlsBusy();
     selectionBar_->setDeselectAction(busy ? ProductSelectionBar::Action() : [this] { controller_->clearSelection(); });
     selectionBar_->setReviewAction(busy ? ProductSelectionBar::Action() : [this] { reviewSelection(); });

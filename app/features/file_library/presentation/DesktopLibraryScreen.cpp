@@ -13,6 +13,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/utils/CountText.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
@@ -684,8 +685,10 @@ void DesktopLibraryScreen::renderHeader(const DesktopLibraryState& state, const 
     QString subtitle = QStringLiteral("Your review starts here.");
     if (lists && lists->scan) {
         const qint64 count = qint64(lists->visible.size());
-        subtitle =
-            QStringLiteral("%1 %2 · %3").arg(count).arg(kind_.items(count)).arg(formatBytes(lists->visibleBytes));
+        subtitle = QStringLiteral("%1 %2 · %3")
+                       .arg(localeNumber(count))
+                       .arg(kind_.items(count))
+                       .arg(formatBytes(lists->visibleBytes));
     }
     header_->setSubtitle(subtitle);
     if (freeable_) {
@@ -827,8 +830,9 @@ void DesktopLibraryScreen::renderSelection(const DesktopLibraryState& state)
     if (count == 0)
         return;
     if (!pending())
-        selectionBar_->setSummary(
-            QStringLiteral("%1 selected · %2").arg(count).arg(formatBytes(review_.selectedBytes(state.scan, now_))));
+        selectionBar_->setSummary(QStringLiteral("%1 selected · %2")
+                                      .arg(localeNumber(qint64(count)))
+                                      .arg(formatBytes(review_.selectedBytes(state.scan, now_))));
     const bool enabled = !busy();
     selectionBar_->setDeselectAction(enabled ? ProductSelectionBar::Action([this] {
         review_.clearSelection();
