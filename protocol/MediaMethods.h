@@ -34,6 +34,7 @@ namespace storage_key {
 inline constexpr const char* capacity = "capacity";
 inline constexpr const char* available = "available";
 inline constexpr const char* allocatable = "allocatable";  // optional
+inline constexpr const char* free = "free";                // optional: free blocks, the system's reserve too
 inline constexpr const char* label = "label";              // optional
 }  // namespace storage_key
 

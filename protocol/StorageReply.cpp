@@ -32,6 +32,8 @@ engine::Value StorageReply::toValue() const
         map.emplace_back(storage_key::allocatable, engine::Value(*allocatable));
     if (label)
         map.emplace_back(storage_key::label, *label);
+    if (free)
+        map.emplace_back(storage_key::free, engine::Value(*free));
     return map;
 }
 
@@ -47,7 +49,7 @@ Decoded<StorageReply> StorageReply::fromValue(const engine::Value& reply)
     const auto available = required(storage_key::available);
     if (!capacity || !available)
         return wrongShape();
-    StorageReply result{*capacity, *available, std::nullopt, std::nullopt};
+    StorageReply result{*capacity, *available, std::nullopt, std::nullopt, std::nullopt};
     if (const engine::Value* value = reply.find(storage_key::allocatable); value && !value->isNull()) {
         result.allocatable = integerOf(*value);
         if (!result.allocatable)
@@ -58,6 +60,11 @@ Decoded<StorageReply> StorageReply::fromValue(const engine::Value& reply)
         if (!text)
             return wrongShape();
         result.label = *text;
+    }
+    if (const engine::Value* value = reply.find(storage_key::free); value && !value->isNull()) {
+        result.free = integerOf(*value);
+        if (!result.free)
+            return wrongShape();
     }
     return result;
 }

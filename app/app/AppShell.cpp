@@ -110,8 +110,25 @@ void AppShell::select(int index)
 {
     if (index < 0 || index >= int(destinations_.size()))
         return;
+    // The destination shown, chosen again: back to its first page.
+    const bool again = index == state_.selectedIndex && !review_;
     state_.selectedIndex = index;
     apply();
+    if (again)
+        showFirstPage(index);
+}
+
+void AppShell::showFirstPage(int index)
+{
+    QWidget* page = built_[std::size_t(index)];
+    if (!page)
+        return;
+    QList<PageStack*> stacks = page->findChildren<PageStack*>();
+    if (auto* own = qobject_cast<PageStack*>(page))
+        stacks.prepend(own);
+    for (PageStack* stack : stacks)
+        if (stack->depth() > 1)
+            stack->popPage(stack->widget(1));
 }
 
 void AppShell::openLibraryReview(const QString& review)

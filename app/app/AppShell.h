@@ -58,6 +58,8 @@ private:
     void tellBuildCaches();
     void apply();
     void closeReview();
+    // Closes every page pushed over the first page of destination `index`.
+    void showFirstPage(int index);
     void updateLayoutForWidth(int width);
 
     AppShellState state_;

@@ -16,7 +16,7 @@ Result<StorageSnapshot> snapshotFromReply(const engine::Value& reply)
         return wrongShape();
     const std::optional<qint64> allocatable = decoded->allocatable;
     const QString label = decoded->label ? QString::fromStdString(*decoded->label) : StorageSnapshot::defaultLabel();
-    return StorageSnapshot::create(decoded->capacity, decoded->available, allocatable, label);
+    return StorageSnapshot::create(decoded->capacity, decoded->available, allocatable, label, decoded->free);
 }
 
 }  // namespace

@@ -16,11 +16,14 @@ TEST_F(LibraryControllerTest, LoadsOnceSharesARunningLoadAndReloadsOnlyWhenForce
 {
     gateway->setup.scan = libraryScan({libraryEntry("a", 5)});
     gateway->setup.locations = {location("g1", "/home/ada", "files")};
+    EXPECT_FALSE(state()->loaded);
     auto first = library()->load();
     auto second = library()->load();
     EXPECT_TRUE(state()->busy);
     EXPECT_EQ(state()->stage, "Reading saved files");
+    EXPECT_FALSE(state()->loaded) << "not known yet whether a saved scan exists";
     await(first);
+    EXPECT_TRUE(state()->loaded);
     EXPECT_TRUE(second.isReady());
     EXPECT_EQ(gateway->loads, 1);
     EXPECT_FALSE(gateway->loadCurrents[0]) << "nothing held yet, so no current scan is sent";
@@ -71,6 +74,13 @@ TEST_F(LibraryControllerTest, LoadFailuresByKind)
         EXPECT_EQ(static_cast<bool>(state()->scan), c.keepsScan);
         EXPECT_EQ(state()->locations.empty(), !c.keepsScan);
     }
+    // A first load that fails has ended too: the overview stops waiting for it.
+    container.reset();
+    gateway = std::make_shared<FakeLibraryGateway>();
+    gateway->loadError = Error::host("unavailable", "No.");
+    await(library()->load());
+    EXPECT_TRUE(state()->loaded);
+    EXPECT_FALSE(state()->scan);
 }
 
 TEST_F(LibraryControllerTest, FirstScanIsSavedBeforeItIsPublishedUnchanged)

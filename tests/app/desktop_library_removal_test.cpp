@@ -1,6 +1,8 @@
 // Removal of reviewed library items and the Undo of this run's Trash moves.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "tests/app/desktop_library_fakes.h"
 
 namespace {
@@ -53,18 +55,40 @@ TEST_F(LibraryRemovalTest, AThousandItemsAreWorkedInOrderAndRecorded)
         paths.push_back(entries.back()->path);
     }
     holding(libraryScan(entries));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // counts with thousands separators
     auto removing = library()->trash(paths);
     EXPECT_EQ(state()->stage, "Moving selections to Trash");
     EXPECT_TRUE(state()->cancellable());
     await(removing);
     EXPECT_EQ(gateway->removed, paths);
-    EXPECT_EQ(state()->message, "1000 moved to Trash.");
+    EXPECT_EQ(state()->message, "1,000 moved to Trash.");
+    QLocale::setDefault(previous);
     EXPECT_TRUE(state()->scan->entries().empty());
     EXPECT_EQ(gateway->saves.back(), state()->scan);
     EXPECT_EQ(localData().cleanup.trashedItems, 1000);
     EXPECT_EQ(localData().cleanup.trashedBytes, 10000);
     EXPECT_EQ(storage->reads, 2) << "the storage numbers are read again";
     EXPECT_TRUE(state()->canUndo);
+}
+
+// A folder panel closed without a choice leaves the outcome of the last
+// removal as it was: its sentence, its review and its Undo.
+TEST_F(LibraryRemovalTest, AClosedFolderPanelKeepsTheLastOutcome)
+{
+    const auto a = libraryEntry("a", 10);
+    holding(libraryScan({a}));
+    await(library()->trash({a->path}, {.scope = "large"}));
+    const auto before = state();
+    ASSERT_TRUE(before->canUndo);
+    gateway->grantAnswer = false;
+    auto closed = library()->grant("files", true);
+    EXPECT_EQ(state()->message, before->message) << "while the panel is open";
+    await(closed);
+    EXPECT_FALSE(state()->busy);
+    EXPECT_EQ(state()->message, before->message);
+    EXPECT_EQ(state()->messageScope, before->messageScope);
+    EXPECT_TRUE(state()->canUndoIn("large"));
 }
 
 TEST_F(LibraryRemovalTest, DuplicatesGoWithTheirKeeperAndReviewsWithTheirFilter)

@@ -71,6 +71,51 @@ TEST(LibraryReview, VisibleListIsLargestFirstAndCutsTheSelection)
     EXPECT_EQ(large.selectedBytes(rescanned, kNow), 900 << 20);
 }
 
+// An item copied or restored here lately (created within the days, opened
+// and modified before them) is not inactive, and the age reviews count it
+// so that their empty list can say why.
+TEST(LibraryReview, AgeReviewsCountWhatTheyLeaveOutOnlyForARecentCreation)
+{
+    const QDateTime old(QDate(2025, 1, 1), QTime(8, 0)), lately = kNow.addDays(-2);
+    const auto aged = [&](const char* name, QDateTime created, QDateTime modified, bool app, const char* area) {
+        return changed(libraryEntry(name, 10), [&](auto& e) {
+            e.created = created;
+            e.modified = modified;
+            e.opened = old;
+            e.app = app;
+            e.area = area;
+        });
+    };
+    const auto scan =
+        libraryScan({aged("untouched", old, old, false, "files"), aged("copied", lately, old, false, "files"),
+                     aged("edited", lately, lately, false, "files"), aged("fetched", lately, old, false, "downloads"),
+                     aged("Tool.AppImage", lately, old, true, "files"),
+                     changed(libraryEntry("never-opened", 10), [&](auto& e) { e.created = lately; })});
+    struct Case {
+        DesktopLibraryCategory category;
+        bool downloads;
+        int days;
+        std::size_t listed;
+        std::int64_t leftOut;
+    };
+    const Case cases[] = {
+        {DesktopLibraryCategory::Inactive, false, 30, 1, 2},  // copied, fetched
+        {DesktopLibraryCategory::Inactive, true, 30, 0, 1},   // fetched
+        {DesktopLibraryCategory::Inactive, false, 0, 1, 0},   // unknown history: no age applies
+        {DesktopLibraryCategory::Apps, false, 30, 0, 1},
+        {DesktopLibraryCategory::Apps, false, -1, 1, 0},  // every application is listed
+        {DesktopLibraryCategory::Large, false, 30, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << bn::label(c.category) << " downloads " << c.downloads << " days " << c.days);
+        LibraryReview review(c.category, c.downloads);
+        review.setDays(c.days);
+        review.setMinimumBytes(0);
+        EXPECT_EQ(review.visible(scan, kNow).size(), c.listed);
+        EXPECT_EQ(review.lists()->createdLately, c.leftOut);
+    }
+}
+
 TEST(LibraryReview, KeptCopiesAreChosenByTheUserOrByTheRule)
 {
     const QDateTime early(QDate(2024, 1, 1), QTime(8, 0));
@@ -101,6 +146,32 @@ TEST(LibraryReview, KeptCopiesAreChosenByTheUserOrByTheRule)
     rescanned = libraryScan({a, b, c}, {{a->path, b->path, c->path}}, true);
     rescanned = libraryScan({a, b, c}, {{c->path, b->path}}, true);
     EXPECT_EQ(review.keeperOf(rescanned, c->path), b->path);
+}
+
+// The groups that free the most are listed first; a kept copy chosen in a
+// group listed later marks that group's rows only.
+TEST(LibraryReview, DuplicateGroupsAreListedByWhatTheyFree)
+{
+    const auto a = libraryEntry("a", 4), b = libraryEntry("b", 4);
+    const auto x = libraryEntry("x", 1000), y = libraryEntry("y", 1000), z = libraryEntry("z", 1000);
+    auto scan = libraryScan({a, b, x, y, z}, {{a->path, b->path}, {x->path, y->path, z->path}}, true);
+    LibraryReview review(DesktopLibraryCategory::Duplicates, false);
+    const auto rowsNow = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : review.duplicateRows(scan))
+            out.push_back(row.entry ? row.entry->path : row.heading.toStdString());
+        return out;
+    };
+    EXPECT_EQ(rowsNow(), (std::vector<std::string>{"Matching files · 3", x->path, y->path, z->path,
+                                                   "Matching files · 2", a->path, b->path}));
+    const std::string other = review.keeperOf(scan, a->path) == a->path ? b->path : a->path;
+    review.chooseKeeper(scan, other);
+    for (const auto& row : review.duplicateRows(scan)) {
+        if (row.entry) {
+            EXPECT_EQ(row.keeper, row.entry->path == other || row.entry->path == review.keeperOf(scan, x->path))
+                << row.entry->path;
+        }
+    }
 }
 
 TEST(LibraryReview, SelectExtrasStopsAtAThousand)

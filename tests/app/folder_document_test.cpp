@@ -127,10 +127,10 @@ TEST(FolderItem, CompleteOnlyForTheBooleanTrue)
 TEST(FolderItem, CategoryFollowsTheLabel)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Flutter build", "Flutter"},    {"Dart cache", "Flutter"},          {"Gradle cache", "Gradle"},
-        {"Gradle build", "Gradle"},      {"Gradle project cache", "Gradle"}, {"Gradle shared cache", "Gradle"},
-        {"Gradle downloads", "Gradle"},  {"Xcode build", "Xcode"},           {"Xcode DerivedData", "Xcode"},
-        {"Xcode shared cache", "Xcode"},
+        {"Flutter build", "Flutter"},      {"Dart cache", "Flutter"},       {"Dart pub cache", "Flutter"},
+        {"Gradle cache", "Gradle"},        {"Gradle build", "Gradle"},      {"Gradle project cache", "Gradle"},
+        {"Gradle shared cache", "Gradle"}, {"Gradle downloads", "Gradle"},  {"Xcode build", "Xcode"},
+        {"Xcode DerivedData", "Xcode"},    {"Xcode shared cache", "Xcode"},
     };
     for (const auto& [kind, category] : cases) {
         auto read = GeneratedFolder::fromJson(withKey(validItem(), "kind", kind));

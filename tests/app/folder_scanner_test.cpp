@@ -291,6 +291,8 @@ TEST(FolderScannerHome, SharedCachesAndHomeProjects)
     // Gradle's shared caches.
     home.file(".gradle/caches/modules/jar", std::string(1000, 'j'));
     home.file(".gradle/wrapper/dists/gradle-8/zip", std::string(500, 'z'));
+    // Dart's shared package cache.
+    home.file(".pub-cache/hosted/pub.dev/http-1.0/lib", std::string(300, 'd'));
     // Xcode's DerivedData.
     const std::string dd = "Library/Developer/Xcode/DerivedData";
     home.file(dd + "/App-abc/info.plist", "");
@@ -312,9 +314,13 @@ TEST(FolderScannerHome, SharedCachesAndHomeProjects)
     Recorder rec;
     const auto result = scanner.scanLocations({FolderGrant{"h", home.root(), "developer", true}}, rec.callbacks());
     const std::set<std::pair<std::string, std::string>> expected{
-        {".gradle/caches", "Gradle shared cache"}, {".gradle/wrapper/dists", "Gradle downloads"},
-        {dd + "/App-abc", "Xcode DerivedData"},    {dd + "/ModuleCache.noindex", "Xcode shared cache"},
-        {"Projects/build", "Flutter build"},       {"myapp/build", "Gradle build"},
+        {".gradle/caches", "Gradle shared cache"},
+        {".gradle/wrapper/dists", "Gradle downloads"},
+        {".pub-cache", "Dart pub cache"},
+        {dd + "/App-abc", "Xcode DerivedData"},
+        {dd + "/ModuleCache.noindex", "Xcode shared cache"},
+        {"Projects/build", "Flutter build"},
+        {"myapp/build", "Gradle build"},
     };
     EXPECT_EQ(summary(home, result), expected);
     EXPECT_EQ(result.size(), expected.size());

@@ -8,6 +8,7 @@
 #include "app/services/HostChannels.h"
 #include "app/services/StorageService.h"
 #include "engine/MethodChannel.h"
+#include "protocol/StorageReply.h"
 #include "tests/support/TestSupport.h"
 
 namespace bn {
@@ -21,6 +22,7 @@ TEST(StorageSnapshotTest, ConstructionChecksInOrder)
     struct Case {
         std::optional<qint64> capacity, available, allocatable;
         const char* error;  // nullptr: accepted
+        std::optional<qint64> free = std::nullopt;
     };
     const std::vector<Case> cases = {
         {std::nullopt, std::nullopt, std::nullopt, nullptr},
@@ -35,9 +37,15 @@ TEST(StorageSnapshotTest, ConstructionChecksInOrder)
         {100, 40, 39, "Allocatable storage must be between free space and capacity"},
         {100, 40, 101, "Allocatable storage must be between free space and capacity"},
         {100, std::nullopt, 50, "Allocatable storage must be between free space and capacity"},
+        {100, 40, std::nullopt, nullptr, 70},
+        {100, 40, std::nullopt, "Storage measurements must be nonnegative", -1},
+        {100, 40, std::nullopt, "Free storage must be between available space and capacity", 39},
+        {100, 40, std::nullopt, "Free storage must be between available space and capacity", 101},
+        {100, std::nullopt, std::nullopt, "Free storage must be between available space and capacity", 50},
     };
     for (const Case& c : cases) {
-        const auto snapshot = StorageSnapshot::create(c.capacity, c.available, c.allocatable);
+        const auto snapshot =
+            StorageSnapshot::create(c.capacity, c.available, c.allocatable, StorageSnapshot::defaultLabel(), c.free);
         if (!c.error) {
             EXPECT_TRUE(snapshot) << snapshot.error().message.toStdString();
             continue;
@@ -50,6 +58,14 @@ TEST(StorageSnapshotTest, ConstructionChecksInOrder)
     EXPECT_FALSE(StorageSnapshot::create(0, 0)->usedFraction().has_value());
     EXPECT_FALSE(StorageSnapshot::create(100, std::nullopt)->usedFraction().has_value());
     EXPECT_DOUBLE_EQ(*StorageSnapshot::create(500000000000, 125000000000)->usedFraction(), 0.75);
+    // With free space known, used is capacity less free, as df counts it, and
+    // the system's reserve is neither used nor available.
+    const auto reserved = StorageSnapshot::create(1000, 100, std::nullopt, QStringLiteral("Disk"), 700).value();
+    EXPECT_EQ(reserved.usedBytes(), 300);
+    EXPECT_EQ(reserved.reservedBytes(), 600);
+    EXPECT_DOUBLE_EQ(*reserved.usedFraction(), 0.3);
+    EXPECT_EQ(StorageSnapshot::create(1000, 100)->usedBytes(), 900);
+    EXPECT_EQ(StorageSnapshot::create(1000, 100)->reservedBytes(), 0);
 }
 
 class StorageServiceTest : public ::testing::Test {
@@ -99,6 +115,13 @@ TEST_F(StorageServiceTest, ReadsTheHostsNumbers)
     snapshot = read();
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot.value(), StorageSnapshot::create(1000, 10, 20).value());
+
+    // A desktop host's free blocks, the system's reserve among them.
+    reply(protocol::StorageReply{1000, 100, std::nullopt, "Computer storage", 700}.toValue());
+    snapshot = read();
+    ASSERT_TRUE(snapshot) << snapshot.error().message.toStdString();
+    EXPECT_EQ(snapshot->freeBytes(), 700);
+    EXPECT_EQ(snapshot->usedBytes(), 300);
 }
 
 TEST_F(StorageServiceTest, WrongShapesAndFailedChecksFailTheRead)

@@ -57,7 +57,9 @@ TEST_F(AccessTest, EachKindAcceptsOnlyItsFolder)
         {"applications", home + "/Applications", ""},
         {"applications", root + "/elsewhere", ""},
         {"files", root + "/elsewhere", ""},
+        {"files", "/usr/share", "Select a folder of personal files outside the system folders."},
         {"projects", home + "/sub/../Documents", ""},
+        {"projects", "/usr", "Select a project or projects folder outside the system folders."},
     };
     for (const auto& c : cases) {
         const auto r = grantWith(c.kind, c.folder);

@@ -31,7 +31,7 @@ TEST_F(MediaSystemTest, StorageReportsTheHomeFileSystem)
     struct statvfs st {};
     ASSERT_EQ(::statvfs(home.c_str(), &st), 0);
     const auto& map = *r.value().asMap();
-    ASSERT_EQ(map.size(), 3u);
+    ASSERT_EQ(map.size(), 4u);
     EXPECT_EQ(map[0].first, engine::Value("capacity"));
     EXPECT_EQ(map[0].second, engine::Value(static_cast<std::int64_t>(st.f_blocks * st.f_frsize)));
     EXPECT_EQ(map[1].first, engine::Value("available"));
@@ -40,6 +40,12 @@ TEST_F(MediaSystemTest, StorageReportsTheHomeFileSystem)
     EXPECT_NEAR(static_cast<double>(*map[1].second.asInt()), static_cast<double>(st.f_bavail * st.f_frsize),
                 64.0 * 1024 * 1024);
     EXPECT_EQ(map[2], std::make_pair(engine::Value("label"), engine::Value("Computer storage")));
+    // The free blocks, the system's reserve too: df's used is capacity less these.
+    EXPECT_EQ(map[3].first, engine::Value("free"));
+    ASSERT_TRUE(map[3].second.asInt());
+    EXPECT_NEAR(static_cast<double>(*map[3].second.asInt()), static_cast<double>(st.f_bfree * st.f_frsize),
+                64.0 * 1024 * 1024);
+    EXPECT_GE(*map[3].second.asInt(), *map[1].second.asInt());
 }
 
 // An error reply is also logged under the host's category, with its channel

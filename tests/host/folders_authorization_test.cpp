@@ -38,6 +38,8 @@ protected:
         link(h + "/proj/build", h + "/proj3/build");
         mkdirs(h + "/.gradle/caches");
         mkdirs(h + "/.gradle/wrapper/dists");
+        mkdirs(h + "/.pub-cache/hosted");
+        mkdirs(h + "/proj/.pub-cache");
         const std::string dd = h + "/Library/Developer/Xcode/DerivedData";
         write(dd + "/App-abc/info.plist");
         mkdirs(dd + "/App-abc/Build");
@@ -90,6 +92,9 @@ TEST_F(FolderAuthorizationTest, LabelAndPathRules)
         {"unknown label", H, H + "/xproj/build", H + "/xproj", "Cache", false},
         {"gradle shared cache", H, H + "/.gradle/caches", H + "/.gradle", "Gradle shared cache", true},
         {"gradle downloads", H, H + "/.gradle/wrapper/dists", H + "/.gradle", "Gradle downloads", true},
+        {"dart pub cache", H, H + "/.pub-cache", H, "Dart pub cache", true},
+        {"dart pub cache of a project", H, H + "/proj/.pub-cache", H + "/proj", "Dart pub cache", false},
+        {"dart pub cache under a project grant", H + "/proj", H + "/.pub-cache", H, "Dart pub cache", false},
         {"gradle shared cache under a project grant", H + "/proj", H + "/.gradle/caches", H + "/.gradle",
          "Gradle shared cache", false},
         {"gradle shared cache with another project", H, H + "/proj/build", H + "/proj", "Gradle shared cache", false},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/StandardCodec.h"
 #include "host/src/bridge/LibraryDocumentValue.h"
@@ -130,6 +131,60 @@ TEST_F(LibraryIndexTest, EntriesThatNoLongerPassAreDroppedWithTheirGroups)
                               {"duplicatesChecked", false},
                               {"skipped", 0},
                               {"complete", false}}));
+}
+
+// A file or application that changed after the scan (appended to, its mode
+// or times changed, saved over by an editor) is still listed after a
+// restart, as it is now, and out of its group until compared again; only an
+// item that is gone or no longer a file drops out.
+TEST_F(LibraryIndexTest, ItemsThatChangedSinceTheScanAreReadAgainAndKeptOutOfTheirGroups)
+{
+    const std::string a = home + "/Documents/a", b = home + "/Documents/b", c = home + "/Documents/c";
+    const std::string app = home + "/Applications/Tool-1.0-x86_64.AppImage";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {"appended", [&] { write(a, "same and ten more bytes"); }, true},
+        {"mode", [&] { ::chmod(a.c_str(), 0400); }, true},
+        {"times", [&] { setTimes(a, now - 86400000, now - 86400000); }, true},
+        {"saved over",
+         [&] {
+             write(a + ".new", "same");
+             ::rename((a + ".new").c_str(), a.c_str());
+         },
+         true},
+        {"now a folder",
+         [&] {
+             ::unlink(a.c_str());
+             mkdirs(a);
+         },
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ::rmdir(a.c_str());
+        for (const std::string& path : {a, b, c})
+            write(path, "same");
+        ::chmod(a.c_str(), 0644);
+        makeApp(app, 64);
+        const Value group(List{Value(a), Value(b), Value(c)});
+        save(document({rowOf(a), rowOf(b), rowOf(c), rowOf(app, true)}, Value(List{group})));
+        test.change();
+        makeApp(app, 128);
+        index_.reset();  // a restart
+
+        const Value scan = at(load(), "scan");
+        const std::vector<std::string> listed = paths(scan);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), a), test.listed ? 1 : 0);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), app), 1);
+        for (const Value& entry : *at(scan, "entries").asList())
+            EXPECT_EQ(entry, rowOf(*at(entry, "path").asString(), at(entry, "app") == Value(true)));
+        EXPECT_EQ(at(scan, "groups"), Value(List{List{Value(b), Value(c)}}));
+        EXPECT_EQ(at(scan, "duplicatesChecked"), Value(false));
+    }
 }
 
 TEST_F(LibraryIndexTest, SaveWritesTheFilteredDocumentAndLoadNeverTrustsTheFile)

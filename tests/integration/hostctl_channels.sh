@@ -26,7 +26,7 @@ JSON
 expect '{"id":1,"ok":"'"$home"'/.local/share/BrightNook/local-state.json"}'
 [ -d "$home/.local/share" ] || fail "data folder not created"
 [ ! -e "$home/.local/share/BrightNook" ] || fail "BrightNook folder created"
-grep -qE '^\{"id":2,"ok":\{"capacity":[0-9]+,"available":[0-9]+,"label":"Computer storage"\}\}$' "$work/out" \
+grep -qE '^\{"id":2,"ok":\{"capacity":[0-9]+,"available":[0-9]+,"label":"Computer storage","free":[0-9]+\}\}$' "$work/out" \
     || fail "storage reply"
 expect '{"id":3,"notImplemented":true}'
 expect '{"opened":{"tool":"trash","kind":"folder","target":"trash:///"}}'

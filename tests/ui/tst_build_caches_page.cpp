@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/core/theme/AppTheme.h"
+#include "app/core/theme/FocusRing.h"
+
 #include "app/core/widgets/CardListView.h"
 #include "app/core/widgets/CardRowDelegate.h"
 #include "app/core/widgets/CardRowModel.h"
@@ -355,7 +358,7 @@ private Q_SLOTS:
         page->selectionBar()->reviewButton()->click();
         auto* dialog = openDialog(*page);
         QVERIFY(dialog);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove 1 folder?"));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove \u201Capp/build\u201D?"));
         QCOMPARE(dialog->textLabel()->text(),
                  QStringLiteral("900 B selected. Close active builds first. Projects will rebuild and may download "
                                 "dependencies again.\n\nTrash supports Undo. Empty Trash to free space. Permanent "
@@ -420,7 +423,7 @@ private Q_SLOTS:
         QWidget context;
         context.show();
         std::optional<std::optional<DesktopRemovalChoice>> answer;
-        chooseDesktopRemoval(&context, false, 2048, 1, QString(), QStringLiteral("file"),
+        chooseDesktopRemoval(&context, false, 2048, 1, QString(), QStringLiteral("file"), QString(),
                              [&](std::optional<DesktopRemovalChoice> choice) { answer = choice; });
         auto* dialog = context.findChild<DesktopRemovalDialog*>();
         QVERIFY(dialog);
@@ -430,6 +433,37 @@ private Q_SLOTS:
         dialog->button(QStringLiteral("removal-trash"))->click();
         QVERIFY(answer.has_value());
         QCOMPARE(*answer, std::optional<DesktopRemovalChoice>(DesktopRemovalChoice::Trash));
+    }
+
+    // Both removal dialogs name the one item, open with Cancel focused and
+    // ringed, also after a mouse click opened them, and Enter there removes
+    // nothing.
+    void removalDialogsOpenOnCancelAndEnterRemovesNothing()
+    {
+        AppTheme::build().apply(*qApp);  // the focus ring
+        QWidget context;
+        context.show();
+        QVERIFY(QTest::qWaitForWindowActive(&context));
+        std::optional<std::optional<DesktopRemovalChoice>> answer;
+        chooseDesktopRemoval(&context, true, 2048, 1, QString(), QStringLiteral("file"), QStringLiteral("a.iso"),
+                             [&](std::optional<DesktopRemovalChoice> choice) { answer = choice; });
+        auto* first = context.findChild<DesktopRemovalDialog*>();
+        QVERIFY(first);
+        QCOMPARE(first->titleLabel()->text(), QStringLiteral("Remove \u201Ca.iso\u201D?"));
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QPushButton* cancel = first->button(QStringLiteral("removal-cancel"));
+        QTRY_VERIFY(cancel->hasFocus());
+        QCOMPARE(FocusRing::ringedWidget(), cancel);
+        first->button(QStringLiteral("removal-permanent"))->click();
+
+        DesktopRemovalDialog* second = nullptr;
+        QTRY_VERIFY((second = context.findChild<DesktopRemovalDialog*>()) && second != first && second->isVisible());
+        QCOMPARE(second->titleLabel()->text(), QStringLiteral("Permanently delete \u201Ca.iso\u201D?"));
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QTRY_VERIFY(second->button(QStringLiteral("removal-cancel"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, std::optional<DesktopRemovalChoice>());
     }
 
     void removalPanelAndStopCleanup()

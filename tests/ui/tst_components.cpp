@@ -199,7 +199,7 @@ void ComponentsTest::pageWidthFollowsTheWindow()
     const int available = page->viewport()->width();
     const int columnWidth = std::min(expected, available);
     QCOMPARE(page->column()->width(), columnWidth);
-    QVERIFY(qAbs(page->column()->x() - (available - columnWidth) / 2) <= 1);
+    QVERIFY(qAbs(page->column()->mapTo(page->viewport(), QPoint()).x() - (available - columnWidth) / 2) <= 1);
     QCOMPARE(child->width(), columnWidth - 48);
     QCOMPARE(child->x(), 24);
     QCOMPARE(child->y(), 24);
@@ -229,8 +229,15 @@ void ComponentsTest::explicitMaxWidthWins()
     auto* page = new PageContent;
     page->setMaxWidth(500);
     column->addWidget(page);
-    showAt(window, 1200);
+    // A page of the window's own width beside it, for where columns start.
+    auto* wide = new PageContent;
+    column->addWidget(wide);
+    showAt(window, 1400);
     QCOMPARE(page->column()->width(), 500);
+    // The narrower column starts where the window's widest pages start.
+    const int start = wide->column()->mapTo(wide->viewport(), QPoint()).x();
+    QVERIFY(start > 0);
+    QCOMPARE(page->column()->mapTo(page->viewport(), QPoint()).x(), start);
 }
 
 void ComponentsTest::refreshRunsOnceAndShowsProgressUntilDone()

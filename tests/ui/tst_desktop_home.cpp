@@ -48,9 +48,9 @@ public:
 };
 
 StorageSnapshot snapshot(std::optional<qint64> capacity, std::optional<qint64> available,
-                         QString label = StorageSnapshot::defaultLabel())
+                         QString label = StorageSnapshot::defaultLabel(), std::optional<qint64> free = std::nullopt)
 {
-    auto made = StorageSnapshot::create(capacity, available, std::nullopt, std::move(label));
+    auto made = StorageSnapshot::create(capacity, available, std::nullopt, std::move(label), free);
     Q_ASSERT(made);
     return made.value();
 }
@@ -188,6 +188,11 @@ private Q_SLOTS:
                                    << "Available space"
                                    << "1.0 KB used"
                                    << "2.0 KB total";
+        QTest::newRow("space kept back for the system")
+            << snapshot(270'000'000'000, 36'000'000'000, StorageSnapshot::defaultLabel(), 204'000'000'000) << false
+            << "Computer storage"
+            << "36.0 GB"
+            << "Available space" << QStringLiteral("66.0 GB used \u00B7 168.0 GB reserved") << "270.0 GB total";
         QTest::newRow("capacity only") << snapshot(2'000, std::nullopt) << false << "Computer storage" << dash
                                        << "Not measured"
                                        << "Storage unavailable"
@@ -209,6 +214,9 @@ private Q_SLOTS:
         if (!total.isEmpty())
             QCOMPARE(overview.totalLabel()->text(), total);
         QCOMPARE(overview.refreshButton()->toolTip(), QStringLiteral("Refresh storage"));
+        // Every text fits the panel of a 420-wide window.
+        QVERIFY2(overview.minimumSizeHint().width() <= 320,
+                 qPrintable(QString::number(overview.minimumSizeHint().width())));
     }
 
     void metricColumns_data()
@@ -255,6 +263,12 @@ private Q_SLOTS:
         QCOMPARE(cleaned->palette().color(QPalette::WindowText), AppTheme::colors().primary);
         QCOMPARE(overview->metricGrid()->valueLabel("Files scanned")->toolTip(), QStringLiteral("Files scanned"));
         QCOMPARE(overview->metricGrid()->columnCount(), 4);
+
+        // While the saved scan is being read, nothing is said of it yet.
+        HomeLibrarySummary reading;
+        reading.reading = true;
+        screen->setLibrarySummary(reading);
+        QCOMPARE(metricValue(overview, "Last scan"), dash);
 
         // A scan reported through the library seam.
         HomeLibrarySummary library;

@@ -13,6 +13,7 @@
 #include "app/core/widgets/EmptyPanel.h"
 #include "app/core/widgets/FilterBar.h"
 #include "app/core/widgets/FilterControl.h"
+#include "app/core/widgets/FittedText.h"
 #include "app/core/widgets/InformationSheet.h"
 #include "app/core/widgets/ProductHeader.h"
 #include "app/core/widgets/ProductSelectionBar.h"
@@ -159,7 +160,9 @@ private Q_SLOTS:
         page->review();
         auto* dialog = openDialog(*page);
         QVERIFY(dialog);
-        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove 1 file?"));
+        QCOMPARE(
+            dialog->titleLabel()->text(),
+            QStringLiteral("Remove \u201C%1\u201D?").arg(aKept ? QStringLiteral("a.jpg") : QStringLiteral("b.jpg")));
         dialog->button(QStringLiteral("removal-trash"))->click();
         waitIdle();
         QCOMPARE(gateway->removed.size(), std::size_t(1));
@@ -191,6 +194,21 @@ private Q_SLOTS:
         QVERIFY(!page->reviewState().isSelected(other));
         QTest::keyClick(page->listView(), Qt::Key_I);  // about this item
         QTRY_VERIFY(page->window()->findChild<InformationSheet*>());
+
+        // Shift+F10 opens the row's menu of its buttons.
+        QStringList offered;
+        QTimer::singleShot(0, [&offered] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    offered << action->text();
+                menu->close();
+            }
+        });
+        page->listView()->setFocus();
+        QTest::keyClick(page->listView(), Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(offered, (QStringList{QStringLiteral("Keep this copy"),
+                                       LibraryRowDelegate::tooltip(LibraryRowDelegate::Action::Reveal, false),
+                                       QStringLiteral("About this item")}));
     }
 
     void aRemovalShowsItsProgressStopAndTheItemsItKept()
@@ -310,11 +328,14 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             entries.push_back(libraryEntry("f" + std::to_string(i), std::int64_t(i % 2 ? 600 : 200) << 20));
         gateway->setup.scan = libraryScan(entries);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // counts with thousands separators
         auto page = makePage(library_review::large);
         waitIdle();
         QTRY_COMPARE(page->rowModel()->rowCount(), count);
         QCOMPARE(page->rowPaths().front().substr(0, 21), std::string("/home/ada/Documents/f"));
-        QVERIFY(page->header()->subtitleLabel()->text().startsWith(QStringLiteral("%1 files").arg(count)));
+        QVERIFY(page->header()->subtitleLabel()->text().startsWith(QStringLiteral("6,000 files")));
+        QLocale::setDefault(previous);
         tick(*page, 0);
         QVERIFY(page->rowModel()->row(0).checked);
         QCOMPARE(page->reviewState().selected(), std::vector<std::string>{page->rowPaths().front()});
@@ -460,6 +481,67 @@ private Q_SLOTS:
                     QVERIFY2(inside(view->viewport(), r), qPrintable(QStringLiteral("row %1 button").arg(row)));
             }
         }
+    }
+
+    // A path too long for its lines loses its first folders, never the last
+    // ones that tell copies apart; a name too long on its own is shortened
+    // in its middle.
+    void pathsKeepTheirLastFoldersWhenShortened_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("kept");  // the end that must show; "" when the path fits whole
+        const QString copies = QStringLiteral("/home/ada/Pictures/Copies/holiday.jpg");
+        const QString deep = QStringLiteral("/home/ada/Pictures/Copies/Holidays 2024/Camera exports/holiday.jpg");
+        QTest::newRow("fits") << QStringLiteral("/home/ada/a.jpg") << 1 << QString();
+        QTest::newRow("one line") << copies << 1 << QStringLiteral("/Copies/holiday.jpg");
+        QTest::newRow("two lines") << deep << 2 << QStringLiteral("/Camera exports/holiday.jpg");
+        QTest::newRow("long name") << QStringLiteral("/home/ada/") + QString(80, u'n') + QStringLiteral(".jpg") << 1
+                                   << QStringLiteral("nn.jpg");
+    }
+    void pathsKeepTheirLastFoldersWhenShortened()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, lines);
+        QFETCH(QString, kept);
+        const QFont font = QApplication::font();
+        const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("/home/ada/Pictures/Copi"));
+        const QString fitted = fitPath(path, font, width, lines);
+        const QStringList shown = fitted.split(u'\n');
+        QVERIFY(shown.size() <= lines);
+        for (const QString& line : shown)
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
+        const QString joined = QString(fitted).remove(u'\n');
+        if (kept.isEmpty())
+            QCOMPARE(joined, path);
+        else
+            QVERIFY2(joined.endsWith(kept) && joined.contains(QChar(0x2026)), qPrintable(joined));
+    }
+
+    // In a narrow window a long name or path takes more lines and its row
+    // grows with it; a row whose texts fit keeps the one height of all rows.
+    void longNamesAndPathsGrowTheirRows()
+    {
+        grantFiles();
+        const auto plain = libraryEntry("a.iso", 300 << 20);
+        const auto deep = bntest::changed(libraryEntry(std::string(50, 'n') + ".iso", 300 << 20), [](auto& e) {
+            e.path = "/home/ada/Pictures/Copies/Holidays 2024/Camera exports/" + e.name;
+        });
+        gateway->setup.scan = libraryScan({plain, deep});
+        auto page = makePage(library_review::large);
+        waitIdle();
+        const auto heights = [&](int width) {
+            page->resize(width, 560);
+            bntest::drainEvents(3);
+            page->listView()->layoutNow();
+            return std::pair{page->listView()->rowRect(rowOf(*page, plain->path)).height(),
+                             page->listView()->rowRect(rowOf(*page, deep->path)).height()};
+        };
+        const auto [plainWide, deepWide] = heights(1600);
+        const auto [plainNarrow, deepNarrow] = heights(420);
+        QCOMPARE(plainNarrow, plainWide);
+        QCOMPARE(deepWide, plainWide);
+        QVERIFY(deepNarrow > plainNarrow);
     }
 
     // A review shows only its own outcomes and Undo (and those of the whole

@@ -254,6 +254,17 @@ private Q_SLOTS:
         QCOMPARE(shell.state().selectedIndex, 0);
         pressEscape();  // nothing left to close
         QCOMPARE(shell.state().selectedIndex, 0);
+
+        // Choosing the destination shown again returns to its first page;
+        // choosing another keeps the pages pushed on it.
+        QTest::mouseClick(bottom->item(1), Qt::LeftButton);
+        stack->push(new QLabel(QStringLiteral("tools")));
+        stack->push(new QLabel(QStringLiteral("more")));
+        QTest::mouseClick(bottom->item(0), Qt::LeftButton);
+        QTest::mouseClick(bottom->item(1), Qt::LeftButton);
+        QCOMPARE(stack->depth(), 3);
+        QTest::mouseClick(bottom->item(1), Qt::LeftButton);
+        QCOMPARE(stack->depth(), 1);
     }
 };
 

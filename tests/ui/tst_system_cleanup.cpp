@@ -184,14 +184,21 @@ private Q_SLOTS:
         gateway->promises[2].complete(false);
         QCOMPARE(
             w.snackbar(),
+            QStringLiteral("The Trash could not be opened: no file manager answered and the gio tool is missing or "
+                           "failed. Install a file manager such as Files, Dolphin or Thunar, then try again."));
+        // A host error says nothing of what is installed.
+        QTest::mouseClick(w.screen->row(Action::Trash), Qt::LeftButton);
+        gateway->promises[3].complete(Error::host(QStringLiteral("unavailable"), QStringLiteral("No.")));
+        QCOMPARE(
+            w.snackbar(),
             QStringLiteral("Could not open this location. Open your file manager or system settings to continue."));
-        QCOMPARE(w.snackbarTimes, (std::vector<int>{10000, 4000}));
+        QCOMPARE(w.snackbarTimes, (std::vector<int>{10000, 10000, 4000}));
 
         // An answer that comes after the screen closed shows nothing.
         QTest::mouseClick(w.screen->row(Action::Trash), Qt::LeftButton);
         delete Snackbar::current(w.stack);
         w.screen->bar()->backButton()->click();
-        gateway->promises[3].complete(Error::host(QStringLiteral("unavailable"), QStringLiteral("Gone.")));
+        gateway->promises[4].complete(Error::host(QStringLiteral("unavailable"), QStringLiteral("Gone.")));
         QCOMPARE(w.snackbar(), QString());
     }
 

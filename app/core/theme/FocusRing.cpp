@@ -39,6 +39,18 @@ QWidget* FocusRing::ringedWidget()
     return installed->frame_->widget();
 }
 
+void FocusRing::focusWithRing(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (installed)
+        installed->ringed_ = widget;
+    widget->setFocus(Qt::OtherFocusReason);
+    // A widget that had the focus already gets no focus event.
+    if (installed && widget->hasFocus())
+        installed->follow(takesFocusRing(widget) ? widget : nullptr);
+}
+
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -52,6 +64,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonPress:
         keyboard_ = false;
+        ringed_ = nullptr;
         follow(nullptr);
         return false;
     case QEvent::FocusIn: {
@@ -60,7 +73,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason)
             keyboard_ = true;
-        follow(keyboard_ && takesFocusRing(widget) ? widget : nullptr);
+        follow((keyboard_ || widget == ringed_) && takesFocusRing(widget) ? widget : nullptr);
         return false;
     }
     case QEvent::FocusOut:

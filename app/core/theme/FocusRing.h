@@ -23,6 +23,10 @@ public:
     static void install(QApplication& app);
     // The widget that carries the ring now, if any.
     static QWidget* ringedWidget();
+    // Gives `widget` the focus with the ring shown, also when the mouse was
+    // used last (until the next mouse press): for a dialog whose safe answer
+    // has the focus when it opens.
+    static void focusWithRing(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,7 +36,8 @@ private:
     void follow(QWidget* widget);
 
     QPointer<QFocusFrame> frame_;
-    bool keyboard_ = false;  // Tab pressed since the last mouse press
+    bool keyboard_ = false;     // Tab pressed since the last mouse press
+    QPointer<QWidget> ringed_;  // focusWithRing's widget, until the next mouse press
 };
 
 // Whether `widget` carries the ring when it has keyboard focus.

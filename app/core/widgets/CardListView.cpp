@@ -1,5 +1,7 @@
 #include "app/core/widgets/CardListView.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
@@ -129,6 +131,16 @@ void CardListView::keyPressEvent(QKeyEvent* event)
         event->ignore();  // Enter on a row that cannot change goes to the page
         return;
     }
+    case Qt::Key_F10:
+        // Shift+F10 opens the current row's menu, as the menu key does.
+        if (event->modifiers() == Qt::ShiftModifier && currentIndex().isValid()) {
+            const QPoint at = viewport()->mapTo(this, visualRect(currentIndex()).center());
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+            QCoreApplication::sendEvent(this, &menu);
+            event->accept();
+            return;
+        }
+        [[fallthrough]];
     default: {
         const QModelIndex before = currentIndex();
         QListView::keyPressEvent(event);

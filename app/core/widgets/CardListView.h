@@ -12,6 +12,7 @@
 // Keys: Up and Down (Home, End) move the current row, Page Up and Page Down
 // by one screen of the enclosing scroll area, which brings the row into view; Space, Enter and Return ask for the other
 // tick of the current row. A click anywhere on a checkable card does too.
+// Shift+F10, like the menu key, opens the context menu at the current row.
 //
 // With pictures (setPictures), rows load their pictures as they come into
 // view (see CardRowDelegate and CardPictures) and repaint when one arrives; a

@@ -31,10 +31,11 @@ struct TextBlock {
     QString text;
     QFont font;
     QColor color;
-    int maxLines = 0;  // 0: wrapped whole
+    int maxLines = 0;   // 0: wrapped whole
+    bool path = false;  // fitted as a path (fitPath)
 };
 
-std::vector<TextBlock> blocks(const QModelIndex& index, int titleLines, int otherLines)
+std::vector<TextBlock> blocks(const QModelIndex& index, int titleLines, int otherLines, bool lastLinePath)
 {
     const auto& colors = AppTheme::colors();
     std::vector<TextBlock> out;
@@ -43,7 +44,7 @@ std::vector<TextBlock> blocks(const QModelIndex& index, int titleLines, int othe
     const QStringList lines = index.data(CardRowModel::LinesRole).toStringList();
     for (qsizetype i = 0; i < lines.size(); ++i)
         out.push_back({lines[i], AppTheme::font(i == 0 ? TextStyle::BodyMedium : TextStyle::BodySmall),
-                       colors.onSurfaceVariant, otherLines});
+                       colors.onSurfaceVariant, otherLines, lastLinePath && i == lines.size() - 1});
     const QString error = index.data(CardRowModel::ErrorRole).toString();
     if (!error.isEmpty())
         out.push_back({error, AppTheme::font(TextStyle::BodySmall), colors.error});
@@ -53,6 +54,8 @@ std::vector<TextBlock> blocks(const QModelIndex& index, int titleLines, int othe
 // The text as drawn in `width`, and the flags to draw it with.
 std::pair<QString, int> shownText(const TextBlock& block, int width)
 {
+    if (block.maxLines > 0 && block.path)
+        return {fitPath(block.text, block.font, std::max(1, width), block.maxLines), 0};
     if (block.maxLines > 0)
         return {fitText(block.text, block.font, std::max(1, width), block.maxLines), 0};
     return {block.text, Qt::TextWordWrap};
@@ -102,13 +105,19 @@ void CardRowDelegate::setPictures(CardPictures* pictures)
     heights_[1] = Heights{};
 }
 
-void CardRowDelegate::setLineLimits(int titleLines, int otherLines)
+void CardRowDelegate::setLineLimits(int titleLines, int otherLines, bool lastLinePath)
 {
     titleLines_ = titleLines;
     otherLines_ = otherLines;
+    lastLinePath_ = lastLinePath;
     // Every measured height was for the old limits.
     heights_[0] = Heights{};
     heights_[1] = Heights{};
+}
+
+int CardRowDelegate::textWidthFor(int rowWidth) const
+{
+    return textWidth(rowWidth - trailing_, slotSize(), checkSize_);
 }
 
 int CardRowDelegate::slotSize() const { return pictures_ ? pictures_->side() : kIconSize; }
@@ -145,7 +154,7 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 
     const int texts = textWidth(width - trailing_, slotSize(), checkSize_);
     int height = 0;
-    const auto all = blocks(index, titleLines_, otherLines_);
+    const auto all = blocks(index, titleLines_, otherLines_, lastLinePath_);
     for (std::size_t i = 0; i < all.size(); ++i)
         height += (i ? kLineSpacing : 0) + textHeight(all[i], texts);
     height = std::max({height, slotSize(), checkSize_}) + 2 * kMarginY + kGap;
@@ -177,7 +186,7 @@ void CardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int slot = slotSize();
     const int texts = textWidth(option.rect.width() - trailing_, slot, checkSize_);
     int y = inner.top();
-    for (const auto& block : blocks(index, titleLines_, otherLines_)) {
+    for (const auto& block : blocks(index, titleLines_, otherLines_, lastLinePath_)) {
         const int height = textHeight(block, texts);
         const auto [text, flags] = shownText(block, texts);
         painter->setFont(block.font);

@@ -53,8 +53,11 @@ public:
     QRect pictureRect(const QRect& rowRect) const;
     // At most `titleLines` lines of title and `otherLines` of each secondary
     // line, fitted with an ellipsis in the middle (see FittedText); 0: the
-    // whole text, wrapped at word boundaries.
-    void setLineLimits(int titleLines, int otherLines);
+    // whole text, wrapped at word boundaries. With `lastLinePath` the last
+    // secondary line is a path that loses its first folders instead (fitPath).
+    void setLineLimits(int titleLines, int otherLines, bool lastLinePath = false);
+    // The width the texts of a row of this width are laid out in.
+    int textWidthFor(int rowWidth) const;
 
 Q_SIGNALS:
     // A click on the picture of a row that has a picture key.
@@ -82,6 +85,7 @@ private:
     int trailing_ = 0;
     int titleLines_ = 0;
     int otherLines_ = 0;
+    bool lastLinePath_ = false;
     CardPictures* pictures_ = nullptr;
     bool pictureDoubleClick_ = false;
 };

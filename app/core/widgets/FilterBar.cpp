@@ -2,9 +2,11 @@
 
 #include "app/core/theme/TypeScale.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace bn {
 
@@ -92,5 +94,18 @@ QSize FilterStrip::sizeHint() const
 }
 
 QSize FilterStrip::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void FilterStrip::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width())
+        return;
+    // After the row has its new width too.
+    QTimer::singleShot(0, this, [this] {
+        for (QAbstractButton* chip : row_->findChildren<QAbstractButton*>())
+            if (chip->isChecked() && chip->isVisible())
+                return ensureWidgetVisible(chip, 8, 0);
+    });
+}
 
 }  // namespace bn

@@ -37,7 +37,8 @@ private:
     bool stacked_ = false;
 };
 
-// A horizontally scrolling row of views (usually chips), gaps of 8.
+// A horizontally scrolling row of views (usually chips), gaps of 8. When
+// its width changes, the checked chip is brought back into view.
 class FilterStrip : public QScrollArea {
     Q_OBJECT
 public:
@@ -46,6 +47,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* row_;

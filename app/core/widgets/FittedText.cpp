@@ -57,4 +57,18 @@ QString fitText(const QString& text, const QFont& font, int width, int maxLines)
     return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
+QString fitPath(const QString& path, const QFont& font, int width, int maxLines)
+{
+    if (maxLines < 1 || width < 1 || layoutLines(path, font, width).size() <= maxLines)
+        return fitText(path, font, width, maxLines);
+    // The fewest leading components dropped that let the rest fit.
+    for (qsizetype slash = path.indexOf(u'/', 1); slash >= 0; slash = path.indexOf(u'/', slash + 1)) {
+        const QString tail = QChar(0x2026) + path.mid(slash);
+        const QStringList lines = layoutLines(tail, font, width);
+        if (lines.size() <= maxLines)
+            return lines.join(u'\n');
+    }
+    return fitText(path, font, width, maxLines);
+}
+
 }  // namespace bn

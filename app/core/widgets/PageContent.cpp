@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace bn {
 
@@ -25,15 +26,24 @@ PageContent::PageContent(QWidget* parent) : QScrollArea(parent)
     auto* centring = new QHBoxLayout(body);
     centring->setContentsMargins(0, 0, 0, 0);
     centring->setSpacing(0);
-    column_ = new QWidget(body);
+    // The band every page's column starts in: as wide as the window's pages
+    // may be, centred. A page with a narrower column keeps it at the band's
+    // left edge, so its content starts where the other pages' does.
+    band_ = new QWidget(body);
+    auto* banding = new QHBoxLayout(band_);
+    banding->setContentsMargins(0, 0, 0, 0);
+    banding->setSpacing(0);
+    column_ = new QWidget(band_);
     column_->setObjectName(QStringLiteral("bnPageColumn"));
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setContentsMargins(24, 24, 24, 32);
     columnLayout_->setSpacing(0);
     // Only the column stretches; once it reaches its maximum width the
     // spacers share what is left, which keeps it centred.
+    banding->addWidget(column_, 1);
+    banding->addStretch(0);
     centring->addStretch(0);
-    centring->addWidget(column_, 1);
+    centring->addWidget(band_, 1);
     centring->addStretch(0);
     setWidget(body);
 
@@ -73,6 +83,9 @@ void PageContent::updateMaxWidth()
     const int width = effectiveMaxWidth();
     if (column_->maximumWidth() != width)
         column_->setMaximumWidth(width);
+    const int band = std::max(width, AppSpace::contentMaxWidth(this));
+    if (band_->maximumWidth() != band)
+        band_->setMaximumWidth(band);
 }
 
 void PageContent::watchWindow()

@@ -1,6 +1,8 @@
 #pragma once
-// The scrolling body of a page: a centred column at most as wide as the
-// page's maximum width, with margins 24 left, top and right and 32 below.
+// The scrolling body of a page: a column at most as wide as the page's
+// maximum width, with margins 24 left, top and right and 32 below, centred
+// as the window's widest pages are (a narrower page starts at their left
+// edge), so every page's content starts at the same place.
 //
 // A page may give a refresh action. Desktop systems have no pull-to-refresh
 // gesture, so the action runs on F5 or Ctrl+R (while the page is visible) or
@@ -52,6 +54,7 @@ private:
     void finishRefresh(quint64 run);
     void placeIndicator();
 
+    QWidget* band_ = nullptr;
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
     QProgressBar* indicator_ = nullptr;

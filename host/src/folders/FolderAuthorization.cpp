@@ -150,6 +150,8 @@ bool FolderAuthorization::labelAllows(const protocol::FolderItem& folder) const
         return project == home + "/.gradle" && at("caches");
     if (kind == "Gradle downloads")
         return project == home + "/.gradle" && at("wrapper/dists");
+    if (kind == "Dart pub cache")
+        return project == home && at(".pub-cache");
 
     const bool derivedChild =
         project == home + "/Library/Developer/Xcode/DerivedData" && bn::splitParent(folder.path).first == project;

@@ -49,6 +49,11 @@ std::string wrongLocationMessage(const std::string& kind)
         return "Select your Downloads folder.";
     if (kind == "applications")
         return "Select a folder of applications outside the system folders.";
+    // Already the way to another location: only the folder was wrong.
+    if (kind == "projects")
+        return "Select a project or projects folder outside the system folders.";
+    if (kind == "files")
+        return "Select a folder of personal files outside the system folders.";
     return "Select your home folder, or use Folders → Add project folder for another location.";
 }
 

@@ -143,8 +143,11 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     result.entries.reserve(document.entries->size());
     const LibraryScanner::SharedFolderChecks shared(scanner_);
     bool dropped = false;
+    // Files that changed since they were described: read again and kept,
+    // outside the groups until they are compared again.
+    std::unordered_set<std::string> changed;
     for (StoredEntry& entry : *document.entries) {
-        const EntryFacts facts = factsOf(entry);
+        EntryFacts facts = factsOf(entry);
         bool keep = facts.wellFormed;
         std::string path;
         if (keep && facts.file && !vouched.empty() && facts.path
@@ -152,7 +155,14 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
             path = *facts.path;
         if (keep && path.empty()) {
             try {
-                path = scanner_.current(checkedForm(entry), false);
+                LibraryScanner::Recheck now = scanner_.recheck(checkedForm(entry));
+                path = std::move(now.path);
+                if (now.changed) {
+                    entry = std::move(*now.changed);
+                    facts = factsOf(entry);
+                    if (facts.file)
+                        changed.insert(path);
+                }
             } catch (...) {
                 keep = false;
             }
@@ -174,11 +184,13 @@ CheckedLibrary LibraryIndex::check(LibraryDocument document, bool trustChecked)
     std::unordered_set<std::string_view> keptPaths;
     keptPaths.reserve(result.entries.size());
     for (const StoredEntry& entry : result.entries)
-        keptPaths.insert(*factsOf(entry).path);
+        if (const std::string& path = *factsOf(entry).path; !changed.count(path))
+            keptPaths.insert(path);
     const bool groupsSound = !head.groupsGiven || head.groups;
     if (head.groups)
         result.groups = cutGroups(*head.groups, keptPaths);
-    result.duplicatesChecked = !dropped && groupsSound && head.duplicatesChecked == std::optional<bool>(true);
+    result.duplicatesChecked =
+        !dropped && changed.empty() && groupsSound && head.duplicatesChecked == std::optional<bool>(true);
     result.skipped = head.skipped.value_or(0);
     result.complete = head.complete == std::optional<bool>(true);
     // "scannedAt" goes back as it was given.

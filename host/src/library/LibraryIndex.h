@@ -1,9 +1,12 @@
 #pragma once
 // The stored library scan: "library-scan.json" beside the folder scan file.
 // Every document that comes in or goes out passes one filter, which refuses
-// a malformed document whole and silently drops each entry that no longer
-// names a file or application the host would report. The file is replaced
-// atomically and never read past 64 MiB; a damaged file counts as none.
+// a malformed document whole and drops each entry that no longer names a
+// file or application the host would report; an item that changed since its
+// entry was made (size, dates, status) is described again and kept, outside
+// its duplicate group, and the duplicates count as not compared. The file is
+// replaced atomically and never read past 64 MiB; a damaged file counts as
+// none.
 #include <cstdint>
 #include <future>
 #include <optional>

@@ -316,27 +316,43 @@ bool LibraryScanner::appAuthorized(const std::string& path, const std::string& r
     return true;
 }
 
+LibraryScanner::AuthorizedItem LibraryScanner::authorizedOrFail(const protocol::SentLibraryEntry& entry)
+{
+    std::optional<AuthorizedItem> item = authorizedItem(entry);
+    if (item)
+        return std::move(*item);
+    // A stop while the item was checked (an AppImage's header read) refuses it too.
+    checkStop();
+    // Nothing at the path any more: say that, not that access changed.
+    struct stat st {};
+    if (entry.path && ::lstat(entry.path->c_str(), &st) != 0 && errno == ENOENT)
+        fail(LibraryError::vanished);
+    fail(LibraryError::outsideScope);
+}
+
 std::string LibraryScanner::current(const protocol::SentLibraryEntry& entry, bool fullApp)
 {
-    const std::optional<AuthorizedItem> item = authorizedItem(entry);
-    if (!item) {
-        // A stop while the item was checked (an AppImage's header read) refuses it too.
-        checkStop();
-        // Nothing at the path any more: say that, not that access changed.
-        struct stat st {};
-        if (entry.path && ::lstat(entry.path->c_str(), &st) != 0 && errno == ENOENT)
-            fail(LibraryError::vanished);
-        fail(LibraryError::outsideScope);
-    }
-    if (!entry.identity || *entry.identity != item->status.identity())
+    const AuthorizedItem item = authorizedOrFail(entry);
+    if (!entry.identity || *entry.identity != item.status.identity())
         fail(LibraryError::revisionChanged);
     // An application is one file: measured again, its stamp is the
     // identity of the status just read.
     if (fullApp && entry.app == std::optional<bool>(true)) {
-        if (!entry.stamp || *entry.stamp != item->status.identity())
+        if (!entry.stamp || *entry.stamp != item.status.identity())
             fail(LibraryError::changed);
     }
-    return item->path;
+    return item.path;
+}
+
+LibraryScanner::Recheck LibraryScanner::recheck(const protocol::SentLibraryEntry& entry)
+{
+    AuthorizedItem item = authorizedOrFail(entry);
+    if (entry.identity && *entry.identity == item.status.identity())
+        return {std::move(item.path), std::nullopt};
+    // An authorized entry names its grant root and says whether it is an
+    // application.
+    protocol::LibraryEntry now = describe(item.path, *entry.root, entry.app.value_or(false), item.status);
+    return {std::move(item.path), std::move(now)};
 }
 
 // For an application too, the access time of the item itself: an AppImage

@@ -82,6 +82,15 @@ public:
     // application is measured again (it is one file) and must match its
     // stamp. Throws LibraryFailure(outsideScope, revisionChanged, changed).
     std::string current(const protocol::SentLibraryEntry& entry, bool fullApp);
+    // An entry as the item is now: its path, and when the item at that path
+    // changed since the entry was made (size, dates, status or file) but is
+    // still one the host reports, its entry described again from the status
+    // just read. Throws LibraryFailure(outsideScope, vanished) as current does.
+    struct Recheck {
+        std::string path;
+        std::optional<protocol::LibraryEntry> changed;
+    };
+    Recheck recheck(const protocol::SentLibraryEntry& entry);
     // For a reader that opens the file itself, without following any link
     // on the way (bn::fs::openNoLinks), and then requires the opened file to
     // be a regular file with the entry's identity: the path of a file entry
@@ -135,6 +144,8 @@ private:
         ItemStatus status;
     };
     std::optional<AuthorizedItem> authorizedItem(const protocol::SentLibraryEntry& entry);
+    // authorizedItem, or the refusal current throws.
+    AuthorizedItem authorizedOrFail(const protocol::SentLibraryEntry& entry);
     // What the entry names, when its texts, grant, kind and name pass.
     struct NamedItem {
         std::string path;

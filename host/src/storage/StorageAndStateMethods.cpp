@@ -18,8 +18,9 @@ void answerLocalStatePath(engine::MethodReply reply)
 void answerStorage(const std::string& home, engine::MethodReply reply)
 {
     if (const auto numbers = storageNumbers(home))
-        reply.success(
-            protocol::StorageReply{numbers->capacity, numbers->available, std::nullopt, "Computer storage"}.toValue());
+        reply.success(protocol::StorageReply{numbers->capacity, numbers->available, std::nullopt, "Computer storage",
+                                             numbers->free}
+                          .toValue());
     else
         reply.error(protocol::error_code::unavailable, "Storage is unavailable.");
 }

@@ -25,9 +25,10 @@ std::optional<StorageNumbers> storageNumbers(const std::string& path)
         return std::nullopt;
     const auto capacity = product(st.f_blocks, st.f_frsize);
     const auto available = product(st.f_bavail, st.f_frsize);
-    if (!capacity || !available)
+    const auto free = product(st.f_bfree, st.f_frsize);
+    if (!capacity || !available || !free)
         return std::nullopt;
-    return StorageNumbers{*capacity, *available};
+    return StorageNumbers{*capacity, *available, *free};
 }
 
 }  // namespace bnhost

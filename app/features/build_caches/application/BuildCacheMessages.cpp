@@ -1,6 +1,7 @@
 #include "app/features/build_caches/application/BuildCacheMessages.h"
 
 #include "app/core/platform/Platform.h"
+#include "app/core/utils/CountText.h"
 #include "protocol/ErrorCodes.h"
 
 namespace bn::build_cache_text {
@@ -64,7 +65,7 @@ QString removalStage(bool permanent)
 
 QString removalSummary(int removed, bool permanent, bool stopped, int gone, int notRemoved)
 {
-    QString message = QStringLiteral("%1 folders ").arg(removed);
+    QString message = QStringLiteral("%1 folders ").arg(localeNumber(removed));
     message += permanent ? QStringLiteral("permanently deleted") : QStringLiteral("moved to %1").arg(desktopBinName());
     message += QLatin1Char('.');
     if (stopped)
@@ -78,7 +79,7 @@ QString removalSummary(int removed, bool permanent, bool stopped, int gone, int 
 
 QString restoreSummary(int restored, bool someLeft, int emptied)
 {
-    QString message = QStringLiteral("%1 folders restored.").arg(restored);
+    QString message = QStringLiteral("%1 folders restored.").arg(localeNumber(restored));
     if (emptied > 0)
         message +=
             QStringLiteral(" %1 no longer in the %2, so %3 cannot be put back.")

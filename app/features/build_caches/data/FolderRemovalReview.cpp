@@ -27,6 +27,8 @@ bool FolderScanner::allowed(const GeneratedFolder& folder) const
         return *relative == "build" && isFlutterProject(folder.project);
     if (kind == folder_kind::dartCache)
         return *relative == ".dart_tool" && isFlutterProject(folder.project);
+    if (kind == folder_kind::dartPubCache)
+        return *relative == ".pub-cache" && folder.project == folder.root;
     if (kind == folder_kind::gradleCache)
         return *relative == "android/.gradle" && isFlutterProject(folder.project);
     if (kind == folder_kind::gradleBuild)

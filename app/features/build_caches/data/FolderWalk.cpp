@@ -387,6 +387,8 @@ std::vector<std::string> FolderScanner::developerStarts(Run& run, const std::str
     const std::string gradleHome = joinPath(home, ".gradle");
     run.add(home, joinPath(gradleHome, "caches"), gradleHome, folder_kind::gradleSharedCache);
     run.add(home, joinPath(gradleHome, "wrapper/dists"), gradleHome, folder_kind::gradleDownloads);
+    // Dart's shared package cache.
+    run.add(home, joinPath(home, ".pub-cache"), home, folder_kind::dartPubCache);
     return starts;
 }
 

@@ -10,11 +10,11 @@ namespace bn {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kKinds{
-    folder_kind::flutterBuild,     folder_kind::dartCache,          folder_kind::gradleCache,
-    folder_kind::gradleBuild,      folder_kind::gradleProjectCache, folder_kind::gradleSharedCache,
-    folder_kind::gradleDownloads,  folder_kind::xcodeBuild,         folder_kind::xcodeDerivedData,
-    folder_kind::xcodeSharedCache,
+constexpr std::array<std::string_view, 11> kKinds{
+    folder_kind::flutterBuild,      folder_kind::dartCache,        folder_kind::dartPubCache,
+    folder_kind::gradleCache,       folder_kind::gradleBuild,      folder_kind::gradleProjectCache,
+    folder_kind::gradleSharedCache, folder_kind::gradleDownloads,  folder_kind::xcodeBuild,
+    folder_kind::xcodeDerivedData,  folder_kind::xcodeSharedCache,
 };
 
 Error typeError(const char* key, const char* expected)

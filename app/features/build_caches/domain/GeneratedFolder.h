@@ -17,10 +17,11 @@ enum class FolderCategory { Flutter, Gradle, Xcode };
 // "Flutter", "Gradle" or "Xcode".
 const char* folderCategoryLabel(FolderCategory category);
 
-// The ten kind labels.
+// The eleven kind labels.
 namespace folder_kind {
 inline constexpr std::string_view flutterBuild = "Flutter build";
 inline constexpr std::string_view dartCache = "Dart cache";
+inline constexpr std::string_view dartPubCache = "Dart pub cache";  // ~/.pub-cache, shared by every Dart project
 inline constexpr std::string_view gradleCache = "Gradle cache";
 inline constexpr std::string_view gradleBuild = "Gradle build";
 inline constexpr std::string_view gradleProjectCache = "Gradle project cache";
@@ -31,7 +32,7 @@ inline constexpr std::string_view xcodeDerivedData = "Xcode DerivedData";
 inline constexpr std::string_view xcodeSharedCache = "Xcode shared cache";
 }  // namespace folder_kind
 
-// True for one of the ten labels (exact, case included).
+// True for one of the eleven labels (exact, case included).
 bool isGeneratedFolderKind(std::string_view kind);
 
 // A generated folder. Plain value: lists of folders are matched by `path`, so
@@ -40,7 +41,7 @@ struct GeneratedFolder {
     std::string root;        // the granted location it was found under (absolute)
     std::string path;        // the folder itself: clean, absolute, strictly inside root
     std::string project;     // the folder that makes it what its kind says
-    std::string kind;        // one of the ten labels
+    std::string kind;        // one of the eleven labels
     std::string stamp;       // "signature:files:bytes:mtime"; empty only for an unmeasured candidate
     std::int64_t bytes = 0;  // logical size of the regular files inside
     std::int64_t files = 0;  // regular files and symbolic links inside

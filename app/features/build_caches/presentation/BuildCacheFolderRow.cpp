@@ -1,6 +1,7 @@
 #include "app/features/build_caches/presentation/BuildCacheFolderRow.h"
 
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/utils/CountText.h"
 
 namespace bn::build_cache_row {
 
@@ -16,7 +17,7 @@ QString titleText(const GeneratedFolder& folder)
 QString sizeText(const GeneratedFolder& folder)
 {
     const QString size = folder.complete ? formatBytes(folder.bytes) : QStringLiteral("Incomplete scan");
-    return size + QStringLiteral(" · %1 files").arg(folder.files);
+    return size + QStringLiteral(" · %1 files").arg(localeNumber(folder.files));
 }
 
 QString relativePath(const GeneratedFolder& folder)

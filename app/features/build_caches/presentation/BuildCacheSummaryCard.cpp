@@ -9,6 +9,7 @@
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/utils/CountText.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 
@@ -68,7 +69,7 @@ void BuildCacheSummaryCard::render(const BuildCacheState& state)
                    .arg(grants)
                    .arg(grants == 1 ? QStringLiteral("location") : QStringLiteral("locations"));
         if (scanned)
-            line += QStringLiteral(" · %1 folders").arg(state.folders.size());
+            line += QStringLiteral(" · %1 folders").arg(localeNumber(qint64(state.folders.size())));
     } else if (!state.settingsNotice.isEmpty()) {
         line = state.settingsNotice;  // asking for access would not help
     } else {

@@ -12,6 +12,7 @@
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/utils/CountText.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
@@ -34,6 +35,7 @@
 #include "app/features/file_library/application/DesktopLibraryController.h"
 #include "app/features/file_library/application/DesktopLibraryMessages.h"
 #include "app/features/file_library/application/LibraryScanPanel.h"
+#include "base/Paths.h"
 
 namespace bn {
 
@@ -41,6 +43,14 @@ namespace {
 
 const char* const kRemovalNote =
     "Close active builds first. Projects will rebuild and may download dependencies again.";
+
+// "myapp/build": a folder as its project names it.
+QString folderName(const GeneratedFolder& folder)
+{
+    const std::optional<std::string_view> relative = relativeInside(folder.path, folder.project);
+    const std::string_view inside = relative ? *relative : lastComponent(folder.path);
+    return QString::fromStdString(std::string(lastComponent(folder.project)) + "/" + std::string(inside));
+}
 
 bool sameFolders(const std::vector<GeneratedFolder>& a, const std::vector<GeneratedFolder>& b)
 {
@@ -154,13 +164,18 @@ void BuildCachesScreen::makeStatus(QVBoxLayout* column)
     message_->setObjectName(QStringLiteral("status-message"));
     message_->setWordWrap(true);
     applyTextStyle(message_, TextStyle::BodyMedium, colors.onSurfaceVariant);
-    column->addWidget(message_);
 
     undo_ = makeTextButton(QStringLiteral("Undo move"));
     undo_->setObjectName(QStringLiteral("undo-button"));
     undo_->setIcon(appQIcon(QStringLiteral("undo"), colors.primary, 18));
     connect(undo_, &QPushButton::clicked, this, [this] { controller_->restore(); });
-    column->addWidget(undo_, 0, Qt::AlignLeft);
+    // The outcome and its "Undo move" side by side, as on the library reviews.
+    auto* outcomeRow = new QHBoxLayout;
+    outcomeRow->setContentsMargins(0, 0, 0, 0);
+    outcomeRow->setSpacing(8);
+    outcomeRow->addWidget(message_, 1);
+    outcomeRow->addWidget(undo_, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addLayout(outcomeRow);
 }
 
 void BuildCachesScreen::makeFilters(QVBoxLayout* column)
@@ -386,8 +401,9 @@ void BuildCachesScreen::renderSelection(const BuildCacheState& state)
     selectionBar_->setVisible(!state.selected.empty());
     if (state.selected.empty())
         return;
-    selectionBar_->setSummary(
-        QStringLiteral("%1 selected · %2").arg(state.selected.size()).arg(formatBytes(state.selectedBytes())));
+    selectionBar_->setSummary(QStringLiteral("%1 selected · %2")
+                                  .arg(localeNumber(qint64(state.selected.size())))
+                                  .arg(formatBytes(state.selectedBytes())));
     const bool busy = state.controlsBusy();
     selectionBar_->setDeselectAction(busy ? ProductSelectionBar::Action() : [this] { controller_->clearSelection(); });
     selectionBar_->setReviewAction(busy ? ProductSelectionBar::Action() : [this] { reviewSelection(); });
@@ -402,8 +418,9 @@ void BuildCachesScreen::reviewSelection()
     for (const auto& target : targets)
         bytes = saturatingAdd(bytes, target.bytes);
     const int count = int(targets.size());
+    const QString name = count == 1 ? folderName(targets.front()) : QString();
     chooseDesktopRemoval(this, true, bytes, count, QString::fromUtf8(kRemovalNote),
-                         count == 1 ? QStringLiteral("folder") : QStringLiteral("folders"),
+                         count == 1 ? QStringLiteral("folder") : QStringLiteral("folders"), name,
                          [self = QPointer<BuildCachesScreen>(this)](std::optional<DesktopRemovalChoice> choice) {
                              if (self && choice)
                                  self->controller_->remove(*choice);

@@ -16,6 +16,7 @@ HomeLibrarySummary homeLibrarySummary(const DesktopLibraryState& library)
 {
     HomeLibrarySummary summary;
     summary.busy = library.busy;
+    summary.reading = !library.loaded;
     if (library.scan) {
         // The counts are kept with the scan: the state changes for every file
         // a comparison hashes, the scan does not.
@@ -47,7 +48,8 @@ std::vector<StorageMetric> homeMetrics(const HomeLibrarySummary& library, const 
         {QStringLiteral("Cleaned up"), cleanedUpText(data)},
         {QStringLiteral("Last scan"), library.scannedAt && library.scannedAt->isValid()
                                           ? shortScanDate(*library.scannedAt)
-                                          : QStringLiteral("Not scanned")},
+                                      : library.reading ? noSizeText()
+                                                        : QStringLiteral("Not scanned")},
     };
 }
 

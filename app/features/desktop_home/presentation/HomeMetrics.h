@@ -19,6 +19,7 @@ namespace bn {
 // controller works.
 struct HomeLibrarySummary {
     bool busy = false;
+    bool reading = false;                // the saved scan is still being read: nothing is known of it yet
     std::optional<qint64> files;         // entries that are not applications
     std::optional<qint64> applications;  // application entries
     std::optional<QDateTime> scannedAt;  // when the scan was made

@@ -57,6 +57,7 @@ StorageOverview::StorageOverview(QWidget* parent) : QWidget(parent)
 
     used_ = new QLabel(content);
     used_->setObjectName(QStringLiteral("storage-used"));
+    used_->setWordWrap(true);  // with the system's reserve it may need two lines in a narrow window
     applyTextStyle(used_, TextStyle::BodySmall, colors.onSurfaceVariant);
     total_ = new QLabel(content);
     total_->setObjectName(QStringLiteral("storage-total"));
@@ -119,9 +120,19 @@ void StorageOverview::render()
     else
         status_->setText(QStringLiteral("Available space"));
     bar_->setUsedFraction(snapshot_.usedFraction());
-    // The snapshot guarantees available <= capacity, so the difference is never negative.
-    used_->setText(capacity && available ? formatStorageBytes(*capacity - *available) + QStringLiteral(" used")
-                                         : QStringLiteral("Storage unavailable"));
+    // Used as df counts it; what the volume keeps back for the system is
+    // neither used nor available, and is named apart.
+    const auto used = snapshot_.usedBytes();
+    QString usedText =
+        used ? formatStorageBytes(*used) + QStringLiteral(" used") : QStringLiteral("Storage unavailable");
+    if (used && snapshot_.reservedBytes() > 0)
+        usedText +=
+            QStringLiteral(" \u00B7 ") + formatStorageBytes(snapshot_.reservedBytes()) + QStringLiteral(" reserved");
+    used_->setText(usedText);
+    used_->setToolTip(snapshot_.reservedBytes() > 0
+                          ? QStringLiteral("Reserved: space the volume keeps back for the system. It is neither "
+                                           "used by your files nor available to them.")
+                          : QString());
     total_->setVisible(capacity.has_value());
     total_->setText(capacity ? formatStorageBytes(*capacity) + QStringLiteral(" total") : QString());
 }

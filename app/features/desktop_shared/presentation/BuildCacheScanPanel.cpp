@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/core/theme/AppTheme.h"
+#include "app/core/utils/CountText.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/Buttons.h"
 
@@ -121,8 +122,9 @@ BuildCacheScanPanel::BuildCacheScanPanel(QWidget* parent) : QFrame(parent)
 QString BuildCacheScanPanel::countText(const BuildCacheScanPanelModel& model)
 {
     if (model.total)
-        return QStringLiteral("%1 of %2 %3").arg(model.processed).arg(*model.total).arg(model.unitLabel);
-    return QStringLiteral("%1 items checked").arg(model.activity ? model.activity->checked : 0);
+        return QStringLiteral("%1 of %2 %3")
+            .arg(localeNumber(model.processed), localeNumber(*model.total), model.unitLabel);
+    return QStringLiteral("%1 items checked").arg(localeNumber(model.activity ? model.activity->checked : 0));
 }
 
 bool BuildCacheScanPanel::running(const BuildCacheScanPanelModel& model)

@@ -8,6 +8,7 @@
 
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
+#include "app/core/theme/FocusRing.h"
 #include "app/core/utils/ByteFormat.h"
 #include "app/core/widgets/Buttons.h"
 #include "app/core/widgets/DialogActions.h"
@@ -54,8 +55,18 @@ QPushButton* DesktopRemovalDialog::button(const QString& objectName) const
     return findChild<QPushButton*>(objectName);
 }
 
+namespace {
+
+// "“myapp/build”" for one named item, else "3 folders".
+QString subject(int count, const QString& noun, const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("%1 %2").arg(count).arg(noun) : QStringLiteral("\u201C%1\u201D").arg(name);
+}
+
+}  // namespace
+
 DesktopRemovalDialog* DesktopRemovalDialog::choice(bool allowPermanent, qint64 bytes, int count, const QString& note,
-                                                   const QString& noun, QWidget* parent)
+                                                   const QString& noun, QWidget* parent, const QString& name)
 {
     const QString bin = desktopBinName();
     QString text = formatBytes(bytes) + QStringLiteral(" selected. ");
@@ -64,7 +75,7 @@ DesktopRemovalDialog* DesktopRemovalDialog::choice(bool allowPermanent, qint64 b
     text += QStringLiteral("%1 supports Undo. Empty %1 to free space.").arg(bin);
     if (allowPermanent)
         text += QStringLiteral(" Permanent deletion skips %1 and cannot be undone.").arg(bin);
-    auto* dialog = new DesktopRemovalDialog(QStringLiteral("Remove %1 %2?").arg(count).arg(noun), text, parent);
+    auto* dialog = new DesktopRemovalDialog(QStringLiteral("Remove %1?").arg(subject(count, noun, name)), text, parent);
     const auto& colors = AppTheme::colors();
     // Enter on no button in particular removes nothing.
     dialog->addAction(makeTextButton(QStringLiteral("Cancel")), QStringLiteral("removal-cancel"), Cancelled)
@@ -79,14 +90,15 @@ DesktopRemovalDialog* DesktopRemovalDialog::choice(bool allowPermanent, qint64 b
     return dialog;
 }
 
-DesktopRemovalDialog* DesktopRemovalDialog::confirmation(qint64 bytes, int count, const QString& noun, QWidget* parent)
+DesktopRemovalDialog* DesktopRemovalDialog::confirmation(qint64 bytes, int count, const QString& noun, QWidget* parent,
+                                                         const QString& name)
 {
     const QString text =
         formatBytes(bytes)
         + QStringLiteral(" will be deleted immediately. These items will not go to %1. This cannot be undone.")
               .arg(desktopBinName());
-    auto* dialog =
-        new DesktopRemovalDialog(QStringLiteral("Permanently delete %1 %2?").arg(count).arg(noun), text, parent);
+    auto* dialog = new DesktopRemovalDialog(QStringLiteral("Permanently delete %1?").arg(subject(count, noun, name)),
+                                            text, parent);
     const auto& colors = AppTheme::colors();
     dialog->addAction(makeTextButton(QStringLiteral("Cancel")), QStringLiteral("removal-cancel"), Cancelled)
         ->setDefault(true);
@@ -98,11 +110,12 @@ DesktopRemovalDialog* DesktopRemovalDialog::confirmation(qint64 bytes, int count
 }
 
 void chooseDesktopRemoval(QWidget* context, bool allowPermanent, qint64 bytes, int count, const QString& note,
-                          const QString& noun, std::function<void(std::optional<DesktopRemovalChoice>)> done)
+                          const QString& noun, const QString& name,
+                          std::function<void(std::optional<DesktopRemovalChoice>)> done)
 {
     QPointer<QWidget> caller(context);
     auto shown = [caller] { return caller && caller->isVisible(); };
-    auto* first = DesktopRemovalDialog::choice(allowPermanent, bytes, count, note, noun, context);
+    auto* first = DesktopRemovalDialog::choice(allowPermanent, bytes, count, note, noun, context, name);
     first->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(first, &QDialog::finished, first, [=](int answer) {
         if (!shown() || answer == DesktopRemovalDialog::Cancelled) {
@@ -113,7 +126,7 @@ void chooseDesktopRemoval(QWidget* context, bool allowPermanent, qint64 bytes, i
             done(DesktopRemovalChoice::Trash);
             return;
         }
-        auto* second = DesktopRemovalDialog::confirmation(bytes, count, noun, caller);
+        auto* second = DesktopRemovalDialog::confirmation(bytes, count, noun, caller, name);
         second->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(second, &QDialog::finished, second, [=](int confirmed) {
             if (shown() && confirmed == DesktopRemovalDialog::Permanent)
@@ -122,8 +135,11 @@ void chooseDesktopRemoval(QWidget* context, bool allowPermanent, qint64 bytes, i
                 done(std::nullopt);
         });
         second->open();
+        FocusRing::focusWithRing(second->button(QStringLiteral("removal-cancel")));
     });
     first->open();
+    // Enter cancels; the ring on Cancel shows it.
+    FocusRing::focusWithRing(first->button(QStringLiteral("removal-cancel")));
 }
 
 }  // namespace bn

@@ -4,8 +4,11 @@
 // permanent deletion, a second explicit confirmation; it answers through
 // `done` once, never blocking the event loop.
 //
-//   chooseDesktopRemoval(this, true, bytes, count, note, count == 1 ? "folder" : "folders",
+//   chooseDesktopRemoval(this, true, bytes, count, note, count == 1 ? "folder" : "folders", name,
 //                        [this](std::optional<DesktopRemovalChoice> choice) { if (choice) ...; });
+//
+// `name` names the one item removed ("myapp/build"); empty for several, and
+// the titles count them instead.
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -26,9 +29,10 @@ public:
 
     // The first dialog.
     static DesktopRemovalDialog* choice(bool allowPermanent, qint64 bytes, int count, const QString& note,
-                                        const QString& noun, QWidget* parent);
+                                        const QString& noun, QWidget* parent, const QString& name = {});
     // The second dialog for a permanent deletion.
-    static DesktopRemovalDialog* confirmation(qint64 bytes, int count, const QString& noun, QWidget* parent);
+    static DesktopRemovalDialog* confirmation(qint64 bytes, int count, const QString& noun, QWidget* parent,
+                                              const QString& name = {});
 
     QLabel* titleLabel() const { return title_; }
     QLabel* textLabel() const { return text_; }
@@ -45,6 +49,7 @@ private:
 };
 
 void chooseDesktopRemoval(QWidget* context, bool allowPermanent, qint64 bytes, int count, const QString& note,
-                          const QString& noun, std::function<void(std::optional<DesktopRemovalChoice>)> done);
+                          const QString& noun, const QString& name,
+                          std::function<void(std::optional<DesktopRemovalChoice>)> done);
 
 }  // namespace bn

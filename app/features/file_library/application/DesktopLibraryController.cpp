@@ -63,6 +63,7 @@ void DesktopLibraryController::publishState(Publish values)
     next.locations = state()->locations;
     next.scan = values.scan ? *values.scan : state()->scan;
     next.busy = values.busy;
+    next.loaded = state()->loaded || values.loaded;
     if (values.busy)
         next.activity = values.activity ? values.activity : state()->activity;
     next.failures = std::move(values.failures);
@@ -159,6 +160,7 @@ void DesktopLibraryController::loadSaved(PromiseGuard<void> done)
         if (reply) {
             loaded_ = true;
             DesktopLibraryState next;
+            next.loaded = true;
             next.scan = reply.value().scan;
             next.locations = reply.value().locations;
             next.message = reply.value().notice;  // the whole library's: the overview shows it
@@ -167,10 +169,11 @@ void DesktopLibraryController::loadSaved(PromiseGuard<void> done)
         } else if (reply.error().kind == ErrorKind::NotImplemented) {
             // No desktop library on this host: simply absent.
             DesktopLibraryState empty;
+            empty.loaded = true;
             setUndoState(empty);
             setState(std::move(empty));
         } else {
-            publishState({.message = text::loadFailed()});
+            publishState({.message = text::loadFailed(), .loaded = true});
         }
         inFlightLoad_.reset();
         end();
@@ -293,7 +296,13 @@ Future<bool> DesktopLibraryController::grant(const std::string& kind, bool addit
     if (!begin())
         return Future<bool>::ready(false);
     PromiseGuard<bool> done(false);
-    publishState({.busy = true, .stage = text::accessStage()});
+    // The last outcome stays while the folder panel is open: a closed panel
+    // changes nothing, and its Undo keeps its sentence.
+    publishState({.busy = true,
+                  .failures = state()->failures,
+                  .message = state()->message,
+                  .stage = text::accessStage(),
+                  .scope = state()->messageScope});
     gateway_->grant(kind, additional).then(aliveToken(), [this, done](const Result<bool>& reply) {
         const bool granted = reply.ok() && reply.value();
         end();

@@ -119,7 +119,8 @@ private:
         std::optional<ScanPtr> scan;  // not given: the current scan stays
         QString stage;
         std::optional<qint64> total;
-        QString scope;  // the review the message and failures belong to
+        QString scope;        // the review the message and failures belong to
+        bool loaded = false;  // a load ended (it stays so once set)
     };
     struct Removal;
     struct Comparison;

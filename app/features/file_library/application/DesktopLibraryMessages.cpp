@@ -1,6 +1,7 @@
 #include "app/features/file_library/application/DesktopLibraryMessages.h"
 
 #include "app/core/platform/Platform.h"
+#include "app/core/utils/CountText.h"
 
 namespace bn::library_text {
 
@@ -58,15 +59,17 @@ QString removalSummary(int removed, bool permanent, bool stopped, int failed, bo
         text = permanent ? QStringLiteral("Nothing was deleted.")
                          : QStringLiteral("Nothing was moved to %1.").arg(desktopBinName());
     else
-        text = QStringLiteral("%1 %2.").arg(removed).arg(
-            permanent ? QStringLiteral("permanently deleted") : QStringLiteral("moved to %1").arg(desktopBinName()));
+        text = QStringLiteral("%1 %2.")
+                   .arg(localeNumber(removed))
+                   .arg(permanent ? QStringLiteral("permanently deleted")
+                                  : QStringLiteral("moved to %1").arg(desktopBinName()));
     if (stopped)
         text += QStringLiteral(" Cleanup stopped; remaining items were kept.");
     if (removed == 0 && failed > 0)
         text += failed == 1 ? QStringLiteral(" 1 item was kept; see Items kept for why.")
-                            : QStringLiteral(" %1 items were kept; see Items kept for why.").arg(failed);
+                            : QStringLiteral(" %1 items were kept; see Items kept for why.").arg(localeNumber(failed));
     else if (failed > 0)
-        text += QStringLiteral(" %1 could not be removed completely.").arg(failed);
+        text += QStringLiteral(" %1 could not be removed completely.").arg(localeNumber(failed));
     if (saveFailed)
         text += QStringLiteral(" Saving results failed.");
     return text;
@@ -76,12 +79,13 @@ QString removalNotStarted() { return QStringLiteral("The operation could not sta
 
 QString restoreSummary(int restored, bool compareAgain, bool someLeft, int emptied, bool saveFailed)
 {
-    QString text = QStringLiteral("%1 restored.").arg(restored);
+    QString text = QStringLiteral("%1 restored.").arg(localeNumber(restored));
     if (compareAgain)
         text += QStringLiteral(" Compare again to include restored files.");
     if (emptied > 0)
         text += QStringLiteral(" %1 no longer in the %2, so %3 cannot be put back.")
-                    .arg(emptied == 1 ? QStringLiteral("1 item is") : QStringLiteral("%1 items are").arg(emptied))
+                    .arg(emptied == 1 ? QStringLiteral("1 item is")
+                                      : QStringLiteral("%1 items are").arg(localeNumber(emptied)))
                     .arg(desktopBinName())
                     .arg(emptied == 1 ? QStringLiteral("it") : QStringLiteral("they"));
     if (someLeft)

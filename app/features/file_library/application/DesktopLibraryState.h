@@ -35,7 +35,8 @@ struct DesktopLibraryState {
     ScanPtr scan;                                 // the current library index; null: none
     std::vector<FolderGrant> locations;           // the grants from the last load
     bool busy = false;
-    QString stage;  // what the running operation does; "" when idle
+    bool loaded = false;  // a load has ended: whether a saved scan exists is known
+    QString stage;        // what the running operation does; "" when idle
     qint64 processed = 0;
     std::optional<qint64> total;
     QString message;                  // the last outcome in one sentence

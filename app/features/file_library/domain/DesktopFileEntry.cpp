@@ -215,6 +215,17 @@ bool DesktopFileEntry::inactive(int days, const QDateTime& now) const
     return inactive(nowMs - static_cast<std::int64_t>(days) * 24 * 3600 * 1000, nowMs);
 }
 
+bool DesktopFileEntry::createdLately(int days, const QDateTime& now) const
+{
+    const std::int64_t nowMs = now.toMSecsSinceEpoch();
+    const std::int64_t cutoffMs = nowMs - static_cast<std::int64_t>(days) * 24 * 3600 * 1000;
+    if (!opened)
+        return false;
+    const std::int64_t openedMs = opened->toMSecsSinceEpoch();
+    return openedMs <= nowMs && openedMs < cutoffMs && modified.toMSecsSinceEpoch() < cutoffMs
+           && created.toMSecsSinceEpoch() >= cutoffMs;
+}
+
 bool DesktopFileEntry::inactive(std::int64_t cutoffMs, std::int64_t nowMs) const
 {
     if (!opened)

@@ -73,6 +73,9 @@ struct DesktopFileEntry {
     // The same with `now` and the cutoff (now less the days) as ms since
     // 1970, worked out once for a whole scan.
     bool inactive(std::int64_t cutoffMs, std::int64_t nowMs) const;
+    // Opened and modified before the cutoff, yet created after it: an old
+    // item copied or restored here lately, which inactive() leaves out.
+    bool createdLately(int days, const QDateTime& now) const;
 };
 
 // A number of an entry or scan map read as a whole number (cut toward zero);

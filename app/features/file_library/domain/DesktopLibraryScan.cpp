@@ -275,6 +275,17 @@ bool DesktopLibraryScan::shows(DesktopLibraryCategory category, const DesktopFil
     return false;
 }
 
+bool DesktopLibraryScan::leftOutAsCreatedLately(DesktopLibraryCategory category, const DesktopFileEntry& entry,
+                                                int days, bool downloadsOnly, const QDateTime& now) const
+{
+    const bool dated = category == DesktopLibraryCategory::Inactive || category == DesktopLibraryCategory::Apps;
+    if (!dated || days <= 0 || entry.app != (category == DesktopLibraryCategory::Apps))
+        return false;
+    if (downloadsOnly && entry.area != protocol::library_area::downloads)
+        return false;
+    return entry.createdLately(days, now);
+}
+
 std::array<std::int64_t, 4> DesktopLibraryScan::counts(const QDateTime& now) const
 {
     std::call_once(cache_->countsOnce, [this, &now] {
@@ -294,23 +305,28 @@ std::array<std::int64_t, 4> DesktopLibraryScan::counts(const QDateTime& now) con
     return cache_->counts;
 }
 
+std::int64_t DesktopLibraryScan::freeableBytesOf(const DuplicateGroup& group) const
+{
+    const auto& entries = byPath();
+    std::int64_t sum = 0, largest = 0;
+    for (const std::string& path : group) {
+        const auto found = entries.find(path);
+        if (found == entries.end())
+            continue;
+        const std::int64_t bytes = std::max<std::int64_t>(0, found->second->bytes);
+        sum = bytes > std::numeric_limits<std::int64_t>::max() - sum ? std::numeric_limits<std::int64_t>::max()
+                                                                     : sum + bytes;
+        largest = std::max(largest, bytes);
+    }
+    return sum - largest;
+}
+
 std::int64_t DesktopLibraryScan::freeableDuplicateBytes() const
 {
     std::call_once(cache_->freeableOnce, [this] {
-        const auto& entries = byPath();
         std::int64_t total = 0;
         for (const DuplicateGroup& group : groups_) {
-            std::int64_t sum = 0, largest = 0;
-            for (const std::string& path : group) {
-                const auto found = entries.find(path);
-                if (found == entries.end())
-                    continue;
-                const std::int64_t bytes = std::max<std::int64_t>(0, found->second->bytes);
-                sum = bytes > std::numeric_limits<std::int64_t>::max() - sum ? std::numeric_limits<std::int64_t>::max()
-                                                                             : sum + bytes;
-                largest = std::max(largest, bytes);
-            }
-            const std::int64_t extra = sum - largest;
+            const std::int64_t extra = freeableBytesOf(group);
             total = extra > std::numeric_limits<std::int64_t>::max() - total ? std::numeric_limits<std::int64_t>::max()
                                                                              : total + extra;
         }

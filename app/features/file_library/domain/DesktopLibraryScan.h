@@ -100,11 +100,18 @@ public:
     // Whether an entry belongs to a review of `category`.
     bool shows(DesktopLibraryCategory category, const DesktopFileEntry& entry, std::int64_t minimumBytes, int days,
                bool downloadsOnly, const QDateTime& now) const;
+    // Whether an entry would belong to the age review of `category` (not
+    // opened recently, applications) under `days` but for its recent
+    // creation (DesktopFileEntry::createdLately).
+    bool leftOutAsCreatedLately(DesktopLibraryCategory category, const DesktopFileEntry& entry, int days,
+                                bool downloadsOnly, const QDateTime& now) const;
     // The overview counts in category order, computed once per scan.
     std::array<std::int64_t, 4> counts(const QDateTime& now) const;
     // What removing every copy beyond one per duplicate group would free: the
     // bytes of all members but the largest of each group, computed once per scan.
     std::int64_t freeableDuplicateBytes() const;
+    // The same for one group.
+    std::int64_t freeableBytesOf(const DuplicateGroup& group) const;
     // Computes now what the reviews look up (the path index and the freeable
     // bytes): called off the UI thread on a scan about to be published.
     void prepare() const;

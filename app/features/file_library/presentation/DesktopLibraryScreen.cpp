@@ -13,6 +13,7 @@
 
 #include "app/core/theme/AppTheme.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/utils/CountText.h"
 #include "app/core/widgets/AppIcon.h"
 #include "app/core/widgets/AppSpace.h"
 #include "app/core/widgets/Buttons.h"
@@ -638,6 +639,7 @@ void DesktopLibraryScreen::review()
     }
     QPointer<DesktopLibraryScreen> self(this);
     chooseDesktopRemoval(this, controller_->offersPermanentDeletion(), bytes, count, kind_.removalNote, noun,
+                         count == 1 ? QString::fromStdString(plan.chosen.front()->name) : QString(),
                          [self, paths, options](std::optional<DesktopRemovalChoice> choice) {
                              if (!self || !choice)
                                  return;
@@ -683,8 +685,10 @@ void DesktopLibraryScreen::renderHeader(const DesktopLibraryState& state, const 
     QString subtitle = QStringLiteral("Your review starts here.");
     if (lists && lists->scan) {
         const qint64 count = qint64(lists->visible.size());
-        subtitle =
-            QStringLiteral("%1 %2 · %3").arg(count).arg(kind_.items(count)).arg(formatBytes(lists->visibleBytes));
+        subtitle = QStringLiteral("%1 %2 · %3")
+                       .arg(localeNumber(count))
+                       .arg(kind_.items(count))
+                       .arg(formatBytes(lists->visibleBytes));
     }
     header_->setSubtitle(subtitle);
     if (freeable_) {
@@ -770,9 +774,15 @@ void DesktopLibraryScreen::renderEmpty(const DesktopLibraryState& state, const L
         empty_->iconView()->setIcon(QStringLiteral("search"));
         empty_->titleLabel()->setText(state.scan ? QStringLiteral("No matching items")
                                                  : QStringLiteral("Ready to scan"));
+        // Items left out only for their recent creation are named, not hidden.
+        empty_->messageLabel()->setText(
+            listed && lists->createdLately > 0 ? text::createdLatelyNote(
+                lists->createdLately, lists->days, review_.category() == DesktopLibraryCategory::Apps)
+                                               : kind_.emptyHint);
     } else {
         empty_->iconView()->setIcon(QStringLiteral("folder_outlined"));
         empty_->titleLabel()->setText(QStringLiteral("Allow access to start"));
+        empty_->messageLabel()->setText(kind_.emptyHint);
     }
 }
 
@@ -820,8 +830,9 @@ void DesktopLibraryScreen::renderSelection(const DesktopLibraryState& state)
     if (count == 0)
         return;
     if (!pending())
-        selectionBar_->setSummary(
-            QStringLiteral("%1 selected · %2").arg(count).arg(formatBytes(review_.selectedBytes(state.scan, now_))));
+        selectionBar_->setSummary(QStringLiteral("%1 selected · %2")
+                                      .arg(localeNumber(qint64(count)))
+                                      .arg(formatBytes(review_.selectedBytes(state.scan, now_))));
     const bool enabled = !busy();
     selectionBar_->setDeselectAction(enabled ? ProductSelectionBar::Action([this] {
         review_.clearSelection();

@@ -107,9 +107,12 @@ std::shared_ptr<LibraryReview::Lists> LibraryReview::build(const Inputs& in)
     if (!in.scan)
         return lists;
     const DesktopLibraryScan& scan = *in.scan;
-    for (const EntryPtr& entry : scan.entries())
+    for (const EntryPtr& entry : scan.entries()) {
         if (scan.shows(in.category, *entry, in.minimumBytes, in.days, in.downloadsOnly, in.now))
             lists->visible.push_back(entry);
+        else if (scan.leftOutAsCreatedLately(in.category, *entry, in.days, in.downloadsOnly, in.now))
+            ++lists->createdLately;
+    }
     std::stable_sort(lists->visible.begin(), lists->visible.end(),
                      [](const EntryPtr& a, const EntryPtr& b) { return a->bytes > b->bytes; });
     lists->visiblePaths.reserve(lists->visible.size());
@@ -122,20 +125,25 @@ std::shared_ptr<LibraryReview::Lists> LibraryReview::build(const Inputs& in)
 
     const auto& byPath = scan.byPath();
     const auto& groups = scan.groups();
-    lists->headingRow.reserve(groups.size());
     lists->keepers.reserve(groups.size());
+    std::vector<std::pair<std::int64_t, std::size_t>> order;  // what a group frees, its index
+    order.reserve(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        const DuplicateGroup& group = groups[g];
-        std::string kept = keeperOfGroup(scan, group, in.chosenKeepers);
-        lists->headingRow.push_back(lists->rows.size());
-        lists->rows.push_back({QStringLiteral("Matching files · %1").arg(group.size()), nullptr, false});
-        for (const std::string& path : group) {
+        for (const std::string& path : groups[g])
             if (!lists->groupOf.try_emplace(path, g).second)
                 lists->alsoIn.emplace(path, g);
+        lists->keepers.push_back(keeperOfGroup(scan, groups[g], in.chosenKeepers));
+        order.emplace_back(scan.freeableBytesOf(groups[g]), g);
+    }
+    // The groups that free the most come first.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    lists->headingRow.resize(groups.size());
+    for (const auto& [freeable, g] : order) {
+        lists->headingRow[g] = lists->rows.size();
+        lists->rows.push_back({QStringLiteral("Matching files · %1").arg(groups[g].size()), nullptr, false});
+        for (const std::string& path : groups[g])
             if (const auto entry = byPath.find(path); entry != byPath.end())
-                lists->rows.push_back({QString(), entry->second, path == kept});
-        }
-        lists->keepers.push_back(std::move(kept));
+                lists->rows.push_back({QString(), entry->second, path == lists->keepers[g]});
     }
     return lists;
 }

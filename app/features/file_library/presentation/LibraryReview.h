@@ -67,8 +67,11 @@ public:
         std::vector<EntryPtr> visible;  // largest first
         std::unordered_set<std::string> visiblePaths;
         std::int64_t visibleBytes = 0;
+        // The age reviews: entries left out only because they were created
+        // within the days (copied or restored lately).
+        std::int64_t createdLately = 0;
         // The duplicates review only:
-        std::vector<DuplicateRow> rows;                            // each group's heading, then its entries
+        std::vector<DuplicateRow> rows;  // each group's heading, then its entries, the groups that free the most first
         std::vector<std::size_t> headingRow;                       // per group: the row of its heading
         std::vector<std::string> keepers;                          // per group: its kept copy ("" when none)
         std::unordered_map<std::string, std::size_t> groupOf;      // path -> the first group holding it

@@ -9,6 +9,7 @@
 #include "app/core/platform/Platform.h"
 #include "app/core/theme/AppTheme.h"
 #include "app/core/widgets/AppIcon.h"
+#include "app/core/widgets/CardRowModel.h"
 
 namespace bn {
 
@@ -31,8 +32,13 @@ LibraryRowDelegate::LibraryRowDelegate(bool keepButtons, LookFor look, QObject* 
 {
     const int count = int(actions().size());
     setTrailingWidth(count * (kButtonSize + kButtonGap) + kButtonGap);
-    // Every entry card holds three lines (name, facts, path): one height for
-    // all, so laying out a list of 100,000 rows measures no text.
+    // A long name takes a second line, shortened in the middle beyond that;
+    // a long path too, losing its first folders beyond that, so its last
+    // folders and the file's name stay readable.
+    setLineLimits(2, 2, true);
+    // An entry card whose three lines (name, facts, path) each fit on one
+    // line has one height for all, so laying out a list of 100,000 such rows
+    // wraps no text; only a row with a longer text is measured.
     const int texts = lineHeight(TextStyle::TitleMedium) + kLineSpacing + lineHeight(TextStyle::BodyMedium)
                       + kLineSpacing + lineHeight(TextStyle::BodySmall);
     cardHeight_ = std::max(texts, kButtonSize) + 2 * kCardMarginY + kGap;
@@ -76,7 +82,18 @@ QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const int width = view ? view->viewport()->width() : option.rect.width();
     if (look_(index.row()).heading)
         return QSize(width, kHeadingHeight);
-    return QSize(width, cardHeight_);
+    const int texts = textWidthFor(width);
+    const auto fits = [texts](TextStyle style, const QString& text) {
+        return QFontMetrics(AppTheme::font(style)).horizontalAdvance(text) <= texts;
+    };
+    const QStringList lines = index.data(CardRowModel::LinesRole).toStringList();
+    bool oneLineEach = index.data(CardRowModel::ErrorRole).toString().isEmpty()
+                       && fits(TextStyle::TitleMedium, index.data(Qt::DisplayRole).toString());
+    for (qsizetype i = 0; oneLineEach && i < lines.size(); ++i)
+        oneLineEach = fits(i == 0 ? TextStyle::BodyMedium : TextStyle::BodySmall, lines[i]);
+    if (oneLineEach)
+        return QSize(width, cardHeight_);
+    return QSize(width, std::max(cardHeight_, CardRowDelegate::sizeHint(option, index).height()));
 }
 
 void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -92,8 +109,7 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->restore();
         return;
     }
-    // A name or path too long for its line wraps; the card keeps its height
-    // and cuts what does not fit (the tooltip shows the whole path).
+    // The card is as tall as its texts (sizeHint); nothing is drawn on the gap.
     painter->save();
     painter->setClipRect(option.rect.adjusted(0, 0, 0, -kGap));
     CardRowDelegate::paint(painter, option, index);

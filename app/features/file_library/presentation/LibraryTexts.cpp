@@ -4,6 +4,7 @@
 
 #include "app/core/platform/Platform.h"
 #include "app/core/utils/ByteFormat.h"
+#include "app/core/utils/CountText.h"
 
 namespace bn::library_review_text {
 
@@ -69,5 +70,17 @@ QString daysLabel(int days)
 QString minimumLabel(qint64 bytes) { return bytes == 0 ? QStringLiteral("All sizes") : formatBytes(bytes); }
 
 QString itemChanged() { return QStringLiteral("This item changed or is no longer accessible."); }
+
+QString createdLatelyNote(qint64 count, int days, bool apps)
+{
+    const QString items = apps ? countText(count, "application", "applications") : countText(count, "file", "files");
+    return QStringLiteral(
+               "%1 last opened over %2 days ago %3 created here more recently (copied or restored from "
+               "another disk, for example), so %4 not listed yet.")
+        .arg(items)
+        .arg(days)
+        .arg(count == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+        .arg(count == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+}
 
 }  // namespace bn::library_review_text

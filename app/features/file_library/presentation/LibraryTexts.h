@@ -21,5 +21,8 @@ QString daysLabel(int days);
 // The drop-down text of a minimum size: "All sizes" for 0.
 QString minimumLabel(qint64 bytes);
 QString itemChanged();
+// The empty list of an age review that left out `count` items only because
+// they were created within the days.
+QString createdLatelyNote(qint64 count, int days, bool apps);
 
 }  // namespace bn::library_review_text

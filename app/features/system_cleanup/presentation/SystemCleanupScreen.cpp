@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFailedOpenMs = 4000;
 // Long enough to read the names of the tools to install.
-constexpr int kNoStorageToolMs = 10000;
+constexpr int kWhatToInstallMs = 10000;
 
 struct ActionCard {
     SystemCleanupScreen::Action action;
@@ -87,6 +87,13 @@ QString SystemCleanupScreen::noStorageToolMessage()
         "again.");
 }
 
+QString SystemCleanupScreen::noTrashOpenerMessage()
+{
+    return QStringLiteral(
+        "The Trash could not be opened: no file manager answered and the gio tool is missing or failed. Install a "
+        "file manager such as Files, Dolphin or Thunar, then try again.");
+}
+
 ListRow* SystemCleanupScreen::row(Action action) const { return grid_->rows().at(std::size_t(action)); }
 
 void SystemCleanupScreen::openLibraryReview(const QString& review)
@@ -136,9 +143,12 @@ void SystemCleanupScreen::openTool(const std::string& tool)
             if (!screen || !screen->isVisible())
                 return;
             // The host answers false for storage when none of the tools it
-            // knows is installed (or the one found would not start).
+            // knows is installed (or the one found would not start), for the
+            // Trash when neither a file manager nor gio opened it.
             if (opened && tool == protocol::system_tool::storage)
-                showSnackbar(screen, noStorageToolMessage(), timer, kNoStorageToolMs);
+                showSnackbar(screen, noStorageToolMessage(), timer, kWhatToInstallMs);
+            else if (opened && tool == protocol::system_tool::trash)
+                showSnackbar(screen, noTrashOpenerMessage(), timer, kWhatToInstallMs);
             else
                 showSnackbar(screen, failedOpenMessage(), timer, kFailedOpenMs);
         });

@@ -33,6 +33,8 @@ public:
     static QString failedOpenMessage();
     // The storage tool could not be opened: which tools to install.
     static QString noStorageToolMessage();
+    // Nothing could show the Trash: why, and what to install.
+    static QString noTrashOpenerMessage();
 
     // For tests.
     PageBar* bar() const { return bar_; }
