@@ -120,8 +120,8 @@ private Q_SLOTS:
         scan.result = ScanResult::make(large);
         StorageCard card;
         card.setData(snapshot, scan, {}, 0);
-        QTRY_COMPARE(card.reviewMetric()->valueLabel()->text(), QStringLiteral("1.0 MiB"));
-        QCOMPARE(card.scannedMetric()->valueLabel()->text(), formatBytes(qint64(large.items.size()) << 20));
+        QTRY_COMPARE(card.reviewMetric()->valueLabel()->text(), QStringLiteral("1.0 MB"));
+        QCOMPARE(card.scannedMetric()->valueLabel()->text(), formatStorageBytes(qint64(large.items.size()) << 20));
 
         // The large result's answer is still on its way when a small one is shown.
         card.setData(snapshot, scan, {QStringLiteral("Screenshot_1.png")}, 0);
@@ -129,10 +129,10 @@ private Q_SLOTS:
         small.result = ScanResult::make(
             {.items = {bntest::photoItem(QStringLiteral("one"), 2 << 20)}, .minimum = qint64(1) << 40});
         card.setData(snapshot, small, {}, 0);
-        QCOMPARE(card.scannedMetric()->valueLabel()->text(), QStringLiteral("2.0 MiB"));
+        QCOMPARE(card.scannedMetric()->valueLabel()->text(), QStringLiteral("2.1 MB"));
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        QCOMPARE(card.scannedMetric()->valueLabel()->text(), QStringLiteral("2.0 MiB"));
+        QCOMPARE(card.scannedMetric()->valueLabel()->text(), QStringLiteral("2.1 MB"));
         QCOMPARE(card.reviewMetric()->valueLabel()->text(), QStringLiteral("0 B"));
     }
 
