@@ -247,6 +247,48 @@ private Q_SLOTS:
         QVERIFY2(qAbs(got - share) <= 1, qPrintable(QStringLiteral("%1 != %2").arg(got).arg(share)));
     }
 
+    // The first frame of a new window places the metrics side by side, in
+    // the narrow window two by two, never on top of each other.
+    void metricsDoNotOverlapInTheFirstFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("420") << 420;
+    }
+    void metricsDoNotOverlapInTheFirstFrame()
+    {
+        QFETCH(int, width);
+        makeContainer(dataWithTotals(1'500'000, 500'000));
+        auto screen = std::make_unique<DesktopHomeScreen>(*container, DesktopHomeScreen::Actions{});
+        StorageMetricGrid* grid = screen->storageOverview()->metricGrid();
+        std::vector<QRect> painted;
+        struct FirstPaint : QObject {
+            std::function<void()> onPaint;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && onPaint)
+                    std::exchange(onPaint, nullptr)();
+                return false;
+            }
+        } firstPaint;
+        firstPaint.onPaint = [&] {
+            for (QWidget* box : grid->findChildren<QWidget*>(QStringLiteral("metric")))
+                painted.push_back(QRect(box->mapTo(grid, QPoint()), box->size()));
+        };
+        grid->installEventFilter(&firstPaint);
+        screen->resize(width, 800);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QTRY_COMPARE(painted.size(), std::size_t(4));
+        for (std::size_t i = 0; i < painted.size(); ++i) {
+            QVERIFY2(!painted[i].isEmpty(), qPrintable(QStringLiteral("metric %1 has no size").arg(i)));
+            for (std::size_t j = i + 1; j < painted.size(); ++j)
+                QVERIFY2(!painted[i].intersects(painted[j]),
+                         qPrintable(QStringLiteral("metrics %1 and %2 overlap").arg(i).arg(j)));
+        }
+        grid->removeEventFilter(&firstPaint);
+    }
+
     void metricsBeforeAnyScan()
     {
         makeContainer(dataWithTotals(1'500'000, 500'000));

@@ -351,6 +351,49 @@ private Q_SLOTS:
         QVERIFY(page->rowModel()->row(0).checkable);
     }
 
+    void reviewWaitsForTheListsOfANewLargeScan()
+    {
+        // After each rescan the lists are derived on a pool thread: until they
+        // arrive "Review selection" is disabled, and then it opens the dialog,
+        // however often the dialog was dismissed before.
+        gateway->setup.locations = {bntest::location("g2", "/home/ada/Applications", "applications")};
+        std::vector<EntryPtr> apps;
+        for (int i = 0; i < int(DesktopLibraryScreen::kInlineEntries) + 10; ++i)
+            apps.push_back(bntest::changed(libraryEntry("Tool" + std::to_string(i) + ".AppImage", 200 << 20),
+                                           [](auto& e) { e.app = true; }));
+        gateway->setup.scan = libraryScan(apps);
+        gateway->walk = libraryScan(apps);
+        auto page = makePage(library_review::apps);
+        waitIdle();
+        QTRY_COMPARE(page->rowModel()->rowCount(), int(apps.size()));
+        tick(*page, 0);
+        auto* reviewButton = page->findChild<QPushButton*>(QStringLiteral("bnReviewButton"));
+        QVERIFY(reviewButton->isEnabled());
+
+        // What the button offers the moment a new scan is published: the
+        // page renders it first, its lists are then still being derived.
+        std::vector<bool> enabledOnNewScan;
+        ScanPtr seen = state()->scan;
+        const auto sub = container->listen(desktopLibraryControllerProvider, [&](const auto& now) {
+            if (now->scan && now->scan != seen && !now->busy) {
+                seen = now->scan;
+                enabledOnNewScan.push_back(reviewButton->isEnabled());
+            }
+        });
+        for (int round = 0; round < 3; ++round) {
+            awaitFuture(container->notifier(desktopLibraryControllerProvider)->scan());
+            QCOMPARE(enabledOnNewScan, std::vector<bool>(std::size_t(round) + 1, false));
+            QVERIFY(page->selectionBar()->isVisible());
+            QTRY_VERIFY(reviewButton->isEnabled());
+            reviewButton->click();
+            auto* dialog = openDialog(*page);
+            QVERIFY(dialog);
+            dialog->button(QStringLiteral("removal-cancel"))->click();
+            bntest::drainEvents(3);
+            QVERIFY(!openDialog(*page));
+        }
+    }
+
     void revealFailureAndInformationSheets()
     {
         grantFiles();

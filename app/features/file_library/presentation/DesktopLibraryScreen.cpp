@@ -839,8 +839,10 @@ void DesktopLibraryScreen::renderSelection(const DesktopLibraryState& state)
         render();
     })
                                              : ProductSelectionBar::Action());
-    selectionBar_->setReviewAction(enabled ? ProductSelectionBar::Action([this] { review(); })
-                                           : ProductSelectionBar::Action());
+    // A review needs the lists of the current scan; while they are being
+    // derived off this thread a click could do nothing.
+    selectionBar_->setReviewAction(enabled && !pending() ? ProductSelectionBar::Action([this] { review(); })
+                                                         : ProductSelectionBar::Action());
 }
 
 }  // namespace bn
