@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <tuple>
 
 #include "base/FileIdentity.h"
@@ -22,7 +20,6 @@ using bn::fs::UniqueFd;
 
 // Another copy holds an item for one removal; a folder of many files may
 // take a while to delete.
-constexpr int kLockAttempts = 6000;  // of 10 ms each
 
 struct OpenedItem {
     std::string path;
@@ -68,18 +65,14 @@ bool lockUnsupported(int error) { return error == EBADF || error == ENOLCK || er
 // True once locked; false where the file system keeps no such lock.
 FolderResult<bool> lockOne(int fd, const std::function<bool()>& stopped)
 {
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (lockUnsupported(errno))
-            return false;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return FolderError::fromErrno(errno);
-        if ((stopped && stopped()) || OwnRemoval::ending())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return FolderError::unavailable();
+    const int error = OwnRemoval::waitForLock(fd, stopped);
+    if (error == 0)
+        return true;
+    if (lockUnsupported(error))
+        return false;
+    if (error == EWOULDBLOCK)
+        return FolderError::unavailable();
+    return FolderError::fromErrno(error);
 }
 
 // The path names the locked item still: not removed, moved or replaced by

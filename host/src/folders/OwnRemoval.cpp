@@ -1,11 +1,19 @@
 #include "host/src/folders/OwnRemoval.h"
 
+#include <sys/file.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace bnhost {
 
 namespace {
+
+// Another copy holds a lock for one item at a time; a folder of many files
+// may take a while to delete.
+constexpr int kLockAttempts = 6000;  // of 10 ms each
 
 std::timed_mutex& share()
 {
@@ -41,5 +49,19 @@ void OwnRemoval::endAll()
 }
 
 bool OwnRemoval::ending() { return endingFlag().load(); }
+
+int OwnRemoval::waitForLock(int fd, const std::function<bool()>& stopped)
+{
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return errno;
+        if ((stopped && stopped()) || ending())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return EWOULDBLOCK;
+}
 
 }  // namespace bnhost

@@ -25,6 +25,12 @@ public:
     // Whether endAll was called: waits check it and give up.
     static bool ending();
 
+    // Takes an exclusive flock on `fd`, retrying every 10 ms for about a
+    // minute while another process holds it. 0 once locked; EWOULDBLOCK when
+    // it gave up (the wait ran out, `stopped` said so, or the process is
+    // ending); any other errno as the lock call answered it.
+    static int waitForLock(int fd, const std::function<bool()>& stopped);
+
 private:
     explicit OwnRemoval(std::unique_lock<std::timed_mutex> held) : held_(std::move(held)) {}
 

@@ -7,11 +7,9 @@
 
 #include <QUuid>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <thread>
 
 #include "base/AtomicFile.h"
 #include "base/CappedFile.h"
@@ -29,9 +27,6 @@ using nlohmann::json;
 constexpr const char* kSuffix = ".removal";
 constexpr const char* kSetAsideFolder = "set-aside";
 constexpr std::size_t kMaxRecordBytes = 64 * 1024;
-// Another copy holds the turn for one item at a time; a folder of many files
-// may take a while to delete.
-constexpr int kTurnAttempts = 6000;  // of 10 ms each
 constexpr int kMaxPending = 10000;
 
 }  // namespace
@@ -143,16 +138,12 @@ FolderResult<RemovalTurn> RemovalJournal::turn(const std::function<bool()>& stop
     UniqueFd lock(::open(dataHome_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!lock.valid())
         return FolderError::fromErrno(errno);
-    for (int attempt = 0; attempt < kTurnAttempts; ++attempt) {
-        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0)
-            return RemovalTurn{std::move(*own), std::move(lock)};
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return FolderError::fromErrno(errno);
-        if ((stopped && stopped()) || OwnRemoval::ending())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return FolderError::unavailable();
+    const int error = OwnRemoval::waitForLock(lock.get(), stopped);
+    if (error == 0)
+        return RemovalTurn{std::move(*own), std::move(lock)};
+    if (error == EWOULDBLOCK)
+        return FolderError::unavailable();
+    return FolderError::fromErrno(error);
 }
 
 FolderResult<std::string> RemovalJournal::begin(const RemovalRecord& record) const
